@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine for Quillfinder, builds it and runs it.
+#   bash setup.sh demo   build, make the demo disc, run qf on it
+#   bash setup.sh test   build (plain and sanitized) and run every test
+#   bash setup.sh build  build only
+set -euo pipefail
+cd "$(dirname "$0")"
+what=${1:-demo}
+
+packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
+          libsqlite3-dev tmux bible-kjv dict-devil locales)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [[ $(id -u) == 0 ]] || sudo=sudo
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+fi
+
+build() {  # build DIR [cmake options...]
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir"
+}
+
+demo_disc() {  # demo_disc BUILD_DIR
+  bash demo/make-demo-disc.sh "$1/qfmkdisc" "$1/demo-disc"
+}
+
+case $what in
+  demo)
+    build build/release
+    demo_disc build/release
+    exec build/release/qf "${@:2}"
+    ;;
+  test)
+    build build/release
+    demo_disc build/release
+    ctest --test-dir build/release --output-on-failure -j "$(nproc)"
+    build build/asan -DQF_SANITIZE=ON
+    demo_disc build/asan
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      ctest --test-dir build/asan --output-on-failure -j "$(nproc)"
+    ;;
+  build)
+    build build/release
+    ;;
+  *)
+    echo "usage: bash setup.sh demo|test|build" >&2
+    exit 2
+    ;;
+esac
