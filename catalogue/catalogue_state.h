@@ -1,9 +1,7 @@
 #pragma once
-// The disc's catalogue, the chosen database, the contents levels and the shared entry list.
+// The disc's catalogue and the chosen database.
 namespace qf {
 
 struct CatalogueState {};
-struct ContentsState {};
-struct EntryList {};
 
 }  // namespace qf

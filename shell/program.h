@@ -2,6 +2,7 @@
 // All state of one run of the program. Each subsystem keeps its part in a struct of its own;
 // a test makes a fresh Program for every run.
 #include "catalogue/catalogue_state.h"
+#include "catalogue/contents_state.h"
 #include "disc/disc_state.h"
 #include "documents/document_state.h"
 #include "figures/display_state.h"
