@@ -2,6 +2,8 @@
 // The disc's catalogue and the chosen database.
 namespace qf {
 
-struct CatalogueState {};
+struct CatalogueState {
+  bool packed_store = false;  // documents are members of packages on this disc
+};
 
 }  // namespace qf
