@@ -133,10 +133,12 @@ TEST_F(IndexWriterTest, WordsAreSplitAsTheViewerTakesThem) {
       {{"well-known e.g. U.S.A."}, {{"well-known", {0}}, {"e.g", {1}}, {"u.s.a", {2}}}},
       // one-letter words hold their place but are no keys; a run of punctuation is no word
       {{"a cat -- the dog"}, {{"cat", {1}}, {"the", {2}}, {"dog", {3}}}},
-      // characters above 127 end a word and hold a place of their own
-      {{"caf\xe9 au lait"}, {{"caf", {0}}, {"au", {2}}, {"lait", {3}}}},
-      {{"na\xef\xefve ok"}, {{"na", {0}}, {"ve", {2}}, {"ok", {3}}}},
-      {{"tab\tsep\x01rated\x7fno"}, {{"tab", {0}}, {"sep", {1}}, {"rated", {2}}, {"no", {4}}}},
+      // characters above 126 hold a place of their own, and a word they touch is no whole word
+      {{"caf\xe9 au lait"}, {{"au", {2}}, {"lait", {3}}}},
+      {{"na\xef\xefve ok"}, {{"ok", {3}}}},
+      {{"tab\tsep\x01rated\x7fno"}, {{"tab", {0}}, {"sep", {1}}}},
+      {{"\xe9.clair \xe9-clair caf.\xe9 caf'\xe9 caf'.\xe9"},
+       {{"clair", {1}}, {"caf", {4, 8}}}},
       {{"first line", "", "second line"}, {{"first", {0}}, {"line", {1, 3}}, {"second", {2}}}},
       {{"CAT cat Cat"}, {{"cat", {0, 1, 2}}}},
       {{"x*y what? ...dots..."}, {{"x*y", {0}}, {"what", {1}}, {"dots", {2}}}},
