@@ -158,6 +158,7 @@ function titlecase(s,    out, i, ch, up) {
 }
 $1 == "00databaseinfo" {
   body = substr(text, decode($2) + 1, decode($3))
+  gsub(/http:[^ \n]*/, "the original text of the dict-devil package", body)
   f = dir "/preface.txt"
   printf "Title: About The Devil'"'"'s Dictionary and this text\nAuthor: Bierce, Ambrose\nSubject: Preface\n\n%s", body > f
   close(f)

@@ -1,1 +1,67 @@
-int main() { return 0; }
+// The host entry: takes the host's options, builds the platform (terminal or headless) and runs
+// the program on it. The only place outside platform/ that knows which host it runs on.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/host/host_platform.h"
+#include "shell/headless_runner.h"
+#include "shell/host_options.h"
+#include "shell/run.h"
+
+namespace {
+
+std::filesystem::path default_home(const qf::HostOptions& o) {
+  if (!o.home.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.home, ec);
+    return o.home;
+  }
+  return qf::platform::host_config_folder();
+}
+
+std::vector<std::filesystem::path> disc_folders(const qf::HostOptions& o) {
+  std::vector<std::filesystem::path> discs(o.discs.begin(), o.discs.end());
+  if (discs.empty()) discs.emplace_back(QF_DEMO_DISC);
+  return discs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  qf::HostOptions options;
+  std::string error;
+  if (!qf::parse_host_options(args, options, error)) {
+    qf::platform::host_write_stderr("qf: " + error + "\n");
+    return 2;
+  }
+  for (const auto& d : disc_folders(options))
+    if (!std::filesystem::is_directory(d)) {
+      qf::platform::host_write_stderr("qf: no disc folder " + d.string() + "\n");
+      return 2;
+    }
+
+  if (options.headless) {
+    qf::HeadlessSession session(default_home(options), disc_folders(options), !options.no_cd_extension);
+    const int code = session.run(options.keys, options.program_args);
+    if (!session.script_error().empty()) {
+      qf::platform::host_write_stderr("qf: " + session.script_error() + "\n");
+      return 2;
+    }
+    qf::platform::host_write_stdout(qf::headless_report(session, options));
+    return code;
+  }
+
+  qf::platform::HostSetup setup{default_home(options), disc_folders(options), !options.no_cd_extension};
+  int code = 0;
+  {
+    qf::platform::HostPlatform host(setup);
+    try {
+      code = qf::run_program(host.platform(), options.program_args);
+    } catch (const qf::platform::RunEnded&) {
+      code = 130;
+    }
+  }
+  return code;
+}

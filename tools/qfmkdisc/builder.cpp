@@ -10,14 +10,9 @@
 
 #include "tools/qfmkdisc/catalogue.h"
 #include "tools/qfmkdisc/documents.h"
+#include "tools/qfmkdisc/index_writer.h"
 #include "tools/qfmkdisc/source.h"
 #include "tools/qfmkdisc/texts.h"
-
-#if __has_include("tools/qfmkdisc/index_writer.h")
-#include "tools/qfmkdisc/index_writer.h"
-#else
-#include "tools/qfmkdisc/pending_index_writer.h"
-#endif
 
 namespace qfmkdisc {
 namespace fs = std::filesystem;

@@ -1,0 +1,12 @@
+#pragma once
+#include "ui/keys.h"
+
+namespace qf {
+struct Program;
+// The database list: 13 when a database was chosen, else the key that ended it, -1 when the
+// catalogue cannot be opened.
+KeyCode choose_database(Program& p, int startup_flag);
+void close_catalogue(Program& p);
+// The chosen database's title, shown centred on row 0.
+const char* current_database_title(Program& p);
+}  // namespace qf

@@ -1,0 +1,15 @@
+#pragma once
+// Code page 437, the character set of the text screen, and Unicode.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qf::platform {
+
+std::string_view cp437_to_utf8(std::uint8_t ch);
+// The Unicode character of a code, for the 256 codes.
+std::u32string_view cp437_codepoints();
+// The code that shows a Unicode character, or -1.
+int utf32_to_cp437(char32_t c);
+
+}  // namespace qf::platform

@@ -1,0 +1,48 @@
+#pragma once
+// DOS services: drives, directories, files, the environment and console output.
+// Paths are DOS paths: an optional drive letter and colon, components separated by "\",
+// relative to the drive's current directory unless they begin with "\".
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qf::platform {
+
+enum class OpenMode { read, write, read_write };
+enum class SeekOrigin { set, current, end };
+
+class Dos {
+ public:
+  virtual ~Dos() = default;
+
+  virtual char current_drive() = 0;
+  virtual bool drive_exists(char letter) = 0;
+  virtual bool select_drive(char letter) = 0;
+  // Current directory of a drive without the drive letter, "\" for the root.
+  virtual std::string current_directory(char drive) = 0;
+  virtual bool change_directory(std::string_view path) = 0;
+
+  // Files by handle; every call on a bad handle fails with -1.
+  virtual int open(std::string_view path, OpenMode mode) = 0;
+  virtual int create(std::string_view path) = 0;  // replaces an existing file
+  virtual long read(int handle, void* buffer, long count) = 0;
+  virtual long write(int handle, const void* buffer, long count) = 0;
+  virtual long seek(int handle, long offset, SeekOrigin origin) = 0;  // new position or -1
+  virtual long length(int handle) = 0;
+  virtual int close(int handle) = 0;
+  // The file's date as DOS keeps it: ((year - 1980) << 9) | (month << 5) | day.
+  virtual std::optional<std::uint16_t> file_date(std::string_view path) = 0;
+  virtual bool exists(std::string_view path) = 0;
+
+  virtual std::optional<std::string> get_env(std::string_view name) = 0;
+  virtual bool set_env(std::string_view name, std::string_view value) = 0;
+
+  // Console output: teletype at the cursor once the program has taken the screen over,
+  // plain standard output before.
+  virtual void console_write(std::string_view text) = 0;
+  virtual void take_over_screen() = 0;
+  virtual bool screen_taken_over() const = 0;
+};
+
+}  // namespace qf::platform

@@ -1,0 +1,293 @@
+#include "platform/folder_dos.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <system_error>
+
+namespace qf::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+// "HELPTEXT." names the file HELPTEXT with no extension.
+std::string strip_trailing_dots(std::string_view name) {
+  while (!name.empty() && name.back() == '.') name.remove_suffix(1);
+  return std::string(name);
+}
+
+// The entry of `dir` whose name matches `name` without regard to case; an exact match wins.
+std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name) {
+  std::error_code ec;
+  if (fs::exists(dir / name, ec)) return dir / name;
+  std::optional<fs::path> found;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (same_name(entry, name) && (!found || entry < found->filename().string())) found = it->path();
+  }
+  return found;
+}
+
+bool inside(const fs::path& root, const fs::path& p) {
+  std::error_code ec;
+  fs::path r = fs::weakly_canonical(root, ec);
+  if (ec) return false;
+  fs::path c = fs::weakly_canonical(p, ec);
+  if (ec) return false;
+  auto [ri, ci] = std::mismatch(r.begin(), r.end(), c.begin(), c.end());
+  return ri == r.end() || (std::next(ri) == r.end() && ri->empty());
+}
+
+}  // namespace
+
+FolderDos::FolderDos(Video& video) : video_(video) {}
+
+FolderDos::~FolderDos() {
+  for (std::FILE* f : files_)
+    if (f) std::fclose(f);
+}
+
+void FolderDos::map_drive(char letter, const fs::path& folder) {
+  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  drives_[letter] = Drive{folder, {}};
+}
+
+void FolderDos::set_environment(std::map<std::string, std::string> environment) {
+  environment_ = std::move(environment);
+}
+
+bool FolderDos::drive_exists(char letter) {
+  return drives_.count(static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))) != 0;
+}
+
+bool FolderDos::select_drive(char letter) {
+  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  if (!drives_.count(letter)) return false;
+  current_drive_ = letter;
+  return true;
+}
+
+std::optional<FolderDos::Location> FolderDos::parse(std::string_view path) {
+  char letter = current_drive_;
+  if (path.size() >= 2 && path[1] == ':') {
+    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    path.remove_prefix(2);
+  }
+  auto it = drives_.find(letter);
+  if (it == drives_.end()) return std::nullopt;
+  Location loc{&it->second, {}};
+  const bool absolute = !path.empty() && (path[0] == '\\' || path[0] == '/');
+  if (!absolute) loc.components = it->second.current;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!loc.components.empty()) loc.components.pop_back();  // never above the root
+      continue;
+    }
+    if (part.find('\0') != std::string_view::npos) return std::nullopt;
+    std::string name = strip_trailing_dots(part);
+    if (name.empty()) return std::nullopt;
+    loc.components.push_back(std::move(name));
+  }
+  return loc;
+}
+
+std::optional<fs::path> FolderDos::resolve(std::string_view path) {
+  auto loc = parse(path);
+  if (!loc) return std::nullopt;
+  fs::path p = loc->drive->root;
+  for (const std::string& c : loc->components) {
+    auto entry = find_entry(p, c);
+    p = entry ? *entry : p / c;
+  }
+  if (!inside(loc->drive->root, p)) return std::nullopt;
+  return p;
+}
+
+std::string FolderDos::current_directory(char drive) {
+  auto it = drives_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(drive))));
+  if (it == drives_.end()) return "\\";
+  std::string out;
+  for (const std::string& c : it->second.current) out += "\\" + c;
+  return out.empty() ? "\\" : out;
+}
+
+bool FolderDos::change_directory(std::string_view path) {
+  auto loc = parse(path);
+  if (!loc) return false;
+  fs::path p = loc->drive->root;
+  std::vector<std::string> names;
+  for (const std::string& c : loc->components) {
+    auto entry = find_entry(p, c);
+    std::error_code ec;
+    if (!entry || !fs::is_directory(*entry, ec)) return false;
+    p = *entry;
+    names.push_back(entry->filename().string());
+  }
+  if (!inside(loc->drive->root, p)) return false;
+  loc->drive->current = std::move(names);
+  return true;
+}
+
+int FolderDos::add_handle(std::FILE* f) {
+  for (std::size_t i = 0; i < files_.size(); ++i)
+    if (!files_[i]) {
+      files_[i] = f;
+      return static_cast<int>(i) + 5;  // 0-4 are the standard devices
+    }
+  files_.push_back(f);
+  return static_cast<int>(files_.size()) + 4;
+}
+
+std::FILE* FolderDos::file(int handle) {
+  const int i = handle - 5;
+  if (i < 0 || i >= static_cast<int>(files_.size())) return nullptr;
+  return files_[static_cast<std::size_t>(i)];
+}
+
+int FolderDos::open(std::string_view path, OpenMode mode) {
+  auto p = resolve(path);
+  std::error_code ec;
+  if (!p || !fs::is_regular_file(*p, ec)) return -1;
+  const char* m = mode == OpenMode::read ? "rb" : mode == OpenMode::write ? "r+b" : "r+b";
+  std::FILE* f = std::fopen(p->c_str(), m);
+  return f ? add_handle(f) : -1;
+}
+
+int FolderDos::create(std::string_view path) {
+  auto p = resolve(path);
+  std::error_code ec;
+  if (!p || fs::is_directory(*p, ec)) return -1;
+  std::FILE* f = std::fopen(p->c_str(), "w+b");
+  return f ? add_handle(f) : -1;
+}
+
+long FolderDos::read(int handle, void* buffer, long count) {
+  std::FILE* f = file(handle);
+  if (!f || count < 0) return -1;
+  std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(count), f);
+  if (n == 0 && std::ferror(f)) return -1;
+  return static_cast<long>(n);
+}
+
+long FolderDos::write(int handle, const void* buffer, long count) {
+  std::FILE* f = file(handle);
+  if (!f || count < 0) return -1;
+  std::size_t n = std::fwrite(buffer, 1, static_cast<std::size_t>(count), f);
+  if (std::fflush(f) != 0) return -1;  // a full disk shows here, not at close
+  return static_cast<long>(n);
+}
+
+long FolderDos::seek(int handle, long offset, SeekOrigin origin) {
+  std::FILE* f = file(handle);
+  if (!f) return -1;
+  const int whence = origin == SeekOrigin::set ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR : SEEK_END;
+  if (std::fseek(f, offset, whence) != 0) return -1;
+  return std::ftell(f);
+}
+
+long FolderDos::length(int handle) {
+  std::FILE* f = file(handle);
+  if (!f) return -1;
+  long here = std::ftell(f);
+  if (std::fseek(f, 0, SEEK_END) != 0) return -1;
+  long size = std::ftell(f);
+  std::fseek(f, here, SEEK_SET);
+  return size;
+}
+
+int FolderDos::close(int handle) {
+  std::FILE* f = file(handle);
+  if (!f) return -1;
+  files_[static_cast<std::size_t>(handle - 5)] = nullptr;
+  return std::fclose(f) == 0 ? 0 : -1;
+}
+
+std::optional<std::uint16_t> FolderDos::file_date(std::string_view path) {
+  auto p = resolve(path);
+  std::error_code ec;
+  if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
+  auto ftime = fs::last_write_time(*p, ec);
+  if (ec) return std::nullopt;
+  const std::time_t t = std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+          ftime - fs::file_time_type::clock::now() + std::chrono::system_clock::now()));
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  const int year = std::clamp(tm.tm_year + 1900, 1980, 2107);
+  return static_cast<std::uint16_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+}
+
+bool FolderDos::exists(std::string_view path) {
+  auto p = resolve(path);
+  std::error_code ec;
+  return p && fs::exists(*p, ec);
+}
+
+std::optional<std::string> FolderDos::get_env(std::string_view name) {
+  auto it = environment_.find(std::string(name));
+  if (it == environment_.end()) return std::nullopt;
+  return it->second;
+}
+
+bool FolderDos::set_env(std::string_view name, std::string_view value) {
+  environment_[std::string(name)] = std::string(value);
+  return true;
+}
+
+void FolderDos::console_write(std::string_view text) {
+  if (!taken_over_) {
+    write_stdout(text);
+    return;
+  }
+  for (char ch : text) teletype(ch);
+}
+
+// Writes like the BIOS teletype: characters keep the attribute already in the cell; a line
+// feed after the last row scrolls the screen up.
+void FolderDos::teletype(char ch) {
+  int row = video_.cursor_row();
+  int col = video_.cursor_column();
+  TextMemory& mem = video_.text_memory();
+  auto new_line = [&] {
+    col = 0;
+    if (++row >= TEXT_ROWS) {
+      std::copy(mem.begin() + TEXT_COLUMNS * 2, mem.end(), mem.begin());
+      for (int c = 0; c < TEXT_COLUMNS; ++c) {
+        mem[static_cast<std::size_t>(((TEXT_ROWS - 1) * TEXT_COLUMNS + c) * 2)] = ' ';
+        mem[static_cast<std::size_t>(((TEXT_ROWS - 1) * TEXT_COLUMNS + c) * 2 + 1)] = 7;
+      }
+      row = TEXT_ROWS - 1;
+    }
+  };
+  switch (ch) {
+    case '\r': col = 0; break;
+    case '\n': new_line(); break;
+    case '\b': if (col > 0) --col; break;
+    case '\a': break;
+    case '\t':
+      do {
+        mem[static_cast<std::size_t>((row * TEXT_COLUMNS + col) * 2)] = ' ';
+        if (++col >= TEXT_COLUMNS) new_line();
+      } while (col % 8 != 0);
+      break;
+    default:
+      mem[static_cast<std::size_t>((row * TEXT_COLUMNS + col) * 2)] = static_cast<std::uint8_t>(ch);
+      if (++col >= TEXT_COLUMNS) new_line();
+  }
+  video_.set_cursor(row, col);
+}
+
+}  // namespace qf::platform

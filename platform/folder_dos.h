@@ -1,0 +1,73 @@
+#pragma once
+// DOS services over host folders: each drive letter is a folder, names are matched without
+// regard to case, and no path ever leaves its drive's folder.
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/video.h"
+
+namespace qf::platform {
+
+class FolderDos : public Dos {
+ public:
+  explicit FolderDos(Video& video);
+  ~FolderDos() override;
+  FolderDos(const FolderDos&) = delete;
+  FolderDos& operator=(const FolderDos&) = delete;
+
+  void map_drive(char letter, const std::filesystem::path& folder);
+  void set_environment(std::map<std::string, std::string> environment);
+  // Where console output goes before the screen is taken over.
+  virtual void write_stdout(std::string_view text) = 0;
+
+  // The host file a DOS path names, or nothing when the path is malformed or leaves its drive.
+  // For a path that does not exist yet the last component is taken as written.
+  std::optional<std::filesystem::path> resolve(std::string_view path);
+
+  char current_drive() override { return current_drive_; }
+  bool drive_exists(char letter) override;
+  bool select_drive(char letter) override;
+  std::string current_directory(char drive) override;
+  bool change_directory(std::string_view path) override;
+  int open(std::string_view path, OpenMode mode) override;
+  int create(std::string_view path) override;
+  long read(int handle, void* buffer, long count) override;
+  long write(int handle, const void* buffer, long count) override;
+  long seek(int handle, long offset, SeekOrigin origin) override;
+  long length(int handle) override;
+  int close(int handle) override;
+  std::optional<std::uint16_t> file_date(std::string_view path) override;
+  bool exists(std::string_view path) override;
+  std::optional<std::string> get_env(std::string_view name) override;
+  bool set_env(std::string_view name, std::string_view value) override;
+  void console_write(std::string_view text) override;
+  void take_over_screen() override { taken_over_ = true; }
+  bool screen_taken_over() const override { return taken_over_; }
+
+ private:
+  struct Drive {
+    std::filesystem::path root;
+    std::vector<std::string> current;  // components of the current directory
+  };
+  struct Location {
+    Drive* drive = nullptr;
+    std::vector<std::string> components;
+  };
+  std::optional<Location> parse(std::string_view path);
+  std::FILE* file(int handle);
+  int add_handle(std::FILE* f);
+  void teletype(char ch);
+
+  Video& video_;
+  std::map<char, Drive> drives_;
+  char current_drive_ = 'C';
+  std::vector<std::FILE*> files_;
+  std::map<std::string, std::string> environment_;
+  bool taken_over_ = false;
+};
+
+}  // namespace qf::platform

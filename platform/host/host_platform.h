@@ -1,0 +1,44 @@
+#pragma once
+// The platform of a real run: the terminal (through ncurses), the real clock, host folders as
+// drives.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/folder_dos.h"
+#include "platform/platform.h"
+
+namespace qf::platform {
+
+class HostTerminal;
+
+struct HostSetup {
+  std::filesystem::path home;               // drive C:
+  std::vector<std::filesystem::path> discs; // D:, E:, ...
+  bool cd_extension = true;
+};
+
+class HostPlatform {
+ public:
+  explicit HostPlatform(const HostSetup& setup);
+  ~HostPlatform();  // restores the terminal, leaving the last screen printed
+  HostPlatform(const HostPlatform&) = delete;
+  HostPlatform& operator=(const HostPlatform&) = delete;
+  Platform& platform();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+// The host's environment, its standard output and the per-user folders.
+std::map<std::string, std::string> host_environment();
+void host_write_stdout(std::string_view text);
+void host_write_stderr(std::string_view text);
+// $XDG_CONFIG_HOME/quillfinder, else ~/.config/quillfinder (made on demand).
+std::filesystem::path host_config_folder();
+// $XDG_DATA_HOME/quillfinder, else ~/.local/share/quillfinder (made on demand).
+std::filesystem::path host_data_folder();
+
+}  // namespace qf::platform

@@ -1,0 +1,35 @@
+#pragma once
+// The seam between the program and the machine it runs on. The program reaches the screen,
+// keyboard, clock, speaker, files, CD-ROM drives and printers only through these interfaces;
+// there is a host implementation (terminal, real clock, real files) and a headless one for
+// tests and scripting.
+#include <stdexcept>
+
+#include "platform/cdrom.h"
+#include "platform/clock.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "platform/video.h"
+
+namespace qf::platform {
+
+struct Platform {
+  Video& video;
+  Keyboard& keyboard;
+  Clock& clock;
+  Speaker& speaker;
+  Dos& dos;
+  CdRom& cdrom;
+};
+
+// Thrown by a keyboard when the run must end at once: the headless script is used up, or the
+// user pressed Ctrl-C (Ctrl-Break) on the host. It unwinds the whole run, destructors included;
+// the program's own logic never throws.
+struct RunEnded : std::runtime_error {
+  enum class Why { script_used_up, interrupted };
+  explicit RunEnded(Why w) : std::runtime_error(w == Why::interrupted ? "interrupted" : "script used up"), why(w) {}
+  Why why;
+};
+
+}  // namespace qf::platform

@@ -1,0 +1,56 @@
+#pragma once
+// The result of a search as the rest of the program sees it: the documents found, the query
+// lines (printed at the head of a printout) and the words handed on to the viewer.
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <string>
+
+namespace qf {
+
+inline constexpr int MAX_DOCUMENTS = 20000;
+inline constexpr int MAX_QUERY_LINES = 7;
+inline constexpr int MAX_LINE_WORDS = 6;
+inline constexpr int MAX_TERMS = 42;
+inline constexpr int TERM_POOL_SIZE = 1600;
+
+// One bit per DocumentNumber: document d is bit d mod 8 of byte d div 8, as on the disc.
+struct DocSet {
+  std::array<std::uint8_t, MAX_DOCUMENTS / 8> bytes{};
+  bool has(int d) const { return d >= 0 && d < MAX_DOCUMENTS && (bytes[static_cast<std::size_t>(d >> 3)] >> (d & 7)) & 1; }
+  void add(int d) {
+    if (d >= 0 && d < MAX_DOCUMENTS) bytes[static_cast<std::size_t>(d >> 3)] |= static_cast<std::uint8_t>(1u << (d & 7));
+  }
+  void clear() { bytes.fill(0); }
+  int count() const {
+    int n = 0;
+    for (std::uint8_t b : bytes) n += std::bitset<8>(b).count();
+    return n;
+  }
+};
+
+enum QueryOperator : int { OP_AND = 0, OP_OR = 1, OP_NOT = 2, OP_OFF = 3, OP_NONE = 4 };
+
+struct SearchCriteria {
+  std::array<std::string, MAX_QUERY_LINES> lines;  // as typed, lower case, at most 30 characters
+  std::array<int, MAX_QUERY_LINES> operators{OP_OFF, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_NONE};
+};
+
+// Words handed from a search or an index choice through the title list to the viewer.
+struct TermList {
+  int count = 0;
+  std::array<std::string, MAX_TERMS> terms;
+};
+
+struct HighlightGroup {
+  int term_count = 0;  // 0-6
+  int bracket = 0;     // 1: the terms are marked one by one; 0: they form a phrase
+  std::array<std::string, MAX_LINE_WORDS> terms;  // each at most 30 characters
+};
+
+struct HighlightGroups {
+  int count = 0;
+  std::array<HighlightGroup, MAX_QUERY_LINES> groups;
+};
+
+}  // namespace qf

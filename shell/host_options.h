@@ -1,0 +1,24 @@
+#pragma once
+// Options that belong to the host (they begin with "--") and the program's own command line.
+#include <string>
+#include <vector>
+
+namespace qf {
+
+struct HostOptions {
+  bool headless = false;
+  std::string keys;             // --keys: the headless key script
+  bool attrs = false;           // --attrs: print the attributes after the screen
+  bool beeps = false;           // --beeps: print the tones
+  std::vector<std::string> discs;  // --disc PATH: the CD-ROM drives D:, E:, ...
+  std::string home;             // --home DIR: drive C:
+  bool no_cd_extension = false; // --no-cd-extension
+  std::vector<std::string> printers;  // --printer DEVICE=TARGET
+  std::vector<std::string> program_args;  // everything else, for the program's own parser
+};
+
+// Takes the host's options out of argv (after the program name). Returns false with a message
+// for an unknown or incomplete host option.
+bool parse_host_options(const std::vector<std::string>& argv, HostOptions& out, std::string& error);
+
+}  // namespace qf

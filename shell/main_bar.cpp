@@ -1,0 +1,129 @@
+#include "shell/main_bar.h"
+
+#include <cstring>
+
+#include "catalogue/contents.h"
+#include "catalogue/database_choice.h"
+#include "output/printer_menu.h"
+#include "search/browse.h"
+#include "search/search_menu.h"
+#include "shell/change_exit.h"
+#include "shell/program.h"
+#include "ui/help.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
+
+namespace qf {
+
+namespace {
+
+constexpr int BAR_ROW = 2;
+constexpr int BAR_ATTR = 31;
+constexpr int BAR_CURRENT_ATTR = 113;
+
+void set_item_attr(Program& p, int item, int attr) {
+  const MainBarItem& m = MAIN_BAR[static_cast<std::size_t>(item)];
+  set_attr_run(p, BAR_ROW, m.column, static_cast<int>(m.text.size()), attr);
+}
+
+// The bar entry that a letter or Alt key names, or -1.
+int accelerator_item(KeyCode k) {
+  switch (k) {
+    case 'S': case 's': case KEY_ALT_S: return 0;
+    case 'B': case 'b': case KEY_ALT_B: return 1;
+    case 'C': case 'c': case KEY_ALT_C: return 2;
+    case 'D': case 'd': case KEY_ALT_D: return 3;
+    case 'P': case 'p': case KEY_ALT_P: return 4;
+    case 'E': case 'e': case KEY_ALT_E: return 5;
+    default: return -1;
+  }
+}
+
+KeyCode open_item(Program& p, int item) {
+  ShellState& s = p.shell;
+  switch (item) {
+    case 0: return run_search_menu(p, 0, s.menu_rows[0]);
+    case 1: return run_browse_menu(p, 1, s.menu_rows[1]);
+    case 2: return show_contents(p, s.database_choice);
+    case 3: return choose_database(p, 0);
+    case 4: return run_printer_menu(p, 4, s.menu_rows[2]);
+    default: return run_change_exit_menu(p);
+  }
+}
+
+}  // namespace
+
+void draw_title_line(Program& p) {
+  fill_area(p, 0, 0, 0, 79, 63);
+  const char* title = current_database_title(p);
+  put_string(p, 0, (79 - static_cast<int>(std::strlen(title))) / 2, title, 63);
+}
+
+void draw_main_bar(Program& p) {
+  fill_area(p, 1, 0, 3, 79, BAR_ATTR);
+  draw_box(p, 1, 0, 3, 79, 1, BAR_ATTR);
+  for (const MainBarItem& m : MAIN_BAR) put_string(p, BAR_ROW, m.column, m.text, BAR_ATTR);
+}
+
+BarOutcome run_main_bar(Program& p) {
+  ShellState& s = p.shell;
+  for (;;) {
+    set_item_attr(p, s.current_item, BAR_CURRENT_ATTR);
+    s.highlight_ready = false;
+    KeyCode k = open_item(p, s.current_item);
+    if (s.current_item == 3 && k == KEY_ENTER) {
+      // A new database: back to the first entry with its contents ready.
+      draw_title_line(p);
+      set_item_attr(p, 3, BAR_ATTR);
+      s.current_item = 0;
+      show_status_hint(p, 0);
+      prepare_contents(p, s.database_choice);
+      continue;
+    }
+    show_status_hint(p, 0);
+    if (k == 0) k = read_menu_key(p);
+
+    if (int target = accelerator_item(k); target >= 0) {
+      set_item_attr(p, s.current_item, BAR_ATTR);
+      if (s.current_item == target)
+        beep(p);
+      else
+        s.current_item = target;
+      continue;
+    }
+    switch (k) {
+      case KEY_ALT_X:
+        set_item_attr(p, s.current_item, BAR_ATTR);
+        s.current_item = 5;
+        s.exit_requested = true;
+        break;
+      case KEY_ESCAPE:
+        if (s.current_item == 5) {
+          close_catalogue(p);
+          return BarOutcome::restart_disc;
+        }
+        set_item_attr(p, s.current_item, BAR_ATTR);
+        s.current_item = 5;
+        s.exit_requested = true;
+        break;
+      case KEY_ENTER:
+        if (s.current_item == 5) return BarOutcome::exit_program;
+        break;
+      case KEY_LEFT:
+        set_item_attr(p, s.current_item, BAR_ATTR);
+        s.current_item = s.current_item == 0 ? 5 : s.current_item - 1;
+        break;
+      case KEY_RIGHT:
+        set_item_attr(p, s.current_item, BAR_ATTR);
+        s.current_item = s.current_item == 5 ? 0 : s.current_item + 1;
+        break;
+      case KEY_F1:
+        show_help(p, MAIN_BAR[static_cast<std::size_t>(s.current_item)].help_topic);
+        break;
+      default:
+        beep(p);
+    }
+  }
+}
+
+}  // namespace qf

@@ -1,0 +1,34 @@
+#pragma once
+// Program-wide state of the shell: start-up facts, the main bar and the flags that other
+// subsystems read.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qf {
+
+struct ShellState {
+  std::string startup_directory;  // drive and directory at start-up, e.g. "C:\"
+  std::uint16_t startup_copy_date = 0;
+  bool usage_shown = false;
+  int startup_display_mode = 3;
+  std::uint8_t saved_cursor_start = 6, saved_cursor_end = 7;
+  bool startup_recorded = false;
+  int help_load_result = -1;
+  bool printer_settings_loaded = false;
+  bool skip_publisher_once = false;  // F2 on the welcome screen
+  bool first_disc_start = true;
+
+  std::vector<std::string> search_menu_names{"Word", "Author", "Subject", "Title"};
+  std::vector<std::string> browse_menu_names{"Words", "Authors", "Subjects", "Titles"};
+
+  int current_item = 0;             // highlighted main bar entry, 0-5
+  int menu_rows[3] = {0, 0, 0};     // remembered rows of the Search, Browse and Printer menus
+  int database_choice = 0;
+  bool exit_requested = false;
+  bool query_started = false;
+  bool highlight_ready = false;
+  bool catalogue_reload = true;
+};
+
+}  // namespace qf

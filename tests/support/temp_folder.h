@@ -1,0 +1,24 @@
+#pragma once
+// Temporary folders for drives and fixture discs, removed when the test ends.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace qf::test {
+
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  // Writes a file below the folder (folders made as needed) and returns its path.
+  std::filesystem::path write(const std::string& relative, std::string_view bytes) const;
+  std::string read(const std::string& relative) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace qf::test

@@ -1,0 +1,9 @@
+#include "ui/help.h"
+
+#include "shell/program.h"
+
+namespace qf {
+
+void show_help(Program&, int) {}
+
+}  // namespace qf

@@ -1,0 +1,39 @@
+#pragma once
+// State of the text-mode user interface: the display kind and the window and menu tables.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qf {
+
+inline constexpr int MAX_WINDOWS = 51;
+inline constexpr int MAX_MENUS = 51;
+
+struct WindowRecord {
+  bool open = false;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  std::vector<std::uint8_t> save_buffer;  // (character, attribute) of every cell under the window
+  bool created = false;
+  int frame_style = 0;  // 0 none, 1 single, 2 double
+  int frame_attr = 0;
+  int fill_attr = 0;
+  int highlight_attr = 0;
+  int row_limit = 0;  // run_list highlights only this many rows when 1..rows
+};
+
+struct MenuRecord {
+  int count = 0;
+  const std::vector<std::string>* names = nullptr;  // the caller's names, not copied
+};
+
+struct UiState {
+  char display_kind = 'C';  // 'M' monochrome, 'C' colour
+  std::array<WindowRecord, MAX_WINDOWS> windows{};
+  std::array<MenuRecord, MAX_MENUS> menus{};
+  // Days of ticks added once the clock has reported midnight, so that a wait across midnight
+  // ends when it should.
+  std::uint32_t tick_day_offset = 0;
+};
+
+}  // namespace qf
