@@ -1,0 +1,143 @@
+// DOS services over host folders: names without regard to case, paths confined to their drive,
+// text-mode streams, console teletype.
+#include <gtest/gtest.h>
+
+#include "platform/file.h"
+#include "platform/headless/headless_platform.h"
+#include "tests/support/temp_folder.h"
+
+namespace qf::platform {
+namespace {
+
+struct Drives {
+  test::TempFolder c, d, outside;
+  HeadlessPlatform m;
+  Drives() {
+    m.dos.map_drive('C', c.path());
+    m.dos.map_drive('D', d.path());
+    m.dos.select_drive('C');
+    d.write("MENUTEXT.IDX", "idx");
+    d.write("helptext", "help");
+    d.write("QF/Ab12/ab120001.txt", "doc");
+    outside.write("secret.txt", "secret");
+  }
+  std::string read_all(std::string_view path) {
+    File f = File::open(m.dos, path, "rb");
+    if (!f) return "<none>";
+    std::string s(100, '\0');
+    s.resize(f.read(s.data(), s.size()));
+    return s;
+  }
+};
+
+TEST(Dos, NamesResolveWithoutRegardToCase) {
+  Drives t;
+  const std::pair<const char*, const char*> cases[] = {
+      {"D:\\MENUTEXT.IDX", "idx"},        {"d:\\menutext.idx", "idx"},      {"D:\\helptext.", "help"},
+      {"D:\\HELPTEXT", "help"},           {"D:\\qf\\AB12\\AB120001.TXT", "doc"}, {"D:/qf/ab12/ab120001.txt", "doc"},
+      {"D:\\QF\\..\\MENUTEXT.IDX", "idx"}, {"D:\\missing.txt", "<none>"},    {"E:\\MENUTEXT.IDX", "<none>"},
+      {"D:\\QF", "<none>"},
+  };
+  for (auto [path, content] : cases) EXPECT_EQ(t.read_all(path), content) << path;
+}
+
+TEST(Dos, PathsNeverLeaveTheirDrive) {
+  Drives t;
+  const std::string escape = "D:\\..\\..\\..\\..\\" + t.outside.path().filename().string() + "\\secret.txt";
+  EXPECT_EQ(t.read_all(escape), "<none>");
+  EXPECT_EQ(t.read_all("D:\\..\\MENUTEXT.IDX"), "idx");  // ".." stops at the root
+  std::error_code ec;
+  std::filesystem::create_symlink(t.outside.path(), t.d.path() / "link", ec);
+  ASSERT_FALSE(ec);
+  EXPECT_EQ(t.read_all("D:\\link\\secret.txt"), "<none>");
+  EXPECT_LT(t.m.dos.create("D:\\link\\new.txt"), 0);
+  EXPECT_FALSE(std::filesystem::exists(t.outside.path() / "new.txt"));
+}
+
+TEST(Dos, CurrentDriveAndDirectory) {
+  Drives t;
+  EXPECT_EQ(t.read_all("MENUTEXT.IDX"), "<none>");  // C: is current
+  ASSERT_TRUE(t.m.dos.select_drive('d'));
+  EXPECT_EQ(t.read_all("MENUTEXT.IDX"), "idx");
+  ASSERT_TRUE(t.m.dos.change_directory("\\qf\\ab12"));
+  EXPECT_EQ(t.m.dos.current_directory('D'), "\\QF\\Ab12");
+  EXPECT_EQ(t.read_all("ab120001.txt"), "doc");
+  EXPECT_EQ(t.read_all("\\MENUTEXT.IDX"), "idx");
+  EXPECT_FALSE(t.m.dos.change_directory("\\nowhere"));
+  EXPECT_FALSE(t.m.dos.select_drive('Q'));
+  EXPECT_EQ(t.m.dos.current_drive(), 'D');
+}
+
+TEST(Dos, CreateReplacesAndDatesAreDosDates) {
+  Drives t;
+  {
+    File f = File::open(t.m.dos, "C:\\PRINTER.CFG", "wb");
+    ASSERT_TRUE(f);
+    f.write("123456");
+  }
+  {
+    File f = File::open(t.m.dos, "C:\\printer.cfg", "wb");
+    f.write("ab");
+  }
+  EXPECT_EQ(t.c.read("PRINTER.CFG"), "ab");
+  auto date = t.m.dos.file_date("C:\\PRINTER.CFG");
+  ASSERT_TRUE(date);
+  EXPECT_GE(*date >> 9, 2020 - 1980);
+  EXPECT_FALSE(t.m.dos.file_date("C:\\qfsg.exe"));
+}
+
+TEST(File, TextModeTranslatesLineEnds) {
+  Drives t;
+  t.d.write("t.txt", "one\r\ntwo\rthree\nfour\r\n\x1A" "after");
+  File f = File::open(t.m.dos, "D:\\t.txt", "rt");
+  ASSERT_TRUE(f);
+  char buf[8];
+  EXPECT_STREQ(f.gets(buf, sizeof buf), "one\n");
+  EXPECT_EQ(f.tell(), 5);  // raw file offset
+  EXPECT_STREQ(f.gets(buf, sizeof buf), "two\rthr");  // size - 1 characters at most
+  EXPECT_STREQ(f.gets(buf, sizeof buf), "ee\n");
+  EXPECT_STREQ(f.gets(buf, sizeof buf), "four\n");
+  EXPECT_FALSE(f.eof());
+  EXPECT_EQ(f.gets(buf, sizeof buf), nullptr);  // Ctrl-Z ends the text
+  EXPECT_TRUE(f.eof());
+  ASSERT_EQ(f.seek(5, SeekOrigin::set), 0);
+  EXPECT_FALSE(f.eof());
+  EXPECT_STREQ(f.gets(buf, sizeof buf), "two\rthr");
+  File b = File::open(t.m.dos, "D:\\t.txt", "rb");
+  EXPECT_STREQ(b.gets(buf, sizeof buf), "one\r\n");
+}
+
+TEST(File, WritesTextWithCrLf) {
+  Drives t;
+  {
+    File f = File::open(t.m.dos, "C:\\out.txt", "w");
+    f.write("a\nb\n");
+    EXPECT_EQ(f.close(), 0);
+  }
+  EXPECT_EQ(t.c.read("out.txt"), "a\r\nb\r\n");
+  {
+    File f = File::open(t.m.dos, "C:\\out.txt", "ab");
+    f.write("c");
+  }
+  EXPECT_EQ(t.c.read("out.txt"), "a\r\nb\r\nc");
+}
+
+TEST(Console, TeletypeWritesAtTheCursorAndScrolls) {
+  HeadlessPlatform m;
+  m.dos.console_write("before\n");
+  EXPECT_EQ(m.dos.console_output, "before\n");
+  m.dos.take_over_screen();
+  m.video.text_memory().fill(0);
+  m.video.set_cursor(24, 78);
+  m.dos.console_write("xyz\n");
+  // Wrapping after column 79 scrolled once, the line feed once more.
+  EXPECT_EQ(m.video.char_at(22, 78), 'x');
+  EXPECT_EQ(m.video.char_at(22, 79), 'y');
+  EXPECT_EQ(m.video.char_at(23, 0), 'z');
+  EXPECT_EQ(m.video.char_at(24, 0), ' ');
+  EXPECT_EQ(m.video.cursor_row(), 24);
+  EXPECT_EQ(m.video.cursor_column(), 0);
+}
+
+}  // namespace
+}  // namespace qf::platform
