@@ -79,7 +79,7 @@ void HostTerminal::stop() {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
   };
-  while (last > 0 && row_text(last).empty() && last > video_.cursor_row()) --last;
+  while (last > 0 && row_text(last).empty()) --last;
   for (int r = 0; r <= last; ++r) out += row_text(r) + "\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);

@@ -1,0 +1,83 @@
+// `qf --headless` from the command line: the screen, attributes and tones it prints, and its
+// exit codes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace qf {
+namespace {
+
+struct CliRun {
+  std::string out;
+  int status = -1;
+};
+
+CliRun run_qf(const std::string& args) {
+  CliRun r;
+  const std::string cmd = std::string(QF_EXECUTABLE) + " " + args + " 2>&1";
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    std::array<char, 4096> buf{};
+    std::size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) r.out.append(buf.data(), n);
+    const int st = pclose(f);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+  return r;
+}
+
+std::vector<std::string> lines_of(const std::string& s) {
+  std::vector<std::string> v;
+  std::istringstream in(s);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+struct Discs {
+  test::TempFolder home, disc;
+  Discs() { disc.write("MENUTEXT.IDX", ""); }
+  std::string args() const { return "--disc " + disc.path().string() + " --home " + home.path().string(); }
+};
+
+TEST(HeadlessCli, PrintsTheScreenWithAttributesAndTones) {
+  Discs d;
+  CliRun r = run_qf("--headless --keys \"Right Right s s\" --attrs --beeps " + d.args());
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 25u + 1 + 25 + 1) << r.out;
+  EXPECT_EQ(lines[2].substr(0, 3 + 8), "│ Search ");
+  EXPECT_EQ(lines[25], "--");
+  const std::string& row2 = lines[26 + 2];
+  ASSERT_EQ(row2.size(), 160u);
+  EXPECT_EQ(row2.substr(1 * 2, 8 * 2), "7171717171717171");  // Search is current
+  EXPECT_EQ(lines[51], "beep 200 1");  // "s" on Search beeps
+}
+
+TEST(HeadlessCli, ContentsIsHighlightedAfterRightRight) {
+  Discs d;
+  CliRun r = run_qf("--headless --keys \"Right Right\" --attrs " + d.args());
+  const auto lines = lines_of(r.out);
+  ASSERT_GE(lines.size(), 51u);
+  const std::string& row2 = lines[26 + 2];
+  EXPECT_EQ(row2.substr(21 * 2, 10 * 2), "71717171717171717171");
+  EXPECT_EQ(row2.substr(1 * 2, 8 * 2), "1f1f1f1f1f1f1f1f");
+}
+
+TEST(HeadlessCli, ScreenSnapshotsAndExitCodes) {
+  Discs d;
+  CliRun r = run_qf("--headless --keys \"Right @screen Left\" " + d.args());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(lines_of(r.out).size(), 25u + 1 + 25);
+  EXPECT_EQ(run_qf("--headless --bogus " + d.args()).status, 2);
+  EXPECT_EQ(run_qf("--headless --keys \"@ahead\" " + d.args()).status, 2);
+  EXPECT_EQ(run_qf("--headless --keys \"E Enter\" " + d.args()).status, 0);
+}
+
+}  // namespace
+}  // namespace qf

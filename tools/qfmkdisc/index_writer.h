@@ -1,0 +1,40 @@
+// The index writer of the disc builder: turns the documents of one database into its four
+// indexes (words, authors, subjects, titles), each a dictionary file (.idx) and a postings
+// file (.mas). The byte layout of both files is described at the top of index_writer.cpp.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qfmkdisc {
+
+// Limits of the index format; a source that breaks one is refused with a message.
+inline constexpr unsigned INDEX_MAX_DOCUMENTS = 20000;       // document numbers 0..19999
+inline constexpr std::size_t INDEX_MAX_KEY_LENGTH = 30;      // bytes of a key
+inline constexpr unsigned INDEX_MAX_KEY_DOCUMENTS = 4095;    // 12-bit document count of a key
+inline constexpr unsigned INDEX_MAX_POSITIONS = 65536;       // 16-bit word positions
+inline constexpr std::size_t INDEX_BLOCK_SIZE = 2048;        // dictionary block
+inline constexpr std::size_t INDEX_MAX_BLOCK_ENTRIES = 400;  // keys of one block
+inline constexpr std::size_t INDEX_MAX_PAIR_KEY_BYTES = 8000;  // full keys of two neighbour blocks
+inline constexpr std::size_t INDEX_MAX_BLOCK_KEY_TABLE = 6100;  // bytes of the block-key table
+
+struct IndexDocument {            // one document of a database, as the index writer needs it
+  unsigned number = 0;            // DocumentNumber: 0-based, below 20000
+  std::string name;               // its 8.3 document name
+  std::vector<std::string> body;  // the body lines, as written to the document (no line ends)
+  std::string author;             // header fields, as written ($Author{, $Subject{, $Title{)
+  std::string subject;
+  std::string title;
+};
+
+// Writes words/authors/subjects/titles .idx/.mas into db_dir and returns, in `excluded`, the
+// words that were left out because too many documents hold them (append them to exclude.wrd).
+// Returns 0, or -1 with a message in `error` naming the document or key that broke a limit.
+// Nothing is written when a limit is broken.
+int write_indexes(const std::filesystem::path& db_dir, const std::vector<IndexDocument>& docs,
+                  const std::vector<std::string>& excluded_in, std::vector<std::string>& excluded,
+                  std::string& error);
+
+}  // namespace qfmkdisc
