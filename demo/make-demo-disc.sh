@@ -1,6 +1,196 @@
 #!/usr/bin/env bash
-# Builds the demo disc: make-demo-disc.sh QFMKDISC OUTPUT_DIR
+# Builds the demo disc: make-demo-disc.sh QFMKDISC OUTPUT_DIR [--packed]
+#
+# The disc's source is made afresh beside OUTPUT_DIR (OUTPUT_DIR.source) from the
+# hand-written files in demo/source and from two public-domain texts that Debian
+# packages: the King James Bible (bible-kjv) and The Devil's Dictionary (dict-devil).
 set -euo pipefail
-tool=$1; out=$2
-mkdir -p "$out"
-[[ -e "$out/MENUTEXT.IDX" ]] || : >"$out/MENUTEXT.IDX"
+tool=$1
+out=$2
+shift 2
+here=$(cd "$(dirname "$0")" && pwd)
+src="$out.source"
+
+command -v bible >/dev/null || { echo "make-demo-disc.sh: the bible program (package bible-kjv) is missing" >&2; exit 1; }
+devil_dict=/usr/share/dictd/devil.dict.dz
+devil_index=/usr/share/dictd/devil.index
+[[ -r $devil_dict && -r $devil_index ]] || { echo "make-demo-disc.sh: The Devil's Dictionary (package dict-devil) is missing" >&2; exit 1; }
+
+rm -rf "$src"
+mkdir -p "$src"
+cp -R "$here/source/." "$src/"
+
+# --- The King James Bible: a document per chapter and per book, and two tables. ---
+bible -f Gen1:1-Rev22:21 | LC_ALL=C awk -v dir="$src/kjv" '
+BEGIN {
+  n = split("Genesis|Exodus|Leviticus|Numbers|Deuteronomy|Joshua|Judges|Ruth|1 Samuel|2 Samuel|" \
+            "1 Kings|2 Kings|1 Chronicles|2 Chronicles|Ezra|Nehemiah|Esther|Job|Psalms|Proverbs|" \
+            "Ecclesiastes|Song of Solomon|Isaiah|Jeremiah|Lamentations|Ezekiel|Daniel|Hosea|Joel|" \
+            "Amos|Obadiah|Jonah|Micah|Nahum|Habakkuk|Zephaniah|Haggai|Zechariah|Malachi|" \
+            "Matthew|Mark|Luke|John|Acts|Romans|1 Corinthians|2 Corinthians|Galatians|Ephesians|" \
+            "Philippians|Colossians|1 Thessalonians|2 Thessalonians|1 Timothy|2 Timothy|Titus|" \
+            "Philemon|Hebrews|James|1 Peter|2 Peter|1 John|2 John|3 John|Jude|Revelation", names, "|")
+  books = 0; abbr = ""
+}
+function testament(b) { return b <= 39 ? "The Old Testament" : "The New Testament" }
+function book_dir(b) { return sprintf("%s/%02d", dir, b) }
+function close_chapter() {
+  if (chapter_file != "") close(chapter_file)
+  chapter_file = ""
+}
+function start_chapter(b, c,    f) {
+  close_chapter()
+  chapter_file = sprintf("%s/%03d.txt", book_dir(b), c)
+  printf "Title: %s %d\nSubject: %s; %s\nID: KJV %s %d\n", names[b], c, testament(b), names[b], names[b], c > chapter_file
+  if (c == 1) {
+    printf "Table: The books of the Bible = books.tab\n" > chapter_file
+    printf "Table: The chapters of %s = %02d/chapters.tab\n", names[b], b > chapter_file
+  }
+  if (b == 1 && c == 1) printf "Text: About this text = about.txt\n" > chapter_file
+  printf "\n" > chapter_file
+}
+{
+  ref = $1
+  i = 1
+  if (substr(ref, 1, 1) ~ /[0-9]/) i = 2
+  while (substr(ref, i, 1) ~ /[A-Za-z]/) i++
+  a = substr(ref, 1, i - 1)
+  split(substr(ref, i), cv, ":")
+  c = cv[1] + 0; v = cv[2] + 0
+  text = substr($0, length(ref) + 2)
+  if (a != abbr) {
+    if (books > 0) close(book_file)
+    abbr = a; books++; b = books; chapter = 0
+    system("mkdir -p \"" book_dir(b) "\"")
+    book_file = book_dir(b) "/book.txt"
+    printf "Title: %s, the whole book\nSubject: %s; %s\nID: KJV %s\n", names[b], testament(b), names[b], names[b] > book_file
+    printf "Table: The books of the Bible = books.tab\n" > book_file
+    printf "Table: The chapters of %s = %02d/chapters.tab\n\n", names[b], b > book_file
+    printf "THE BOOK OF %s\n", toupper(names[b]) > book_file
+    chapters[b] = 0; verses[b] = 0; words[b] = 0
+  }
+  if (c != chapter) {
+    chapter = c
+    chapters[b] = c
+    start_chapter(b, c)
+    printf "\nCHAPTER %d\n\n", c > book_file
+    opening[b, c] = text
+  }
+  if (b in firstverse) {} else firstverse[b] = text
+  verses[b]++; cverses[b, c]++
+  nw = split(text, tmp, " ")
+  words[b] += nw; cwords[b, c] += nw
+  line = sprintf("%d %s", v, text)
+  print line > chapter_file
+  print line > book_file
+}
+function cut(s, w) { return length(s) > w ? substr(s, 1, w - 3) "..." : s }
+END {
+  close_chapter(); close(book_file)
+  t = dir "/books.tab"
+  printf "Title: The books of the Bible, with their chapters, verses and words\n\n" > t
+  printf "%-3s %-16s %-8s %8s %7s %7s  %s\n", "No.", "Book", "Part", "Chapters", "Verses", "Words", "Opening words" > t
+  printf "%-3s %-16s %-8s %8s %7s %7s  %s\n", "---", "----", "----", "--------", "------", "-----", "-------------" > t
+  for (b = 1; b <= books; b++) {
+    printf "%3d %-16s %-8s %8d %7d %7d  %s\n", b, names[b], b <= 39 ? "Old" : "New", chapters[b], verses[b], words[b], cut(firstverse[b], 70) > t
+    tv += verses[b]; tw += words[b]; tc += chapters[b]
+  }
+  printf "%-3s %-16s %-8s %8d %7d %7d\n", "", "All books", "", tc, tv, tw > t
+  close(t)
+  for (b = 1; b <= books; b++) {
+    t = book_dir(b) "/chapters.tab"
+    printf "Title: The chapters of %s, with their verses, words and opening words\n\n", names[b] > t
+    printf "%-7s %6s %6s  %s\n", "Chapter", "Verses", "Words", "Opening words" > t
+    printf "%-7s %6s %6s  %s\n", "-------", "------", "-----", "-------------" > t
+    for (c = 1; c <= chapters[b]; c++) printf "%7d %6d %6d  %s\n", c, cverses[b, c], cwords[b, c], cut(opening[b, c], 90) > t
+    close(t)
+  }
+  o = dir "/contents.txt"
+  print "table: books.tab | The books of the Bible, with their chapters, verses and words" > o
+  for (b = 1; b <= books; b++) {
+    if (b == 1) print "The Old Testament" > o
+    if (b == 40) print "The New Testament" > o
+    printf "    %s\n", names[b] > o
+    printf "        doc: %02d/book.txt | %s, the whole book\n", b, names[b] > o
+    printf "        table: %02d/chapters.tab | The chapters of %s\n", b, names[b] > o
+    for (c = 1; c <= chapters[b]; c++) printf "        doc: %02d/%03d.txt\n", b, c > o
+  }
+  close(o)
+}'
+
+cat >"$src/kjv/about.txt" <<'EOF'
+Title: About this text
+
+The text of this database is the Authorized (King James) Version of the
+Bible of 1611, in the form that Debian's bible-kjv-text package carries it.
+It is in the public domain.
+
+Each chapter is a document of its own, and each book is a document too, so
+that a search can find a chapter or a whole book. The contents list the
+books by testament; each book lists its chapters.
+EOF
+
+# --- The Devil's Dictionary: a document per entry, the contents by letter. ---
+zcat "$devil_dict" >"$src/devil.dict"
+LC_ALL=C awk -F '\t' -v dir="$src/devil" -v dict="$src/devil.dict" '
+BEGIN {
+  b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+  for (i = 1; i <= 64; i++) val[substr(b64, i, 1)] = i - 1
+  RS_SAVE = RS
+  # Read the whole dictionary text once.
+  while ((getline line < dict) > 0) text = text line "\n"
+  close(dict)
+  speech["n."] = "Noun"; speech["v."] = "Verb"; speech["v.t."] = "Transitive verb"
+  speech["v.i."] = "Intransitive verb"; speech["adj."] = "Adjective"; speech["adv."] = "Adverb"
+  speech["pp."] = "Past participle"; speech["p.p."] = "Past participle"; speech["pron."] = "Pronoun"
+  speech["prep."] = "Preposition"; speech["conj."] = "Conjunction"; speech["interj."] = "Interjection"
+  speech["x."] = "Letter"
+}
+function decode(s,    i, v) { v = 0; for (i = 1; i <= length(s); i++) v = v * 64 + val[substr(s, i, 1)]; return v }
+function titlecase(s,    out, i, ch, up) {
+  s = tolower(s); out = ""; up = 1
+  for (i = 1; i <= length(s); i++) {
+    ch = substr(s, i, 1)
+    out = out (up ? toupper(ch) : ch)
+    up = (ch == " " || ch == "-")
+  }
+  return out
+}
+$1 == "00databaseinfo" {
+  body = substr(text, decode($2) + 1, decode($3))
+  gsub(/http:[^ \n]*/, "the original text of the dict-devil package", body)
+  f = dir "/preface.txt"
+  printf "Title: About The Devil'"'"'s Dictionary and this text\nAuthor: Bierce, Ambrose\nSubject: Preface\n\n%s", body > f
+  close(f)
+  next
+}
+$1 ~ /^00/ { next }
+{
+  body = substr(text, decode($2) + 1, decode($3))
+  first = body; sub(/\n.*/, "", first)
+  head = first; sub(/,.*/, "", head)
+  pos = first; sub(/^[^,]*, */, "", pos); sub(/  .*/, "", pos)
+  kind = (pos in speech) ? speech[pos] : "Entry"
+  letter = toupper(substr($1, 1, 1))
+  count[letter]++
+  f = sprintf("%s/%s/%03d.txt", dir, letter, count[letter])
+  if (count[letter] == 1) system("mkdir -p \"" dir "/" letter "\"")
+  printf "Title: %s\nAuthor: Bierce, Ambrose\nSubject: %s\n\n%s", titlecase(head), kind, body > f
+  close(f)
+  entries[letter] = entries[letter] sprintf("        doc: %s/%03d.txt\n", letter, count[letter])
+}
+END {
+  o = dir "/contents.txt"
+  print "doc: preface.txt | About The Devil'"'"'s Dictionary and this text" > o
+  print "The entries, from A to Z" > o
+  for (c = 65; c <= 90; c++) {
+    letter = sprintf("%c", c)
+    if (letter in entries) {
+      printf "    %s\n%s", letter, entries[letter] > o
+    }
+  }
+  close(o)
+}' "$devil_index"
+rm -f "$src/devil.dict"
+
+"$tool" "$src" "$out" "$@"

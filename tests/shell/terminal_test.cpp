@@ -65,6 +65,19 @@ TEST(Terminal, ShowsTheBarAndAnswersKeysInTmux) {
   EXPECT_NE(t.pane().find("Change/Exit"), std::string::npos);
 }
 
+TEST(Terminal, CtrlCEndsTheProgramAndRestoresTheTerminal) {
+  if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder home, disc;
+  disc.write("MENUTEXT.IDX", "");
+  Tmux t(std::string(QF_EXECUTABLE) + " --disc " + disc.path().string() + " --home " + home.path().string() +
+         "; tput cnorm >/dev/null; stty -a | grep -o ' icanon'");
+  ASSERT_TRUE(t.wait_for("Change/Exit")) << t.pane();
+  t.keys("C-c");
+  ASSERT_TRUE(t.wait_for("EXITED-")) << t.pane();
+  // The shell after the program has its line discipline back (canonical input).
+  EXPECT_NE(t.pane().find(" icanon"), std::string::npos) << t.pane();
+}
+
 TEST(Terminal, TooSmallATerminalGetsAMessage) {
   if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   test::TempFolder home, disc;

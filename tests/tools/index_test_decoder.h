@@ -56,6 +56,7 @@ struct DecodedIndex {
   std::vector<DecodedEntry> entries;          // in file order
   std::vector<std::size_t> block_key_bytes;   // full key bytes of each block
   std::vector<std::size_t> block_entries;     // entries of each block
+  std::vector<std::size_t> block_begin;       // index of each block's first entry
   std::map<std::string, std::vector<Posting>> postings;
   std::size_t dictionary_size = 0;
 
@@ -102,6 +103,7 @@ inline DecodedIndex decode_index(const std::filesystem::path& dir, const std::st
     std::size_t at = b * BLOCK, end = at + BLOCK;
     std::string previous;
     std::size_t count = 0, key_bytes = 0;
+    d.block_begin.push_back(d.entries.size());
     while (at + 2 <= end) {
       unsigned head = u16_at(idx, at);
       if (head == 0) break;
@@ -181,5 +183,82 @@ inline unsigned estimate_block(const DecodedIndex& d, const std::string& name) {
   while (i < d.key_count && d.block_keys[i].compare(0, w, name, 0, w) < 0) ++i;
   return i > 0 ? d.first_block + static_cast<unsigned>(i) - 1 : d.first_block;
 }
+
+}  // namespace qfmkdisc_test
+
+namespace qfmkdisc_test {
+
+// The search's lookup of a word (or of a wildcard's fixed part), played on the decoded index:
+// estimate a block, hold it in a window of at most two neighbouring blocks, look for the first
+// key that equals the name, begins with it or sorts after it, and move the window by a block at
+// most three times. Returns the key the lookup stops on, or "" when it gives up.
+class SearchLookup {
+ public:
+  explicit SearchLookup(const DecodedIndex& index) : d_(index) {}
+
+  std::string lookup(const std::string& name) {
+    block_a_ = block_b_ = 0;
+    unsigned block = estimate_block(d_, name);
+    load(block);
+    int r = find(name);
+    for (int tries = 0; r != 0 && tries < 3; ++tries) {
+      block = static_cast<unsigned>(static_cast<int>(block) + r);
+      load(block);
+      r = find(name);
+    }
+    return r == 0 ? cursor_key_ : "";
+  }
+
+ private:
+  void load(unsigned b) {
+    if (b < d_.first_block || b > d_.last_block || b == block_a_ || b == block_b_) return;
+    if (block_a_ < 1 || b + 1 < block_a_ || (block_b_ == 0 && b > block_a_ + 1) || b > block_a_ + 2) {
+      block_a_ = b, block_b_ = 0;
+    } else if (b == block_a_ + 1) {
+      block_b_ = b;
+    } else if (b == block_a_ + 2) {
+      block_a_ = block_b_, block_b_ = b;
+    } else {  // b == block_a_ - 1
+      block_b_ = block_a_, block_a_ = b;
+    }
+  }
+
+  int find(const std::string& name) {
+    std::vector<const std::string*> keys;
+    std::size_t text = 0;
+    for (unsigned b : {block_a_, block_b_}) {
+      if (b == 0) continue;
+      std::size_t i = b - d_.first_block;
+      std::size_t end = i + 1 < d_.block_begin.size() ? d_.block_begin[i + 1] : d_.entries.size();
+      for (std::size_t e = d_.block_begin[i]; e < end; ++e) {
+        keys.push_back(&d_.entries[e].key);
+        text += d_.entries[e].key.size();
+      }
+    }
+    std::size_t len = name.size(), passed = 0;
+    if (len < 1 || len > 30) return -1;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::string& k = *keys[i];
+      std::size_t m = std::min(len, k.size());
+      int r = name.compare(0, m, k, 0, m);
+      if (r < 0) {
+        if (i == 0) return -1;
+        cursor_key_ = k;
+        return 0;
+      }
+      if (r == 0 && k.size() >= len) {
+        cursor_key_ = k;
+        return 0;
+      }
+      passed += k.size();
+      if (text - passed < len) return 1;
+    }
+    return 1;
+  }
+
+  const DecodedIndex& d_;
+  unsigned block_a_ = 0, block_b_ = 0;
+  std::string cursor_key_;
+};
 
 }  // namespace qfmkdisc_test

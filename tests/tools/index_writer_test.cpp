@@ -72,14 +72,21 @@ class IndexWriterTest : public ::testing::Test {
 
   DecodedIndex decode(const std::string& kind) { return decode_index(dir_, kind); }
 
-  // Every key that starts with a letter lies in the block the search estimates for it or in
-  // one of the three blocks it tries after that.
-  void expect_keys_reachable(const DecodedIndex& index) {
-    for (const auto& e : index.entries) {
-      if (e.key.size() < 2 || e.key[0] < 'a' || e.key[0] > 'z') continue;
-      unsigned estimate = qfmkdisc_test::estimate_block(index, e.key);
-      ASSERT_GE(e.block, estimate) << e.key;
-      ASSERT_LE(e.block, estimate + 3) << e.key;
+  // The search finds every key that begins with a letter, and stops on the first key not
+  // below a wildcard's fixed part (every `stem_step`-th key's beginnings are tried).
+  void expect_search_finds_keys(const DecodedIndex& index, std::size_t stem_step = 1) {
+    qfmkdisc_test::SearchLookup search(index);
+    for (std::size_t i = 0; i < index.entries.size(); ++i) {
+      const std::string& key = index.entries[i].key;
+      if (key.size() < 2 || key[0] < 'a' || key[0] > 'z') continue;
+      ASSERT_EQ(search.lookup(key), key);
+      if (i % stem_step != 0) continue;
+      for (std::size_t n = 2; n < key.size(); ++n) {
+        std::string stem = key.substr(0, n);
+        auto first = std::lower_bound(index.entries.begin(), index.entries.end(), stem,
+                                      [](const auto& e, const std::string& s) { return e.key < s; });
+        ASSERT_EQ(search.lookup(stem), first->key) << "stem " << stem;
+      }
     }
   }
 
@@ -126,10 +133,12 @@ TEST_F(IndexWriterTest, WordsAreSplitAsTheViewerTakesThem) {
       {{"well-known e.g. U.S.A."}, {{"well-known", {0}}, {"e.g", {1}}, {"u.s.a", {2}}}},
       // one-letter words hold their place but are no keys; a run of punctuation is no word
       {{"a cat -- the dog"}, {{"cat", {1}}, {"the", {2}}, {"dog", {3}}}},
-      // characters above 127 end a word and hold a place of their own
-      {{"caf\xe9 au lait"}, {{"caf", {0}}, {"au", {2}}, {"lait", {3}}}},
-      {{"na\xef\xefve ok"}, {{"na", {0}}, {"ve", {2}}, {"ok", {3}}}},
-      {{"tab\tsep\x01rated\x7fno"}, {{"tab", {0}}, {"sep", {1}}, {"rated", {2}}, {"no", {4}}}},
+      // characters above 126 hold a place of their own, and a word they touch is no whole word
+      {{"caf\xe9 au lait"}, {{"au", {2}}, {"lait", {3}}}},
+      {{"na\xef\xefve ok"}, {{"ok", {3}}}},
+      {{"tab\tsep\x01rated\x7fno"}, {{"tab", {0}}, {"sep", {1}}}},
+      {{"\xe9.clair \xe9-clair caf.\xe9 caf'\xe9 caf'.\xe9"},
+       {{"clair", {1}}, {"caf", {4, 8}}}},
       {{"first line", "", "second line"}, {{"first", {0}}, {"line", {1, 3}}, {"second", {2}}}},
       {{"CAT cat Cat"}, {{"cat", {0, 1, 2}}}},
       {{"x*y what? ...dots..."}, {{"x*y", {0}}, {"what", {1}}, {"dots", {2}}}},
@@ -208,7 +217,7 @@ TEST_F(IndexWriterTest, BlocksAreFrontCodedAndEachStartsAfresh) {
   }
   EXPECT_EQ(d.postings["bordaa"].size(), 10u);
   EXPECT_EQ(d.postings["morday"], (std::vector<Posting>{{4, {43}}}));  // word 424: document 4, place 43
-  expect_keys_reachable(d);
+  expect_search_finds_keys(d);
 }
 
 TEST_F(IndexWriterTest, SharedBytesStopAtFifteen) {
@@ -236,7 +245,7 @@ TEST_F(IndexWriterTest, TwoNeighbouringBlocksHoldAtMost8000BytesOfKeys) {
       EXPECT_LE(d.block_key_bytes[b] + d.block_key_bytes[b + 1], 8000u) << b;
     }
   }
-  expect_keys_reachable(d);
+  expect_search_finds_keys(d);
 }
 
 TEST_F(IndexWriterTest, ManyBlocksNarrowTheBlockKeysButKeepEveryKeyReachable) {
@@ -248,7 +257,7 @@ TEST_F(IndexWriterTest, ManyBlocksNarrowTheBlockKeysButKeepEveryKeyReachable) {
   EXPECT_GT(d.key_count, 203u);  // more blocks than a table of 30-byte keys could take
   EXPECT_LT(d.key_width, 30u);
   EXPECT_EQ(d.first_block, (60 + d.key_count * d.key_width + 2047) / 2048);
-  expect_keys_reachable(d);
+  expect_search_finds_keys(d, 97);
 }
 
 TEST_F(IndexWriterTest, OverFrequentWordsAreExcludedAndSourceExclusionsLeftOut) {

@@ -34,11 +34,28 @@ inline char lower_ascii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Walks `text` token by token, as the viewer steps from word to word: a run of letters,
-// digits and punctuation with its leading and trailing punctuation removed is a word (inner
-// apostrophes, hyphens and points stay); a run that is all punctuation is nothing. A run of
-// characters 127-255 is handed on as an empty token: the viewer stops there and finds no word,
-// so a phrase cannot run across it, and it takes a word position of its own.
+// Whether the viewer takes the characters at [begin, end) of a line as a whole word when it
+// highlights: each side must touch the line's edge or a separator (a blank or punctuation),
+// and an apostrophe or hyphen there counts only when a separator or the edge lies beyond it.
+inline bool is_whole_word(std::string_view line, std::size_t begin, std::size_t end) {
+  auto separator = [&line](std::size_t i) {
+    CharKind kind = char_kind(line[i]);
+    return kind == CharKind::SEPARATOR || kind == CharKind::PUNCT;
+  };
+  auto soft = [&line](std::size_t i) { return line[i] == '\'' || line[i] == '-'; };
+  bool left = begin == 0 || (separator(begin - 1) && (!soft(begin - 1) || begin == 1 || separator(begin - 2)));
+  bool right = end == line.size() ||
+               (separator(end) && (!soft(end) || end + 1 == line.size() || separator(end + 1)));
+  return left && right;
+}
+
+// Walks `text` token by token, as the viewer steps from word to word, and calls
+// on_token(word): a run of letters, digits and punctuation with its leading and trailing
+// punctuation removed is a word (inner apostrophes, hyphens and points stay); a run that is
+// all punctuation is nothing. A run of characters 127-255 is no word but takes a word's place:
+// the viewer stops there and finds nothing, so a phrase cannot run across it. It is handed on
+// as an empty token, and so is a word that such a character keeps from being whole (as "caf"
+// in "caf\xe9"), since the viewer could not show it as a hit.
 template <class OnToken>
 void split_words(std::string_view text, OnToken&& on_token) {
   const std::size_t n = text.size();
@@ -60,7 +77,8 @@ void split_words(std::string_view text, OnToken&& on_token) {
     std::size_t end = i;
     while (begin < end && char_kind(text[begin]) == CharKind::PUNCT) ++begin;
     while (end > begin && char_kind(text[end - 1]) == CharKind::PUNCT) --end;
-    if (begin < end) on_token(text.substr(begin, end - begin));
+    if (begin == end) continue;
+    on_token(is_whole_word(text, begin, end) ? text.substr(begin, end - begin) : std::string_view{});
   }
 }
 

@@ -195,13 +195,9 @@ bool index_text(IndexBuild& index, std::string_view text, const IndexDocument& d
       return;
     }
     std::array<char, INDEX_MAX_KEY_LENGTH> buffer;
-    std::uint32_t hash = 2166136261u;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-      char c = lower_ascii(word[i]);
-      buffer[i] = c;
-      hash = (hash ^ static_cast<std::uint8_t>(c)) * 16777619u;
-    }
-    index.add(std::string_view(buffer.data(), word.size()), hash, doc.number, here);
+    for (std::size_t i = 0; i < word.size(); ++i) buffer[i] = lower_ascii(word[i]);
+    std::string_view key(buffer.data(), word.size());
+    index.add(key, key_hash(key), doc.number, here);
   });
   return ok;
 }

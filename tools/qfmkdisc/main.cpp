@@ -1,1 +1,40 @@
-int main() { return 0; }
+// qfmkdisc SOURCE_DIR OUTPUT_DIR [--packed]: builds a disc folder from its source.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/qfmkdisc/builder.h"
+
+int main(int argc, char** argv) {
+  const char* source = nullptr;
+  const char* out = nullptr;
+  qfmkdisc::BuildOptions options;
+  bool usage = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--packed") == 0) {
+      options.packed = true;
+    } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      usage = true;
+    } else if (source == nullptr) {
+      source = argv[i];
+    } else if (out == nullptr) {
+      out = argv[i];
+    } else {
+      usage = true;
+    }
+  }
+  if (usage || out == nullptr) {
+    std::fprintf(stderr, "usage: qfmkdisc SOURCE_DIR OUTPUT_DIR [--packed]\n");
+    return 2;
+  }
+  std::string error;
+  qfmkdisc::BuildSummary summary;
+  if (qfmkdisc::build_disc(source, out, options, error, &summary) != 0) {
+    std::fprintf(stderr, "qfmkdisc: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("qfmkdisc: %s: %u database%s, %u documents, %u catalogue records%s\n", out,
+              summary.databases, summary.databases == 1 ? "" : "s", summary.documents, summary.records,
+              options.packed ? ", packed" : "");
+  return 0;
+}

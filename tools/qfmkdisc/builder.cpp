@@ -1,0 +1,577 @@
+#include "tools/qfmkdisc/builder.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "tools/qfmkdisc/catalogue.h"
+#include "tools/qfmkdisc/documents.h"
+#include "tools/qfmkdisc/index_writer.h"
+#include "tools/qfmkdisc/source.h"
+#include "tools/qfmkdisc/texts.h"
+
+namespace qfmkdisc {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned MAX_DOCUMENTS = 20000;
+constexpr unsigned NAME_SPACE = 36 * 36 * 36;  // three base-36 digits after the prefix
+constexpr std::size_t MAX_DATABASES_SHOWN = 19;
+constexpr std::size_t MAX_LIST_LINES = 180;
+constexpr std::size_t TITLE_ENTRY_LINES = 2;  // 75 titles share the title list's 175 lines
+constexpr std::size_t EXCLUDED_WORDS_LIMIT = 2400;
+constexpr std::size_t MAX_DOCUMENT_LINE = 2000;
+constexpr std::size_t MAX_TABLE_LINE = 400;
+constexpr std::size_t MAX_HEADER_TEXT = 125;
+constexpr std::size_t DISCLAIMER_LINES = 17;
+constexpr std::size_t DISCLAIMER_WIDTH = 61;
+constexpr std::size_t PUBLISHER_LINES = 24;
+constexpr std::size_t PUBLISHER_WIDTH = 79;
+
+std::string base36(unsigned value) {
+  const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string out(3, '0');
+  for (int i = 2; i >= 0; --i) {
+    out[static_cast<std::size_t>(i)] = digits[value % 36];
+    value /= 36;
+  }
+  return out;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// What a name from the disc's catalogue or a selection list opens.
+enum class FileRole { DOCUMENT, TABLE, TEXT, FIGURE };
+
+struct DiscFile {
+  FileRole role = FileRole::DOCUMENT;
+  std::string name;
+  fs::path source;
+  SourceText text;            // DOCUMENT, TABLE, TEXT
+  std::string bytes;          // as written
+  bool document_path = false; // opened as a document (package in the packed layout)
+  bool selection_path = false;// opened as a selection (always a plain file)
+  unsigned number = 0;        // DOCUMENT: its document number
+};
+
+struct DatabaseBuild {
+  const SourceDatabase* source = nullptr;
+  std::vector<std::size_t> documents;  // indexes into files, in number order
+  std::map<std::pair<std::string, int>, std::size_t> by_source;
+  std::vector<std::size_t> files;      // every file of the database, in the order found
+  unsigned next_file = MAX_DOCUMENTS;
+};
+
+class DiscBuilder {
+ public:
+  DiscBuilder(const SourceDisc& disc, const BuildOptions& options) : disc_(disc), options_(options) {}
+
+  bool run(const fs::path& out, std::string& error, BuildSummary* summary);
+
+ private:
+  bool check_databases(std::string& error);
+  bool resolve(const SourceDatabase& db, const fs::path& file, int line, const std::string& target,
+               fs::path& path, std::string& error);
+  bool add_file(DatabaseBuild& b, FileRole role, const fs::path& path, const fs::path& from, int line,
+                std::size_t& index, std::string& error);
+  bool collect(DatabaseBuild& b, const std::vector<OutlineEntry>& list, std::string& error);
+  bool load_files(DatabaseBuild& b, std::string& error);
+  bool entry_records(const std::string& text, const fs::path& file, int line,
+                     std::vector<std::string>& records, std::string& error);
+  bool emit_list(DatabaseBuild& b, const std::vector<OutlineEntry>& list, const std::string& head_text,
+                 int head_line, std::string& error);
+  bool emit_titles(DatabaseBuild& b, std::string& error);
+  bool write_disc(const fs::path& dir, std::string& error);
+
+  const SourceDisc& disc_;
+  const BuildOptions& options_;
+  std::vector<DiscFile> files_;
+  std::vector<DatabaseBuild> builds_;
+  std::set<std::string> names_;
+  unsigned documents_ = 0;
+  Catalogue catalogue_;
+  std::vector<std::uint32_t> title_records_;
+};
+
+bool write_file(const fs::path& path, const std::string& bytes, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    error = path.string() + ": cannot be written";
+    return false;
+  }
+  return true;
+}
+
+bool DiscBuilder::check_databases(std::string& error) {
+  const fs::path disc_file = disc_.dir / "disc.txt";
+  if (disc_.databases.size() > MAX_DATABASES_SHOWN) {
+    error = located(disc_file, 0,
+                    "the disc names " + std::to_string(disc_.databases.size()) +
+                        " databases; the program lets the user choose among at most 19");
+    return false;
+  }
+  std::set<std::string> codes;
+  std::set<std::string> prefixes;
+  for (const SourceDatabase& db : disc_.databases) {
+    if (!codes.insert(upper(db.code)).second) {
+      error = located(db.description, 0, "another database has the code " + db.code);
+      return false;
+    }
+    if (!prefixes.insert(db.prefix).second) {
+      error = located(db.description, 0,
+                      "another database's document names begin with " + db.prefix +
+                          "; give this one its own 'prefix:'");
+      return false;
+    }
+  }
+  for (const std::string& h : disc_.header_lines) {
+    if (h.size() > MAX_HEADER_TEXT) {
+      error = located(disc_file, 0, "a header line is longer than 125 characters");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool DiscBuilder::resolve(const SourceDatabase& db, const fs::path& file, int line, const std::string& target,
+                          fs::path& path, std::string& error) {
+  const fs::path rel = fs::path(target).lexically_normal();
+  if (rel.is_absolute() || rel.empty() || *rel.begin() == "..") {
+    error = located(file, line, "'" + target + "' lies outside the database's folder");
+    return false;
+  }
+  path = db.dir / rel;
+  if (!fs::is_regular_file(path)) {
+    error = located(file, line, "there is no file '" + target + "' in " + db.dir.string());
+    return false;
+  }
+  return true;
+}
+
+bool DiscBuilder::add_file(DatabaseBuild& b, FileRole role, const fs::path& path, const fs::path& from,
+                           int line, std::size_t& index, std::string& error) {
+  const auto key = std::make_pair(path.lexically_normal().string(), static_cast<int>(role));
+  const auto found = b.by_source.find(key);
+  if (found != b.by_source.end()) {
+    index = found->second;
+    return true;
+  }
+  DiscFile f;
+  f.role = role;
+  f.source = path;
+  std::string ext;
+  switch (role) {
+    case FileRole::DOCUMENT:
+      if (documents_ == MAX_DOCUMENTS) {
+        error = located(from, line, "the disc would hold more than 20000 documents");
+        return false;
+      }
+      f.number = documents_++;
+      f.name = b.source->prefix + base36(f.number) + ".txt";
+      break;
+    case FileRole::TABLE:
+    case FileRole::TEXT:
+    case FileRole::FIGURE:
+      if (b.next_file == NAME_SPACE) {
+        error = located(from, line, "the database has too many tables, text files and figures");
+        return false;
+      }
+      ext = role == FileRole::TABLE ? ".tab" : role == FileRole::TEXT ? ".txt" : "";
+      if (role == FileRole::FIGURE) {
+        ext = path.extension().string();
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      f.name = b.source->prefix + base36(b.next_file++) + ext;
+      break;
+  }
+  if (!names_.insert(upper(f.name)).second) {
+    error = located(from, line, "the name " + f.name + " is taken twice");
+    return false;
+  }
+  index = files_.size();
+  files_.push_back(std::move(f));
+  b.by_source.emplace(key, index);
+  b.files.push_back(index);
+  if (role == FileRole::DOCUMENT) b.documents.push_back(index);
+  return true;
+}
+
+bool DiscBuilder::collect(DatabaseBuild& b, const std::vector<OutlineEntry>& list, std::string& error) {
+  const SourceDatabase& db = *b.source;
+  for (const OutlineEntry& e : list) {
+    std::size_t index = 0;
+    fs::path path;
+    switch (e.kind) {
+      case EntryKind::HEADING:
+        if (!collect(b, e.children, error)) return false;
+        break;
+      case EntryKind::DOCUMENT:
+      case EntryKind::TABLE:
+      case EntryKind::FIGURE: {
+        if (!resolve(db, db.outline_file, e.line, e.target, path, error)) return false;
+        const FileRole role = e.kind == EntryKind::DOCUMENT ? FileRole::DOCUMENT
+                              : e.kind == EntryKind::TABLE  ? FileRole::TABLE
+                                                            : FileRole::FIGURE;
+        if (!add_file(b, role, path, db.outline_file, e.line, index, error)) return false;
+        // A figure opened from the contents is read by its document path, always plain.
+        if (role == FileRole::FIGURE) {
+          files_[index].selection_path = true;
+        } else {
+          files_[index].document_path = true;
+        }
+        break;
+      }
+      case EntryKind::AUDIO:
+        if (db.kind != DatabaseKind::AUDIO) {
+          error = located(db.outline_file, e.line,
+                          "an audio entry stands alone only in a database of 'kind: audio'; put it "
+                          "below a document or figure entry to go with it");
+          return false;
+        }
+        break;
+    }
+  }
+  return true;
+}
+
+// Loads the database's files; the selections of its documents may add more, which
+// the loop reaches in turn.
+bool DiscBuilder::load_files(DatabaseBuild& b, std::string& error) {
+  const SourceDatabase& db = *b.source;
+  for (std::size_t k = 0; k < b.files.size(); ++k) {
+    const std::size_t i = b.files[k];
+    const fs::path source = files_[i].source;
+    const FileRole file_role = files_[i].role;
+    if (file_role == FileRole::FIGURE) {
+      if (!read_whole_file(source, files_[i].bytes, error)) return false;
+      continue;
+    }
+    const bool document = file_role == FileRole::DOCUMENT;
+    SourceText text;
+    if (!load_source_text(source, document ? db.wrap : 0, document ? MAX_DOCUMENT_LINE : MAX_TABLE_LINE,
+                          document, text, error)) {
+      return false;
+    }
+    std::vector<LogItem> log;
+    for (const SourceSelection& sel : text.selections) {
+      LogItem item;
+      item.description = sel.description;
+      if (sel.kind == SelectionKind::AUDIO) {
+        item.name = sel.clip;
+      } else {
+        fs::path path;
+        if (!resolve(db, source, sel.line, sel.file.string(), path, error)) return false;
+        const FileRole role = sel.kind == SelectionKind::TABLE ? FileRole::TABLE
+                              : sel.kind == SelectionKind::TEXT ? FileRole::TEXT
+                                                                : FileRole::FIGURE;
+        std::size_t index = 0;
+        if (!add_file(b, role, path, source, sel.line, index, error)) return false;
+        files_[index].selection_path = true;
+        item.name = files_[index].name;
+        item.clip = sel.clip;
+      }
+      log.push_back(item);
+    }
+    DiscFile& f = files_[i];
+    f.text = std::move(text);
+    f.bytes = document_bytes(f.text, log);
+  }
+  return true;
+}
+
+bool DiscBuilder::entry_records(const std::string& text, const fs::path& file, int line,
+                                std::vector<std::string>& records, std::string& error) {
+  std::string why;
+  if (!split_entry_text(text, records, why)) {
+    error = located(file, line, why);
+    return false;
+  }
+  return true;
+}
+
+bool DiscBuilder::emit_list(DatabaseBuild& b, const std::vector<OutlineEntry>& list,
+                            const std::string& head_text, int head_line, std::string& error) {
+  const SourceDatabase& db = *b.source;
+  const bool audio_family = db.kind == DatabaseKind::AUDIO;
+  std::vector<std::pair<unsigned, const OutlineEntry*>> headings;
+  std::size_t lines = 0;
+  bool lone_entry_record = false;  // the last record is an S entry's own, with nothing after it
+  for (const OutlineEntry& e : list) {
+    std::string text = e.text;
+    std::string code;
+    std::string clip = e.attached_clip;
+    if (e.kind == EntryKind::DOCUMENT || e.kind == EntryKind::TABLE || e.kind == EntryKind::FIGURE) {
+      fs::path path = db.dir / fs::path(e.target).lexically_normal();
+      const FileRole role = e.kind == EntryKind::DOCUMENT ? FileRole::DOCUMENT
+                            : e.kind == EntryKind::TABLE  ? FileRole::TABLE
+                                                          : FileRole::FIGURE;
+      const DiscFile& f = files_[b.by_source.at({path.lexically_normal().string(), static_cast<int>(role)})];
+      code = f.name;
+      if (text.empty()) text = f.text.title;
+    }
+    if (text.empty()) {
+      error = located(db.outline_file, e.line, "the entry has no text: write it after a '|'");
+      return false;
+    }
+    std::vector<std::string> records;
+    if (!entry_records(text, db.outline_file, e.line, records, error)) return false;
+    lines += entry_lines(records).size();
+    if (e.kind == EntryKind::AUDIO) {
+      // In an audio database an A record right after an entry's own record would be
+      // taken as that entry's clip: a blank A record in between is taken instead.
+      if (lone_entry_record) catalogue_.add(audio_record("", ""));
+      catalogue_.add(audio_record(e.target, records[0]));
+    } else {
+      const unsigned number = catalogue_.add(two_code_record(code, db.code, 0, records[0]));
+      if (e.kind == EntryKind::HEADING) headings.push_back({number, &e});
+    }
+    lone_entry_record = e.kind != EntryKind::AUDIO && records.size() == 1 && clip.empty() && audio_family;
+    if (!clip.empty()) catalogue_.add(audio_record(clip, ""));
+    for (std::size_t r = 1; r < records.size(); ++r) catalogue_.add(continuation_record(records[r]));
+  }
+  if (lines > MAX_LIST_LINES) {
+    error = located(db.outline_file, head_line,
+                    "the list " + (head_text.empty() ? std::string("at the top of the contents")
+                                                     : "under '" + head_text + "'") +
+                        " takes " + std::to_string(lines) + " lines; at most 180");
+    return false;
+  }
+  for (const auto& [record, heading] : headings) {
+    const unsigned start = catalogue_.add(other_record(db.code, heading->text.substr(0, RECORD_TEXT_SIZE)));
+    set_record_number(catalogue_.record(record), start);
+    if (!emit_list(b, heading->children, heading->text, heading->line, error)) return false;
+  }
+  return true;
+}
+
+bool DiscBuilder::emit_titles(DatabaseBuild& b, std::string& error) {
+  const SourceDatabase& db = *b.source;
+  catalogue_.add(other_record(db.code, "Titles"));
+  for (std::size_t index : b.documents) {
+    const DiscFile& f = files_[index];
+    std::string title = f.text.title;
+    std::vector<std::string> records;
+    if (!entry_records(title, f.source, 1, records, error)) return false;
+    // A title entry shows at most two lines; a longer title is cut at a word.
+    while (entry_lines(records).size() > TITLE_ENTRY_LINES) {
+      const std::size_t cut = title.rfind(' ', title.size() > 3 ? title.size() - 4 : 0);
+      title = (cut == std::string::npos ? title.substr(0, title.size() / 2) : title.substr(0, cut));
+      while (!title.empty() && (title.back() == ' ' || title.back() == '.')) title.pop_back();
+      title += "...";
+      if (!entry_records(title, f.source, 1, records, error)) return false;
+    }
+    const unsigned record = catalogue_.add(title_record(f.name, records[0]));
+    for (std::size_t r = 1; r < records.size(); ++r) catalogue_.add(continuation_record(records[r]));
+    title_records_.at(f.number) = record;
+  }
+  return true;
+}
+
+bool DiscBuilder::write_disc(const fs::path& dir, std::string& error) {
+  if (!write_file(dir / "MENUTEXT.DAT", catalogue_.bytes(), error)) return false;
+  if (!write_file(dir / "MENUTEXT.IDX", catalogue_index(title_records_), error)) return false;
+
+  // The disc's own texts, each only when the source has it.
+  struct Text {
+    const char* source;
+    const char* disc;
+    int kind;  // 0 help, 1 messages, 2 disclaimer, 3 publisher
+  };
+  const Text texts[] = {{"help.txt", "helptext", 0},
+                        {"messages.txt", "msgtext", 1},
+                        {"disclaim.txt", "disclaim.txt", 2},
+                        {"publish.txt", "publish.txt", 3}};
+  for (const Text& t : texts) {
+    const fs::path path = disc_.dir / t.source;
+    if (!fs::exists(path)) continue;
+    SourceFile file;
+    if (!load_source_file(path, file, error)) return false;
+    std::string bytes;
+    bool ok = false;
+    switch (t.kind) {
+      case 0: ok = build_help_file(file, bytes, error); break;
+      case 1: ok = build_message_file(file, bytes, error); break;
+      case 2: ok = build_screen_text(file, DISCLAIMER_LINES, DISCLAIMER_WIDTH, bytes, error); break;
+      default: ok = build_screen_text(file, PUBLISHER_LINES, PUBLISHER_WIDTH, bytes, error); break;
+    }
+    if (!ok || !write_file(dir / t.disc, bytes, error)) return false;
+  }
+  if (disc_.search_names && !write_file(dir / "search.dat", menu_file(*disc_.search_names), error)) return false;
+  if (disc_.browse_names && !write_file(dir / "browse.dat", menu_file(*disc_.browse_names), error)) return false;
+
+  // Documents, tables, text files and figures.
+  std::map<std::string, std::vector<PackageMember>> packages;
+  for (const DiscFile& f : files_) {
+    const fs::path plain = dir / "QF" / f.name.substr(0, 4) / f.name;
+    if (f.selection_path || (f.document_path && !options_.packed)) {
+      if (!write_file(plain, f.bytes, error)) return false;
+    }
+    if (f.document_path && options_.packed) {
+      packages[f.name.substr(0, 3)].push_back({f.name.substr(3, f.name.find('.') - 3), f.bytes});
+    }
+  }
+  for (auto& [package, members] : packages) {
+    std::sort(members.begin(), members.end(),
+              [](const PackageMember& a, const PackageMember& b) { return a.name < b.name; });
+    const fs::path path = dir / "QF" / package.substr(0, 2) / (package + ".pkg");
+    if (!write_file(path, package_bytes(members), error)) return false;
+  }
+
+  // Each database's folder: its indexes and its excluded words.
+  for (const DatabaseBuild& b : builds_) {
+    const SourceDatabase& db = *b.source;
+    const fs::path db_dir = dir / db.code;
+    fs::create_directories(db_dir);
+    std::vector<IndexDocument> docs;
+    for (std::size_t index : b.documents) {
+      const DiscFile& f = files_[index];
+      IndexDocument d;
+      d.number = f.number;
+      d.name = f.name;
+      d.body = written_body(f.text);
+      d.author = written_authors(f.text);
+      d.subject = f.text.subject;
+      d.title = f.text.title;
+      docs.push_back(std::move(d));
+    }
+    std::vector<std::string> excluded;
+    std::string why;
+    if (write_indexes(db_dir, docs, db.excluded, excluded, why) != 0) {
+      error = db.description.string() + ": the indexes of " + db.code + " cannot be written: " + why;
+      return false;
+    }
+    std::vector<std::string> words;
+    std::set<std::string> seen;
+    for (const std::string& w : db.excluded) {
+      if (seen.insert(w).second) words.push_back(w);
+    }
+    for (const std::string& w : excluded) {
+      if (seen.insert(w).second) words.push_back(w);
+    }
+    std::size_t space = 0;
+    std::string bytes;
+    for (const std::string& w : words) {
+      if (w.size() > 29) {
+        error = db.description.string() + ": the excluded word '" + w + "' is longer than 29 characters";
+        return false;
+      }
+      space += w.size() + 1;
+      bytes += w + "\r\n";
+    }
+    if (space > EXCLUDED_WORDS_LIMIT) {
+      error = db.description.string() + ": the excluded words of " + db.code + " take " +
+              std::to_string(space) + " bytes; the program keeps at most 2400";
+      return false;
+    }
+    if (!words.empty() && !write_file(db_dir / "exclude.wrd", bytes, error)) return false;
+  }
+  return true;
+}
+
+bool DiscBuilder::run(const fs::path& target, std::string& error, BuildSummary* summary) {
+  fs::path out = target.lexically_normal();
+  if (!out.has_filename()) out = out.parent_path();  // "disc/" names the folder disc
+  if (!check_databases(error)) return false;
+  builds_.resize(disc_.databases.size());
+  for (std::size_t i = 0; i < builds_.size(); ++i) {
+    builds_[i].source = &disc_.databases[i];
+    if (!collect(builds_[i], disc_.databases[i].contents, error)) return false;
+  }
+  for (DatabaseBuild& b : builds_) {
+    if (!load_files(b, error)) return false;
+  }
+  title_records_.assign(documents_, 0);
+
+  catalogue_.add(header_record(options_.packed ? "QUILLFINDER CATALOGUE, documents packed"
+                                               : "QUILLFINDER CATALOGUE"));
+  for (const std::string& h : disc_.header_lines) catalogue_.add(header_record(h));
+  catalogue_.add(other_record("", "Databases"));  // the program passes over this record
+  std::vector<unsigned> entries;
+  for (const SourceDatabase& db : disc_.databases) {
+    entries.push_back(catalogue_.add(two_code_record(db.code, db.code, 0, db.title)));
+  }
+  catalogue_.add(other_record("", "End of the databases"));
+  for (std::size_t i = 0; i < builds_.size(); ++i) {
+    const SourceDatabase& db = disc_.databases[i];
+    const std::string kind = db.kind == DatabaseKind::AUDIO    ? "AU_" + db.code
+                             : db.kind == DatabaseKind::IMAGES ? "IM_" + db.code
+                                                               : "TX_" + db.code;
+    const unsigned head = catalogue_.add(two_code_record(kind.substr(0, CODE_SIZE), db.code, 0, db.title));
+    set_record_number(catalogue_.record(entries[i]), head);
+    if (!emit_list(builds_[i], db.contents, "", 1, error)) return false;
+    if (!emit_titles(builds_[i], error)) return false;
+  }
+  if (catalogue_.records().size() > MAX_RECORDS) {
+    error = (disc_.dir / "disc.txt").string() + ": the catalogue would need " +
+            std::to_string(catalogue_.records().size()) + " records; at most 65535";
+    return false;
+  }
+
+  // Build beside the target and move it into place only when everything is written.
+  std::error_code ec;
+  if (fs::exists(out, ec)) {
+    if (!fs::is_directory(out, ec) || (!fs::is_empty(out, ec) && !fs::exists(out / "MENUTEXT.IDX", ec))) {
+      error = out.string() + ": exists and does not hold a disc; it is not replaced";
+      return false;
+    }
+  }
+  const fs::path parent = out.has_parent_path() ? out.parent_path() : fs::path(".");
+  fs::create_directories(parent, ec);
+  const std::string stem = out.filename().string();
+  const fs::path work = parent / ("." + stem + ".building." + std::to_string(getpid()));
+  const fs::path old = parent / ("." + stem + ".old." + std::to_string(getpid()));
+  fs::remove_all(work, ec);
+  if (!fs::create_directory(work, ec)) {
+    error = work.string() + ": cannot be created";
+    return false;
+  }
+  if (!write_disc(work, error)) {
+    fs::remove_all(work, ec);
+    return false;
+  }
+  if (fs::exists(out, ec)) {
+    fs::rename(out, old, ec);
+    if (ec) {
+      error = out.string() + ": cannot be replaced: " + ec.message();
+      fs::remove_all(work, ec);
+      return false;
+    }
+  }
+  fs::rename(work, out, ec);
+  if (ec) {
+    error = out.string() + ": cannot be written: " + ec.message();
+    return false;
+  }
+  fs::remove_all(old, ec);
+  if (summary != nullptr) {
+    summary->databases = static_cast<unsigned>(disc_.databases.size());
+    summary->documents = documents_;
+    summary->records = static_cast<unsigned>(catalogue_.records().size());
+  }
+  return true;
+}
+
+}  // namespace
+
+int build_disc(const fs::path& source, const fs::path& out, const BuildOptions& options, std::string& error,
+               BuildSummary* summary) {
+  error.clear();
+  SourceDisc disc;
+  if (!load_source_disc(source, disc, error)) return -1;
+  DiscBuilder builder(disc, options);
+  return builder.run(out, error, summary) ? 0 : -1;
+}
+
+}  // namespace qfmkdisc

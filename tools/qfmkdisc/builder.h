@@ -1,0 +1,42 @@
+// The disc builder: makes a disc folder from a source folder.
+//
+// The source format is described in README.md ("The disc builder"). In short:
+//   disc.txt              database: FOLDER ... ; search menu: a | b ; browse menu: ...
+//   FOLDER/database.txt   code: KJV ; title: ... ; kind: text|audio|images ; exclude: ...
+//   FOLDER/contents.txt   the contents as an indented outline; leaves are
+//                         "doc: file.txt", "table: file.tab", "figure: file.scf | text",
+//                         "audio: MMSSTDDD.aud | text"
+//   FOLDER/*.txt          documents: "Title: ..." and other header fields, an empty
+//                         line, the text
+//   help.txt, messages.txt, disclaim.txt, publish.txt   (optional)
+//
+// Typical use in a test:
+//   std::string error;
+//   ASSERT_EQ(qfmkdisc::build_disc(src, disc, {}, error), 0) << error;
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace qfmkdisc {
+
+struct BuildOptions {
+  bool packed = false;  // documents go into .pkg packages; the catalogue says "packed"
+};
+
+struct BuildSummary {
+  unsigned databases = 0;
+  unsigned documents = 0;  // over all databases; document numbers run 0 .. documents-1
+  unsigned records = 0;    // records in MENUTEXT.DAT
+};
+
+// Builds the disc described by the folder `source` into the folder `out`.
+// Returns 0, or -1 with `error` saying what is wrong, naming the source file and line
+// (or the document) when a source breaks a limit of the disc's formats. Nothing is
+// left half-written: the disc is built beside `out` and moved into place at the end.
+// An existing `out` is replaced when it is empty or holds a disc (MENUTEXT.IDX);
+// any other existing folder is refused.
+int build_disc(const std::filesystem::path& source, const std::filesystem::path& out,
+               const BuildOptions& options, std::string& error, BuildSummary* summary = nullptr);
+
+}  // namespace qfmkdisc
