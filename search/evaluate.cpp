@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "search/excluded.h"
 #include "search/index_files.h"
 #include "search/phrase.h"
 #include "shell/program.h"
@@ -130,11 +129,11 @@ int evaluate_line(Program& p, int kind, int line, std::string_view text) {
   if (const int r = parse_query_line(kind, text, parsed); r < 0) return r;
   const int n = parsed.count;
   s.line_result.clear();
-  const std::string_view excluded = excluded_words(p);
+  const ExcludedWords& excluded = p.catalogue.excluded;
 
   for (int j = 0; j < n; ++j) {
     WordRecord& w = parsed.words[static_cast<std::size_t>(j)];
-    if (kind != INDEX_AUTHORS && is_excluded_word(excluded, w.text)) return -101 - j;
+    if (kind != INDEX_AUTHORS && !excluded.empty() && excluded.contains(w.text)) return -101 - j;
     const std::size_t wild = w.text.find_first_of("*?");
     const std::string_view stem = std::string_view(w.text).substr(0, wild);
     const bool place_holder = wild == std::string::npos && w.text.size() == 1;

@@ -181,13 +181,19 @@ bool PostingsStream::fill(std::uint32_t offset) {
   return true;
 }
 
-std::string dictionary_path(std::string_view database_code, int kind) {
-  return "\\" + std::string(database_code) + "\\" + INDEX_FILE_STEMS[std::clamp(kind, 0, 3)] + ".idx";
+namespace {
+std::string index_path(std::string_view database_code, int kind, std::string_view extension) {
+  std::string path(1, '\\');
+  path.append(database_code);
+  path.push_back('\\');
+  path.append(INDEX_FILE_STEMS[std::clamp(kind, 0, 3)]);
+  path.append(extension);
+  return path;
 }
+}  // namespace
 
-std::string postings_path(std::string_view database_code, int kind) {
-  return "\\" + std::string(database_code) + "\\" + INDEX_FILE_STEMS[std::clamp(kind, 0, 3)] + ".mas";
-}
+std::string dictionary_path(std::string_view database_code, int kind) { return index_path(database_code, kind, ".idx"); }
+std::string postings_path(std::string_view database_code, int kind) { return index_path(database_code, kind, ".mas"); }
 
 void reset_index(IndexState& ix) {
   close_index(ix);

@@ -34,7 +34,11 @@ std::string ParsedLine::describe() const {
     const WordRecord& w = words[static_cast<std::size_t>(i)];
     if (i > 0) s += ' ';
     s += w.text.empty() ? "<>" : w.text;
-    if (w.proximity != 1) s += "[" + std::to_string(w.proximity) + "]";
+    if (w.proximity != 1) {
+      s.push_back('[');
+      s.append(std::to_string(w.proximity));
+      s.push_back(']');
+    }
   }
   if (bracket) s += " (near)";
   return s;

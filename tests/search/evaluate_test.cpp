@@ -98,6 +98,7 @@ TEST_F(EvaluateTest, WordsPhrasesAndProximity) {
       {"cat --", -2, nullptr},
       {"cat x dog", -3, nullptr},
       {"cat sat*", -1001, nullptr},
+      {"cat x sat the", 0, nullptr},
   };
   for (const Case& c : cases) {
     const int r = evaluate_line(f.p(), INDEX_WORDS, 0, c.line);
@@ -106,6 +107,16 @@ TEST_F(EvaluateTest, WordsPhrasesAndProximity) {
       EXPECT_EQ(docs(s().line_result), c.documents) << c.line;
     }
   }
+}
+
+TEST_F(EvaluateTest, ExcludedWordsAreRefusedByPosition) {
+  open("words", in_blocks(word_keys()));
+  const std::string list = std::string("sat") + '\0' + "x" + '\0' + '\0';
+  std::copy(list.begin(), list.end(), f.p().catalogue.excluded.buffer.begin());
+  EXPECT_EQ(evaluate_line(f.p(), INDEX_WORDS, 0, "cat sat"), -102);
+  EXPECT_EQ(evaluate_line(f.p(), INDEX_WORDS, 0, "cat x"), 4);  // a trailing place holder is dropped first
+  EXPECT_EQ(evaluate_line(f.p(), INDEX_WORDS, 0, "cat x the"), -102);
+  EXPECT_EQ(evaluate_line(f.p(), INDEX_WORDS, 0, "sats"), -1);  // only the exact word
 }
 
 TEST_F(EvaluateTest, PhraseCheckReportsMemoryItCannotHave) {
