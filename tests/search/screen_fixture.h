@@ -60,3 +60,42 @@ inline std::string typed(std::string_view text) {
 }
 
 }  // namespace qf::test
+
+#include "catalogue/catalogue.h"
+#include "platform/file.h"
+
+namespace qf::test {
+
+// A catalogue of title entries only: document d (0-based) has the title "Title <d+1>", or
+// a title of two lines for every document listed in `long_titles`; MENUTEXT.IDX maps each
+// document to its record. Opened as the program opens it for a disc cycle.
+inline void write_catalogue(ScreenFixture& f, int documents, const std::vector<int>& long_titles = {}) {
+  std::string dat;
+  auto record = [&](std::string head, const std::string& text) {
+    head.resize(26, ' ');
+    std::string r = head + text;
+    r.resize(126, ' ');
+    r += "\r\n";
+    dat += r;
+  };
+  record("* catalogue", "");
+  record("* skipped", "");
+  std::string idx;
+  for (int d = 0; d < documents; ++d) {
+    char name[24];
+    std::snprintf(name, sizeof name, "DB%05d.TXT", d);
+    std::string text = "Title " + std::to_string(d + 1);
+    if (std::find(long_titles.begin(), long_titles.end(), d) != long_titles.end())
+      text += std::string(" and a subtitle long enough to need a second line on the screen,") + " which it has";
+    const std::uint32_t rec = static_cast<std::uint32_t>(dat.size() / 128 + 1);
+    record(std::string("S ") + name, text);
+    append32(idx, rec);
+  }
+  f.home.write("MENUTEXT.DAT", dat);
+  f.home.write("MENUTEXT.IDX", idx);
+  Program& p = f.p();
+  p.catalogue.file = platform::File::open(p.platform.dos, "MENUTEXT.DAT", "rb");
+  load_catalogue_index(p, "MENUTEXT.IDX");
+}
+
+}  // namespace qf::test
