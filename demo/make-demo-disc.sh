@@ -124,7 +124,7 @@ END {
     if (b == 40) print "The New Testament" > o
     printf "    %s\n", names[b] > o
     printf "        doc: %02d/book.txt | %s, the whole book\n", b, names[b] > o
-    printf "        table: %02d/chapters.tab | The chapters of %s\n", b, names[b] > o
+    printf "        table: %02d/chapters.tab | The chapters of %s: a table of the verses and words of each chapter, with the opening words of its first verse\n", b, names[b] > o
     for (c = 1; c <= chapters[b]; c++) printf "        doc: %02d/%03d.txt\n", b, c > o
   }
   close(o)

@@ -7,6 +7,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "tools/qfmkdisc/catalogue.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -88,6 +91,7 @@ TEST_F(DemoDisc, TwoDatabasesWithTheirContents) {
   ASSERT_EQ(chapters.size(), 152u);  // the whole book, its chapter table, 150 chapters
   EXPECT_EQ(chapters[0], "Psalms, the whole book");
   EXPECT_EQ(chapters[151], "Psalms 150");
+  EXPECT_EQ(chapters[1].substr(0, 24), "The chapters of Psalms: ");
 
   const auto devil_top = list(number(devil));
   ASSERT_EQ(devil_top.size(), 2u);
@@ -122,6 +126,22 @@ TEST_F(DemoDisc, EveryChapterAndBookIsADocument) {
   std::size_t widest = 0;
   for (std::string line; std::getline(lines, line);) widest = std::max(widest, line.size());
   EXPECT_GT(widest, 81u);
+}
+
+// Every entry, with its continuations, wraps into list lines that fit the list windows.
+TEST_F(DemoDisc, EveryEntryFitsItsListLines) {
+  std::size_t continued = 0;
+  for (unsigned n = 1; n <= records(); ++n) {
+    const std::string r = record(n);
+    if (r[0] != 'S' && r[0] != 'A') continue;
+    std::vector<std::string> texts{r.substr(26)};
+    unsigned m = n + 1;
+    if (r[0] == 'S' && m <= records() && record(m)[0] == 'A') ++m;  // its clip
+    for (; m <= records() && record(m)[0] == 'C'; ++m) texts.push_back(record(m).substr(26));
+    if (texts.size() > 1) ++continued;
+    for (const std::string& line : qfmkdisc::entry_lines(texts)) EXPECT_LE(line.size(), 76u) << n;
+  }
+  EXPECT_GT(continued, 0u);
 }
 
 TEST_F(DemoDisc, HelpForEveryScreenAndTheMessageBlocks) {

@@ -83,6 +83,7 @@ class DiscBuilder {
   bool add_file(DatabaseBuild& b, FileRole role, const fs::path& path, const fs::path& from, int line,
                 std::size_t& index, std::string& error);
   bool collect(DatabaseBuild& b, const std::vector<OutlineEntry>& list, std::string& error);
+  bool collect_folders(DatabaseBuild& b, std::string& error);
   bool load_files(DatabaseBuild& b, std::string& error);
   bool entry_records(const std::string& text, const fs::path& file, int line,
                      std::vector<std::string>& records, std::string& error);
@@ -241,6 +242,39 @@ bool DiscBuilder::collect(DatabaseBuild& b, const std::vector<OutlineEntry>& lis
           return false;
         }
         break;
+    }
+  }
+  return true;
+}
+
+// Documents that only a search finds: every .txt file below the folders named with
+// "documents:", in the order of their paths, after those of the contents.
+bool DiscBuilder::collect_folders(DatabaseBuild& b, std::string& error) {
+  const SourceDatabase& db = *b.source;
+  for (const SourceDatabase::Folder& folder : db.document_folders) {
+    const fs::path rel = fs::path(folder.path).lexically_normal();
+    const fs::path dir = db.dir / rel;
+    if (rel.is_absolute() || *rel.begin() == ".." || !fs::is_directory(dir)) {
+      error = located(db.description, folder.line, "there is no folder '" + folder.path + "' in " + db.dir.string());
+      return false;
+    }
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::string ext = it->path().extension().string();
+      for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const fs::path path = it->path().lexically_normal();
+      if (path == db.description.lexically_normal() || path == db.outline_file.lexically_normal()) continue;
+      if (it->is_regular_file() && ext == ".txt") found.push_back(path);
+    }
+    if (ec) {
+      error = located(db.description, folder.line, "the folder '" + folder.path + "' cannot be read");
+      return false;
+    }
+    std::sort(found.begin(), found.end());
+    for (const fs::path& path : found) {
+      std::size_t index = 0;
+      if (!add_file(b, FileRole::DOCUMENT, path, db.description, folder.line, index, error)) return false;
     }
   }
   return true;
@@ -488,6 +522,7 @@ bool DiscBuilder::run(const fs::path& target, std::string& error, BuildSummary* 
   for (std::size_t i = 0; i < builds_.size(); ++i) {
     builds_[i].source = &disc_.databases[i];
     if (!collect(builds_[i], disc_.databases[i].contents, error)) return false;
+    if (!collect_folders(builds_[i], error)) return false;
   }
   for (DatabaseBuild& b : builds_) {
     if (!load_files(b, error)) return false;
