@@ -240,11 +240,11 @@ TEST_F(Builder, DocumentHeaderAndBody) {
         "Comment: made by hand\n"
         "Table: Figures = t.tab\n"
         "Audio: A reading = 01023005.aud\n"
-        "Figure: A map = map.scf, 00100010.aud\n"
+        "Figure: A map = map.pgm, 00100010.aud\n"
         "\n"
         "$5 is the price, and\tthis line is long enough to be wrapped at forty.\n");
   write("db/t.tab", "Title: T\n\nx\n");
-  write("db/map.scf", std::string("\x01\x02\x00\x03", 4));
+  write("db/map.pgm", "P2 2 1 255 0 255\n");
   ASSERT_EQ(build(), 0) << error_;
   EXPECT_EQ(read("QF/DB00/DB000.txt"),
             "#made by hand\r\n"
@@ -259,7 +259,9 @@ TEST_F(Builder, DocumentHeaderAndBody) {
             "\r\n"  // keeps the body's '$' line out of the header
             "$5 is the price, and    this line is\r\n"
             "long enough to be wrapped at forty.\r\n");
-  EXPECT_EQ(read("QF/DBFF/DBFFL.scf"), std::string("\x01\x02\x00\x03", 4));
+  const std::string picture = read("QF/DBFF/DBFFL.scf");
+  ASSERT_GT(picture.size(), 778u);
+  EXPECT_EQ(picture.substr(0, 9), "QF FIGURE");
 }
 
 // Entry texts over 100 characters continue in C records; the program's wrapping of
