@@ -80,9 +80,21 @@ function start_chapter(b, c,    f) {
   verses[b]++; cverses[b, c]++
   nw = split(text, tmp, " ")
   words[b] += nw; cwords[b, c] += nw
-  line = sprintf("%d %s", v, text)
+  line = verse(v, text)
   print line > chapter_file
   print line > book_file
+}
+# A verse wrapped at 79 columns, its lines after the first indented under its text.
+function verse(v, text,    out, lead, line, n, words, i) {
+  lead = sprintf("%" (length(v "") + 1) "s", "")
+  n = split(text, words, " ")
+  line = v
+  out = ""
+  for (i = 1; i <= n; i++) {
+    if (length(line) + 1 + length(words[i]) > 79) { out = out line "\n"; line = lead words[i] }
+    else line = line " " words[i]
+  }
+  return out line
 }
 function cut(s, w) { return length(s) > w ? substr(s, 1, w - 3) "..." : s }
 END {
@@ -112,7 +124,7 @@ END {
     if (b == 40) print "The New Testament" > o
     printf "    %s\n", names[b] > o
     printf "        doc: %02d/book.txt | %s, the whole book\n", b, names[b] > o
-    printf "        table: %02d/chapters.tab | The chapters of %s\n", b, names[b] > o
+    printf "        table: %02d/chapters.tab | The chapters of %s: a table of the verses and words of each chapter, with the opening words of its first verse\n", b, names[b] > o
     for (c = 1; c <= chapters[b]; c++) printf "        doc: %02d/%03d.txt\n", b, c > o
   }
   close(o)

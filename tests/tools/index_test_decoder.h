@@ -211,7 +211,7 @@ class SearchLookup {
 
  private:
   void load(unsigned b) {
-    if (b < 1 || b > d_.last_block || b == block_a_ || b == block_b_) return;
+    if (b < d_.first_block || b > d_.last_block || b == block_a_ || b == block_b_) return;
     if (block_a_ < 1 || b + 1 < block_a_ || (block_b_ == 0 && b > block_a_ + 1) || b > block_a_ + 2) {
       block_a_ = b, block_b_ = 0;
     } else if (b == block_a_ + 1) {

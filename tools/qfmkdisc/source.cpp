@@ -633,6 +633,12 @@ bool load_database(const fs::path& dir, SourceDatabase& db, std::string& error) 
         }
         db.excluded.push_back(lower(w));
       }
+    } else if (key == "documents") {
+      if (value.empty()) {
+        error = located(path, line, "name a folder: 'documents: FOLDER'");
+        return false;
+      }
+      db.document_folders.push_back({line, value});
     } else if (key == "wrap") {
       if (lower(value) == "off") {
         db.wrap = 0;
