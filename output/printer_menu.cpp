@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/program.h"
+#include "ui/screen.h"
 #include "ui/windows.h"
 
 namespace qf {
