@@ -173,6 +173,23 @@ TEST_F(Builder, CatalogueRecordsAndContentsTree) {
   EXPECT_EQ(text_field(t1), "Beta");
 }
 
+TEST_F(Builder, DocumentsOnlyASearchFinds) {
+  simple_disc("doc: more/b.txt\n", "documents: .\n");
+  write("db/more/b.txt", "Title: Beta\n\nText.\n");
+  write("db/more/c.txt", "Title: Gamma\n\nText.\n");
+  write("db/a.txt", "Title: Alpha\n\nText.\n");
+  ASSERT_EQ(build(), 0) << error_;
+  const std::string idx = read("MENUTEXT.IDX");
+  ASSERT_EQ(idx.size(), 12u);
+  // The contents' documents first, then the others in the order of their paths.
+  EXPECT_EQ(text_field(record(u32(idx, 0))), "Beta");
+  EXPECT_EQ(text_field(record(u32(idx, 4))), "Alpha");
+  EXPECT_EQ(text_field(record(u32(idx, 8))), "Gamma");
+  const unsigned head = number_field(record(3));
+  auto rec = [this](unsigned n) { return record(n); };
+  EXPECT_EQ(walk(this, rec, head, read("MENUTEXT.DAT").size() / 128), "Beta=DB000.txt");
+}
+
 TEST_F(Builder, PackedMarkAndPackageDirectory) {
   simple_disc("doc: a.txt\ndoc: b.txt\ntable: t.tab | A table\n");
   write("db/a.txt", "Title: Alpha\nTable: Its table = t.tab\n\nAlpha's text.\n");
@@ -202,6 +219,8 @@ TEST_F(Builder, PackedMarkAndPackageDirectory) {
     const std::string name(pkg.c_str() + e);
     members[name] = pkg.substr(u32(pkg, e + 6), u32(pkg, e + 10));
   }
+  // Line reads stop two bytes before a member's end: each ends with its last line's CR LF.
+  for (const auto& [name, data] : members) EXPECT_EQ(data.substr(data.size() - 2), "\r\n") << name;
   EXPECT_EQ(members["00"], plain_a);
   EXPECT_EQ(members["01"], plain_b);
   const std::string tpkg = read("QF/DB/DBF.pkg");  // the table, opened from the contents
@@ -221,11 +240,11 @@ TEST_F(Builder, DocumentHeaderAndBody) {
         "Comment: made by hand\n"
         "Table: Figures = t.tab\n"
         "Audio: A reading = 01023005.aud\n"
-        "Figure: A map = map.scf, 00100010.aud\n"
+        "Figure: A map = map.pgm, 00100010.aud\n"
         "\n"
         "$5 is the price, and\tthis line is long enough to be wrapped at forty.\n");
   write("db/t.tab", "Title: T\n\nx\n");
-  write("db/map.scf", std::string("\x01\x02\x00\x03", 4));
+  write("db/map.pgm", "P2 2 1 255 0 255\n");
   ASSERT_EQ(build(), 0) << error_;
   EXPECT_EQ(read("QF/DB00/DB000.txt"),
             "#made by hand\r\n"
@@ -240,7 +259,9 @@ TEST_F(Builder, DocumentHeaderAndBody) {
             "\r\n"  // keeps the body's '$' line out of the header
             "$5 is the price, and    this line is\r\n"
             "long enough to be wrapped at forty.\r\n");
-  EXPECT_EQ(read("QF/DBFF/DBFFL.scf"), std::string("\x01\x02\x00\x03", 4));
+  const std::string picture = read("QF/DBFF/DBFFL.scf");
+  ASSERT_GT(picture.size(), 778u);
+  EXPECT_EQ(picture.substr(0, 9), "QF FIGURE");
 }
 
 // Entry texts over 100 characters continue in C records; the program's wrapping of

@@ -11,6 +11,7 @@
 #include "tools/qfmkdisc/catalogue.h"
 #include "tools/qfmkdisc/documents.h"
 #include "tools/qfmkdisc/index_writer.h"
+#include "tools/qfmkdisc/picture.h"
 #include "tools/qfmkdisc/source.h"
 #include "tools/qfmkdisc/texts.h"
 
@@ -66,6 +67,7 @@ struct DatabaseBuild {
   const SourceDatabase* source = nullptr;
   std::vector<std::size_t> documents;  // indexes into files, in number order
   std::map<std::pair<std::string, int>, std::size_t> by_source;
+  std::vector<std::size_t> files;      // every file of the database, in the order found
   unsigned next_file = MAX_DOCUMENTS;
 };
 
@@ -82,6 +84,7 @@ class DiscBuilder {
   bool add_file(DatabaseBuild& b, FileRole role, const fs::path& path, const fs::path& from, int line,
                 std::size_t& index, std::string& error);
   bool collect(DatabaseBuild& b, const std::vector<OutlineEntry>& list, std::string& error);
+  bool collect_folders(DatabaseBuild& b, std::string& error);
   bool load_files(DatabaseBuild& b, std::string& error);
   bool entry_records(const std::string& text, const fs::path& file, int line,
                      std::vector<std::string>& records, std::string& error);
@@ -110,6 +113,36 @@ bool write_file(const fs::path& path, const std::string& bytes, std::string& err
     error = path.string() + ": cannot be written";
     return false;
   }
+  return true;
+}
+
+// A picture: a netpbm file becomes the disc's picture format; an .scf file must hold a
+// whole picture; a .tif file is copied as it stands.
+bool load_figure(const fs::path& path, std::string& bytes, std::string& error) {
+  std::string data;
+  if (!read_whole_file(path, data, error)) return false;
+  std::string ext = path.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".tif") {
+    bytes = std::move(data);
+    return true;
+  }
+  if (ext == ".scf") {
+    Figure check;
+    if (!decode_scf(data, check)) {
+      error = located(path, 0, "is not a whole picture of 640 x 480 pixels");
+      return false;
+    }
+    bytes = std::move(data);
+    return true;
+  }
+  Picture picture;
+  std::string why;
+  if (!read_netpbm(data, picture, why)) {
+    error = located(path, 0, why);
+    return false;
+  }
+  bytes = scf_bytes(fit_picture(picture));
   return true;
 }
 
@@ -191,6 +224,7 @@ bool DiscBuilder::add_file(DatabaseBuild& b, FileRole role, const fs::path& path
       if (role == FileRole::FIGURE) {
         ext = path.extension().string();
         for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ext != ".tif") ext = ".scf";  // netpbm pictures are converted
       }
       f.name = b.source->prefix + base36(b.next_file++) + ext;
       break;
@@ -202,6 +236,7 @@ bool DiscBuilder::add_file(DatabaseBuild& b, FileRole role, const fs::path& path
   index = files_.size();
   files_.push_back(std::move(f));
   b.by_source.emplace(key, index);
+  b.files.push_back(index);
   if (role == FileRole::DOCUMENT) b.documents.push_back(index);
   return true;
 }
@@ -244,23 +279,54 @@ bool DiscBuilder::collect(DatabaseBuild& b, const std::vector<OutlineEntry>& lis
   return true;
 }
 
-// Loads the documents (and the files their selections name, which may add more).
+// Documents that only a search finds: every .txt file below the folders named with
+// "documents:", in the order of their paths, after those of the contents.
+bool DiscBuilder::collect_folders(DatabaseBuild& b, std::string& error) {
+  const SourceDatabase& db = *b.source;
+  for (const SourceDatabase::Folder& folder : db.document_folders) {
+    const fs::path rel = fs::path(folder.path).lexically_normal();
+    const fs::path dir = db.dir / rel;
+    if (rel.is_absolute() || *rel.begin() == ".." || !fs::is_directory(dir)) {
+      error = located(db.description, folder.line, "there is no folder '" + folder.path + "' in " + db.dir.string());
+      return false;
+    }
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::string ext = it->path().extension().string();
+      for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const fs::path path = it->path().lexically_normal();
+      if (path == db.description.lexically_normal() || path == db.outline_file.lexically_normal()) continue;
+      if (it->is_regular_file() && ext == ".txt") found.push_back(path);
+    }
+    if (ec) {
+      error = located(db.description, folder.line, "the folder '" + folder.path + "' cannot be read");
+      return false;
+    }
+    std::sort(found.begin(), found.end());
+    for (const fs::path& path : found) {
+      std::size_t index = 0;
+      if (!add_file(b, FileRole::DOCUMENT, path, db.description, folder.line, index, error)) return false;
+    }
+  }
+  return true;
+}
+
+// Loads the database's files; the selections of its documents may add more, which
+// the loop reaches in turn.
 bool DiscBuilder::load_files(DatabaseBuild& b, std::string& error) {
   const SourceDatabase& db = *b.source;
-  for (std::size_t i = 0; i < files_.size(); ++i) {
-    if (b.by_source.empty()) break;
-    DiscFile& f = files_[i];
-    if (!f.bytes.empty() || !f.text.path.empty()) continue;
-    bool mine = false;
-    for (const auto& [key, index] : b.by_source) mine = mine || index == i;
-    if (!mine) continue;
-    if (f.role == FileRole::FIGURE) {
-      if (!read_whole_file(f.source, f.bytes, error)) return false;
+  for (std::size_t k = 0; k < b.files.size(); ++k) {
+    const std::size_t i = b.files[k];
+    const fs::path source = files_[i].source;
+    const FileRole file_role = files_[i].role;
+    if (file_role == FileRole::FIGURE) {
+      if (!load_figure(source, files_[i].bytes, error)) return false;
       continue;
     }
-    const bool document = f.role == FileRole::DOCUMENT;
+    const bool document = file_role == FileRole::DOCUMENT;
     SourceText text;
-    if (!load_source_text(f.source, document ? db.wrap : 0, document ? MAX_DOCUMENT_LINE : MAX_TABLE_LINE,
+    if (!load_source_text(source, document ? db.wrap : 0, document ? MAX_DOCUMENT_LINE : MAX_TABLE_LINE,
                           document, text, error)) {
       return false;
     }
@@ -272,21 +338,21 @@ bool DiscBuilder::load_files(DatabaseBuild& b, std::string& error) {
         item.name = sel.clip;
       } else {
         fs::path path;
-        if (!resolve(db, f.source, sel.line, sel.file.string(), path, error)) return false;
+        if (!resolve(db, source, sel.line, sel.file.string(), path, error)) return false;
         const FileRole role = sel.kind == SelectionKind::TABLE ? FileRole::TABLE
                               : sel.kind == SelectionKind::TEXT ? FileRole::TEXT
                                                                 : FileRole::FIGURE;
         std::size_t index = 0;
-        if (!add_file(b, role, path, f.source, sel.line, index, error)) return false;
+        if (!add_file(b, role, path, source, sel.line, index, error)) return false;
         files_[index].selection_path = true;
         item.name = files_[index].name;
         item.clip = sel.clip;
       }
       log.push_back(item);
     }
-    DiscFile& g = files_[i];  // add_file may have moved the files
-    g.text = std::move(text);
-    g.bytes = document_bytes(g.text, log);
+    DiscFile& f = files_[i];
+    f.text = std::move(text);
+    f.bytes = document_bytes(f.text, log);
   }
   return true;
 }
@@ -480,17 +546,16 @@ bool DiscBuilder::write_disc(const fs::path& dir, std::string& error) {
   return true;
 }
 
-bool DiscBuilder::run(const fs::path& out, std::string& error, BuildSummary* summary) {
+bool DiscBuilder::run(const fs::path& target, std::string& error, BuildSummary* summary) {
+  fs::path out = target.lexically_normal();
+  if (!out.has_filename()) out = out.parent_path();  // "disc/" names the folder disc
   if (!check_databases(error)) return false;
   builds_.resize(disc_.databases.size());
   for (std::size_t i = 0; i < builds_.size(); ++i) {
     builds_[i].source = &disc_.databases[i];
     if (!collect(builds_[i], disc_.databases[i].contents, error)) return false;
+    if (!collect_folders(builds_[i], error)) return false;
   }
-  for (DatabaseBuild& b : builds_) {
-    if (!load_files(b, error)) return false;
-  }
-  // Selections found in the documents may add files to load.
   for (DatabaseBuild& b : builds_) {
     if (!load_files(b, error)) return false;
   }

@@ -1,0 +1,157 @@
+#include "catalogue/entry_list.h"
+
+#include <algorithm>
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "shell/program.h"
+
+namespace qf {
+
+namespace {
+
+constexpr std::string_view WRAP_INDENT = "    ";
+
+std::string trimmed_code(std::string_view code) {
+  const std::size_t end = code.find_last_not_of(' ');
+  return std::string(end == std::string_view::npos ? std::string_view() : code.substr(0, std::min<std::size_t>(end + 1, ENTRY_CODE_MAX)));
+}
+
+// A wrapped line: the indent, the rest of the text and one blank, never wider than a line.
+std::string wrapped(std::string_view rest) {
+  std::string line(WRAP_INDENT);
+  line += rest;
+  line += ' ';
+  if (line.size() > static_cast<std::size_t>(ENTRY_LINE_WIDTH)) line.resize(ENTRY_LINE_WIDTH);
+  return line;
+}
+
+class EntryBuilder {
+ public:
+  explicit EntryBuilder(EntryList& list) : list_(list), next_(list.count) {}
+
+  int first_changed() const { return first_changed_; }
+  int end() const { return std::max(list_.count, last_ + 1); }
+
+  // The entry's own record starts a new line.
+  void start(char kind, std::string_view text, std::string code, std::uint16_t number, std::string audio) {
+    if (next_ >= MAX_ENTRY_LINES) return;
+    EntryLine& line = make_line(kind);
+    line.code = std::move(code);
+    line.number = number;
+    line.audio = std::move(audio);
+    if (text.size() <= static_cast<std::size_t>(ENTRY_LINE_WIDTH)) {
+      line.text.assign(text);
+      return;
+    }
+    std::size_t split = ENTRY_LINE_WIDTH;
+    if (text[split] != ' ') {
+      const std::size_t blank = text.substr(0, ENTRY_LINE_WIDTH).find_last_of(' ');
+      // A text with no blank to break at is cut at the line's width.
+      split = blank == std::string_view::npos || blank == 0 ? ENTRY_LINE_WIDTH : blank;
+    }
+    line.text.assign(text.substr(0, split));
+    const std::size_t rest_at = text[split] == ' ' ? split + 1 : split;
+    if (next_ < MAX_ENTRY_LINES) make_line('C').text = wrapped(text.substr(rest_at));
+  }
+
+  // A continuation record joins the last line, wrapping at a blank when it does not fit.
+  void join(std::string_view text) {
+    if (next_ == 0) return;
+    EntryLine& prev = list_.lines[static_cast<std::size_t>(next_ - 1)];
+    const int p = prev.length();
+    const int len = static_cast<int>(text.size());
+    if (p + len <= ENTRY_LINE_WIDTH) {
+      prev.text.append(text);
+      touch(next_ - 1);
+      return;
+    }
+    if (next_ >= MAX_ENTRY_LINES) return;
+    int s = std::min(ENTRY_LINE_WIDTH - p, len - 1);
+    while (s >= 1 && text[static_cast<std::size_t>(s)] != ' ') --s;
+    if (s >= 1) {
+      prev.text.append(text.substr(0, static_cast<std::size_t>(s)));
+      touch(next_ - 1);
+      make_line('C').text = wrapped(text.substr(static_cast<std::size_t>(s) + 1));
+    } else {
+      make_line('C').text = wrapped(text);
+    }
+  }
+
+ private:
+  EntryLine& make_line(char kind) {
+    EntryLine& line = list_.lines[static_cast<std::size_t>(next_)];
+    line = EntryLine{};
+    line.kind = kind;
+    touch(next_);
+    ++next_;
+    return line;
+  }
+  void touch(int i) {
+    first_changed_ = std::min(first_changed_, i);
+    last_ = std::max(last_, i);
+  }
+
+  EntryList& list_;
+  int next_;
+  int first_changed_ = MAX_ENTRY_LINES;
+  int last_ = -1;
+};
+
+// Passes over the continuation records of an entry that is not shown, so that the caller looks
+// at the record after it.
+int skip_continuations(Program& p, int& n) {
+  for (;;) {
+    if (read_catalogue_record(p, n) != 0) return -1;
+    if (p.catalogue.record.type != 'C') return 0;
+    ++n;
+  }
+}
+
+}  // namespace
+
+int append_entry(Program& p, int& n) {
+  if (read_catalogue_record(p, n) != 0) return -1;
+  ++n;
+  const CatalogueRecord entry = p.catalogue.record;
+  // A stand-alone audio record outside an A-family section is no entry. The record after it
+  // (past its continuations) is left for the caller: when it is not an entry, the list ends there.
+  if (entry.type == 'A' && p.catalogue.section_kind != SECTION_A_FAMILY) return skip_continuations(p, n);
+  if (entry.type != 'S' && entry.type != 'A') return skip_continuations(p, n);
+
+  EntryList& list = p.entries;
+  EntryBuilder build(list);
+  int result = 0;
+  if (entry.type == 'S') {
+    std::string audio;
+    result = read_catalogue_record(p, n);
+    if (result == 0 && p.catalogue.record.type == 'A') {
+      audio = p.catalogue.record.audio_name;
+      ++n;
+    }
+    p.catalogue.record = entry;
+    // A title entry has no number field: it is always a leaf.
+    build.start('S', entry.text, trimmed_code(entry.first_code), entry.two_code ? entry.number : 0, std::move(audio));
+  } else {
+    build.start('A', entry.text, trimmed_code(entry.audio_name), 0, {});
+  }
+
+  for (;;) {
+    result = read_catalogue_record(p, n);
+    if (result != 0 || p.catalogue.record.type != 'C') break;
+    ++n;
+    if (build.end() >= MAX_ENTRY_LINES) break;
+    build.join(p.catalogue.record.text);
+  }
+  list.count = std::min(build.end(), MAX_ENTRY_LINES);
+
+  if (p.contents.keeping_level1) {
+    EntryList& copy = p.contents.level1_copy;
+    for (int i = build.first_changed(); i < list.count; ++i)
+      copy.lines[static_cast<std::size_t>(i)] = list.lines[static_cast<std::size_t>(i)];
+    copy.count = list.count;
+  }
+  return result;
+}
+
+}  // namespace qf

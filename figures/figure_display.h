@@ -1,0 +1,15 @@
+#pragma once
+// A picture shown full-screen in a graphics mode.
+#include <string_view>
+
+namespace qf {
+
+struct Program;
+
+// Shows the picture at `path`; `sound` is an audio clip to play with it (empty for none) and
+// `document_directory` the directory of the document it belongs to ("\QF\dddd\"). Returns -1
+// when pictures cannot be shown at all, 0 after Escape or an error, 1 after F3, 2 after
+// Shift-F3. The caller redraws the screen.
+int show_figure(Program& p, std::string_view path, std::string_view sound, std::string_view document_directory);
+
+}  // namespace qf
