@@ -6,8 +6,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "catalogue/database_choice.h"
+#include "documents/document_header.h"
+#include "documents/document_store.h"
 #include "shell/program.h"
 #include "ui/help.h"
+#include "ui/messages.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -98,6 +102,20 @@ std::string format_text(const char* format, ...) {
 }
 
 std::string str(std::string_view s) { return std::string(s); }
+
+// A document or table opened through the document store.
+class StoreSource : public PrintSource {
+ public:
+  StoreSource(Program& p, std::string_view path, DocumentFile& f) : p_(p), path_(path), file_(f) {}
+  bool seek(std::int32_t offset) override { return seek_document(p_, path_, file_, offset, platform::SeekOrigin::set) == 0; }
+  bool read_line(char* buffer, int size) override { return read_document_line(p_, path_, buffer, size, file_) != nullptr; }
+  bool at_end() override { return document_at_end(p_, path_, file_); }
+
+ private:
+  Program& p_;
+  std::string_view path_;
+  DocumentFile& file_;
+};
 
 void show_page_number(Program& p, int page) {
   put_string(p, 11, 20, format_text("printing page #%-4d", page), MENU_ATTR);
@@ -305,8 +323,42 @@ int print_table_from(Program& p, PrintSource& source, const PrintHeading& headin
   return run_print(p, heading.path, -1, [&] { print_table_parts(p, source, heading, title_lines, width, body_offset); });
 }
 
-int print_document(Program&, std::string_view, std::string_view) { return 1; }
+std::string printout_banner(Program& p) {
+  const std::string banner = get_banner_line(p);
+  // A banner from the message file keeps the line end it has there.
+  std::vector<std::string> lines;
+  if (read_message_block(p, MESSAGE_BANNER, 1, lines) && !lines.empty() && lines[0].ends_with('\n') &&
+      std::string_view(lines[0]).substr(0, lines[0].size() - 1) == banner)
+    return lines[0];
+  return banner;
+}
 
-int print_table(Program&, std::string_view, int, int, std::int32_t) { return -1; }
+int print_document(Program& p, std::string_view path, std::string_view database_title) {
+  DocumentFile f = open_document(p, path, "r");
+  if (!f) return 1;
+  DocumentHeader header;
+  read_document_header(p, path, f, header);
+  StoreSource source(p, path, f);
+  const std::string banner = printout_banner(p);
+  const PrintHeading heading{path, database_title, header.title, banner, &p.search.criteria};
+  const int result = print_document_from(p, source, heading, header.body_position);
+  close_document(p, path, f);
+  return result;
+}
+
+int print_table(Program& p, std::string_view path, int title_lines, int width, std::int32_t body_offset) {
+  DocumentFile f = open_document(p, path, "rt");
+  if (!f) return -1;
+  std::vector<std::string> titles;
+  const int count = std::clamp(title_lines, 0, TABLE_TITLE_LINES);
+  for (int i = 0; i < count; ++i) titles.push_back(p.documents.table_title_lines[static_cast<std::size_t>(i)]);
+  StoreSource source(p, path, f);
+  const std::string banner = printout_banner(p);
+  const std::string database_title = current_database_title(p);
+  const PrintHeading heading{path, database_title, p.documents.current_document_title, banner, &p.search.criteria};
+  const int result = print_table_from(p, source, heading, titles, width, body_offset);
+  close_document(p, path, f);
+  return result;
+}
 
 }  // namespace qf

@@ -343,7 +343,7 @@ TEST(PrintRun, EscapeMenuKeys) {
     const char* key;
     int result;
     bool completes;
-  } cases[] = {{"Q", 3, false}, {"q", 3, false}, {"r", 0, true}, {"C", 0, true}, {"x", 0, true}, {"F1", 0, true}};
+  } cases[] = {{"Q", 3, false}, {"q", 3, false}, {"r", 0, true}, {"C", 0, true}, {"x", 0, true}, {"F1 Esc", 0, true}};
   PrintFixture plain;
   plain.criteria = no_search();
   TextSource whole(numbered_lines(1, 10));
@@ -355,7 +355,7 @@ TEST(PrintRun, EscapeMenuKeys) {
     TextSource doc(numbered_lines(1, 10));
     std::string cleared;
     f.machine.keyboard.on_snapshot([&] { cleared = f.row(13).substr(15, 46) + f.row(15).substr(15, 46); });
-    type_while_printing(f, 200, std::string("@ahead Esc ") + c.key + " @ahead @screen");
+    type_while_printing(f, 200, std::string("@ahead Esc ") + c.key + " @screen");
     EXPECT_EQ(print_document_from(f.p(), doc, f.heading(), 0), c.result) << c.key;
     const std::string out = f.printed();
     if (c.key[0] == 'r') {
@@ -380,7 +380,7 @@ TEST(PrintRun, RefusedByteMenu) {
       {"C", 0, "Body text\r\n"},  // the refused byte goes again
       {"c", 0, "Body text\r\n"},
       {"x", 0, "Body ext\r\n"},   // any other key drops it
-      {"F1", 0, "Body ext\r\n"},
+      {"F1 Esc", 0, "Body ext\r\n"},  // help, then on without the byte
       {"Q", 3, "Body "},            // Quit: no form feed
   };
   for (const auto& c : cases) {
@@ -398,7 +398,7 @@ TEST(PrintRun, RefusedByteMenu) {
     int refusals = 0;
     f.machine.printer.refuse = [&](std::uint8_t byte, std::size_t) {
       if (byte != 't' || refusals >= 2 || !f.machine.printer.jobs.back().bytes.ends_with("Body ")) return false;
-      if (++refusals == 2) f.keys(std::string("@screen ") + c.key + " @ahead @screen");
+      if (++refusals == 2) f.keys(std::string("@screen ") + c.key + " @screen");
       return true;
     };
     EXPECT_EQ(print_document_from(f.p(), doc, f.heading(), 0), c.result) << c.key;
