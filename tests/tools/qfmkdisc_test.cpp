@@ -388,6 +388,7 @@ TEST_F(Builder, RootTextsAndExcludedWords) {
         "Welcome help\n");
   write("messages.txt", "@welcome\nHello\n\n@banner\n  Banner line\n@exit\nBye\n");
   write("disclaim.txt", "Use at your own risk.\n");
+  write("publish.pgm", "P2 1 1 255 128\n");
   ASSERT_EQ(build(), 0) << error_;
   EXPECT_EQ(read("helptext"),
             "#H1 3\r\n"
@@ -403,6 +404,7 @@ TEST_F(Builder, RootTextsAndExcludedWords) {
   EXPECT_EQ(read("search.dat"), "Word\r\nWriter\r\n");
   EXPECT_FALSE(fs::exists(disc() / "browse.dat"));
   EXPECT_FALSE(fs::exists(disc() / "publish.txt"));
+  EXPECT_EQ(read("publish.scf").substr(0, 9), "QF FIGURE");
   EXPECT_EQ(read("disclaim.txt"), "Use at your own risk.\r\n");
   EXPECT_EQ(read("CODE/exclude.wrd"), "the\r\nand\r\nof\r\n");
 }
