@@ -474,6 +474,14 @@ bool DiscBuilder::write_disc(const fs::path& dir, std::string& error) {
     }
     if (!ok || !write_file(dir / t.disc, bytes, error)) return false;
   }
+  // The publisher's picture, shown instead of publish.txt on a graphics display.
+  for (const char* name : {"publish.ppm", "publish.pgm", "publish.pnm", "publish.scf"}) {
+    const fs::path path = disc_.dir / name;
+    if (!fs::exists(path)) continue;
+    std::string bytes;
+    if (!load_figure(path, bytes, error) || !write_file(dir / "publish.scf", bytes, error)) return false;
+    break;
+  }
   if (disc_.search_names && !write_file(dir / "search.dat", menu_file(*disc_.search_names), error)) return false;
   if (disc_.browse_names && !write_file(dir / "browse.dat", menu_file(*disc_.browse_names), error)) return false;
 
