@@ -44,7 +44,9 @@ std::string_view status_text(int term_count, bool has_selections) {
 // The entry's title centred on row 0.
 void draw_title(Program& p, std::string_view entry_title) {
   fill_area(p, 0, 0, 0, TEXT_COLUMNS - 1, TEXT_ATTR);
-  const std::string title = " " + std::string(entry_title.substr(0, TEXT_COLUMNS - 2)) + " ";
+  std::string title(1, ' ');
+  title.append(entry_title.substr(0, TEXT_COLUMNS - 2));
+  title.push_back(' ');
   put_string(p, 0, std::max(0, (78 - static_cast<int>(entry_title.size())) / 2), title, TITLE_ATTR);
 }
 

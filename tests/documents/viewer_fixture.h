@@ -15,7 +15,7 @@ struct Screen {
   // Row text without trailing blanks.
   std::string text(int r) const {
     std::string s = row(r);
-    s.erase(s.find_last_not_of(' ') + 1);
+    s.erase(s.find_last_not_of(std::string_view(" \0", 2)) + 1);
     return s;
   }
   int attr(int r, int c) const { return attrs[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]; }
