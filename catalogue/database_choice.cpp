@@ -1,7 +1,163 @@
 #include "catalogue/database_choice.h"
 
+#include <algorithm>
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/contents.h"
+#include "disc/disc_dialogs.h"
+#include "shell/program.h"
+#include "ui/help.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
+
 namespace qf {
-KeyCode choose_database(Program&, int) { return 0; }
-void close_catalogue(Program&) {}
-const char* current_database_title(Program&) { return ""; }
+
+namespace {
+
+constexpr int LIST_WINDOW = 3;
+constexpr int HELP_DATABASE_LIST = 9;
+constexpr std::string_view DEMO_CODE = "DEMO";
+
+std::string trim_right(std::string s) {
+  const std::size_t end = s.find_last_not_of(' ');
+  s.resize(end == std::string::npos ? 0 : end + 1);
+  return s;
+}
+
+// Reads the header records, notes the packed mark, and lists the database entries.
+void read_database_list(Program& p) {
+  CatalogueState& c = p.catalogue;
+  if (p.shell.catalogue_reload) c.packed_store = false;
+  c.header_count = 0;
+  int n = 1;
+  while (read_catalogue_record(p, n) == 0) {
+    if (n == 1 && p.shell.catalogue_reload) {
+      c.packed_store = has_packed_mark(c.record_bytes.data());
+      p.shell.catalogue_reload = false;
+    }
+    if (c.record.type != '*') break;
+    ++c.header_count;
+    ++n;
+  }
+  p.shell.catalogue_reload = false;
+
+  // The record after the last header is not a database entry, whatever it holds.
+  c.database_count = 0;
+  for (n = c.header_count + 2; c.database_count < MAX_DATABASES; ++n) {
+    if (read_catalogue_record(p, n) != 0 || c.record.type != 'S') break;
+    DatabaseEntry& e = c.databases[static_cast<std::size_t>(c.database_count++)];
+    e.code = trim_right(c.record.second_code.substr(0, DATABASE_CODE_MAX));
+    e.title = trim_right(c.record.text.substr(0, DATABASE_TITLE_MAX));
+    e.section = c.record.number;
+  }
+}
+
+void make_list_window(Program& p) {
+  CatalogueState& c = p.catalogue;
+  const int shown = std::min(c.database_count, MAX_DATABASES_SHOWN);
+  int longest = 0;
+  for (int i = 0; i < c.database_count; ++i)
+    longest = std::max(longest, static_cast<int>(c.databases[static_cast<std::size_t>(i)].title.size()));
+  const int w = longest + 2;
+  const int left = w <= 46 ? 32 : 78 - w;
+  MAKE_WINDOW(p, LIST_WINDOW, 3, left, shown + 4, left + w + 1, 1, 31, 31, 113);
+  c.window_created = true;
+}
+
+void draw_list(Program& p) {
+  const CatalogueState& c = p.catalogue;
+  const WindowRecord& w = p.ui.windows[LIST_WINDOW];
+  const int shown = std::min(c.database_count, MAX_DATABASES_SHOWN);
+  for (int i = 0; i < shown; ++i)
+    put_string(p, w.top + 1 + i, w.left + 2, c.databases[static_cast<std::size_t>(i)].title, w.fill_attr);
+}
+
+void show_no_database(Program& p) {
+  put_string(p, 8, 20, " No database on this disc. ", 79);
+  put_string(p, 10, 12, " The disc's catalogue lists no database to choose. ", 79);
+  put_string(p, 16, 14, "     Quillfinder exiting now..        ", 79);
+  wait_any_key(p);
+}
+
+}  // namespace
+
+KeyCode choose_database(Program& p, int startup_flag) {
+  CatalogueState& c = p.catalogue;
+  const bool startup = startup_flag != 0;
+  if (startup) {
+    c.file.close();
+    c.file = platform::File::open(p.platform.dos, "MENUTEXT.DAT", "rb");
+    if (!c.file) {
+      show_cannot_find_database(p);
+      return -1;
+    }
+    read_database_list(p);
+    if (c.database_count == 0) {
+      show_no_database(p);
+      return -1;
+    }
+    make_list_window(p);
+  }
+  if (c.database_count == 0 || !c.window_created) return -1;
+
+  const int shown = std::min(c.database_count, MAX_DATABASES_SHOWN);
+  const int saved = c.current.selection;
+  int row = std::clamp(saved, 0, shown - 1);
+  const bool show_list = c.database_count > 1 || !startup;
+  KeyCode k = KEY_ENTER;
+  if (show_list) {
+    open_window(p, LIST_WINDOW);
+    show_status_hint(p, 0);
+    draw_list(p);
+    const WindowRecord& w = p.ui.windows[LIST_WINDOW];
+    const int width = w.right - w.left - 1;
+    for (;;) {
+      k = run_list(p, LIST_WINDOW, row, 0, startup ? 0 : 1);
+      const int before = row;
+      if (k == KEY_ENTER || k == KEY_ESCAPE || k == KEY_LEFT || k == KEY_RIGHT) break;
+      if (k == KEY_HOME || k == KEY_PGUP) {
+        row = 0;
+      } else if (k == KEY_END || k == KEY_PGDN) {
+        row = shown - 1;
+      } else if (k == KEY_F1) {
+        show_help(p, HELP_DATABASE_LIST);
+      } else if (k == KEY_UP || k == KEY_DOWN) {
+        beep(p);  // a step past either end of the list
+      } else if (!startup && is_menu_accelerator(k)) {
+        break;
+      } else {
+        beep(p);
+      }
+      if (row != before) set_attr_run(p, w.top + 1 + before, w.left + 1, width, w.fill_attr);
+    }
+  }
+
+  if (k == KEY_ENTER) {
+    const DatabaseEntry& e = c.databases[static_cast<std::size_t>(row)];
+    c.current.selection = row;
+    p.shell.database_choice = row;
+    if (e.code != DEMO_CODE) {
+      c.current.title = e.title;
+      c.current.code = e.code;
+      if (startup || row != saved) {
+        reset_contents_positions(p);
+        load_excluded_words(p, e.code);
+      }
+    }
+  } else {
+    c.current.selection = saved;
+  }
+
+  if (show_list) {
+    close_window(p, LIST_WINDOW);
+    show_status_line(p, std::string_view(""), 7);
+  }
+  return k;
+}
+
+void close_catalogue(Program& p) { p.catalogue.file.close(); }
+
+const char* current_database_title(Program& p) { return p.catalogue.current.title.c_str(); }
+
 }  // namespace qf

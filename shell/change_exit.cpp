@@ -1,5 +1,174 @@
 #include "shell/change_exit.h"
 
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "disc/cd_rom.h"
+#include "shell/program.h"
+#include "ui/help.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
+
 namespace qf {
-KeyCode run_change_exit_menu(Program&) { return 0; }
+
+namespace {
+
+constexpr int MENU_WINDOW = 5;
+constexpr int EXIT_ROW = 2;
+constexpr int CHANGE_DISC_PAUSE_SECONDS = 4;
+constexpr int HELP_CHANGE_DISC = 19;
+constexpr int HELP_CHANGE_DRIVE = 20;
+
+constexpr std::array<std::string_view, 3> ENTRY_TEXTS{" Change CD-ROM Disc ", " Change CD-ROM Drive", " Exit Quillfinder   "};
+// The full inside width: writing these takes the highlight bar away.
+constexpr std::array<std::string_view, 3> WIDE_ENTRY_TEXTS{" Change CD-ROM Disc    ", " Change CD-ROM Drive   ",
+                                                           " Exit Quillfinder      "};
+
+void write_entries(Program& p, const std::array<std::string_view, 3>& texts) {
+  const int fill = p.ui.windows[MENU_WINDOW].fill_attr;
+  for (int i = 0; i < 3; ++i) put_string(p, 4 + i, 56, texts[static_cast<std::size_t>(i)], fill);
+}
+
+bool is_letter(KeyCode k) { return (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= 'z'); }
+
+}  // namespace
+
+KeyCode run_change_exit_menu(Program& p) {
+  ShellState& s = p.shell;
+  open_window(p, MENU_WINDOW);
+  write_entries(p, ENTRY_TEXTS);
+  int row = 0;
+  for (;;) {
+    KeyCode k;
+    if (s.exit_requested) {
+      row = EXIT_ROW;
+      k = KEY_ENTER;
+    } else {
+      k = run_menu(p, MENU_WINDOW, row);
+    }
+    if (k == KEY_ENTER && row < EXIT_ROW) {
+      const KeyCode result = row == 0 ? change_disc_dialog(p) : change_drive_dialog(p);
+      // A restart redraws everything and a cancel reopens the menu; a key that moves the bar
+      // elsewhere must not leave the menu on the screen.
+      if (result != CHANGE_EXIT_RESTART && result != CHANGE_EXIT_CANCELLED) close_window(p, MENU_WINDOW);
+      return result;
+    }
+    if (k == KEY_ENTER) {
+      if (!s.exit_requested) return CHANGE_EXIT_END;
+      highlight_menu_row(p, MENU_WINDOW, EXIT_ROW);
+      if (confirm_exit(p)) {
+        close_window(p, MENU_WINDOW);
+        return CHANGE_EXIT_END;
+      }
+      s.exit_requested = false;
+      continue;
+    }
+    if (k == KEY_ESCAPE) {
+      s.exit_requested = true;
+      write_entries(p, WIDE_ENTRY_TEXTS);
+      continue;
+    }
+    close_window(p, MENU_WINDOW);
+    return k;
+  }
+}
+
+KeyCode change_disc_dialog(Program& p) {
+  draw_box(p, 9, 9, 12, 61, 1, 3);
+  put_string(p, 10, 10, "  Change the disc, hit the Enter key to continue.  ", 79);
+  put_string(p, 11, 10, "  Use ESCape to cancel, the disc was not changed.  ", 79);
+  KeyCode result = 0;
+  while (result == 0) {
+    const KeyCode k = read_key(p);
+    if (k == KEY_ENTER) {
+      // Time for the drive to take the new disc; keys do not shorten it.
+      wait_seconds(p, CHANGE_DISC_PAUSE_SECONDS, true);
+      result = CHANGE_EXIT_RESTART;
+    } else if (k == KEY_ESCAPE) {
+      result = CHANGE_EXIT_CANCELLED;
+    } else if (k == KEY_F1) {
+      show_help(p, HELP_CHANGE_DISC);
+    } else {
+      result = k;
+    }
+  }
+  fill_area(p, 9, 9, 12, 79, 7);
+  return result;
+}
+
+KeyCode change_drive_dialog(Program& p) {
+  DiscState& d = p.disc;
+  draw_box(p, 9, 9, 12, 61, 1, 3);
+  put_string(p, 10, 10, "  Enter the drive letter of the CD-ROM drive       ", 15);
+  std::string prompt = "  you want Quillfinder to use (A-Z):  ";
+  prompt += d.disc_drive_letter;
+  prompt += ":           ";
+  put_string(p, 11, 10, prompt, 15);
+  put_string(p, 15, 10, "  Use ESCape to cancel, the drive was not changed. ", 79);
+  set_cursor_visible(p, 1);
+  KeyCode result = 0;
+  while (result == 0) {
+    set_cursor(p, 11, 48);
+    const KeyCode k = read_key(p);
+    if (is_letter(k)) {
+      const char letter = static_cast<char>(k >= 'a' ? k - 'a' + 'A' : k);
+      put_char(p, 11, 48, static_cast<std::uint8_t>(letter), 15);
+      int position = 0;
+      if (is_cd_drive(p, letter, position)) {
+        d.disc_drive_letter = letter;
+        d.disc_drive_number = letter - 'A';
+        d.disc_drive_index = position;
+        result = CHANGE_EXIT_RESTART;
+      } else {
+        put_string(p, 13, 10, "  Error: Invalid CD-ROM drive letter ", 79);
+      }
+    } else if (k >= '0' && k <= '9') {
+      put_char(p, 11, 48, static_cast<std::uint8_t>(k), 15);
+      put_string(p, 13, 10, "  Error: Invalid CD-ROM drive id.   ", 79);
+    } else if (k == KEY_ESCAPE) {
+      result = CHANGE_EXIT_CANCELLED;
+    } else if (k == KEY_ENTER) {
+      result = CHANGE_EXIT_RESTART;
+    } else if (k == KEY_F1) {
+      show_help(p, HELP_CHANGE_DRIVE);
+    } else {
+      result = k;
+    }
+  }
+  set_cursor_visible(p, 0);
+  fill_area(p, 9, 9, 16, 79, 7);
+  return result;
+}
+
+int confirm_exit(Program& p) {
+  draw_box(p, 9, 26, 12, 62, 1, 3);
+  put_string(p, 10, 28, "  Are you sure you want to exit?  ", 15);
+  put_string(p, 11, 28, "  Y/N:                            ", 15);
+  set_cursor_visible(p, 1);
+  set_cursor(p, 11, 35);
+  int answer = -1;
+  int ch = 0;
+  while (answer < 0) {
+    ch = read_raw_char(p);
+    if (ch == 0) {
+      // An extended key: its scan code is no answer, whatever letter it happens to match.
+      read_raw_char(p);
+      beep(p);
+      continue;
+    }
+    if (ch >= 'a' && ch <= 'z') ch = ch - 'a' + 'A';
+    if (ch == 'Y')
+      answer = 1;
+    else if (ch == 'N' || ch == KEY_ESCAPE)
+      answer = 0;
+    else
+      beep(p);
+  }
+  put_char(p, 11, 35, static_cast<std::uint8_t>(ch), 15);
+  set_cursor_visible(p, 0);
+  fill_area(p, 9, 26, 12, 62, 7);
+  return answer;
+}
+
 }  // namespace qf

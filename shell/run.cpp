@@ -2,16 +2,30 @@
 
 #include <memory>
 
+#include "catalogue/catalogue.h"
 #include "catalogue/contents.h"
 #include "catalogue/database_choice.h"
+#include "disc/cd_rom.h"
+#include "disc/disc_dialogs.h"
+#include "output/printer_config.h"
+#include "shell/command_line.h"
 #include "shell/main_bar.h"
 #include "shell/program.h"
+#include "shell/startup_screens.h"
+#include "ui/help.h"
+#include "ui/messages.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
 namespace qf {
 
 namespace {
+
+constexpr std::uint32_t TMP_FAILURE_PAUSE_TICKS = 30;
+constexpr int MENU_NAMES = 4;
+constexpr int MENU_NAME_PIECE = 19;  // a name line holds at most 18 characters and its line end
+constexpr int EXTENSION_VERSION_NEEDED = 0x0200;
+constexpr int CHANGE_EXIT_WINDOW = 5;
 
 void create_fixed_windows(Program& p) {
   MAKE_WINDOW(p, 27, 13, 5, 23, 71, 1, 3, 7, 31);
@@ -31,17 +45,99 @@ void create_menus_and_windows(Program& p) {
   MAKE_WINDOW(p, 7, 1, 21, 23, 61, 1, 31, 31, 113);
   MAKE_WINDOW(p, 22, 0, 0, 24, 79, 0, 113, 31, 79);
   MAKE_WINDOW(p, 23, 7, 25, 11, 79, 1, 3, 7, 31);
-  MAKE_WINDOW(p, 5, 3, 55, 7, 79, 1, 31, 31, 113);
+  MAKE_WINDOW(p, CHANGE_EXIT_WINDOW, 3, 55, 7, 79, 1, 31, 31, 113);
   MAKE_WINDOW(p, 26, 8, 35, 11, 79, 1, 3, 7, 79);
 }
 
-// Back to the start-up drive, the cursor as it was.
+// Up to four names, one a line; a line too long for a name is read on as the next name.
+void read_menu_names(Program& p, std::string_view file_name, std::vector<std::string>& names) {
+  platform::File f = platform::File::open(p.platform.dos, file_name, "rt");
+  if (!f) return;
+  std::string piece;
+  for (int i = 0; i < MENU_NAMES && i < static_cast<int>(names.size()) && f.gets(piece, MENU_NAME_PIECE); ++i) {
+    piece.pop_back();  // the line end of a well-formed line
+    names[static_cast<std::size_t>(i)] = piece;
+  }
+}
+
+void make_disc_drive_current(Program& p) {
+  select_drive(p, p.disc.disc_drive_number);
+  p.platform.dos.change_directory("\\");
+}
+
+// The welcome screen's keys: true to go on, false to leave the program.
+bool welcome_accepted(Program& p) {
+  for (;;) {
+    const KeyCode k = read_key(p);
+    if (k == KEY_ENTER) return true;
+    if (k == KEY_F2) {
+      p.shell.skip_publisher_once = true;
+      return true;
+    }
+    if (k == KEY_ESCAPE) return false;
+    if (k == KEY_F1)
+      show_help(p, 0);
+    else
+      beep(p);
+  }
+}
+
 int exit_sequence(Program& p) {
-  if (p.shell.startup_recorded && !p.shell.startup_directory.empty())
-    p.platform.dos.select_drive(p.shell.startup_directory[0]);
+  ShellState& s = p.shell;
+  if (s.startup_recorded && !s.startup_directory.empty()) p.platform.dos.select_drive(s.startup_directory[0]);
+  if (!s.usage_shown) show_exit_notice(p);
   set_cursor_visible(p, 1);
-  set_cursor_shape(p, p.shell.saved_cursor_start, p.shell.saved_cursor_end);
+  set_cursor_shape(p, s.saved_cursor_start, s.saved_cursor_end);
+  if (s.printer_settings_loaded) save_printer_settings(p);
+  close_catalogue(p);
+  close_help(p);
+  close_messages(p);
   return 0;
+}
+
+enum class DiscStart { bar, leave };
+
+// From the publisher screen to the main bar's first pass.
+DiscStart disc_start(Program& p) {
+  ShellState& s = p.shell;
+  s.catalogue_reload = true;
+  // A restart from the Change/Exit menu leaves its window drawn on a screen that is repainted
+  // now, so its saved background no longer applies.
+  p.ui.windows[CHANGE_EXIT_WINDOW].open = false;
+  make_disc_drive_current(p);
+
+  if (!(s.first_disc_start && s.skip_publisher_once)) show_publisher_screen(p);
+  s.first_disc_start = false;
+  if (show_disclaimer(p) < 0) return DiscStart::leave;
+
+  // Only the dates are compared: a disc that carries a newer copy of the program says so.
+  const std::uint16_t disc_copy = p.platform.dos.file_date("\\qfsg.exe").value_or(0);
+  if (disc_copy != 0 && disc_copy > s.startup_copy_date) show_update_notice(p);
+
+  const std::string index_path = std::string(1, p.disc.disc_drive_letter) + ":\\MENUTEXT.IDX";
+  if (load_catalogue_index(p, index_path) != 0) {
+    show_not_a_disc_screen(p);
+    return DiscStart::leave;
+  }
+
+  fill_area(p, 0, 0, 24, 79, 7);
+  s.database_choice = 0;
+  p.catalogue.current.selection = 0;
+  for (;;) {
+    const KeyCode k = choose_database(p, 1);
+    if (k == KEY_ENTER) break;
+    if (k == KEY_ESCAPE || k == -1) return DiscStart::leave;
+    beep(p);
+  }
+  prepare_contents(p, s.database_choice);
+  draw_title_line(p);
+  draw_main_bar(p);
+  s.current_item = 0;
+  s.menu_rows[0] = s.menu_rows[1] = s.menu_rows[2] = 0;
+  s.exit_requested = false;
+  show_status_hint(p, 0);
+  s.query_started = false;
+  return DiscStart::bar;
 }
 
 }  // namespace
@@ -51,10 +147,18 @@ int run_program(platform::Platform& platform, const std::vector<std::string>& ar
   return run_program(*p, args);
 }
 
-int run_program(Program& p, const std::vector<std::string>& args) {
-  (void)args;
+int run_program(Program& p, const std::vector<std::string>& command_line) {
   platform::Dos& dos = p.platform.dos;
-  if (!dos.get_env("TMP")) dos.set_env("TMP", "C:\\");
+  ShellState& s = p.shell;
+  if (!dos.get_env("TMP") && !dos.set_env("TMP", "C:\\")) {
+    console_print(p, "Cannot set TMP environment string, exiting...\n");
+    delay_ticks(p, TMP_FAILURE_PAUSE_TICKS);
+    return exit_sequence(p);
+  }
+  std::vector<std::string> args = command_line;
+  uppercase_arguments(args);
+  p.disc.cd_audio_unavailable = false;
+  s.usage_shown = false;
 
   const int mode = get_display_mode(p);
   if (mode != 2 && mode != 3 && mode != 7) {
@@ -62,31 +166,45 @@ int run_program(Program& p, const std::vector<std::string>& args) {
     return 1;
   }
   p.ui.display_kind = mode == 7 ? 'M' : 'C';
-  p.shell.startup_display_mode = mode;
+  s.startup_display_mode = mode;
+
+  find_cd_drives(p, p.disc.disc_drive_number);
 
   const char drive = dos.current_drive();
-  p.shell.startup_directory = std::string(1, drive) + ":" + dos.current_directory(drive);
-  p.shell.startup_recorded = true;
-  get_cursor_shape(p, p.shell.saved_cursor_start, p.shell.saved_cursor_end);
+  s.startup_directory = std::string(1, drive) + ":" + dos.current_directory(drive);
+  s.startup_recorded = true;
+  get_cursor_shape(p, s.saved_cursor_start, s.saved_cursor_end);
   set_cursor_visible(p, 0);
+  s.startup_copy_date = dos.file_date("qfsg.exe").value_or(0);
 
+  if (parse_command_line(p, args) != 0) return exit_sequence(p);
+  s.help_load_result = load_help_index(p);
   create_fixed_windows(p);
+  if (p.display.image_mode == TEXT_ONLY_REQUEST) {
+    p.display.image_mode = 0;
+  } else {
+    detect_display(p);
+    apply_display_override(p);
+  }
+
   dos.take_over_screen();
+  load_message_index(p);
+  show_welcome_screen(p);
+  if (!welcome_accepted(p)) return exit_sequence(p);
+
+  if (extension_version(p) < EXTENSION_VERSION_NEEDED) {
+    show_extension_missing_dialog(p);
+    p.disc.cd_audio_unavailable = true;
+  }
+  load_printer_settings(p);
+  s.printer_settings_loaded = true;
+
+  make_disc_drive_current(p);
+  read_menu_names(p, "search.dat", s.search_menu_names);
+  read_menu_names(p, "browse.dat", s.browse_menu_names);
   create_menus_and_windows(p);
 
-  for (;;) {
-    // Disc start.
-    p.shell.catalogue_reload = true;
-    fill_area(p, 0, 0, 24, 79, 7);
-    p.shell.database_choice = 0;
-    prepare_contents(p, p.shell.database_choice);
-    draw_title_line(p);
-    draw_main_bar(p);
-    p.shell.current_item = 0;
-    p.shell.menu_rows[0] = p.shell.menu_rows[1] = p.shell.menu_rows[2] = 0;
-    p.shell.exit_requested = false;
-    show_status_hint(p, 0);
-    p.shell.query_started = false;
+  while (disc_start(p) == DiscStart::bar) {
     if (run_main_bar(p) == BarOutcome::exit_program) break;
   }
   return exit_sequence(p);

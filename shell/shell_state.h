@@ -11,6 +11,8 @@ struct ShellState {
   std::string startup_directory;  // drive and directory at start-up, e.g. "C:\"
   std::uint16_t startup_copy_date = 0;
   bool usage_shown = false;
+  int selected_card = -99;  // -v card index; -1 when the value named no card
+  int mem_option = 0;       // -vMEM=n
   int startup_display_mode = 3;
   std::uint8_t saved_cursor_start = 6, saved_cursor_end = 7;
   bool startup_recorded = false;

@@ -1,8 +1,31 @@
 #pragma once
-// Indexes of the help file and the message file.
+// Indexes of the help file and the message file. Both files stay open for the run and are read
+// by seeking to the offsets found when they were scanned at start-up.
+#include <array>
+
+#include "platform/file.h"
+
 namespace qf {
 
-struct HelpState {};
-struct MessageState {};
+inline constexpr int HELP_TOPICS = 25;       // topic numbers 0-24
+inline constexpr int HELP_MAX_PAGES = 15;
+inline constexpr int HELP_PAGE_LINES = 8;
+inline constexpr int MESSAGE_BLOCKS_MAX = 16;
+
+struct HelpState {
+  platform::File file;
+  std::array<long, HELP_TOPICS> index{};  // offset of each topic's marker line; 0 when absent
+  // The open topic: where each page shown began, and where the user is.
+  std::array<long, HELP_MAX_PAGES> page_starts{};
+  int history_count = 0;
+  int current_page = 0;
+  int page_count = 0;
+};
+
+struct MessageState {
+  platform::File file;
+  std::array<long, MESSAGE_BLOCKS_MAX> index{};  // offsets of the block markers, in file order
+  int count = 0;                                 // blocks found
+};
 
 }  // namespace qf

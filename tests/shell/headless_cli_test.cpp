@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "tests/shell/shell_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace qf {
@@ -41,13 +42,13 @@ std::vector<std::string> lines_of(const std::string& s) {
 
 struct Discs {
   test::TempFolder home, disc;
-  Discs() { disc.write("MENUTEXT.IDX", ""); }
+  Discs() { test::write_disc(disc, test::ONE_DATABASE); }
   std::string args() const { return "--disc " + disc.path().string() + " --home " + home.path().string(); }
 };
 
 TEST(HeadlessCli, PrintsTheScreenWithAttributesAndTones) {
   Discs d;
-  CliRun r = run_qf("--headless --keys \"Right Right s s\" --attrs --beeps " + d.args());
+  CliRun r = run_qf("--headless --keys \"Enter Right Right s s\" --attrs --beeps " + d.args());
   ASSERT_EQ(r.status, 0) << r.out;
   const auto lines = lines_of(r.out);
   ASSERT_EQ(lines.size(), 25u + 1 + 25 + 1) << r.out;
@@ -61,7 +62,7 @@ TEST(HeadlessCli, PrintsTheScreenWithAttributesAndTones) {
 
 TEST(HeadlessCli, ContentsIsHighlightedAfterRightRight) {
   Discs d;
-  CliRun r = run_qf("--headless --keys \"Right Right\" --attrs " + d.args());
+  CliRun r = run_qf("--headless --keys \"Enter Right Right\" --attrs " + d.args());
   const auto lines = lines_of(r.out);
   ASSERT_GE(lines.size(), 51u);
   const std::string& row2 = lines[26 + 2];
@@ -71,12 +72,12 @@ TEST(HeadlessCli, ContentsIsHighlightedAfterRightRight) {
 
 TEST(HeadlessCli, ScreenSnapshotsAndExitCodes) {
   Discs d;
-  CliRun r = run_qf("--headless --keys \"Right @screen Left\" " + d.args());
+  CliRun r = run_qf("--headless --keys \"Enter Right @screen Left\" " + d.args());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(lines_of(r.out).size(), 25u + 1 + 25);
   EXPECT_EQ(run_qf("--headless --bogus " + d.args()).status, 2);
   EXPECT_EQ(run_qf("--headless --keys \"@ahead\" " + d.args()).status, 2);
-  EXPECT_EQ(run_qf("--headless --keys \"E Enter\" " + d.args()).status, 0);
+  EXPECT_EQ(run_qf("--headless --keys \"Enter E Enter\" " + d.args()).status, 0);
 }
 
 }  // namespace

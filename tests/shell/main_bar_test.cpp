@@ -3,6 +3,7 @@
 
 #include "shell/headless_runner.h"
 #include "shell/main_bar.h"
+#include "tests/shell/shell_fixture.h"
 #include "tests/support/temp_folder.h"
 
 namespace qf {
@@ -11,9 +12,10 @@ namespace {
 struct BarRun {
   test::TempFolder home, disc;
   HeadlessSession session{home.path(), {disc.path()}};
+  // Enter accepts the welcome screen; the one database goes straight to the bar.
   explicit BarRun(std::string_view keys) {
-    disc.write("MENUTEXT.IDX", "");
-    session.run(keys);
+    test::write_disc(disc, test::ONE_DATABASE);
+    session.run("Enter " + std::string(keys));
   }
   // The entry whose text carries the highlight attribute, or -1; -2 if more than one.
   int highlighted() const {
@@ -68,21 +70,25 @@ TEST(MainBar, KeysMoveTheHighlight) {
 
 TEST(MainBar, EnterOnChangeExitEndsTheProgram) {
   test::TempFolder home, disc;
-  disc.write("MENUTEXT.IDX", "");
+  test::write_disc(disc, test::ONE_DATABASE);
   HeadlessSession s(home.path(), {disc.path()});
-  EXPECT_EQ(s.run("E Enter Down Down"), 0);
+  EXPECT_EQ(s.run("Enter E Down Down Enter Down"), 0);
   EXPECT_FALSE(s.ended_by_script());
 }
 
-TEST(MainBar, EscapeOnChangeExitRestartsTheDiscStart) {
+TEST(MainBar, ChangeDiscRestartsTheDiscStartAfterFourSeconds) {
   test::TempFolder home, disc;
-  disc.write("MENUTEXT.IDX", "");
+  test::write_disc(disc, test::ONE_DATABASE);
   HeadlessSession s(home.path(), {disc.path()});
-  s.run("Right Right Esc Esc");
+  // Contents is current; on Change/Exit, Enter on "Change CD-ROM Disc" and Enter in its dialog.
+  s.run("Enter Right Right E Enter Enter");
   EXPECT_TRUE(s.ended_by_script());
-  // The disc start puts the highlight back on Search.
-  BarRun again("Right Right Esc Esc");
-  EXPECT_EQ(again.highlighted(), 0);
+  // Back at the bar with Search current and the dialog gone.
+  EXPECT_EQ(s.attr(2, 1), 113);
+  EXPECT_EQ(s.attr(2, 21), 31);
+  EXPECT_EQ(s.screen_text().find("Change the disc"), std::string::npos);
+  EXPECT_EQ(s.screen_text().find("Change CD-ROM Disc"), std::string::npos);
+  EXPECT_GE(s.machine().clock.elapsed(), 3u * 18);
 }
 
 }  // namespace

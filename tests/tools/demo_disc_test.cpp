@@ -7,6 +7,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "tools/qfmkdisc/catalogue.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -52,10 +55,13 @@ class DemoDisc : public ::testing::Test {
     return out;
   }
   unsigned find_entry(unsigned start, const std::string& entry_text) const {
-    for (unsigned n = start + 1; n <= records() && record(n)[0] == 'S'; ++n) {
-      if (text(record(n)) == entry_text) return n;
+    for (unsigned n = start + 1; n <= records(); ++n) {
+      const char type = record(n)[0];
+      if (type != 'S' && type != 'A' && type != 'C') break;
+      if (type == 'S' && text(record(n)) == entry_text) return n;
     }
-    return 0;
+    ADD_FAILURE() << "no entry " << entry_text;
+    return start;
   }
   unsigned title_record(unsigned doc) const {
     std::uint32_t v = 0;
@@ -77,9 +83,9 @@ TEST_F(DemoDisc, TwoDatabasesWithTheirContents) {
   EXPECT_NE(record(h + 4)[0], 'S');
 
   const auto testaments = list(number(kjv));
-  ASSERT_EQ(testaments.size(), 3u);
-  EXPECT_EQ(testaments[1], "The Old Testament");
-  EXPECT_EQ(testaments[2], "The New Testament");
+  ASSERT_EQ(testaments.size(), 4u);  // a table, a chart, the two testaments
+  EXPECT_EQ(testaments[2], "The Old Testament");
+  EXPECT_EQ(testaments[3], "The New Testament");
   const unsigned old_testament = find_entry(number(kjv), "The Old Testament");
   EXPECT_EQ(list(number(record(old_testament))).size(), 39u);
   const unsigned psalms = find_entry(number(record(old_testament)), "Psalms");
@@ -88,6 +94,7 @@ TEST_F(DemoDisc, TwoDatabasesWithTheirContents) {
   ASSERT_EQ(chapters.size(), 152u);  // the whole book, its chapter table, 150 chapters
   EXPECT_EQ(chapters[0], "Psalms, the whole book");
   EXPECT_EQ(chapters[151], "Psalms 150");
+  EXPECT_EQ(chapters[1].substr(0, 24), "The chapters of Psalms: ");
 
   const auto devil_top = list(number(devil));
   ASSERT_EQ(devil_top.size(), 2u);
@@ -122,6 +129,22 @@ TEST_F(DemoDisc, EveryChapterAndBookIsADocument) {
   std::size_t widest = 0;
   for (std::string line; std::getline(lines, line);) widest = std::max(widest, line.size());
   EXPECT_GT(widest, 81u);
+}
+
+// Every entry, with its continuations, wraps into list lines that fit the list windows.
+TEST_F(DemoDisc, EveryEntryFitsItsListLines) {
+  std::size_t continued = 0;
+  for (unsigned n = 1; n <= records(); ++n) {
+    const std::string r = record(n);
+    if (r[0] != 'S' && r[0] != 'A') continue;
+    std::vector<std::string> texts{r.substr(26)};
+    unsigned m = n + 1;
+    if (r[0] == 'S' && m <= records() && record(m)[0] == 'A') ++m;  // its clip
+    for (; m <= records() && record(m)[0] == 'C'; ++m) texts.push_back(record(m).substr(26));
+    if (texts.size() > 1) ++continued;
+    for (const std::string& line : qfmkdisc::entry_lines(texts)) EXPECT_LE(line.size(), 76u) << n;
+  }
+  EXPECT_GT(continued, 0u);
 }
 
 TEST_F(DemoDisc, HelpForEveryScreenAndTheMessageBlocks) {

@@ -11,6 +11,7 @@
 #include "tools/qfmkdisc/catalogue.h"
 #include "tools/qfmkdisc/documents.h"
 #include "tools/qfmkdisc/index_writer.h"
+#include "tools/qfmkdisc/picture.h"
 #include "tools/qfmkdisc/source.h"
 #include "tools/qfmkdisc/texts.h"
 
@@ -83,6 +84,7 @@ class DiscBuilder {
   bool add_file(DatabaseBuild& b, FileRole role, const fs::path& path, const fs::path& from, int line,
                 std::size_t& index, std::string& error);
   bool collect(DatabaseBuild& b, const std::vector<OutlineEntry>& list, std::string& error);
+  bool collect_folders(DatabaseBuild& b, std::string& error);
   bool load_files(DatabaseBuild& b, std::string& error);
   bool entry_records(const std::string& text, const fs::path& file, int line,
                      std::vector<std::string>& records, std::string& error);
@@ -111,6 +113,36 @@ bool write_file(const fs::path& path, const std::string& bytes, std::string& err
     error = path.string() + ": cannot be written";
     return false;
   }
+  return true;
+}
+
+// A picture: a netpbm file becomes the disc's picture format; an .scf file must hold a
+// whole picture; a .tif file is copied as it stands.
+bool load_figure(const fs::path& path, std::string& bytes, std::string& error) {
+  std::string data;
+  if (!read_whole_file(path, data, error)) return false;
+  std::string ext = path.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".tif") {
+    bytes = std::move(data);
+    return true;
+  }
+  if (ext == ".scf") {
+    Figure check;
+    if (!decode_scf(data, check)) {
+      error = located(path, 0, "is not a whole picture of 640 x 480 pixels");
+      return false;
+    }
+    bytes = std::move(data);
+    return true;
+  }
+  Picture picture;
+  std::string why;
+  if (!read_netpbm(data, picture, why)) {
+    error = located(path, 0, why);
+    return false;
+  }
+  bytes = scf_bytes(fit_picture(picture));
   return true;
 }
 
@@ -192,6 +224,7 @@ bool DiscBuilder::add_file(DatabaseBuild& b, FileRole role, const fs::path& path
       if (role == FileRole::FIGURE) {
         ext = path.extension().string();
         for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ext != ".tif") ext = ".scf";  // netpbm pictures are converted
       }
       f.name = b.source->prefix + base36(b.next_file++) + ext;
       break;
@@ -246,6 +279,39 @@ bool DiscBuilder::collect(DatabaseBuild& b, const std::vector<OutlineEntry>& lis
   return true;
 }
 
+// Documents that only a search finds: every .txt file below the folders named with
+// "documents:", in the order of their paths, after those of the contents.
+bool DiscBuilder::collect_folders(DatabaseBuild& b, std::string& error) {
+  const SourceDatabase& db = *b.source;
+  for (const SourceDatabase::Folder& folder : db.document_folders) {
+    const fs::path rel = fs::path(folder.path).lexically_normal();
+    const fs::path dir = db.dir / rel;
+    if (rel.is_absolute() || *rel.begin() == ".." || !fs::is_directory(dir)) {
+      error = located(db.description, folder.line, "there is no folder '" + folder.path + "' in " + db.dir.string());
+      return false;
+    }
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::string ext = it->path().extension().string();
+      for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const fs::path path = it->path().lexically_normal();
+      if (path == db.description.lexically_normal() || path == db.outline_file.lexically_normal()) continue;
+      if (it->is_regular_file() && ext == ".txt") found.push_back(path);
+    }
+    if (ec) {
+      error = located(db.description, folder.line, "the folder '" + folder.path + "' cannot be read");
+      return false;
+    }
+    std::sort(found.begin(), found.end());
+    for (const fs::path& path : found) {
+      std::size_t index = 0;
+      if (!add_file(b, FileRole::DOCUMENT, path, db.description, folder.line, index, error)) return false;
+    }
+  }
+  return true;
+}
+
 // Loads the database's files; the selections of its documents may add more, which
 // the loop reaches in turn.
 bool DiscBuilder::load_files(DatabaseBuild& b, std::string& error) {
@@ -255,7 +321,7 @@ bool DiscBuilder::load_files(DatabaseBuild& b, std::string& error) {
     const fs::path source = files_[i].source;
     const FileRole file_role = files_[i].role;
     if (file_role == FileRole::FIGURE) {
-      if (!read_whole_file(source, files_[i].bytes, error)) return false;
+      if (!load_figure(source, files_[i].bytes, error)) return false;
       continue;
     }
     const bool document = file_role == FileRole::DOCUMENT;
@@ -408,6 +474,14 @@ bool DiscBuilder::write_disc(const fs::path& dir, std::string& error) {
     }
     if (!ok || !write_file(dir / t.disc, bytes, error)) return false;
   }
+  // The publisher's picture, shown instead of publish.txt on a graphics display.
+  for (const char* name : {"publish.ppm", "publish.pgm", "publish.pnm", "publish.scf"}) {
+    const fs::path path = disc_.dir / name;
+    if (!fs::exists(path)) continue;
+    std::string bytes;
+    if (!load_figure(path, bytes, error) || !write_file(dir / "publish.scf", bytes, error)) return false;
+    break;
+  }
   if (disc_.search_names && !write_file(dir / "search.dat", menu_file(*disc_.search_names), error)) return false;
   if (disc_.browse_names && !write_file(dir / "browse.dat", menu_file(*disc_.browse_names), error)) return false;
 
@@ -488,6 +562,7 @@ bool DiscBuilder::run(const fs::path& target, std::string& error, BuildSummary* 
   for (std::size_t i = 0; i < builds_.size(); ++i) {
     builds_[i].source = &disc_.databases[i];
     if (!collect(builds_[i], disc_.databases[i].contents, error)) return false;
+    if (!collect_folders(builds_[i], error)) return false;
   }
   for (DatabaseBuild& b : builds_) {
     if (!load_files(b, error)) return false;

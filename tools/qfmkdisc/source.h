@@ -85,6 +85,11 @@ struct SourceDatabase {
   std::vector<std::string> excluded;  // lower case
   unsigned wrap = 79;
   std::vector<OutlineEntry> contents;  // level 1
+  struct Folder {
+    int line;
+    std::string path;  // relative to the database's folder
+  };
+  std::vector<Folder> document_folders;  // "documents:": every .txt below is a document
 };
 
 struct SourceDisc {

@@ -1,0 +1,156 @@
+#include "disc/cd_rom.h"
+
+#include <cctype>
+
+#include "shell/program.h"
+#include "ui/keys.h"
+
+namespace qf {
+
+namespace {
+
+constexpr std::uint16_t STATUS_ERROR = 0x8000;
+
+void put16(platform::AudioRequestBytes& b, int at, std::uint16_t v) {
+  b[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(v & 0xFF);
+  b[static_cast<std::size_t>(at + 1)] = static_cast<std::uint8_t>(v >> 8);
+}
+void put32(platform::AudioRequestBytes& b, int at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
+}
+std::uint32_t get32(const platform::AudioRequestBytes& b, int at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | b[static_cast<std::size_t>(at + i)];
+  return v;
+}
+
+// The decimal value of name[from, from + count), or -1 when a character is not a digit.
+int digits(std::string_view name, std::size_t from, std::size_t count) {
+  int v = 0;
+  for (std::size_t i = from; i < from + count; ++i) {
+    if (i >= name.size() || !std::isdigit(static_cast<unsigned char>(name[i]))) return -1;
+    v = v * 10 + (name[i] - '0');
+  }
+  return v;
+}
+
+}  // namespace
+
+platform::AudioRequestBytes AudioRequest::bytes() const {
+  platform::AudioRequestBytes b{};
+  b[0] = platform::AUDIO_REQUEST_SIZE;
+  b[1] = subunit;
+  b[2] = command;
+  put16(b, 3, status);
+  b[13] = addressing;
+  put32(b, 14, first_sector);
+  put32(b, 18, sector_count);
+  return b;
+}
+
+AudioRequest AudioRequest::from_bytes(const platform::AudioRequestBytes& b) {
+  AudioRequest r;
+  r.subunit = b[1];
+  r.command = b[2];
+  r.status = static_cast<std::uint16_t>(b[3] | b[4] << 8);
+  r.addressing = b[13];
+  r.first_sector = get32(b, 14);
+  r.sector_count = get32(b, 18);
+  return r;
+}
+
+void find_cd_drives(Program& p, int& drive_number) {
+  DiscState& d = p.disc;
+  d.cd_drive_letters.clear();
+  std::string letters = p.platform.cdrom.drive_letters();
+  if (letters.empty()) {
+    drive_number = -1;
+    return;
+  }
+  if (letters.size() > 26) letters.resize(26);
+  for (char& c : letters) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  d.cd_drive_letters = letters;
+  d.disc_drive_index = 0;
+  drive_number = letters[0] - 'A';
+}
+
+int extension_version(Program& p) { return p.platform.cdrom.version(); }
+
+int is_cd_drive(Program& p, char letter, int& position) {
+  const std::string& list = p.disc.cd_drive_letters;
+  const char wanted = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i] == wanted) {
+      position = static_cast<int>(i);
+      return 1;
+    }
+  return 0;
+}
+
+int wait_seconds(Program& p, int seconds, bool no_escape) {
+  const bool keys_end_it = seconds != 1 && !no_escape;
+  int last = p.platform.clock.now().second;
+  int passed = 0;
+  while (passed < seconds) {
+    if (keys_end_it) {
+      while (key_waiting(p))
+        if (read_raw_char(p) == KEY_ESCAPE) return -1;
+    }
+    p.platform.clock.idle();
+    const int now = p.platform.clock.now().second;
+    if (now != last) {
+      ++passed;
+      last = now;
+    }
+  }
+  return 0;
+}
+
+int send_audio_request(Program& p, int drive_index, std::uint32_t first_sector, std::uint32_t count,
+                       std::uint8_t addressing) {
+  AudioRequest r;
+  r.command = count != 0 ? AUDIO_PLAY : AUDIO_STOP;
+  r.addressing = addressing;
+  r.first_sector = first_sector;
+  r.sector_count = count;
+  platform::AudioRequestBytes bytes = r.bytes();
+  p.platform.cdrom.call_driver(drive_index, bytes);
+  return AudioRequest::from_bytes(bytes).status & STATUS_ERROR ? AUDIO_ERROR : 0;
+}
+
+void stop_audio(Program& p) { send_audio_request(p, p.disc.disc_drive_index, 0, 0, ADDRESS_RED_BOOK); }
+
+void play_audio(Program& p, std::uint32_t first_sector, std::uint32_t count) {
+  stop_audio(p);
+  send_audio_request(p, p.disc.disc_drive_index, first_sector, count, ADDRESS_HSG);
+}
+
+int play_audio_clip(Program& p, std::string_view name) {
+  const int minutes = digits(name, 0, 2), secs = digits(name, 2, 2), tenths = digits(name, 4, 1),
+            length = digits(name, 5, 3);
+  const std::size_t dot = name.find('.');
+  // A name that does not spell a place on the audio track plays nothing.
+  if (minutes < 0 || secs < 0 || tenths < 0 || length < 0 || dot == std::string_view::npos) return 0;
+  // Tenths of a second from the start of the track; the product's whole part is taken before
+  // the lead-in is subtracted.
+  const long start_tenths = (minutes * 60L + secs) * 10 + tenths;
+  const long first = start_tenths * SECTORS_PER_SECOND / 10 - LEAD_IN_SECTORS;
+  const auto first_sector = static_cast<std::uint32_t>(first > 0 ? first : 0);
+  const auto count = static_cast<std::uint32_t>(length * SECTORS_PER_SECOND);
+  const char kind = dot + 3 < name.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(name[dot + 3]))) : ' ';
+
+  const int plays = kind == 'R' ? AUDIO_REPEAT_LIMIT : 1;
+  for (int pass = 0; pass < plays; ++pass) {
+    if (kind == 'D' || kind == 'R') play_audio(p, first_sector, count);
+    if (wait_seconds(p, length + 1, false) < 0) {
+      // Escape: give the drive a moment, then silence it.
+      wait_seconds(p, 1, true);
+      stop_audio(p);
+      return 0;
+    }
+  }
+  if (kind == 'R') stop_audio(p);
+  return 0;
+}
+
+}  // namespace qf

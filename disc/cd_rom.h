@@ -1,0 +1,64 @@
+#pragma once
+// The CD-ROM extension: which drives are CD-ROM drives, its version, and audio clips played
+// from the disc's audio track through the drive's device driver.
+//
+// An audio clip is named MMSSTDDD.ext: minutes, seconds and tenths of a second where the clip
+// starts on the disc, and its length in seconds. The third letter of the extension gives the
+// kind: D plays once, R repeats.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/cdrom.h"
+
+namespace qf {
+
+struct Program;
+
+inline constexpr std::uint8_t AUDIO_PLAY = 0x84;
+inline constexpr std::uint8_t AUDIO_STOP = 0x85;
+inline constexpr std::uint8_t ADDRESS_HSG = 0;
+inline constexpr std::uint8_t ADDRESS_RED_BOOK = 1;
+inline constexpr int AUDIO_ERROR = 21;
+inline constexpr int SECTORS_PER_SECOND = 75;
+inline constexpr int LEAD_IN_SECTORS = 150;
+// A repeating clip plays again after each pass until Escape, but never more often than this.
+inline constexpr int AUDIO_REPEAT_LIMIT = 20;
+
+// The request header a CD-ROM device driver takes for play and stop.
+struct AudioRequest {
+  std::uint8_t subunit = 0;
+  std::uint8_t command = AUDIO_PLAY;
+  std::uint16_t status = 0;
+  std::uint8_t addressing = ADDRESS_HSG;
+  std::uint32_t first_sector = 0;
+  std::uint32_t sector_count = 0;
+
+  // The 22 bytes as the driver reads them: length, subunit, command, status, 8 reserved,
+  // addressing mode, first sector, sector count (little-endian).
+  platform::AudioRequestBytes bytes() const;
+  static AudioRequest from_bytes(const platform::AudioRequestBytes& b);
+};
+
+// Asks the extension for its drives: drive_number becomes the first drive's number (A = 0),
+// or -1 when there is none. Fills the drive letter list and sets disc_drive_index to 0.
+void find_cd_drives(Program& p, int& drive_number);
+// Major version in the high byte, minor in the low byte; 0 without the extension.
+int extension_version(Program& p);
+// 1 with the letter's position in the drive list, or 0.
+int is_cd_drive(Program& p, char letter, int& position);
+
+// Waits until that many whole seconds of the time-of-day clock have passed. Unless the count
+// is 1 or no_escape is set, keys pressed meanwhile are read and dropped, and Escape ends the
+// wait with -1; otherwise 0.
+int wait_seconds(Program& p, int seconds, bool no_escape);
+
+// 0, or AUDIO_ERROR when the driver reported an error.
+int send_audio_request(Program& p, int drive_index, std::uint32_t first_sector, std::uint32_t count,
+                       std::uint8_t addressing);
+void stop_audio(Program& p);
+void play_audio(Program& p, std::uint32_t first_sector, std::uint32_t count);
+// Plays a clip and waits for its length; Escape stops it early. Always 0.
+int play_audio_clip(Program& p, std::string_view clip_name);
+
+}  // namespace qf

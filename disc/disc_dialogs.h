@@ -1,0 +1,20 @@
+#pragma once
+// What the user is shown when the disc, or a file on it, cannot be opened.
+#include <string_view>
+
+namespace qf {
+
+struct Program;
+
+// Waits for one key press and consumes all of it (an extended key included), so that nothing
+// of it reaches the next screen.
+void wait_any_key(Program& p);
+
+// The disc in the drive carries no MENUTEXT.IDX: a full-screen notice and one key.
+void show_not_a_disc_screen(Program& p);
+// A document, table or figure file that cannot be opened; written over the current screen.
+void show_cannot_open_file(Program& p, std::string_view path);
+// MENUTEXT.DAT cannot be opened.
+void show_cannot_find_database(Program& p);
+
+}  // namespace qf

@@ -1,0 +1,474 @@
+// Index files and key lookup.
+//
+// Every index of a database is two files in the database's directory; all numbers are
+// little-endian, u16 and u32 unsigned.
+//
+// Dictionary (<kind>.idx), read in blocks of 2048 bytes (block b at offset b * 2048):
+//     header    := first_block:u16 last_block:u16 letter_block:u16{26}
+//                  key_count:u16 key_width:u16 block_key{key_count}
+//     block_key := the first key_width bytes of a block's first key   (key_count x key_width
+//                  <= 6100; entry i belongs to block first_block + i)
+//     block     := entry* [0:u16]                   (or the entries run to the block's end)
+//     entry     := head:u16 postings_offset:u32 suffix
+//     head      := shared << 12 | documents         (shared 0-15, documents 0-4095)
+//     suffix    := the key after its first `shared` bytes; the last byte has bit 7 set
+// The header is block 0 and may run on into the blocks before first_block; only blocks
+// first_block..last_block hold keys. A block's first key shares nothing, so every block
+// decodes alone. Keys are 1 to 30 bytes below 128, ascending as unsigned bytes, a prefix
+// sorting before the keys it begins.
+//
+// Postings (<kind>.mas): at a key's postings_offset, `documents` records in ascending
+// document order:
+//     posting   := document:u16 count:u16 position:u16{count}   (positions ascending)
+//
+// Nothing read from either file is trusted: blocks are decoded within their 2048 bytes and
+// the window's arrays, keys are cut at 30 bytes, and reads past the end give zeros.
+
+#include "search/index_files.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "shell/program.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
+
+namespace qf {
+
+namespace {
+
+constexpr const char* INDEX_FILE_STEMS[4] = {"words", "authors", "subjects", "titles"};
+constexpr int HEADER_FIXED_BYTES = 60;
+constexpr int NO_INDEXES_WINDOW = 26;
+
+std::uint16_t le16(const std::uint8_t* b) { return static_cast<std::uint16_t>(b[0] | (b[1] << 8)); }
+std::uint32_t le32(const std::uint8_t* b) {
+  return static_cast<std::uint32_t>(le16(b)) | (static_cast<std::uint32_t>(le16(b + 2)) << 16);
+}
+
+struct DecodedBlock {
+  int count = 0;
+  int text = 0;
+  std::array<std::uint16_t, WINDOW_ENTRIES / 2> documents{};
+  std::array<std::uint32_t, WINDOW_ENTRIES / 2> offsets{};
+  std::array<std::uint16_t, WINDOW_ENTRIES / 2> starts{};
+  std::array<std::uint8_t, WINDOW_TEXT_BYTES / 2> key_text{};
+};
+
+void decode_block(const std::uint8_t* block, DecodedBlock& out) {
+  out.count = 0;
+  out.text = 0;
+  std::array<std::uint8_t, MAX_KEY_LENGTH> previous{};
+  int previous_length = 0;
+  int pos = 0;
+  while (pos + 6 < DICTIONARY_BLOCK_SIZE && out.count < static_cast<int>(out.documents.size())) {
+    const std::uint16_t head = le16(block + pos);
+    if (head == 0) break;
+    const int shared = std::min<int>(head >> 12, previous_length);
+    const auto entry = static_cast<std::size_t>(out.count);
+    out.documents[entry] = static_cast<std::uint16_t>(head & 0x0FFF);
+    out.offsets[entry] = le32(block + pos + 2);
+    out.starts[entry] = static_cast<std::uint16_t>(out.text);
+    pos += 6;
+    std::array<std::uint8_t, MAX_KEY_LENGTH> key{};
+    int length = 0;
+    for (int i = 0; i < shared; ++i) key[static_cast<std::size_t>(length++)] = previous[static_cast<std::size_t>(i)];
+    bool ended = false;
+    while (pos < DICTIONARY_BLOCK_SIZE && !ended) {
+      const std::uint8_t c = block[pos++];
+      ended = (c & 0x80) != 0;
+      if (length < MAX_KEY_LENGTH) key[static_cast<std::size_t>(length++)] = static_cast<std::uint8_t>(c & 0x7F);
+    }
+    if (length == 0) key[static_cast<std::size_t>(length++)] = 0;
+    for (int i = 0; i < length; ++i) {
+      std::uint8_t c = key[static_cast<std::size_t>(i)];
+      if (i == length - 1) c = static_cast<std::uint8_t>(c | 0x80);
+      out.key_text[static_cast<std::size_t>(out.text + i)] = c;
+    }
+    out.text += length;
+    previous = key;
+    previous_length = length;
+    ++out.count;
+  }
+}
+
+// Places a decoded block at entry `first_entry` and text offset `first_text` of the window.
+void place(KeyWindow& w, const DecodedBlock& d, int first_entry, int first_text) {
+  for (int i = 0; i < d.count; ++i) {
+    const auto at = static_cast<std::size_t>(first_entry + i);
+    w.documents[at] = d.documents[static_cast<std::size_t>(i)];
+    w.postings_offsets[at] = d.offsets[static_cast<std::size_t>(i)];
+    w.key_starts[at] = static_cast<std::uint16_t>(first_text + d.starts[static_cast<std::size_t>(i)]);
+  }
+  std::memcpy(w.key_text.data() + first_text, d.key_text.data(), static_cast<std::size_t>(d.text));
+}
+
+// Moves the entries from `from` to the end of the window (with their text) to the front.
+void move_to_front(KeyWindow& w, int from) {
+  const int count = w.entries() - from;
+  if (count <= 0) return;
+  const int text_from = w.key_starts[static_cast<std::size_t>(from)];
+  const int text_end = w.text_bytes();
+  std::memmove(w.documents.data(), w.documents.data() + from, static_cast<std::size_t>(count) * sizeof(w.documents[0]));
+  std::memmove(w.postings_offsets.data(), w.postings_offsets.data() + from,
+               static_cast<std::size_t>(count) * sizeof(w.postings_offsets[0]));
+  std::memmove(w.key_text.data(), w.key_text.data() + text_from, static_cast<std::size_t>(text_end - text_from));
+  for (int i = 0; i < count; ++i)
+    w.key_starts[static_cast<std::size_t>(i)] =
+        static_cast<std::uint16_t>(w.key_starts[static_cast<std::size_t>(from + i)] - text_from);
+}
+
+int key_length_at(const KeyWindow& w, int entry) {
+  const int start = w.key_starts[static_cast<std::size_t>(entry)];
+  const int end = entry + 1 < w.entries() ? w.key_starts[static_cast<std::size_t>(entry + 1)] : w.text_bytes();
+  return end - start;
+}
+
+// Compares the name with a window key over the first min(lengths) bytes, as unsigned bytes.
+int compare_prefix(const KeyWindow& w, int entry, std::string_view name, int& key_length) {
+  key_length = key_length_at(w, entry);
+  const std::uint8_t* k = w.key_text.data() + w.key_starts[static_cast<std::size_t>(entry)];
+  const int n = std::min<int>(key_length, static_cast<int>(name.size()));
+  for (int i = 0; i < n; ++i) {
+    const int a = static_cast<std::uint8_t>(name[static_cast<std::size_t>(i)]);
+    const int b = k[i] & 0x7F;
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return 0;
+}
+
+void set_cursor_entry(KeyWindow& w, int entry) {
+  w.cursor_entry = std::clamp(entry, 0, std::max(0, w.entries() - 1));
+  w.cursor_text = w.entries() > 0 ? w.key_starts[static_cast<std::size_t>(w.cursor_entry)] : 0;
+}
+
+void finish_window(KeyWindow& w) { w.documents[static_cast<std::size_t>(w.entries())] = 0; }
+
+}  // namespace
+
+std::size_t PostingsStream::read_at(std::uint32_t offset, void* out, std::size_t count) {
+  auto* dst = static_cast<std::uint8_t*>(out);
+  std::memset(dst, 0, count);
+  if (!dos_ || handle_ < 0 || count == 0) return 0;
+  if (offset < buffer_start_ || offset + count > buffer_end_) {
+    if (count > buffer_.size()) {
+      if (dos_->seek(handle_, static_cast<long>(offset), platform::SeekOrigin::set) < 0) return 0;
+      const long n = dos_->read(handle_, dst, static_cast<long>(count));
+      return n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    if (!fill(offset)) return 0;
+  }
+  const std::size_t have = std::min<std::size_t>(count, buffer_end_ - offset);
+  std::memcpy(dst, buffer_.data() + (offset - buffer_start_), have);
+  return have;
+}
+
+std::uint16_t PostingsStream::u16_at(std::uint32_t offset) {
+  if (offset >= buffer_start_ && offset + 2 <= buffer_end_) return le16(buffer_.data() + (offset - buffer_start_));
+  std::uint8_t b[2];
+  read_at(offset, b, 2);
+  return le16(b);
+}
+
+bool PostingsStream::fill(std::uint32_t offset) {
+  buffer_start_ = buffer_end_ = offset;
+  if (dos_->seek(handle_, static_cast<long>(offset), platform::SeekOrigin::set) < 0) return false;
+  const long n = dos_->read(handle_, buffer_.data(), static_cast<long>(buffer_.size()));
+  if (n <= 0) return false;
+  buffer_end_ = offset + static_cast<std::uint32_t>(n);
+  return true;
+}
+
+namespace {
+std::string index_path(std::string_view database_code, int kind, std::string_view extension) {
+  std::string path(1, '\\');
+  path.append(database_code);
+  path.push_back('\\');
+  path.append(INDEX_FILE_STEMS[std::clamp(kind, 0, 3)]);
+  path.append(extension);
+  return path;
+}
+}  // namespace
+
+std::string dictionary_path(std::string_view database_code, int kind) { return index_path(database_code, kind, ".idx"); }
+std::string postings_path(std::string_view database_code, int kind) { return index_path(database_code, kind, ".mas"); }
+
+void reset_index(IndexState& ix) {
+  close_index(ix);
+  ix.header = IndexHeader{};
+  ix.window = KeyWindow{};
+}
+
+int open_index(IndexState& ix, platform::Dos& dos, std::string_view postings, std::string_view dictionary) {
+  close_index(ix);
+  ix.dos = &dos;
+  const int a = dos.open(postings, platform::OpenMode::read);
+  if (a < 0) return -1;
+  const int d = dos.open(dictionary, platform::OpenMode::read);
+  if (d < 0) {
+    dos.close(a);
+    return -1;
+  }
+  const int b = dos.open(postings, platform::OpenMode::read);
+  ix.postings_a.attach(&dos, a);
+  ix.postings_b.attach(&dos, b);
+  ix.dictionary = d;
+
+  std::array<std::uint8_t, HEADER_FIXED_BYTES> fixed{};
+  if (dos.seek(d, 0, platform::SeekOrigin::set) >= 0) dos.read(d, fixed.data(), HEADER_FIXED_BYTES);
+  IndexHeader& h = ix.header;
+  h.first_block = le16(fixed.data());
+  h.last_block = le16(fixed.data() + 2);
+  for (int i = 0; i < 26; ++i) h.letter_blocks[static_cast<std::size_t>(i)] = le16(fixed.data() + 4 + 2 * i);
+  h.key_count = le16(fixed.data() + 56);
+  h.key_width = le16(fixed.data() + 58);
+  // Block 0 is the header: keys are never read from it, whatever the header says.
+  h.first_block = std::max(h.first_block, 1);
+  if (h.key_width < 1 || h.key_width > MAX_KEY_LENGTH) h.key_count = 0;
+  if (h.key_count > 0 && h.key_count * h.key_width > BLOCK_KEY_TABLE_LIMIT) h.key_count = BLOCK_KEY_TABLE_LIMIT / h.key_width;
+  h.block_keys.assign(static_cast<std::size_t>(h.key_count * std::max(h.key_width, 0)), 0);
+  if (!h.block_keys.empty()) dos.read(d, h.block_keys.data(), static_cast<long>(h.block_keys.size()));
+  return 0;
+}
+
+int open_index(Program& p, std::string_view postings, std::string_view dictionary) {
+  if (open_index(p.search.index, p.platform.dos, postings, dictionary) == 0) return 0;
+  no_indexes_dialog(p);
+  return -1;
+}
+
+void no_indexes_dialog(Program& p) {
+  open_window(p, NO_INDEXES_WINDOW);
+  put_string(p, 9, 37, " No indexes available for this selection ", 79);
+  put_string(p, 10, 37, "        Press ESCAPE to continue         ", 79);
+  beep(p);
+  while (read_key(p) != KEY_ESCAPE) beep(p);
+  close_window(p, NO_INDEXES_WINDOW);
+}
+
+void close_index(IndexState& ix) {
+  if (ix.dos) {
+    if (ix.postings_a.is_open()) ix.dos->close(ix.postings_a.handle());
+    if (ix.postings_b.is_open()) ix.dos->close(ix.postings_b.handle());
+    if (ix.dictionary >= 0) ix.dos->close(ix.dictionary);
+  }
+  ix.postings_a.attach(nullptr, -1);
+  ix.postings_b.attach(nullptr, -1);
+  ix.dictionary = -1;
+}
+
+// The block where the name's search begins: the block before the first block whose leading
+// key is not below the name. The block-key table is consulted for every name (one that begins
+// with a digit as well), so that the lookup starts where the key is, wherever that is.
+int estimate_block(const IndexState& ix, std::string_view name) {
+  const IndexHeader& h = ix.header;
+  const int len = static_cast<int>(name.size());
+  if (len < 1 || len > MAX_KEY_LENGTH) return -1;
+  const unsigned first = static_cast<std::uint8_t>(name[0]);
+  const bool letter = first >= 'a' && first <= 'z';
+  int b = letter ? h.letter_blocks[first - 'a'] : h.first_block;
+  if (b < h.first_block || b > std::max(h.first_block, h.last_block)) b = h.first_block;
+  if (len == 1 && letter) return b;
+  const int w = std::min(h.key_width, len);
+  if (w < 1 || h.key_count == 0) return b;
+  int i = std::clamp(b - h.first_block, 0, h.key_count);
+  auto below = [&](int entry) {
+    const std::uint8_t* k = h.block_keys.data() + static_cast<std::size_t>(entry * h.key_width);
+    return std::memcmp(k, name.data(), static_cast<std::size_t>(w)) < 0;
+  };
+  // The letter table may point past the name's block (a damaged or unusual table): go back.
+  while (i > 0 && !below(i - 1)) --i;
+  while (i < h.key_count && below(i)) ++i;
+  return i > 0 ? h.first_block + i - 1 : h.first_block;
+}
+
+int load_block(IndexState& ix, int b) {
+  const IndexHeader& h = ix.header;
+  KeyWindow& w = ix.window;
+  // Blocks before first_block belong to the header: decoding them would invent keys.
+  if (b < h.first_block || b > h.last_block || ix.dos == nullptr || ix.dictionary < 0) return -1;
+  if (b == w.block_a || (w.block_b != 0 && b == w.block_b)) return 0;
+  if (ix.dos->seek(ix.dictionary, static_cast<long>(b) * DICTIONARY_BLOCK_SIZE, platform::SeekOrigin::set) < 0) return -1;
+  std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE> raw{};
+  ix.dos->read(ix.dictionary, raw.data(), DICTIONARY_BLOCK_SIZE);
+  DecodedBlock d;
+  decode_block(raw.data(), d);
+
+  if (w.block_a < 1 || b < w.block_a - 1 || (w.block_b == 0 && b > w.block_a + 1) || b > w.block_a + 2) {
+    w.block_a = b;
+    w.count_a = d.count;
+    w.text_a = d.text;
+    w.block_b = w.count_b = w.text_b = 0;
+    place(w, d, 0, 0);
+    w.cursor_entry = w.cursor_text = 0;
+  } else if (b == w.block_a + 1) {
+    place(w, d, w.count_a, w.text_a);
+    w.block_b = b;
+    w.count_b = d.count;
+    w.text_b = d.text;
+  } else if (b == w.block_a + 2) {
+    const int dropped = w.count_a;
+    const int dropped_text = w.text_a;
+    move_to_front(w, w.count_a);
+    w.block_a = w.block_b;
+    w.count_a = w.count_b;
+    w.text_a = w.text_b;
+    place(w, d, w.count_a, w.text_a);
+    w.block_b = b;
+    w.count_b = d.count;
+    w.text_b = d.text;
+    w.cursor_entry -= dropped;
+    w.cursor_text -= dropped_text;
+  } else {  // b == block_a - 1: the old first block moves behind the new one
+    const int keep = w.count_a;
+    const int keep_text = w.text_a;
+    std::memmove(w.documents.data() + d.count, w.documents.data(), static_cast<std::size_t>(keep) * sizeof(w.documents[0]));
+    std::memmove(w.postings_offsets.data() + d.count, w.postings_offsets.data(),
+                 static_cast<std::size_t>(keep) * sizeof(w.postings_offsets[0]));
+    std::memmove(w.key_starts.data() + d.count, w.key_starts.data(), static_cast<std::size_t>(keep) * sizeof(w.key_starts[0]));
+    std::memmove(w.key_text.data() + d.text, w.key_text.data(), static_cast<std::size_t>(keep_text));
+    for (int i = 0; i < keep; ++i) w.key_starts[static_cast<std::size_t>(d.count + i)] += static_cast<std::uint16_t>(d.text);
+    place(w, d, 0, 0);
+    w.block_b = w.block_a;
+    w.count_b = keep;
+    w.text_b = keep_text;
+    w.block_a = b;
+    w.count_a = d.count;
+    w.text_a = d.text;
+    w.cursor_entry += d.count;
+    w.cursor_text += d.text;
+  }
+  if (w.cursor_entry < 0) w.cursor_entry = 0;
+  if (w.cursor_entry >= w.entries()) w.cursor_entry = std::max(0, w.entries() - 1);
+  w.cursor_text = w.entries() > 0 ? w.key_starts[static_cast<std::size_t>(w.cursor_entry)] : 0;
+  finish_window(w);
+  return 0;
+}
+
+int find_key(IndexState& ix, std::string_view name) {
+  const int len = static_cast<int>(name.size());
+  if (len < 1 || len > MAX_KEY_LENGTH) return -1;
+  KeyWindow& w = ix.window;
+  if (w.block_a < 1 || w.entries() == 0) return -1;
+  for (int e = 0; e < w.entries(); ++e) {
+    int key_length = 0;
+    const int r = compare_prefix(w, e, name, key_length);
+    if (r < 0) {
+      if (e == 0) return -1;
+      set_cursor_entry(w, e);
+      return 0;
+    }
+    if (r == 0 && key_length >= len) {
+      set_cursor_entry(w, e);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// Steps block by block from the estimated block for as long as the name lies past the window
+// (or before it), so that any key the index holds is found, however many blocks begin alike.
+int locate_key(IndexState& ix, std::string_view name) {
+  const int start = estimate_block(ix, name);
+  if (start < 0) return -1;
+  if (load_block(ix, start) != 0 && load_block(ix, ix.header.first_block) != 0) return -1;
+  int r = find_key(ix, name);
+  bool went_forward = false;
+  const int steps_left_limit = ix.header.last_block - ix.header.first_block + 2;
+  for (int steps = 0; r != 0 && steps < steps_left_limit; ++steps) {
+    KeyWindow& w = ix.window;
+    if (r > 0) {
+      const int next = (w.block_b != 0 ? w.block_b : w.block_a) + 1;
+      if (load_block(ix, next) != 0) {
+        set_cursor_entry(w, w.entries() - 1);
+        return 1;
+      }
+      went_forward = true;
+    } else {
+      if (went_forward || w.block_a <= ix.header.first_block || load_block(ix, w.block_a - 1) != 0) {
+        set_cursor_entry(w, 0);
+        return 0;
+      }
+    }
+    r = find_key(ix, name);
+  }
+  if (r > 0) {
+    set_cursor_entry(ix.window, ix.window.entries() - 1);
+    return 1;
+  }
+  if (r < 0) set_cursor_entry(ix.window, 0);
+  return 0;
+}
+
+int read_entry(const IndexState& ix, std::string& key, int& documents, std::uint32_t& postings_offset) {
+  const KeyWindow& w = ix.window;
+  key.clear();
+  if (w.block_a < 1 || w.cursor_entry < 0 || w.cursor_entry >= w.entries()) return -1;
+  const std::uint8_t* k = w.key_text.data() + w.key_starts[static_cast<std::size_t>(w.cursor_entry)];
+  if (k[0] == 0) return -1;
+  const int n = key_length_at(w, w.cursor_entry);
+  for (int i = 0; i < n; ++i) key.push_back(static_cast<char>(k[i] & 0x7F));
+  documents = w.documents[static_cast<std::size_t>(w.cursor_entry)];
+  postings_offset = w.postings_offsets[static_cast<std::size_t>(w.cursor_entry)];
+  return 1;
+}
+
+int move_cursor(IndexState& ix, int n, bool page) {
+  KeyWindow& w = ix.window;
+  if (w.block_a < 1) return n < 0 ? -1 : 1;
+  const int reserve = page ? 19 : 0;
+  int result = 0;
+  if (w.cursor_entry + n + reserve >= w.entries()) {
+    load_block(ix, (w.block_b != 0 ? w.block_b : w.block_a) + 1);
+    if (page && w.block_b != 0 && w.cursor_entry + reserve + n > w.entries()) {
+      const int reduced = w.entries() - w.cursor_entry - reserve;
+      n = n > 0 ? std::max(reduced, 0) : reduced;
+      result = 1;
+    }
+  }
+  if (w.cursor_entry + n < 0) {
+    if (ix.header.first_block < w.block_a) load_block(ix, w.block_a - 1);
+    if (w.cursor_entry + n < 0) {
+      n = -w.cursor_entry;
+      result = -1;
+    }
+  }
+  set_cursor_entry(w, w.cursor_entry + n);
+  if (w.cursor_text < 0) w.cursor_text = 0;
+  return result;
+}
+
+void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set) {
+  set.clear();
+  for (int i = 0; i < documents; ++i) {
+    const std::uint16_t d = ix.postings_a.u16_at(offset);
+    const std::uint16_t n = ix.postings_a.u16_at(offset + 2);
+    set.add(d);
+    offset += 4u + 2u * n;
+  }
+}
+
+std::string window_key(const IndexState& ix, int entry) {
+  const KeyWindow& w = ix.window;
+  std::string key;
+  if (entry < 0 || entry >= w.entries()) return key;
+  const std::uint8_t* k = w.key_text.data() + w.key_starts[static_cast<std::size_t>(entry)];
+  const int n = key_length_at(w, entry);
+  for (int i = 0; i < n; ++i) key.push_back(static_cast<char>(k[i] & 0x7F));
+  return key;
+}
+
+bool window_at_end_of_index(const IndexState& ix) {
+  const KeyWindow& w = ix.window;
+  return (w.block_b != 0 ? w.block_b : w.block_a) >= ix.header.last_block;
+}
+
+long cursor_position(const IndexState& ix) {
+  const KeyWindow& w = ix.window;
+  if (w.cursor_entry < w.count_a) return static_cast<long>(w.block_a) * WINDOW_ENTRIES + w.cursor_entry;
+  return static_cast<long>(w.block_b) * WINDOW_ENTRIES + (w.cursor_entry - w.count_a);
+}
+
+}  // namespace qf

@@ -1,0 +1,170 @@
+#include "shell/startup_screens.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "disc/disc_dialogs.h"
+#include "shell/program.h"
+#include "ui/keys.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
+
+namespace qf {
+
+namespace {
+
+constexpr std::string_view VERSION_TEXT = "Version 1.42  February 16, 1993";
+constexpr int WELCOME_BLOCK_LINES = 23;
+constexpr int EXIT_BLOCK_LINES = 11;
+constexpr int PUBLISHER_LINES = 24;
+constexpr int PUBLISHER_WIDTH = 79;
+constexpr std::uint32_t PUBLISHER_PAUSE_TICKS = 22;
+constexpr int DISCLAIMER_WINDOW = 30;
+constexpr int DISCLAIMER_LINES = 17;
+constexpr int DISCLAIMER_WIDTH = 61;  // columns 11-71, inside the frame
+constexpr int EXTENSION_WINDOW = 27;
+
+constexpr std::array<std::string_view, 13> LICENCE_LINES{{
+    "LICENCE",
+    "You may use this program to read and search any disc made for it, and",
+    "you may copy it and give it to others, whole and unchanged.",
+    "",
+    "The texts, indexes and pictures on a disc belong to its publisher. The",
+    "program lets you read them, print them and copy single documents to",
+    "files of your own; what you may do with those copies is the publisher's",
+    "to say.",
+    "",
+    "The program comes as it is, without warranty of any kind: the project",
+    "is not liable for any loss that comes from using it or being unable to.",
+    "",
+    "By pressing Enter you accept these terms.",
+}};
+
+constexpr std::array<std::string_view, 11> EXIT_LINES{{
+    "",
+    "                     Quillfinder -- Search in Seconds",
+    "",
+    "              For an authorized dealer near you -- contact:",
+    "",
+    "                     The Quillfinder project",
+    "                     Discs are made with the disc builder that comes",
+    "                     with the program; its README tells how.",
+    "",
+    "                     Help: the README and F1 on every screen. There is",
+    "                     no support, fax or bulletin board line.",
+}};
+
+void write_lines_as_console(Program& p, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) console_print(p, line);
+}
+
+}  // namespace
+
+void show_welcome_screen(Program& p) {
+  fill_area(p, 0, 0, 24, 79, 7);
+  set_cursor(p, 0, 0);
+  std::vector<std::string> lines;
+  if (read_message_block(p, MESSAGE_WELCOME, WELCOME_BLOCK_LINES, lines)) {
+    write_lines_as_console(p, lines);
+    return;
+  }
+  draw_box(p, 0, 0, 24, 79, 1, 3);
+  const std::string title = "Welcome to Quillfinder   ( " + std::string(VERSION_TEXT) + " )";
+  put_string(p, 1, (80 - static_cast<int>(title.size())) / 2, title, 14);
+  put_string(p, 3, 4, "Quillfinder is written and kept by the Quillfinder project.", 15);
+  put_string(p, 4, 7, "Quillfinder is the project's name for this program.", 15);
+  for (std::size_t i = 0; i < LICENCE_LINES.size(); ++i)
+    put_string(p, 6 + static_cast<int>(i), 4, LICENCE_LINES[i], 9);
+  put_string(p, 20, 14, "The Quillfinder project", 15);
+  put_string(p, 21, 14, "Support: the README that comes with the program", 15);
+  put_string(p, 22, 7, "Press the Enter key to Accept the License Agreement and Begin.", 14);
+  put_string(p, 23, 7, "Press the Escape key to Quit.  Press F1 for Help.", 14);
+}
+
+void show_extension_missing_dialog(Program& p) {
+  open_window(p, EXTENSION_WINDOW);
+  put_string(p, 15, 20, "    Have you installed MS-CDEX?   ", 79);
+  put_string(p, 16, 20, "   (Microsoft CD-ROM Extensions)  ", 79);
+  put_string(p, 17, 20, std::string(34, ' '), 79);
+  put_string(p, 18, 20, " You need version 2.00 or greater ", 79);
+  put_string(p, 19, 20, "     to run with Quillfinder.     ", 79);
+  put_string(p, 22, 25, " ESCAPE back to program ", 79);
+  while (read_key(p) != KEY_ESCAPE) beep(p);
+  close_window(p, EXTENSION_WINDOW);
+}
+
+void show_publisher_screen(Program& p) {
+  // The picture form (\publish.scf on a graphics display) is shown by the picture display;
+  // until a disc's picture can be shown, its text form stands in for it.
+  platform::File f = platform::File::open(p.platform.dos, "\\publish.txt", "rt");
+  if (!f) return;
+  fill_area(p, 0, 0, 24, 79, 15);
+  set_cursor(p, 0, 0);
+  std::string line;
+  for (int i = 0; i < PUBLISHER_LINES && f.gets(line, 4096); ++i) {
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (line.size() > static_cast<std::size_t>(PUBLISHER_WIDTH)) line.resize(PUBLISHER_WIDTH);
+    console_print(p, line + "\n");
+  }
+  f.close();
+  set_cursor(p, 0, 0);
+  delay_ticks(p, PUBLISHER_PAUSE_TICKS);
+}
+
+int show_disclaimer(Program& p) {
+  platform::File f = platform::File::open(p.platform.dos, "\\disclaim.txt", "rt");
+  if (!f) return 1;
+  MAKE_WINDOW(p, DISCLAIMER_WINDOW, 3, 9, 22, 72, 1, 3, 7, 31);
+  open_window(p, DISCLAIMER_WINDOW);
+  std::string line;
+  int n = 0;
+  while (n < DISCLAIMER_LINES && f.gets(line, 4096)) {
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    if (line.size() > static_cast<std::size_t>(DISCLAIMER_WIDTH)) line.resize(DISCLAIMER_WIDTH);
+    ++n;
+    put_string(p, 3 + n, 11, line, 15);
+  }
+  put_string(p, 5 + n, 19, " Press RETURN to Accept, ESCAPE to Quit ", 79);
+  int result = 0;
+  while (result == 0) {
+    const KeyCode k = read_key(p);
+    if (k == KEY_ENTER)
+      result = 1;
+    else if (k == KEY_ESCAPE)
+      result = -1;
+    else
+      beep(p);
+  }
+  close_window(p, DISCLAIMER_WINDOW);
+  f.close();
+  return result;
+}
+
+void show_update_notice(Program& p) {
+  fill_area(p, 0, 0, 24, 79, 113);
+  put_string(p, 5, 10, "It appears that the version of Quillfinder on your CD-ROM disc   ", 113);
+  put_string(p, 6, 10, "is more up-to-date than the version you are currently running.   ", 113);
+  put_string(p, 8, 10, "Updating this software now may allow you to utilize new features.", 113);
+  put_string(p, 9, 10, "To update Quillfinder, exit the program, log onto your CD-ROM    ", 113);
+  put_string(p, 10, 10, "drive and type SETUP  .                                          ", 113);
+  put_string(p, 13, 25, "  Press any key to continue.  ", 3);
+  wait_any_key(p);
+}
+
+void show_exit_notice(Program& p) {
+  fill_area(p, 0, 0, 24, 79, 7);
+  std::vector<std::string> lines;
+  if (read_message_block(p, MESSAGE_EXIT, EXIT_BLOCK_LINES, lines)) {
+    set_cursor(p, 0, 0);
+    write_lines_as_console(p, lines);
+  } else {
+    draw_box(p, 6, 0, 18, 79, 1, 3);
+    for (std::size_t i = 0; i < EXIT_LINES.size(); ++i) put_string(p, 7 + static_cast<int>(i), 1, EXIT_LINES[i], 15);
+  }
+  set_cursor(p, 24, 1);
+}
+
+}  // namespace qf

@@ -1,0 +1,140 @@
+// The grammar of query lines, word matching against keys, and author names.
+#include <gtest/gtest.h>
+
+#include "search/evaluate.h"
+#include "search/index_files.h"
+#include "search/query_parse.h"
+
+namespace qf {
+namespace {
+
+std::string parse(int kind, std::string_view text) {
+  ParsedLine out;
+  const int r = parse_query_line(kind, text, out);
+  if (r < 0) return std::to_string(r);
+  return out.describe();
+}
+
+TEST(ParseQueryLine, Table) {
+  struct Case {
+    const char* text;
+    const char* parsed;
+  } cases[] = {
+      {"cat", "cat"},
+      {"cat dog", "cat dog"},
+      {"a cat", "cat"},                    // a one-letter first word is dropped
+      {"cat a", "cat"},                    // and so is a last one
+      {"cat a dog", "cat a dog"},          // between words it holds a place
+      {"cat a b", "cat"},                  // dropped from the end repeatedly
+      {"one two three four five six seven", "one two three four five six"},
+      {"[3] cat", "cat (near)"},           // before the first word: no proximity, but near
+      {"[3] cat dog", "cat dog (near)"},
+      {"cat [3] dog", "cat[3] dog (near)"},
+      {"cat [] dog", "cat[0] dog (near)"},
+      {"cat [999] dog", "cat[999] dog (near)"},
+      {"cat [1000] dog", "-202"},
+      {"cat [3 dog", "-202"},
+      {"[x] cat", "-201"},
+      {"cat dog [5", "-203"},
+      {"'cat's'", "cat's"},                // leading and trailing apostrophes go
+      {"-cat- --", "cat <>"},              // a token of hyphens is an empty word
+      {"cat*", "cat*"},
+      {"c?t", "c?t"},
+      {"cat* dog", "-1001"},
+      {"c*t?", "-1002"},
+      {"c?t dog*", "-1001"},
+      {"", ""},
+      {"   ", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse(INDEX_WORDS, c.text), c.parsed) << c.text;
+}
+
+TEST(ParseQueryLine, AuthorLinesAreOneWildcardWord) {
+  EXPECT_EQ(parse(INDEX_AUTHORS, "smith"), "smith*");
+  EXPECT_EQ(parse(INDEX_AUTHORS, "smith, john q"), "smith*");
+  EXPECT_EQ(parse(INDEX_AUTHORS, "smith john"), "");  // a blank but no comma: no surname
+  EXPECT_EQ(parse(INDEX_AUTHORS, "smi*"), "smi**");
+  EXPECT_EQ(parse(INDEX_AUTHORS, "s*m?"), "-1002");
+}
+
+TEST(SplitAuthorQuery, Table) {
+  struct Case {
+    const char* text;
+    const char* surname;
+    const char* first;
+    const char* middle;
+  } cases[] = {
+      {"smith", "smith", "", ""},
+      {"smith,", "smith", "", ""},
+      {"smith, j", "smith", "j", ""},
+      {"smith,john   q", "smith", "john", "q"},
+      {"smith john", "", "", ""},
+      {"van der berg, anna maria", "van der berg", "anna", "maria"},
+  };
+  for (const Case& c : cases) {
+    const AuthorQuery q = split_author_query(c.text);
+    EXPECT_EQ(q.surname, c.surname) << c.text;
+    EXPECT_EQ(q.first_name, c.first) << c.text;
+    EXPECT_EQ(q.middle_name, c.middle) << c.text;
+  }
+}
+
+TEST(MatchPattern, Table) {
+  struct Case {
+    const char* key;
+    const char* pattern;
+    int sign;  // -1 keep scanning, 0 match, 1 stop
+  } cases[] = {
+      {"comp", "comp*", 0},      {"computer", "comp*", 0}, {"con", "comp*", 1},
+      {"co", "comp*", -1},       {"cat", "c?t", 0},        {"cut", "c?t", 0},
+      {"cart", "c?t", -1},       {"ct", "c?t", -1},        {"dog", "c?t", 1},
+      {"bat", "c?t", -1},        {"cats", "cat?", 0},      {"cat", "cat?", -1},
+      {"catch", "cat?", -1},     {"ab*", "abcdef*", 0},    {"abc*", "abc", 0},
+      {"smith, john", "smith*", 0},
+  };
+  for (const Case& c : cases) {
+    const int m = match_pattern(c.key, c.pattern);
+    EXPECT_EQ(m < 0 ? -1 : m > 0 ? 1 : 0, c.sign) << c.key << " ~ " << c.pattern;
+  }
+}
+
+TEST(AuthorEntryMatches, Table) {
+  struct Case {
+    const char* key;
+    const char* surname;
+    const char* first;
+    const char* middle;
+    int matches;
+  } cases[] = {
+      {"smith, john q", "smith", "", "", 1},
+      {"smithson, john", "smith", "", "", 0},
+      {"smith, john q", "smith", "j", "", 1},
+      {"smith, jane", "smith", "j", "", 1},
+      {"smith, mary", "smith", "j", "", 0},
+      {"smith, john q", "smith", "john", "", 1},
+      {"smith, johnny", "smith", "john", "", 0},
+      {"smith, john q", "smith", "j", "q", 1},
+      {"smith, john r", "smith", "j", "q", 0},
+      {"smith, john", "smith", "j", "q", 1},  // no middle part: accepted
+      {"smith", "smith", "j", "", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(author_entry_matches(c.key, c.surname, c.first, c.middle), c.matches)
+        << c.key << " / " << c.surname << "," << c.first << "," << c.middle;
+}
+
+TEST(EvaluationMessage, EveryResultHasItsText) {
+  struct Case {
+    int result;
+    const char* text;
+  } cases[] = {
+      {-1001, "No WildCard Phrases "}, {-1002, "Excessive Wild Cards"}, {-301, "Excessive Wild Cards"},
+      {-201, " Bad (1) Proximity "},   {-202, " Bad (2) Proximity "},   {-101, " Word 1 Excluded   "},
+      {-103, " Word 3 Excluded   "},   {-16, " Not enough memory "},    {-1, " Word 1 Not Found  "},
+      {-2, " Word 2 Not Found  "},     {0, " No Documents Found "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(evaluation_message(c.result), c.text) << c.result;
+}
+
+}  // namespace
+}  // namespace qf

@@ -1,0 +1,91 @@
+#pragma once
+// Hand-made discs for screen tests of the shell: a catalogue of one or more databases, each
+// with a section head and a few contents entries, and optional help and message files.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "shell/headless_runner.h"
+#include "tests/support/temp_folder.h"
+
+namespace qf::test {
+
+// One 128-byte catalogue record: the text padded with blanks to 126 bytes, then CR LF.
+inline std::string catalogue_record(std::string_view s) {
+  std::string r(s.substr(0, 126));
+  r.resize(126, ' ');
+  return r + "\r\n";
+}
+
+inline std::string padded(std::string_view s, std::size_t n) {
+  std::string r(s.substr(0, n));
+  r.resize(n, ' ');
+  return r;
+}
+
+// A two-code entry: first code, second code, number, text.
+inline std::string two_code_record(std::string_view first, std::string_view second, int number, std::string_view text) {
+  std::string num = number ? std::to_string(number) : "";
+  return catalogue_record("S:" + padded(first, 9) + padded(second, 9) + padded(num, 6) + std::string(text));
+}
+
+struct FixtureDatabase {
+  std::string code;
+  std::string title;
+  std::vector<std::string> entries{"Genesis", "Exodus"};  // contents leaves
+};
+
+// MENUTEXT.DAT: a header, the skipped record, the database entries, then each section.
+inline std::string catalogue_bytes(const std::vector<FixtureDatabase>& dbs, std::string_view header = "* Fixture disc") {
+  std::string head = catalogue_record(header) + catalogue_record("M skipped record");
+  int record = 2 + static_cast<int>(dbs.size()) + 2;  // first section head, after an end record
+  std::string entries, sections;
+  for (const FixtureDatabase& d : dbs) {
+    entries += two_code_record("", d.code, record, d.title);
+    sections += two_code_record("HEAD", d.code, 0, d.title + " contents");
+    int n = 1;
+    for (const std::string& e : d.entries) sections += two_code_record("DOC" + std::to_string(n++) + ".TXT", "", 0, e);
+    sections += catalogue_record("M end of section");
+    record += 2 + static_cast<int>(d.entries.size());
+  }
+  return head + entries + catalogue_record("M end of list") + sections;
+}
+
+inline void write_disc(const TempFolder& disc, const std::vector<FixtureDatabase>& dbs) {
+  disc.write("MENUTEXT.DAT", catalogue_bytes(dbs));
+  disc.write("MENUTEXT.IDX", std::string("\x05\0\0\0", 4));
+}
+
+inline const std::vector<FixtureDatabase> ONE_DATABASE{{"BIBLE", "The Holy Bible"}};
+inline const std::vector<FixtureDatabase> TWO_DATABASES{{"BIBLE", "The Holy Bible"}, {"DEVIL", "The Devil's Dictionary"}};
+
+// A help topic: its marker and its text lines, each written as  " text"  in the file.
+inline std::string help_topic(int topic, const std::vector<std::string>& lines, int lines_per_page = 8) {
+  const int pages = lines.empty() ? 1 : (static_cast<int>(lines.size()) + lines_per_page - 1) / lines_per_page;
+  std::string s = "#H" + std::to_string(topic) + " " + std::to_string(pages) + "\n";
+  for (const std::string& l : lines) s += " \"" + l + "\"\n";
+  return s;
+}
+
+// A run of the whole program on a home folder (drive C:) and one disc (drive D:).
+struct ShellRun {
+  TempFolder home, disc;
+  std::unique_ptr<HeadlessSession> session;
+  explicit ShellRun(const std::vector<FixtureDatabase>& dbs = ONE_DATABASE) { write_disc(disc, dbs); }
+  HeadlessSession& run(std::string_view keys, const std::vector<std::string>& args = {}, bool cd_extension = true) {
+    session = std::make_unique<HeadlessSession>(home.path(), std::vector<std::filesystem::path>{disc.path()}, cd_extension);
+    session->run(keys, args);
+    return *session;
+  }
+  std::string row(int r) const { return session->row_text(r); }
+  // A row without its trailing blanks.
+  std::string trimmed(int r) const {
+    std::string s = session->row_text(r);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+  bool screen_has(std::string_view text) const { return session->screen_text().find(text) != std::string::npos; }
+};
+
+}  // namespace qf::test

@@ -1,0 +1,91 @@
+#include "ui/messages.h"
+
+#include <cctype>
+#include <climits>
+
+#include "shell/program.h"
+
+namespace qf {
+
+namespace {
+
+constexpr std::string_view BANNER_PUBLISHER = "The Quillfinder Project  ";  // 25 characters
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+int scan_marker(std::string_view line, char kind, int wanted, int* numbers) {
+  if (line.size() < 2 || line[0] != '#' || line[1] != kind) return 0;
+  std::size_t i = 2;
+  int found = 0;
+  while (found < wanted) {
+    while (i < line.size() && is_space(line[i])) ++i;
+    bool negative = false;
+    if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+    if (i >= line.size() || !std::isdigit(static_cast<unsigned char>(line[i]))) break;
+    long v = 0;
+    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) {
+      if (v < INT_MAX) v = v * 10 + (line[i] - '0');
+      ++i;
+    }
+    if (v > INT_MAX) v = INT_MAX;
+    numbers[found++] = static_cast<int>(negative ? -v : v);
+  }
+  return found;
+}
+
+bool is_end_marker(std::string_view line) { return line.size() > 2 && line[0] == '#' && line[2] == 'E'; }
+
+void load_message_index(Program& p) {
+  MessageState& m = p.messages;
+  m.count = 0;
+  m.index.fill(0);
+  std::string path = std::string(1, p.disc.disc_drive_letter) + ":\\msgtext.";
+  m.file = platform::File::open(p.platform.dos, path, "rt");
+  if (!m.file) return;
+  std::string line;
+  for (;;) {
+    const long offset = m.file.tell();
+    if (!m.file.gets(line, MESSAGE_LINE_MAX)) break;
+    if (line.empty() || line[0] != '#') continue;
+    if (is_end_marker(line)) break;
+    int number = 0;
+    if (scan_marker(line, 'M', 1, &number) == 1 && m.count < MESSAGE_BLOCKS_MAX)
+      m.index[static_cast<std::size_t>(m.count++)] = offset;
+  }
+}
+
+void close_messages(Program& p) { p.messages.file.close(); }
+
+bool read_message_block(Program& p, int block, int max_lines, std::vector<std::string>& lines) {
+  MessageState& m = p.messages;
+  lines.clear();
+  if (!m.file || block < 0 || block >= m.count) return false;
+  if (m.file.seek(m.index[static_cast<std::size_t>(block)], platform::SeekOrigin::set) != 0) return false;
+  std::string line;
+  if (!m.file.gets(line, MESSAGE_LINE_MAX)) return false;  // the marker line
+  while (static_cast<int>(lines.size()) < max_lines && m.file.gets(line, MESSAGE_LINE_MAX)) {
+    if (line[0] == '#') break;
+    lines.push_back(line);
+  }
+  return true;
+}
+
+std::string built_in_banner() {
+  return "    " + std::string(BANNER_PUBLISHER) + std::string(9, ' ') + "Quillfinder -- Search In Seconds";
+}
+
+std::string get_banner_line(Program& p) {
+  std::string banner = built_in_banner();
+  MessageState& m = p.messages;
+  if (!m.file || m.count <= MESSAGE_BANNER) return banner;
+  if (m.file.seek(m.index[MESSAGE_BANNER], platform::SeekOrigin::set) != 0) return banner;
+  std::string line;
+  if (!m.file.gets(line, MESSAGE_LINE_MAX) || line[0] != '#') return banner;
+  if (!m.file.gets(line, MESSAGE_LINE_MAX)) return banner;
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
+
+}  // namespace qf
