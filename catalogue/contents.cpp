@@ -5,6 +5,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_list.h"
+#include "disc/cd_rom.h"
 #include "documents/viewer.h"
 #include "shell/program.h"
 #include "ui/help.h"
@@ -263,7 +264,7 @@ class ContentsScreen {
     }
     save_position();
     if (is_audio_code(entry.code)) {
-      // Audio clips play from the disc's audio track; the list stays as it is.
+      if (!p_.disc.cd_audio_unavailable) play_audio_clip(p_, entry.code);
       return 0;
     }
     return open_documents();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "disc/cd_rom.h"
 #include "documents/document_store.h"
 #include "documents/table_viewer.h"
 #include "figures/figure_display.h"
@@ -26,7 +27,7 @@ void open_selection(Program& p, const Selection& s, std::string_view document_di
   const std::string path = selection_path(p, s.name);
   const int kind = document_kind(s.name);
   if (kind == KIND_AUDIO || kind == KIND_AUDIO_REPEAT) {
-    // Audio clips play from the disc's audio track; nothing is shown.
+    if (!p.disc.cd_audio_unavailable) play_audio_clip(p, s.name);
     return;
   }
   MAKE_WINDOW(p, SELECTION_SCREEN, 0, 0, 24, 79, 0, 113, 31, 113);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "documents/document_header.h"
-#include "documents/open_failure.h"
+#include "disc/disc_dialogs.h"
 #include "documents/text_window.h"
 #include "output/copy_to_file.h"
 #include "output/print.h"
@@ -262,7 +262,7 @@ int show_table(Program& p, std::string_view selection_path, std::string_view doc
     f = platform::File::open(p.platform.dos, path, "rb");
   }
   if (!f) {
-    report_cannot_open(p, path);
+    show_cannot_open_file(p, path);
     return 0;
   }
   DocumentHeader header;

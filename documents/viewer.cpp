@@ -5,7 +5,7 @@
 #include <string>
 
 #include "documents/highlight.h"
-#include "documents/open_failure.h"
+#include "disc/disc_dialogs.h"
 #include "documents/selections.h"
 #include "documents/text_window.h"
 #include "figures/figure_display.h"
@@ -348,7 +348,7 @@ int open_document_view(Program& p, std::string_view document_name, std::string_v
     draw_title(p, entry_title);
     DocumentFile f = open_document(p, path, "rb");
     if (!f) {
-      report_cannot_open(p, path);
+      show_cannot_open_file(p, path);
       close_window(p, VIEWER_WINDOW);
       return VIEW_CLOSED;
     }

@@ -177,8 +177,9 @@ TEST(Contents, AudioRecordsAreEntriesOnlyInAudioSections) {
   audio.run("Enter Enter @screen Enter @screen Esc Esc Esc");
   EXPECT_TRUE(shows(audio.shots[0], "Genesis read aloud"));
   EXPECT_FALSE(shows(audio.shots[0], "Not in the list"));
-  // Enter on an audio entry keeps the list.
-  EXPECT_EQ(ContentsFixture::highlighted(audio.shots[1]).back(), "Genesisreadaloud");
+  // Enter on an audio entry plays it from the disc's audio track and keeps the list.
+  EXPECT_FALSE(audio.machine.cdrom.requests.empty());
+  EXPECT_TRUE(shows(audio.shots[1], "Genesis read aloud"));
 }
 
 }  // namespace
