@@ -21,7 +21,6 @@ constexpr int MAX_VISIBLE_LINES = 13;
 constexpr int LIST_TOP = 9;
 constexpr int TEXT_ATTR = 31;
 constexpr int HIGHLIGHT_ATTR = 113;
-constexpr int VIEWER_WINDOW = 22;
 constexpr int HELP_TITLE_LIST = 10;
 
 class TitleList {
