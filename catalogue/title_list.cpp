@@ -6,6 +6,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_list.h"
 #include "documents/viewer.h"
+#include "search/docset_ops.h"
 #include "shell/program.h"
 #include "ui/help.h"
 #include "ui/keys.h"
@@ -182,7 +183,7 @@ void TitleList::open_current() {
 }
 
 void TitleList::run() {
-  total_ = p_.search.result_docs.count();
+  total_ = count_documents(p_.search.result_docs);
   if (total_ == 0) {
     beep(p_);
     return;

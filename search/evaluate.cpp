@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "search/docset_ops.h"
 #include "search/index_files.h"
 #include "search/phrase.h"
 #include "shell/program.h"
@@ -57,7 +58,12 @@ void remove_line_expansions(ExpansionTable& t, int line) {
 
 }  // namespace
 
-void clear_expansions(Program& p) { p.search.expansions = ExpansionTable{}; }
+void clear_expansions(Program& p) {
+  ExpansionTable& t = p.search.expansions;
+  t.total = 0;
+  t.first.fill(0);
+  t.count.fill(0);
+}
 
 int match_pattern(std::string_view key, std::string_view pattern) {
   std::size_t i = 0, j = 0;
@@ -175,7 +181,7 @@ int evaluate_line(Program& p, int kind, int line, std::string_view text) {
     if (j == 0) {
       s.line_result = s.word_set;
     } else {
-      for (std::size_t i = 0; i < s.line_result.bytes.size(); ++i) s.line_result.bytes[i] &= s.word_set.bytes[i];
+      combine_sets(s.line_result, s.word_set, SetOp::intersect);
     }
   }
   if (n >= 2) {
@@ -185,7 +191,7 @@ int evaluate_line(Program& p, int kind, int line, std::string_view text) {
       return -16;
     }
   }
-  return s.line_result.count();
+  return count_documents(s.line_result);
 }
 
 void combine_lines(Program& p, const std::array<int, MAX_QUERY_LINES>& operators) {
@@ -198,16 +204,10 @@ void combine_lines(Program& p, const std::array<int, MAX_QUERY_LINES>& operators
       continue;
     }
     const DocSet& line = s.line_docs[static_cast<std::size_t>(i)];
-    for (std::size_t k = 0; k < s.result_docs.bytes.size(); ++k) {
-      std::uint8_t& r = s.result_docs.bytes[k];
-      switch (op) {
-        case OP_AND: r &= line.bytes[k]; break;
-        case OP_OR: r |= line.bytes[k]; break;
-        case OP_NOT: r &= static_cast<std::uint8_t>(~line.bytes[k]); break;
-        default: break;
-      }
-    }
-    const int count = s.result_docs.count();
+    if (op == OP_AND) combine_sets(s.result_docs, line, SetOp::intersect);
+    if (op == OP_OR) combine_sets(s.result_docs, line, SetOp::unite);
+    if (op == OP_NOT) combine_sets(s.result_docs, line, SetOp::remove);
+    const int count = count_documents(s.result_docs);
     char buf[16];
     std::snprintf(buf, sizeof buf, "%4d   ", count);
     put_string(p, 4 + i, COMBINED_COLUMN, count == 0 ? " Zero  " : buf, QUERY_TEXT_ATTR);

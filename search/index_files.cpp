@@ -48,13 +48,14 @@ std::uint32_t le32(const std::uint8_t* b) {
   return static_cast<std::uint32_t>(le16(b)) | (static_cast<std::uint32_t>(le16(b + 2)) << 16);
 }
 
+// Filled entry by entry before it is read, so it is not cleared first.
 struct DecodedBlock {
   int count = 0;
   int text = 0;
-  std::array<std::uint16_t, WINDOW_ENTRIES / 2> documents{};
-  std::array<std::uint32_t, WINDOW_ENTRIES / 2> offsets{};
-  std::array<std::uint16_t, WINDOW_ENTRIES / 2> starts{};
-  std::array<std::uint8_t, WINDOW_TEXT_BYTES / 2> key_text{};
+  std::array<std::uint16_t, WINDOW_ENTRIES / 2> documents;
+  std::array<std::uint32_t, WINDOW_ENTRIES / 2> offsets;
+  std::array<std::uint16_t, WINDOW_ENTRIES / 2> starts;
+  std::array<std::uint8_t, WINDOW_TEXT_BYTES / 2> key_text;
 };
 
 void decode_block(const std::uint8_t* block, DecodedBlock& out) {
@@ -153,29 +154,33 @@ std::size_t PostingsStream::read_at(std::uint32_t offset, void* out, std::size_t
   std::memset(dst, 0, count);
   if (!dos_ || handle_ < 0 || count == 0) return 0;
   if (offset < buffer_start_ || offset + count > buffer_end_) {
-    if (count > buffer_.size()) {
+    if (count > buffer_size_ / 2) {
       if (dos_->seek(handle_, static_cast<long>(offset), platform::SeekOrigin::set) < 0) return 0;
       const long n = dos_->read(handle_, dst, static_cast<long>(count));
       return n > 0 ? static_cast<std::size_t>(n) : 0;
     }
-    if (!fill(offset)) return 0;
+    if (!fill(offset, count)) return 0;
   }
   const std::size_t have = std::min<std::size_t>(count, buffer_end_ - offset);
   std::memcpy(dst, buffer_.data() + (offset - buffer_start_), have);
   return have;
 }
 
-std::uint16_t PostingsStream::u16_at(std::uint32_t offset) {
-  if (offset >= buffer_start_ && offset + 2 <= buffer_end_) return le16(buffer_.data() + (offset - buffer_start_));
+std::uint16_t PostingsStream::u16_slow(std::uint32_t offset) {
   std::uint8_t b[2];
   read_at(offset, b, 2);
   return le16(b);
 }
 
-bool PostingsStream::fill(std::uint32_t offset) {
+// A read that goes on near where the last one ended reads twice as much as that one (up to
+// the buffer's size), so that short postings cost a short read and long ones few reads.
+bool PostingsStream::fill(std::uint32_t offset, std::size_t need) {
+  const bool goes_on = buffer_end_ > 0 && offset >= buffer_start_ && offset < buffer_end_ + read_size_;
+  read_size_ = goes_on ? std::min(read_size_ * 2, buffer_size_) : FIRST_READ;
+  read_size_ = std::max(read_size_, need);
   buffer_start_ = buffer_end_ = offset;
   if (dos_->seek(handle_, static_cast<long>(offset), platform::SeekOrigin::set) < 0) return false;
-  const long n = dos_->read(handle_, buffer_.data(), static_cast<long>(buffer_.size()));
+  const long n = dos_->read(handle_, buffer_.data(), static_cast<long>(read_size_));
   if (n <= 0) return false;
   buffer_end_ = offset + static_cast<std::uint32_t>(n);
   return true;
@@ -256,6 +261,7 @@ void close_index(IndexState& ix) {
   }
   ix.postings_a.attach(nullptr, -1);
   ix.postings_b.attach(nullptr, -1);
+  for (PostingsStream& st : ix.word_streams) st.attach(nullptr, -1);
   ix.dictionary = -1;
 }
 
@@ -291,8 +297,9 @@ int load_block(IndexState& ix, int b) {
   if (b < h.first_block || b > h.last_block || ix.dos == nullptr || ix.dictionary < 0) return -1;
   if (b == w.block_a || (w.block_b != 0 && b == w.block_b)) return 0;
   if (ix.dos->seek(ix.dictionary, static_cast<long>(b) * DICTIONARY_BLOCK_SIZE, platform::SeekOrigin::set) < 0) return -1;
-  std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE> raw{};
-  ix.dos->read(ix.dictionary, raw.data(), DICTIONARY_BLOCK_SIZE);
+  std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE> raw;
+  const long got = ix.dos->read(ix.dictionary, raw.data(), DICTIONARY_BLOCK_SIZE);
+  std::fill(raw.begin() + std::clamp<long>(got, 0, DICTIONARY_BLOCK_SIZE), raw.end(), std::uint8_t{0});
   DecodedBlock d;
   decode_block(raw.data(), d);
 
@@ -347,25 +354,31 @@ int load_block(IndexState& ix, int b) {
   return 0;
 }
 
+// The first key of the window that is not below the name: one that equals the name, begins
+// with it, or sorts after it. The keys are in order, so the search halves the window.
 int find_key(IndexState& ix, std::string_view name) {
   const int len = static_cast<int>(name.size());
   if (len < 1 || len > MAX_KEY_LENGTH) return -1;
   KeyWindow& w = ix.window;
   if (w.block_a < 1 || w.entries() == 0) return -1;
-  for (int e = 0; e < w.entries(); ++e) {
+  auto below = [&](int e) {  // the key sorts before the name and does not begin with it
     int key_length = 0;
     const int r = compare_prefix(w, e, name, key_length);
-    if (r < 0) {
-      if (e == 0) return -1;
-      set_cursor_entry(w, e);
-      return 0;
-    }
-    if (r == 0 && key_length >= len) {
-      set_cursor_entry(w, e);
-      return 0;
-    }
+    return r > 0 || (r == 0 && key_length < len);
+  };
+  int lo = 0, hi = w.entries();
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (below(mid)) lo = mid + 1;
+    else hi = mid;
   }
-  return 1;
+  if (lo == w.entries()) return 1;
+  if (lo == 0) {
+    int key_length = 0;
+    if (compare_prefix(w, 0, name, key_length) < 0) return -1;  // the name lies before the window
+  }
+  set_cursor_entry(w, lo);
+  return 0;
 }
 
 // Steps block by block from the estimated block for as long as the name lies past the window

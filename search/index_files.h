@@ -30,23 +30,35 @@ inline constexpr int WINDOW_TEXT_BYTES = WINDOW_ENTRIES * MAX_KEY_LENGTH;
 // reads of a postings walk cost no system call each. A read past the end gives zeros.
 class PostingsStream {
  public:
+  explicit PostingsStream(std::size_t buffer_size = 32768) : buffer_(buffer_size), buffer_size_(buffer_size) {}
   void attach(platform::Dos* dos, int handle) {
     dos_ = dos;
     handle_ = handle;
     buffer_start_ = buffer_end_ = 0;
+    read_size_ = FIRST_READ;
   }
   int handle() const { return handle_; }
   bool is_open() const { return handle_ >= 0; }
   // Reads count bytes at offset; returns the number that the file held.
   std::size_t read_at(std::uint32_t offset, void* out, std::size_t count);
-  // The little-endian numbers at offset (0 past the end).
-  std::uint16_t u16_at(std::uint32_t offset);
+  // The little-endian number at offset (0 past the end).
+  std::uint16_t u16_at(std::uint32_t offset) {
+    if (offset >= buffer_start_ && offset + 2 <= buffer_end_) {
+      const std::uint8_t* b = buffer_.data() + (offset - buffer_start_);
+      return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    }
+    return u16_slow(offset);
+  }
 
  private:
-  bool fill(std::uint32_t offset);
+  bool fill(std::uint32_t offset, std::size_t need);
+  std::uint16_t u16_slow(std::uint32_t offset);
   platform::Dos* dos_ = nullptr;
   int handle_ = -1;
-  std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(32768);
+  static constexpr std::size_t FIRST_READ = 512;
+  std::vector<std::uint8_t> buffer_;
+  std::size_t buffer_size_;
+  std::size_t read_size_ = FIRST_READ;
   std::uint32_t buffer_start_ = 0, buffer_end_ = 0;
 };
 
@@ -77,6 +89,9 @@ struct IndexState {
   platform::Dos* dos = nullptr;
   PostingsStream postings_a;
   PostingsStream postings_b;
+  // The phrase check reads each word's list through the first handle with a buffer of its
+  // own, so that the lists, read batch by batch in turn, do not push each other out.
+  std::array<PostingsStream, MAX_LINE_WORDS> word_streams;
   int dictionary = -1;
   IndexHeader header;
   KeyWindow window;

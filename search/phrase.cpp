@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "search/docset_ops.h"
 #include "shell/program.h"
 #include "ui/screen.h"
 
@@ -29,95 +30,130 @@ PostingHead read_head(PostingsStream& in, std::uint32_t offset) {
   return {in.u16_at(offset), in.u16_at(offset + 2)};
 }
 
-void read_positions(PostingsStream& in, std::uint32_t offset, int count, std::vector<int>& out) {
-  out.resize(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) out[static_cast<std::size_t>(i)] = in.u16_at(offset + 4 + 2u * static_cast<std::uint32_t>(i));
+// The positions of the posting at `offset`, read in one piece through `raw`.
+void read_positions(PostingsStream& in, std::uint32_t offset, int count, std::vector<int>& out,
+                    std::vector<std::uint8_t>& raw) {
+  const auto n = static_cast<std::size_t>(count);
+  out.resize(n);
+  raw.resize(2 * n);
+  in.read_at(offset + 4, raw.data(), 2 * n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = raw[2 * i] | (raw[2 * i + 1] << 8);
+}
+
+// Working lists of the phrase test, kept from one document to the next.
+struct PhraseScratch {
+  std::vector<int> starts;
+  std::vector<std::uint64_t> all, one;
+  std::vector<std::uint8_t> raw;
+};
+
+// The first element not below v, searched from lo in steps that double: the element wanted
+// is usually close to where the last search ended.
+template <class It>
+It gallop(It lo, It hi, int v) {
+  if (lo == hi || *lo >= v) return lo;
+  std::ptrdiff_t step = 1;
+  while (step < hi - lo && lo[step] < v) {
+    lo += step;
+    step <<= 1;
+  }
+  const It end = step < hi - lo ? lo + step + 1 : hi;
+  return std::lower_bound(lo + 1, end, v);
 }
 
 // Does the slot's document hold the words as a phrase? Word k (place holders counted) must
-// stand k positions after word 0, for some occurrence of word 0.
+// stand k positions after word 0, for some occurrence of word 0. The possible starts come from
+// the real word with the fewest occurrences (its positions less its place in the phrase); each
+// other real word keeps the starts s where it stands at s + k, found by a galloping search, so
+// the list only shrinks and the test ends as soon as it is empty. Where the possible starts
+// span few words of bits, they are intersected as bit sets instead.
 int phrase_in_document(std::array<std::vector<Slot>, MAX_LINE_WORDS>& slots, int slot, int n, const WordRecord* words,
-                       const std::array<int, MAX_LINE_WORDS>& distance, int gaps) {
-  const int document = slots[0][static_cast<std::size_t>(slot)].document;
-  for (int k = 1; k < n; ++k)
-    if (words[k].documents > 0 && slots[static_cast<std::size_t>(k)][static_cast<std::size_t>(slot)].document != document)
-      return 0;  // the words' postings disagree: damaged lists hold no phrase
-  const std::vector<int>* base = &slots[0][static_cast<std::size_t>(slot)].positions;
-  std::vector<int> starts;
-  std::vector<int> hits;
-  starts.reserve(base->size());
-  hits.reserve(base->size());
-  int cur = 0;
-  bool first_after = true;
+                       PhraseScratch& scratch) {
+  const auto at = static_cast<std::size_t>(slot);
+  const int document = slots[0][at].document;
+  int base = 0;
   for (int k = 1; k < n; ++k) {
     if (words[k].documents <= 0) continue;
-    const std::vector<int>& P = slots[static_cast<std::size_t>(k)][static_cast<std::size_t>(slot)].positions;
-    const int d = distance[static_cast<std::size_t>(cur)];
-    std::size_t ip = 0, iq = 0;
-    bool any = false;
-    while (ip < P.size() && iq < base->size()) {
-      const int p = P[ip];
-      const int q = (*base)[iq];
-      if (p - d < q) {
-        ++ip;
-      } else if (p - d == q) {
-        if (first_after) {
-          starts.push_back(q);
-          hits.push_back(1);
-          any = true;
-        } else {
-          const auto at = std::lower_bound(starts.begin(), starts.end(), p - k);
-          if (at != starts.end() && *at == p - k) {
-            ++hits[static_cast<std::size_t>(at - starts.begin())];
-            any = true;
-          }
-        }
-        ++ip;
-        ++iq;
-      } else {
-        ++iq;
-      }
-    }
-    if (!any) return 0;
-    first_after = false;
-    base = &P;
-    cur = k;
+    const Slot& sk = slots[static_cast<std::size_t>(k)][at];
+    if (sk.document != document) return 0;  // the words' postings disagree: damaged lists hold no phrase
+    if (sk.positions.size() < slots[static_cast<std::size_t>(base)][at].positions.size()) base = k;
   }
-  const int needed = n - 1 - gaps;
-  return std::any_of(hits.begin(), hits.end(), [&](int h) { return h == needed; }) ? 1 : 0;
+  // The starts that every real word allows lie between the latest first and the earliest
+  // last of their positions less their places.
+  int lo = -MAX_DOCUMENTS * 4, hi = 1 << 20;
+  std::size_t listed = 0;
+  for (int k = 0; k < n; ++k) {
+    if (words[k].documents <= 0) continue;
+    const std::vector<int>& P = slots[static_cast<std::size_t>(k)][at].positions;
+    if (P.empty()) return 0;
+    lo = std::max(lo, P.front() - k);
+    hi = std::min(hi, P.back() - k);
+    listed += P.size();
+  }
+  if (lo > hi) return 0;
+  const auto span_words = static_cast<std::size_t>((hi - lo) / 64 + 1);
+  if (span_words <= 4 * listed) {
+    // A short span: the starts as bits, one list of them per word, and their intersection.
+    std::vector<std::uint64_t>& all = scratch.all;
+    std::vector<std::uint64_t>& one = scratch.one;
+    all.assign(span_words, ~0ull);
+    for (int k = 0; k < n; ++k) {
+      if (words[k].documents <= 0) continue;
+      one.assign(span_words, 0);
+      for (int q : slots[static_cast<std::size_t>(k)][at].positions) {
+        const int bit = q - k - lo;
+        if (bit >= 0 && bit <= hi - lo) one[static_cast<std::size_t>(bit >> 6)] |= 1ull << (bit & 63);
+      }
+      std::uint64_t any = 0;
+      for (std::size_t i = 0; i < span_words; ++i) any |= (all[i] &= one[i]);
+      if (any == 0) return 0;
+    }
+    return 1;
+  }
+  std::vector<int>& starts = scratch.starts;
+  starts = slots[static_cast<std::size_t>(base)][at].positions;
+  for (int& q : starts) q -= base;
+  for (int k = 0; k < n && !starts.empty(); ++k) {
+    if (k == base || words[k].documents <= 0) continue;
+    const std::vector<int>& P = slots[static_cast<std::size_t>(k)][at].positions;
+    std::size_t kept = 0;
+    auto from = P.begin();
+    for (std::size_t is = 0; is < starts.size() && from != P.end(); ++is) {
+      const int wanted = starts[is] + k;
+      from = gallop(from, P.end(), wanted);
+      if (from != P.end() && *from == wanted) starts[kept++] = starts[is];
+    }
+    starts.resize(kept);
+  }
+  return starts.empty() ? 0 : 1;
 }
 
 }  // namespace
 
 int check_phrase(SearchState& s, int n, const WordRecord* words, DocSet& candidates) {
-  PostingsStream& in = s.index.postings_a;
+  std::array<PostingsStream, MAX_LINE_WORDS>& streams = s.index.word_streams;
+  for (PostingsStream& st : streams) st.attach(s.index.dos, s.index.postings_a.handle());
   s.phrase_failure = 0;
-  int left = candidates.count();
+  int left = count_documents(candidates);
   std::array<std::uint32_t, MAX_LINE_WORDS> read_at{};
   std::array<int, MAX_LINE_WORDS> postings_left{};
-  std::array<int, MAX_LINE_WORDS> distance{};
-  int gaps = 0;
   for (int k = 0; k < n; ++k) {
     read_at[static_cast<std::size_t>(k)] = words[k].postings_offset;
     postings_left[static_cast<std::size_t>(k)] = words[k].documents;
-    distance[static_cast<std::size_t>(k)] = 1;
-    if (words[k].documents <= 0) ++gaps;
   }
-  if (gaps > 0)
-    for (int k = 0; k < n; ++k) {
-      if (words[k].documents <= 0) continue;
-      for (int j = k + 1; j < n && words[j].documents <= 0; ++j) ++distance[static_cast<std::size_t>(k)];
-    }
 
   std::vector<int> found;
+  PhraseScratch scratch;
   std::array<std::vector<Slot>, MAX_LINE_WORDS> slots;
   for (auto& word_slots : slots) word_slots.resize(PHRASE_BATCH);
-  while (left > 0) {
+  // Once the found list is full no later document can join it: the check ends there.
+  while (left > 0 && static_cast<int>(found.size()) < MAX_PHRASE_RESULTS) {
     std::size_t held = 0;
     int batch = PHRASE_BATCH;
     for (int k = 0; k < n; ++k) {
       if (words[k].documents <= 0) continue;
       const auto wk = static_cast<std::size_t>(k);
+      PostingsStream& in = streams[wk];
       int filled = 0;
       while (filled < PHRASE_BATCH && postings_left[wk] > 0) {
         const PostingHead h = read_head(in, read_at[wk]);
@@ -130,7 +166,7 @@ int check_phrase(SearchState& s, int n, const WordRecord* words, DocSet& candida
           }
           Slot& slot = slots[wk][static_cast<std::size_t>(filled++)];
           slot.document = h.document;
-          read_positions(in, read_at[wk], h.count, slot.positions);
+          read_positions(in, read_at[wk], h.count, slot.positions, scratch.raw);
         }
         read_at[wk] += 4u + 2u * static_cast<std::uint32_t>(h.count);
         --postings_left[wk];
@@ -140,7 +176,7 @@ int check_phrase(SearchState& s, int n, const WordRecord* words, DocSet& candida
     if (batch <= 0) break;
     left -= batch;
     for (int i = 0; i < batch; ++i) {
-      const int r = phrase_in_document(slots, i, n, words, distance, gaps);
+      const int r = phrase_in_document(slots, i, n, words, scratch);
       if (r < 0) {
         s.phrase_failure = FAIL_EXACT_PHRASE;
         candidates.clear();
@@ -182,6 +218,7 @@ void check_proximity(SearchState& s, int n, const WordRecord* words, DocSet& can
     }
   };
   std::vector<int> a_positions, b_positions;
+  std::vector<std::uint8_t> raw;
   for (int k = 0; k + 1 < n; ++k) {
     // A place holder has no postings: a pair that holds one has nothing to compare.
     if (words[k].documents <= 0 || words[k + 1].documents <= 0) continue;
@@ -201,8 +238,8 @@ void check_proximity(SearchState& s, int n, const WordRecord* words, DocSet& can
         while (b.head.document < d && b.advance()) {}
         if (a.head.document != d || b.head.document != d) continue;
         candidates.bytes[static_cast<std::size_t>(byte)] &= static_cast<std::uint8_t>(~(1u << bit));
-        read_positions(*a.in, a.head_at, a.head.count, a_positions);
-        read_positions(*b.in, b.head_at, b.head.count, b_positions);
+        read_positions(*a.in, a.head_at, a.head.count, a_positions, raw);
+        read_positions(*b.in, b.head_at, b.head.count, b_positions, raw);
         std::size_t i = 0, j = 0;
         while (i < a_positions.size() && j < b_positions.size()) {
           const int diff = b_positions[j] - a_positions[i];

@@ -1,0 +1,542 @@
+// The search benchmark: the program's query evaluation (evaluate_line and combine_lines over
+// the disc's index files) against SQLite FTS5 (detail=full) on the same documents, and the
+// index build of both.
+//
+// At its first run it builds, under QF_BENCH_DATA, two discs from the King James Bible (the
+// text comes from the `bible` program of Debian's bible-kjv): one document per chapter
+// (1189 documents) and exactly 20000 documents of consecutive whole verses. The FTS5 tables
+// are built afresh at every run (that build is timed). The queries are chosen from the text
+// by fixed rules, so that every run and every machine asks the same.
+//
+// Usage: qf_search_bench [--reps N] [--skip-memory]
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "platform/headless/headless_platform.h"
+#include "search/docset_ops.h"
+#include "search/evaluate.h"
+#include "search/index_files.h"
+#include "search/query_parse.h"
+#include "shell/program.h"
+#include "tools/qfmkdisc/builder.h"
+#include "tools/qfmkdisc/index_words.h"
+#include "tools/qfmkdisc/index_writer.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr const char* DATABASE_CODE = "KJV";
+
+const char* const BOOKS[66] = {
+    "Genesis", "Exodus", "Leviticus", "Numbers", "Deuteronomy", "Joshua", "Judges", "Ruth", "1 Samuel", "2 Samuel",
+    "1 Kings", "2 Kings", "1 Chronicles", "2 Chronicles", "Ezra", "Nehemiah", "Esther", "Job", "Psalms", "Proverbs",
+    "Ecclesiastes", "Song of Solomon", "Isaiah", "Jeremiah", "Lamentations", "Ezekiel", "Daniel", "Hosea", "Joel",
+    "Amos", "Obadiah", "Jonah", "Micah", "Nahum", "Habakkuk", "Zephaniah", "Haggai", "Zechariah", "Malachi",
+    "Matthew", "Mark", "Luke", "John", "Acts", "Romans", "1 Corinthians", "2 Corinthians", "Galatians", "Ephesians",
+    "Philippians", "Colossians", "1 Thessalonians", "2 Thessalonians", "1 Timothy", "2 Timothy", "Titus", "Philemon",
+    "Hebrews", "James", "1 Peter", "2 Peter", "1 John", "2 John", "3 John", "Jude", "Revelation"};
+
+// The writer each book is traditionally given, as "Surname, First" for the author index.
+const char* const WRITERS[66] = {
+    "Moses, Prophet", "Moses, Prophet", "Moses, Prophet", "Moses, Prophet", "Moses, Prophet", "Joshua, Leader",
+    "Samuel, Prophet", "Samuel, Prophet", "Samuel, Prophet", "Samuel, Prophet", "Jeremiah, Prophet",
+    "Jeremiah, Prophet", "Ezra, Scribe", "Ezra, Scribe", "Ezra, Scribe", "Nehemiah, Governor", "Mordecai, Elder",
+    "Job, Elder", "David, King", "Solomon, King", "Solomon, King", "Solomon, King", "Isaiah, Prophet",
+    "Jeremiah, Prophet", "Jeremiah, Prophet", "Ezekiel, Prophet", "Daniel, Prophet", "Hosea, Prophet",
+    "Joel, Prophet", "Amos, Prophet", "Obadiah, Prophet", "Jonah, Prophet", "Micah, Prophet", "Nahum, Prophet",
+    "Habakkuk, Prophet", "Zephaniah, Prophet", "Haggai, Prophet", "Zechariah, Prophet", "Malachi, Prophet",
+    "Matthew, Apostle", "Mark, Evangelist", "Luke, Physician", "John, Apostle", "Luke, Physician", "Paul, Apostle",
+    "Paul, Apostle", "Paul, Apostle", "Paul, Apostle", "Paul, Apostle", "Paul, Apostle", "Paul, Apostle",
+    "Paul, Apostle", "Paul, Apostle", "Paul, Apostle", "Paul, Apostle", "Paul, Apostle", "Paul, Apostle",
+    "Paul, Apostle", "James, Apostle", "Peter, Apostle", "Peter, Apostle", "John, Apostle", "John, Apostle",
+    "John, Apostle", "Jude, Apostle", "John, Apostle"};
+
+struct Verse {
+  int book = 0;  // 0-65
+  int chapter = 0;
+  int verse = 0;
+  std::string text;
+};
+
+struct Doc {
+  std::string title, author, subject;
+  std::vector<std::string> body;
+};
+
+std::vector<Verse> load_verses() {
+  std::vector<Verse> verses;
+  FILE* in = popen("bible -f Gen1:1-Rev22:21", "r");
+  if (!in) return verses;
+  char line[4096];
+  std::string abbr;
+  int book = -1;
+  while (std::fgets(line, sizeof line, in)) {
+    std::string s(line);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    const std::size_t blank = s.find(' ');
+    if (blank == std::string::npos) continue;
+    const std::string ref = s.substr(0, blank);
+    std::size_t i = std::isdigit(static_cast<unsigned char>(ref[0])) ? 1 : 0;
+    while (i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i]))) ++i;
+    const std::string a = ref.substr(0, i);
+    if (a != abbr) {
+      abbr = a;
+      ++book;
+    }
+    Verse v;
+    v.book = book;
+    std::sscanf(ref.c_str() + i, "%d:%d", &v.chapter, &v.verse);
+    v.text = s.substr(blank + 1);
+    verses.push_back(std::move(v));
+  }
+  pclose(in);
+  return verses;
+}
+
+std::vector<Doc> chapter_docs(const std::vector<Verse>& verses) {
+  std::vector<Doc> docs;
+  for (std::size_t i = 0; i < verses.size(); ++i) {
+    const Verse& v = verses[i];
+    if (i == 0 || v.book != verses[i - 1].book || v.chapter != verses[i - 1].chapter) {
+      Doc d;
+      d.title = std::string(BOOKS[v.book]) + " " + std::to_string(v.chapter);
+      d.author = WRITERS[v.book];
+      d.subject = BOOKS[v.book];
+      docs.push_back(std::move(d));
+    }
+    docs.back().body.push_back(std::to_string(v.verse) + " " + v.text);
+  }
+  return docs;
+}
+
+std::vector<Doc> verse_docs(const std::vector<Verse>& verses, std::size_t count) {
+  std::vector<Doc> docs;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t from = k * verses.size() / count, to = (k + 1) * verses.size() / count;
+    const Verse& v = verses[from];
+    Doc d;
+    d.title = std::string(BOOKS[v.book]) + " " + std::to_string(v.chapter) + ":" + std::to_string(v.verse);
+    if (to - from > 1) d.title += "-" + std::to_string(verses[to - 1].verse);
+    d.author = WRITERS[v.book];
+    d.subject = BOOKS[v.book];
+    for (std::size_t i = from; i < to; ++i) d.body.push_back(std::to_string(verses[i].verse) + " " + verses[i].text);
+    docs.push_back(std::move(d));
+  }
+  return docs;
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A disc source: the documents in parts of at most 150 under one contents heading each.
+bool build_disc(const fs::path& disc, const std::vector<Doc>& docs, std::string& error) {
+  if (fs::exists(disc / "MENUTEXT.IDX")) return true;
+  const fs::path src = disc.string() + ".source";
+  fs::remove_all(src);
+  write_text(src / "disc.txt", "database: kjv\n");
+  write_text(src / "kjv/database.txt", std::string("code: ") + DATABASE_CODE + "\ntitle: The King James Bible\nkind: text\nprefix: KJ\n");
+  std::string contents;
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    if (i % 150 == 0) contents += "Part " + std::to_string(i / 150 + 1) + "\n";
+    char name[32];
+    std::snprintf(name, sizeof name, "d/%05zu.txt", i);
+    contents += std::string("    doc: ") + name + "\n";
+    std::string text = "Title: " + docs[i].title + "\nAuthor: " + docs[i].author + "\nSubject: " + docs[i].subject + "\n\n";
+    for (const std::string& l : docs[i].body) text += l + "\n";
+    write_text(src / "kjv" / name, text);
+  }
+  write_text(src / "kjv/contents.txt", contents);
+  return qfmkdisc::build_disc(src, disc, {}, error) == 0;
+}
+
+std::vector<qfmkdisc::IndexDocument> index_documents(const std::vector<Doc>& docs) {
+  std::vector<qfmkdisc::IndexDocument> out;
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    qfmkdisc::IndexDocument d;
+    d.number = static_cast<unsigned>(i);
+    char name[32];
+    std::snprintf(name, sizeof name, "KJ%05zu.TXT", i);
+    d.name = name;
+    d.body = docs[i].body;
+    d.author = docs[i].author;
+    d.subject = docs[i].subject;
+    d.title = docs[i].title;
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
+std::string body_text(const Doc& d) {
+  std::string s;
+  for (const std::string& l : d.body) {
+    s += l;
+    s += '\n';
+  }
+  return s;
+}
+
+// --- FTS5 -------------------------------------------------------------------------------
+
+struct Fts {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* query = nullptr;
+  ~Fts() {
+    if (query) sqlite3_finalize(query);
+    if (db) sqlite3_close(db);
+  }
+  void build(const std::vector<Doc>& docs) {
+    sqlite3_open(":memory:", &db);
+    sqlite3_exec(db, "CREATE VIRTUAL TABLE docs USING fts5(body, author, subject, title, detail=full)", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO docs(rowid, body, author, subject, title) VALUES (?, ?, ?, ?, ?)", -1, &ins, nullptr);
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+      const std::string body = body_text(docs[i]);
+      sqlite3_bind_int64(ins, 1, static_cast<sqlite3_int64>(i));
+      sqlite3_bind_text(ins, 2, body.c_str(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins, 3, docs[i].author.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins, 4, docs[i].subject.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins, 5, docs[i].title.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db, "SELECT rowid FROM docs WHERE docs MATCH ?", -1, &query, nullptr);
+  }
+  // The documents that match, as their numbers (the set a title list would show).
+  int run(const std::string& match, std::vector<int>& found) {
+    found.clear();
+    sqlite3_reset(query);
+    sqlite3_bind_text(query, 1, match.c_str(), -1, SQLITE_TRANSIENT);
+    int rc;
+    while ((rc = sqlite3_step(query)) == SQLITE_ROW) found.push_back(static_cast<int>(sqlite3_column_int64(query, 0)));
+    if (rc != SQLITE_DONE) {
+      std::fprintf(stderr, "fts5: %s: %s\n", match.c_str(), sqlite3_errmsg(db));
+      return -1;
+    }
+    return static_cast<int>(found.size());
+  }
+};
+
+// --- The program's search ---------------------------------------------------------------
+
+struct Line {
+  int op;
+  std::string text;
+};
+
+struct Query {
+  std::string name;
+  int kind = qf::INDEX_WORDS;
+  std::vector<Line> lines;
+  std::string fts;
+};
+
+struct Engine {
+  qf::platform::HeadlessPlatform machine;
+  std::unique_ptr<qf::Program> p;
+  explicit Engine(const fs::path& disc) {
+    machine.dos.map_drive('C', disc);
+    machine.dos.select_drive('C');
+    machine.dos.take_over_screen();
+    p = std::make_unique<qf::Program>(machine.platform());
+    p->catalogue.current.code = DATABASE_CODE;
+    qf::load_excluded_words(*p, DATABASE_CODE);
+  }
+  int open(int kind) {
+    qf::reset_index(p->search.index);
+    return qf::open_index(p->search.index, machine.dos, qf::postings_path(DATABASE_CODE, kind),
+                          qf::dictionary_path(DATABASE_CODE, kind));
+  }
+  // Evaluates every line and combines them from the top, as the search screen does.
+  int run(const Query& q) {
+    qf::SearchState& s = p->search;
+    qf::clear_expansions(*p);
+    std::array<int, qf::MAX_QUERY_LINES> ops{};
+    ops.fill(qf::OP_NONE);
+    for (std::size_t i = 0; i < q.lines.size(); ++i) {
+      const int h = qf::evaluate_line(*p, q.kind, static_cast<int>(i), q.lines[i].text);
+      if (h > 0) s.line_docs[i] = s.line_result;
+      else s.line_docs[i].clear();
+      if (h < 0) return h;
+      ops[i] = i == 0 ? qf::OP_OR : q.lines[i].op;
+    }
+    qf::combine_lines(*p, ops);
+    return qf::count_documents(s.result_docs);
+  }
+};
+
+// --- Choosing the queries from the text --------------------------------------------------
+
+struct Vocabulary {
+  std::map<std::string, int> df;         // documents of each word (as the index writer cuts it)
+  std::set<std::string> excluded;
+  bool plain(const std::string& w) const {  // a word that FTS5 cuts the same way
+    if (w.size() < 2 || excluded.count(w)) return false;
+    return std::all_of(w.begin(), w.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+  }
+};
+
+std::vector<std::string> words_of(const Doc& d) {
+  std::vector<std::string> out;
+  for (const std::string& l : d.body)
+    qfmkdisc::split_words(l, [&](std::string_view w) {
+      std::string s(w);
+      for (char& c : s) c = qfmkdisc::lower_ascii(c);
+      out.push_back(s);
+    });
+  return out;
+}
+
+Vocabulary vocabulary(const std::vector<Doc>& docs) {
+  Vocabulary v;
+  for (const Doc& d : docs) {
+    std::set<std::string> seen;
+    for (const std::string& w : words_of(d)) seen.insert(w);
+    for (const std::string& w : seen) ++v.df[w];
+  }
+  for (const auto& [w, n] : v.df)
+    if (n > static_cast<int>(qfmkdisc::INDEX_MAX_KEY_DOCUMENTS)) v.excluded.insert(w);
+  return v;
+}
+
+// The most frequent run of n plain words, counted over all documents.
+std::vector<std::string> top_phrase(const std::vector<Doc>& docs, const Vocabulary& v, std::size_t n) {
+  std::map<std::vector<std::string>, int> count;
+  for (const Doc& d : docs) {
+    const std::vector<std::string> w = words_of(d);
+    for (std::size_t i = 0; i + n <= w.size(); ++i) {
+      bool ok = true;
+      for (std::size_t k = 0; k < n && ok; ++k) ok = v.plain(w[i + k]);
+      if (ok) ++count[std::vector<std::string>(w.begin() + static_cast<long>(i), w.begin() + static_cast<long>(i + n))];
+    }
+  }
+  std::vector<std::string> best;
+  int best_n = 0;
+  for (const auto& [p, c] : count)
+    if (c > best_n) {
+      best_n = c;
+      best = p;
+    }
+  return best;
+}
+
+std::string join(const std::vector<std::string>& w, const std::string& sep = " ") {
+  std::string s;
+  for (std::size_t i = 0; i < w.size(); ++i) s += (i ? sep : "") + w[i];
+  return s;
+}
+
+std::vector<Query> choose_queries(const std::vector<Doc>& docs, const Vocabulary& v) {
+  std::vector<std::pair<int, std::string>> by_df;
+  for (const auto& [w, n] : v.df)
+    if (v.plain(w)) by_df.push_back({n, w});
+  std::sort(by_df.begin(), by_df.end(), [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  const std::string w1 = by_df[0].second, w2 = by_df[1].second, w3 = by_df[2].second;
+  std::string rare;
+  for (auto it = by_df.rbegin(); it != by_df.rend(); ++it)
+    if (it->first == 2) {
+      rare = it->second;
+      break;
+    }
+  // The three-letter prefix with the most keys, below the 100 expansions a query may hold.
+  std::map<std::string, int> prefixes;
+  std::set<std::string> spoilt;  // prefixes of an excluded word: the two would not count alike
+  for (const auto& [w, n] : v.df) {
+    if (w.size() < 3 || !std::isalpha(static_cast<unsigned char>(w[0]))) continue;
+    if (v.excluded.count(w)) spoilt.insert(w.substr(0, 3));
+    else ++prefixes[w.substr(0, 3)];
+  }
+  for (const std::string& pre : spoilt) prefixes.erase(pre);
+  std::string prefix;
+  int prefix_n = 0;
+  for (const auto& [pre, n] : prefixes)
+    if (n < 100 && n > prefix_n) {
+      prefix_n = n;
+      prefix = pre;
+    }
+  // "?": the keys l?ve, which FTS5 has no operator for: it is given them spelt out.
+  std::vector<std::string> qmark;
+  for (const auto& [w, n] : v.df)
+    if (w.size() == 4 && w[0] == 'l' && w.substr(2) == "ve" && !v.excluded.count(w)) qmark.push_back(w);
+  const std::vector<std::string> p2 = top_phrase(docs, v, 2), p3 = top_phrase(docs, v, 3), p4 = top_phrase(docs, v, 4);
+
+  using qf::OP_AND, qf::OP_NOT, qf::OP_OR;
+  std::vector<Query> q;
+  q.push_back({"common word", qf::INDEX_WORDS, {{OP_OR, w1}}, "body : " + w1});
+  q.push_back({"rare word", qf::INDEX_WORDS, {{OP_OR, rare}}, "body : " + rare});
+  q.push_back({"AND of 2 lines", qf::INDEX_WORDS, {{OP_OR, w1}, {OP_AND, w2}}, "body : (" + w1 + " AND " + w2 + ")"});
+  q.push_back({"AND of 3 lines", qf::INDEX_WORDS, {{OP_OR, w1}, {OP_AND, w2}, {OP_AND, w3}},
+               "body : (" + w1 + " AND " + w2 + " AND " + w3 + ")"});
+  q.push_back({"OR", qf::INDEX_WORDS, {{OP_OR, w2}, {OP_OR, w3}}, "body : (" + w2 + " OR " + w3 + ")"});
+  q.push_back({"NOT", qf::INDEX_WORDS, {{OP_OR, w1}, {OP_NOT, w2}}, "body : (" + w1 + " NOT " + w2 + ")"});
+  q.push_back({"phrase of 2", qf::INDEX_WORDS, {{OP_OR, join(p2)}}, "body : \"" + join(p2) + "\""});
+  q.push_back({"phrase of 3", qf::INDEX_WORDS, {{OP_OR, join(p3)}}, "body : \"" + join(p3) + "\""});
+  q.push_back({"phrase of 4", qf::INDEX_WORDS, {{OP_OR, join(p4)}}, "body : \"" + join(p4) + "\""});
+  q.push_back({"proximity [3]", qf::INDEX_WORDS, {{OP_OR, w1 + " [3] " + w2}}, "body : NEAR(" + w1 + " " + w2 + ", 2)"});
+  q.push_back({"wildcard " + prefix + "*", qf::INDEX_WORDS, {{OP_OR, prefix + "*"}}, "body : " + prefix + "*"});
+  q.push_back({"pattern l?ve", qf::INDEX_WORDS, {{OP_OR, "l?ve"}}, "body : (" + join(qmark, " OR ") + ")"});
+  q.push_back({"author moses", qf::INDEX_AUTHORS, {{OP_OR, "moses"}}, "author : moses"});
+  return q;
+}
+
+template <class F>
+double seconds(F&& f) {
+  const auto t0 = Clock::now();
+  f();
+  return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+std::string show_time(double s) {
+  char buf[32];
+  if (s < 1e-3) std::snprintf(buf, sizeof buf, "%7.1f us", s * 1e6);
+  else if (s < 1) std::snprintf(buf, sizeof buf, "%7.2f ms", s * 1e3);
+  else std::snprintf(buf, sizeof buf, "%7.2f s ", s);
+  return buf;
+}
+
+void run_disc(const std::string& label, const fs::path& disc, const std::vector<Doc>& docs, int reps) {
+  std::printf("\n== %s: %zu documents ==\n", label.c_str(), docs.size());
+  const Vocabulary v = vocabulary(docs);
+  std::printf("words excluded (in more than 4095 documents): %zu\n", v.excluded.size());
+
+  // Index build: the disc builder's index writer against FTS5, both from the same texts.
+  const std::vector<qfmkdisc::IndexDocument> idocs = index_documents(docs);
+  const fs::path scratch = disc.string() + ".build";
+  std::vector<double> ours_build, fts_build;
+  for (int r = 0; r < 3; ++r) {
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    std::vector<std::string> excluded;
+    std::string error;
+    ours_build.push_back(seconds([&] { qfmkdisc::write_indexes(scratch, idocs, {}, excluded, error); }));
+    Fts f;
+    fts_build.push_back(seconds([&] { f.build(docs); }));
+  }
+  fs::remove_all(scratch);
+  std::printf("index build: qf %s, FTS5 %s, ratio %.2f\n", show_time(median(ours_build)).c_str(),
+              show_time(median(fts_build)).c_str(), median(ours_build) / median(fts_build));
+
+  Fts fts;
+  fts.build(docs);
+  Engine engine(disc);
+  std::printf("%-22s %-34s %7s %7s %11s %11s %6s\n", "query", "lines", "qf", "FTS5", "qf median", "FTS5 median", "ratio");
+  std::vector<int> found;
+  int open_kind = -1;
+  for (const Query& q : choose_queries(docs, v)) {
+    if (q.kind != open_kind) {
+      if (engine.open(q.kind) != 0) {
+        std::printf("cannot open the index of kind %d\n", q.kind);
+        return;
+      }
+      open_kind = q.kind;
+    }
+    std::vector<double> ours, theirs;
+    int ours_n = 0, fts_n = 0;
+    for (int r = 0; r < reps; ++r) {
+      ours.push_back(seconds([&] { ours_n = engine.run(q); }));
+      theirs.push_back(seconds([&] { fts_n = fts.run(q.fts, found); }));
+    }
+    std::string lines;
+    for (std::size_t i = 0; i < q.lines.size(); ++i) {
+      static const char* const ops[] = {"AND ", "OR ", "NOT ", "OFF "};
+      if (i) lines += " " + std::string(ops[q.lines[i].op]);
+      lines += q.lines[i].text;
+    }
+    std::printf("%-22s %-34s %7d %7d %11s %11s %6.2f\n", q.name.c_str(), lines.substr(0, 34).c_str(), ours_n, fts_n,
+                show_time(median(ours)).c_str(), show_time(median(theirs)).c_str(), median(ours) / median(theirs));
+  }
+  // What the search screen redraws after a commit: the combined counts of all seven lines.
+  std::array<int, qf::MAX_QUERY_LINES> ops{qf::OP_OR, qf::OP_AND, qf::OP_OR, qf::OP_NOT, qf::OP_AND, qf::OP_OR, qf::OP_OFF};
+  std::vector<double> redraw;
+  for (int r = 0; r < reps; ++r) redraw.push_back(seconds([&] { qf::combine_lines(*engine.p, ops); }));
+  std::printf("search screen redraw after a commit (combined counts of 7 lines): %s\n", show_time(median(redraw)).c_str());
+}
+
+// Peak memory of a headless qf run that searches the disc and pages through the titles found.
+void measure_memory(const fs::path& disc, const std::string& keys) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const std::string d = disc.string();
+    execl(QF_EXECUTABLE, QF_EXECUTABLE, "--headless", "--disc", d.c_str(), "--keys", keys.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  std::printf("peak memory of a headless qf run (search, title list, paging): %.1f MB (exit %d)\n",
+              static_cast<double>(usage.ru_maxrss) / 1024.0, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && !std::strcmp(argv[1], "--profile")) {  // one query, many times (for a profiler)
+    Engine e(fs::path(QF_BENCH_DATA) / argv[3]);
+    e.open(qf::INDEX_WORDS);
+    Query q{"profile", qf::INDEX_WORDS, {{qf::OP_OR, argv[2]}}, ""};
+    int n = 0;
+    for (int i = 0; i < 2000; ++i) n += e.run(q);
+    std::printf("%d\n", n);
+    return 0;
+  }
+  int reps = 21;
+  bool memory = true;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--reps") && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
+    if (!std::strcmp(argv[i], "--skip-memory")) memory = false;
+  }
+  const std::vector<Verse> verses = load_verses();
+  if (verses.size() < 31000) {
+    std::fprintf(stderr, "qf_search_bench: the King James text is missing (install bible-kjv)\n");
+    return 1;
+  }
+  const fs::path data = QF_BENCH_DATA;
+  const std::vector<Doc> chapters = chapter_docs(verses);
+  const std::vector<Doc> pieces = verse_docs(verses, 20000);
+  std::string error;
+  const fs::path chapter_disc = data / "chapters", verse_disc = data / "verses";
+  const double build1 = seconds([&] { build_disc(chapter_disc, chapters, error); });
+  if (!error.empty()) {
+    std::fprintf(stderr, "qf_search_bench: %s\n", error.c_str());
+    return 1;
+  }
+  const double build2 = seconds([&] { build_disc(verse_disc, pieces, error); });
+  if (!error.empty()) {
+    std::fprintf(stderr, "qf_search_bench: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("discs in %s (made in %.1f s and %.1f s; kept for later runs)\n", data.c_str(), build1, build2);
+  std::printf("medians of %d runs, qf and FTS5 alternating\n", reps);
+  run_disc("one document per chapter", chapter_disc, chapters, reps);
+  run_disc("20000 documents of whole verses", verse_disc, pieces, reps);
+  if (memory) measure_memory(verse_disc, std::getenv("QF_BENCH_KEYS") ? std::getenv("QF_BENCH_KEYS") : "");
+  return 0;
+}

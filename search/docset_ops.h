@@ -1,0 +1,49 @@
+#pragma once
+// Whole-set operations on DocSets, eight bytes at a time: counting, intersection, union and
+// removal over the 2500 bytes of a set.
+#include <cstdint>
+#include <cstring>
+
+#include "search/search_types.h"
+
+namespace qf {
+
+// Bits set in a 64-bit word, by halving sums (no processor instruction is assumed).
+inline int bits_in(std::uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+inline int count_documents(const DocSet& set) {
+  constexpr std::size_t WORDS = sizeof(set.bytes) / 8;
+  int n = 0;
+  for (std::size_t i = 0; i < WORDS; ++i) {
+    std::uint64_t w;
+    std::memcpy(&w, set.bytes.data() + i * 8, 8);
+    if (w != 0) n += bits_in(w);
+  }
+  for (std::size_t i = WORDS * 8; i < set.bytes.size(); ++i) n += bits_in(set.bytes[i]);
+  return n;
+}
+
+enum class SetOp { intersect, unite, remove };
+
+inline void combine_sets(DocSet& into, const DocSet& other, SetOp op) {
+  constexpr std::size_t WORDS = sizeof(into.bytes) / 8;
+  auto apply = [op](std::uint64_t a, std::uint64_t b) {
+    return op == SetOp::intersect ? (a & b) : op == SetOp::unite ? (a | b) : (a & ~b);
+  };
+  for (std::size_t i = 0; i < WORDS; ++i) {
+    std::uint64_t a, b;
+    std::memcpy(&a, into.bytes.data() + i * 8, 8);
+    std::memcpy(&b, other.bytes.data() + i * 8, 8);
+    a = apply(a, b);
+    std::memcpy(into.bytes.data() + i * 8, &a, 8);
+  }
+  for (std::size_t i = WORDS * 8; i < into.bytes.size(); ++i)
+    into.bytes[i] = static_cast<std::uint8_t>(apply(into.bytes[i], other.bytes[i]));
+}
+
+}  // namespace qf
