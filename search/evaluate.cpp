@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "search/docset_ops.h"
 #include "search/index_files.h"
@@ -67,7 +68,7 @@ void clear_expansions(Program& p) {
 
 int match_pattern(std::string_view key, std::string_view pattern) {
   std::size_t i = 0, j = 0;
-  if (pattern.find('?') != std::string_view::npos) {
+  if (std::memchr(pattern.data(), '?', pattern.size()) != nullptr) {
     bool passed = false;
     for (;;) {
       if (i == key.size()) return j == pattern.size() ? 0 : -1;
@@ -177,7 +178,11 @@ int evaluate_line(Program& p, int kind, int line, std::string_view text) {
     if (read_entry(ix, key, documents, offset) != 1 || key != w.text) return -1 - j;
     w.documents = documents;
     w.postings_offset = offset;
-    postings_to_docset(ix, offset, documents, s.word_set);
+    if (n >= 2) {
+      postings_to_docset(ix, offset, documents, s.word_set, ix.word_places[static_cast<std::size_t>(j)]);
+    } else {
+      postings_to_docset(ix, offset, documents, s.word_set);
+    }
     if (j == 0) {
       s.line_result = s.word_set;
     } else {

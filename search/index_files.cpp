@@ -422,7 +422,8 @@ int read_entry(const IndexState& ix, std::string& key, int& documents, std::uint
   const std::uint8_t* k = w.key_text.data() + w.key_starts[static_cast<std::size_t>(w.cursor_entry)];
   if (k[0] == 0) return -1;
   const int n = key_length_at(w, w.cursor_entry);
-  for (int i = 0; i < n; ++i) key.push_back(static_cast<char>(k[i] & 0x7F));
+  key.assign(reinterpret_cast<const char*>(k), static_cast<std::size_t>(n));
+  if (n > 0) key.back() = static_cast<char>(key.back() & 0x7F);
   documents = w.documents[static_cast<std::size_t>(w.cursor_entry)];
   postings_offset = w.postings_offsets[static_cast<std::size_t>(w.cursor_entry)];
   return 1;
@@ -459,6 +460,19 @@ void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, Doc
     const std::uint16_t d = ix.postings_a.u16_at(offset);
     const std::uint16_t n = ix.postings_a.u16_at(offset + 2);
     set.add(d);
+    offset += 4u + 2u * n;
+  }
+}
+
+void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
+                        std::vector<PostingPlace>& places) {
+  set.clear();
+  places.clear();
+  for (int i = 0; i < documents; ++i) {
+    const std::uint16_t d = ix.postings_a.u16_at(offset);
+    const std::uint16_t n = ix.postings_a.u16_at(offset + 2);
+    set.add(d);
+    places.push_back({d, offset});
     offset += 4u + 2u * n;
   }
 }

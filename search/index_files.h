@@ -62,6 +62,12 @@ class PostingsStream {
   std::uint32_t buffer_start_ = 0, buffer_end_ = 0;
 };
 
+// Where each document's posting of a key begins, as postings_to_docset passes it.
+struct PostingPlace {
+  std::uint16_t document;
+  std::uint32_t offset;
+};
+
 struct IndexHeader {
   int first_block = 0;
   int last_block = 0;
@@ -92,6 +98,8 @@ struct IndexState {
   // The phrase check reads each word's list through the first handle with a buffer of its
   // own, so that the lists, read batch by batch in turn, do not push each other out.
   std::array<PostingsStream, MAX_LINE_WORDS> word_streams;
+  // Where the postings of each word of the line being evaluated begin, document by document.
+  std::array<std::vector<PostingPlace>, MAX_LINE_WORDS> word_places;
   int dictionary = -1;
   IndexHeader header;
   KeyWindow window;
@@ -120,6 +128,9 @@ int locate_key(IndexState& ix, std::string_view name);
 int read_entry(const IndexState& ix, std::string& key, int& documents, std::uint32_t& postings_offset);
 int move_cursor(IndexState& ix, int n, bool page);
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set);
+// postings_to_docset that also notes where each posting begins (for the phrase check).
+void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
+                        std::vector<PostingPlace>& places);
 
 // Helpers over the window for the browser and the wildcard scan.
 std::string window_key(const IndexState& ix, int entry);  // empty when outside the window

@@ -1,6 +1,7 @@
 #include "search/phrase.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "search/docset_ops.h"
@@ -17,7 +18,7 @@ constexpr int FAIL_EXACT_PHRASE = 15;
 
 struct Slot {
   int document = -1;
-  std::vector<int> positions;
+  std::vector<std::uint16_t> positions;
 };
 
 // Reads one posting's head at `offset`, and its positions when asked.
@@ -30,20 +31,24 @@ PostingHead read_head(PostingsStream& in, std::uint32_t offset) {
   return {in.u16_at(offset), in.u16_at(offset + 2)};
 }
 
-// The positions of the posting at `offset`, read in one piece through `raw`.
-void read_positions(PostingsStream& in, std::uint32_t offset, int count, std::vector<int>& out,
+// The positions of the posting at `offset`, read in one piece (little-endian on the disc).
+void read_positions(PostingsStream& in, std::uint32_t offset, int count, std::vector<std::uint16_t>& out,
                     std::vector<std::uint8_t>& raw) {
   const auto n = static_cast<std::size_t>(count);
   out.resize(n);
-  raw.resize(2 * n);
-  in.read_at(offset + 4, raw.data(), 2 * n);
-  for (std::size_t i = 0; i < n; ++i) out[i] = raw[2 * i] | (raw[2 * i + 1] << 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    in.read_at(offset + 4, out.data(), 2 * n);
+  } else {
+    raw.resize(2 * n);
+    in.read_at(offset + 4, raw.data(), 2 * n);
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
+  }
 }
 
 // Working lists of the phrase test, kept from one document to the next.
 struct PhraseScratch {
   std::vector<int> starts;
-  std::vector<std::uint64_t> all, one;
+  std::vector<std::uint64_t> bits;
   std::vector<std::uint8_t> raw;
 };
 
@@ -64,64 +69,59 @@ It gallop(It lo, It hi, int v) {
 // Does the slot's document hold the words as a phrase? Word k (place holders counted) must
 // stand k positions after word 0, for some occurrence of word 0. The possible starts come from
 // the real word with the fewest occurrences (its positions less its place in the phrase); each
-// other real word keeps the starts s where it stands at s + k, found by a galloping search, so
-// the list only shrinks and the test ends as soon as it is empty. Where the possible starts
-// span few words of bits, they are intersected as bit sets instead.
+// other real word, from the rarest on, keeps the starts s where it stands at s + k. The list
+// only shrinks, and the test ends as soon as it is empty. A word with many more positions than
+// starts is searched start by start; otherwise its positions are marked in a bit set over the
+// span of possible starts, or merged with the starts when that span is wide.
 int phrase_in_document(std::array<std::vector<Slot>, MAX_LINE_WORDS>& slots, int slot, int n, const WordRecord* words,
                        PhraseScratch& scratch) {
   const auto at = static_cast<std::size_t>(slot);
   const int document = slots[0][at].document;
-  int base = 0;
-  for (int k = 1; k < n; ++k) {
-    if (words[k].documents <= 0) continue;
-    const Slot& sk = slots[static_cast<std::size_t>(k)][at];
-    if (sk.document != document) return 0;  // the words' postings disagree: damaged lists hold no phrase
-    if (sk.positions.size() < slots[static_cast<std::size_t>(base)][at].positions.size()) base = k;
-  }
-  // The starts that every real word allows lie between the latest first and the earliest
-  // last of their positions less their places.
-  int lo = -MAX_DOCUMENTS * 4, hi = 1 << 20;
-  std::size_t listed = 0;
+  std::array<int, MAX_LINE_WORDS> order{};
+  int real = 0;
+  int lo = -(1 << 20), hi = 1 << 20;
   for (int k = 0; k < n; ++k) {
     if (words[k].documents <= 0) continue;
-    const std::vector<int>& P = slots[static_cast<std::size_t>(k)][at].positions;
-    if (P.empty()) return 0;
-    lo = std::max(lo, P.front() - k);
-    hi = std::min(hi, P.back() - k);
-    listed += P.size();
+    const Slot& sk = slots[static_cast<std::size_t>(k)][at];
+    if (sk.document != document || sk.positions.empty()) return 0;  // damaged lists hold no phrase
+    lo = std::max(lo, sk.positions.front() - k);
+    hi = std::min(hi, sk.positions.back() - k);
+    order[static_cast<std::size_t>(real++)] = k;
   }
   if (lo > hi) return 0;
-  const auto span_words = static_cast<std::size_t>((hi - lo) / 64 + 1);
-  if (span_words <= 4 * listed) {
-    // A short span: the starts as bits, one list of them per word, and their intersection.
-    std::vector<std::uint64_t>& all = scratch.all;
-    std::vector<std::uint64_t>& one = scratch.one;
-    all.assign(span_words, ~0ull);
-    for (int k = 0; k < n; ++k) {
-      if (words[k].documents <= 0) continue;
-      one.assign(span_words, 0);
-      for (int q : slots[static_cast<std::size_t>(k)][at].positions) {
-        const int bit = q - k - lo;
-        if (bit >= 0 && bit <= hi - lo) one[static_cast<std::size_t>(bit >> 6)] |= 1ull << (bit & 63);
-      }
-      std::uint64_t any = 0;
-      for (std::size_t i = 0; i < span_words; ++i) any |= (all[i] &= one[i]);
-      if (any == 0) return 0;
-    }
-    return 1;
-  }
+  auto positions = [&](int k) -> const std::vector<std::uint16_t>& { return slots[static_cast<std::size_t>(k)][at].positions; };
+  for (int i = 1; i < real; ++i)  // rarest first (at most six words)
+    for (int j = i; j > 0 && positions(order[static_cast<std::size_t>(j)]).size() <
+                                 positions(order[static_cast<std::size_t>(j - 1)]).size(); --j)
+      std::swap(order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(j - 1)]);
+
   std::vector<int>& starts = scratch.starts;
-  starts = slots[static_cast<std::size_t>(base)][at].positions;
-  for (int& q : starts) q -= base;
-  for (int k = 0; k < n && !starts.empty(); ++k) {
-    if (k == base || words[k].documents <= 0) continue;
-    const std::vector<int>& P = slots[static_cast<std::size_t>(k)][at].positions;
+  starts.clear();
+  for (int q : positions(order[0]))
+    if (q - order[0] >= lo && q - order[0] <= hi) starts.push_back(q - order[0]);
+  const auto span_words = static_cast<std::size_t>((hi - lo) / 64 + 1);
+  for (int r = 1; r < real && !starts.empty(); ++r) {
+    const int k = order[static_cast<std::size_t>(r)];
+    const std::vector<std::uint16_t>& P = positions(k);
     std::size_t kept = 0;
-    auto from = P.begin();
-    for (std::size_t is = 0; is < starts.size() && from != P.end(); ++is) {
-      const int wanted = starts[is] + k;
-      from = gallop(from, P.end(), wanted);
-      if (from != P.end() && *from == wanted) starts[kept++] = starts[is];
+    if (starts.size() * 16 < P.size() || span_words > 4 * P.size()) {
+      auto from = P.begin();
+      for (std::size_t is = 0; is < starts.size() && from != P.end(); ++is) {
+        const int wanted = starts[is] + k;
+        from = gallop(from, P.end(), wanted);
+        if (from != P.end() && *from == wanted) starts[kept++] = starts[is];
+      }
+    } else {
+      std::vector<std::uint64_t>& bits = scratch.bits;
+      bits.assign(span_words, 0);
+      for (int q : P) {
+        const int bit = q - k - lo;
+        if (bit >= 0 && bit <= hi - lo) bits[static_cast<std::size_t>(bit >> 6)] |= 1ull << (bit & 63);
+      }
+      for (int st : starts) {
+        const int bit = st - lo;
+        if ((bits[static_cast<std::size_t>(bit >> 6)] >> (bit & 63)) & 1) starts[kept++] = st;
+      }
     }
     starts.resize(kept);
   }
@@ -155,8 +155,19 @@ int check_phrase(SearchState& s, int n, const WordRecord* words, DocSet& candida
       const auto wk = static_cast<std::size_t>(k);
       PostingsStream& in = streams[wk];
       int filled = 0;
+      const std::vector<PostingPlace>& places = s.index.word_places[wk];
+      const bool noted = static_cast<int>(places.size()) == words[k].documents &&
+                         (places.empty() || places.front().offset == words[k].postings_offset);
       while (filled < PHRASE_BATCH && postings_left[wk] > 0) {
-        const PostingHead h = read_head(in, read_at[wk]);
+        // The postings passed when the line's sets were made are noted: only candidates are read.
+        std::uint32_t at = read_at[wk];
+        if (noted) {
+          const PostingPlace& place = places[places.size() - static_cast<std::size_t>(postings_left[wk])];
+          --postings_left[wk];
+          if (!candidates.has(place.document)) continue;
+          at = place.offset;
+        }
+        const PostingHead h = read_head(in, at);
         if (candidates.has(h.document)) {
           held += 2u * static_cast<std::size_t>(h.count);
           if (held > s.phrase_memory_limit) {
@@ -166,10 +177,12 @@ int check_phrase(SearchState& s, int n, const WordRecord* words, DocSet& candida
           }
           Slot& slot = slots[wk][static_cast<std::size_t>(filled++)];
           slot.document = h.document;
-          read_positions(in, read_at[wk], h.count, slot.positions, scratch.raw);
+          read_positions(in, at, h.count, slot.positions, scratch.raw);
         }
-        read_at[wk] += 4u + 2u * static_cast<std::uint32_t>(h.count);
-        --postings_left[wk];
+        if (!noted) {
+          read_at[wk] += 4u + 2u * static_cast<std::uint32_t>(h.count);
+          --postings_left[wk];
+        }
       }
       batch = std::min(batch, filled);
     }
@@ -217,7 +230,7 @@ void check_proximity(SearchState& s, int n, const WordRecord* words, DocSet& can
       return true;
     }
   };
-  std::vector<int> a_positions, b_positions;
+  std::vector<std::uint16_t> a_positions, b_positions;
   std::vector<std::uint8_t> raw;
   for (int k = 0; k + 1 < n; ++k) {
     // A place holder has no postings: a pair that holds one has nothing to compare.
