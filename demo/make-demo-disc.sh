@@ -65,7 +65,8 @@ function start_chapter(b, c,    f) {
     book_file = book_dir(b) "/book.txt"
     printf "Title: %s, the whole book\nSubject: %s; %s\nID: KJV %s\n", names[b], testament(b), names[b], names[b] > book_file
     printf "Table: The books of the Bible = books.tab\n" > book_file
-    printf "Table: The chapters of %s = %02d/chapters.tab\n\n", names[b], b > book_file
+    printf "Table: The chapters of %s = %02d/chapters.tab\n", names[b], b > book_file
+    printf "Figure: The verses of each book, as a chart = chart.ppm\n\n" > book_file
     printf "THE BOOK OF %s\n", toupper(names[b]) > book_file
     chapters[b] = 0; verses[b] = 0; words[b] = 0
   }
@@ -117,8 +118,28 @@ END {
     for (c = 1; c <= chapters[b]; c++) printf "%7d %6d %6d  %s\n", c, cverses[b, c], cwords[b, c], cut(opening[b, c], 90) > t
     close(t)
   }
+  # A chart of the verses of each book: a bar a book, the Old Testament in blue.
+  t = dir "/chart.ppm"
+  maxv = 0
+  for (b = 1; b <= books; b++) if (verses[b] > maxv) maxv = verses[b]
+  printf "P3\n320 240\n255\n" > t
+  for (y = 0; y < 240; y++) {
+    row = ""
+    for (x = 0; x < 320; x++) {
+      px = "255 255 255"
+      if (y >= 20 && y < 220 && (220 - y) % 40 == 0 && x >= 24 && x < 296) px = "210 210 210"
+      k = int((x - 28) / 4) + 1
+      if (x >= 28 && k <= books && (x - 28) % 4 != 3 && y < 220 && y >= 220 - int(verses[k] * 200 / maxv))
+        px = k <= 39 ? "40 80 200" : "200 40 40"
+      if ((y == 220 && x >= 24 && x < 296) || (x == 24 && y >= 16 && y <= 220)) px = "0 0 0"
+      row = row (x ? " " : "") px
+    }
+    print row > t
+  }
+  close(t)
   o = dir "/contents.txt"
   print "table: books.tab | The books of the Bible, with their chapters, verses and words" > o
+  print "figure: chart.ppm | A chart of the verses in each book of the Bible, the Old Testament in blue and the New Testament in red" > o
   for (b = 1; b <= books; b++) {
     if (b == 1) print "The Old Testament" > o
     if (b == 40) print "The New Testament" > o

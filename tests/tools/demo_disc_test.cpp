@@ -55,10 +55,13 @@ class DemoDisc : public ::testing::Test {
     return out;
   }
   unsigned find_entry(unsigned start, const std::string& entry_text) const {
-    for (unsigned n = start + 1; n <= records() && record(n)[0] == 'S'; ++n) {
-      if (text(record(n)) == entry_text) return n;
+    for (unsigned n = start + 1; n <= records(); ++n) {
+      const char type = record(n)[0];
+      if (type != 'S' && type != 'A' && type != 'C') break;
+      if (type == 'S' && text(record(n)) == entry_text) return n;
     }
-    return 0;
+    ADD_FAILURE() << "no entry " << entry_text;
+    return start;
   }
   unsigned title_record(unsigned doc) const {
     std::uint32_t v = 0;
@@ -80,9 +83,9 @@ TEST_F(DemoDisc, TwoDatabasesWithTheirContents) {
   EXPECT_NE(record(h + 4)[0], 'S');
 
   const auto testaments = list(number(kjv));
-  ASSERT_EQ(testaments.size(), 3u);
-  EXPECT_EQ(testaments[1], "The Old Testament");
-  EXPECT_EQ(testaments[2], "The New Testament");
+  ASSERT_EQ(testaments.size(), 4u);  // a table, a chart, the two testaments
+  EXPECT_EQ(testaments[2], "The Old Testament");
+  EXPECT_EQ(testaments[3], "The New Testament");
   const unsigned old_testament = find_entry(number(kjv), "The Old Testament");
   EXPECT_EQ(list(number(record(old_testament))).size(), 39u);
   const unsigned psalms = find_entry(number(record(old_testament)), "Psalms");

@@ -240,11 +240,11 @@ TEST_F(Builder, DocumentHeaderAndBody) {
         "Comment: made by hand\n"
         "Table: Figures = t.tab\n"
         "Audio: A reading = 01023005.aud\n"
-        "Figure: A map = map.scf, 00100010.aud\n"
+        "Figure: A map = map.pgm, 00100010.aud\n"
         "\n"
         "$5 is the price, and\tthis line is long enough to be wrapped at forty.\n");
   write("db/t.tab", "Title: T\n\nx\n");
-  write("db/map.scf", std::string("\x01\x02\x00\x03", 4));
+  write("db/map.pgm", "P2 2 1 255 0 255\n");
   ASSERT_EQ(build(), 0) << error_;
   EXPECT_EQ(read("QF/DB00/DB000.txt"),
             "#made by hand\r\n"
@@ -259,7 +259,56 @@ TEST_F(Builder, DocumentHeaderAndBody) {
             "\r\n"  // keeps the body's '$' line out of the header
             "$5 is the price, and    this line is\r\n"
             "long enough to be wrapped at forty.\r\n");
-  EXPECT_EQ(read("QF/DBFF/DBFFL.scf"), std::string("\x01\x02\x00\x03", 4));
+  const std::string picture = read("QF/DBFF/DBFFL.scf");
+  ASSERT_GT(picture.size(), 778u);
+  EXPECT_EQ(picture.substr(0, 9), "QF FIGURE");
+}
+
+// Long fields run over several lines, each short enough for the program's 499-character
+// line reads, and come back whole when the lines are joined as the program joins them.
+TEST_F(Builder, LongHeaderFieldsRunOverLines) {
+  std::string authors;
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) {
+    names.push_back("Surname" + std::to_string(i) + ", Given Names");
+    authors += (i ? "; " : "") + names.back();
+  }
+  std::string subject;
+  for (int i = 0; i < 150; ++i) subject += (i ? " " : "") + std::string("subject") + std::to_string(i);
+  simple_disc("doc: a.txt\n");
+  write("db/a.txt", "Title: Alpha\nAuthor: " + authors + "\nSubject: " + subject + "\n\nText.\n");
+  ASSERT_EQ(build(), 0) << error_;
+  std::istringstream doc(read("QF/DB00/DB000.txt"));
+  std::vector<std::string> got_names;
+  std::string got_subject;
+  std::string field;
+  for (std::string line; std::getline(doc, line);) {
+    ASSERT_FALSE(line.empty());
+    ASSERT_EQ(line.back(), '\r');
+    line.pop_back();
+    ASSERT_LE(line.size(), 499u);
+    if (line.rfind("$Author{", 0) == 0 || line.rfind("$Subject{", 0) == 0) {
+      field = line.substr(1, line.find('{') - 1);
+      line = line.substr(line.find('{') + 1);
+    } else if (field.empty() || line[0] == '$') {
+      field.clear();
+      continue;
+    }
+    const bool last = line.find('}') != std::string::npos;
+    line = line.substr(0, line.find('}'));
+    if (field == "Author") {
+      std::istringstream parts(line);
+      for (std::string name; std::getline(parts, name, ';');) {
+        while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+        if (!name.empty()) got_names.push_back(name);
+      }
+    } else {
+      got_subject += (got_subject.empty() ? "" : " ") + line;
+    }
+    if (last) field.clear();
+  }
+  EXPECT_EQ(got_names, names);
+  EXPECT_EQ(got_subject, subject);
 }
 
 // Entry texts over 100 characters continue in C records; the program's wrapping of
@@ -386,6 +435,7 @@ TEST_F(Builder, RootTextsAndExcludedWords) {
         "Welcome help\n");
   write("messages.txt", "@welcome\nHello\n\n@banner\n  Banner line\n@exit\nBye\n");
   write("disclaim.txt", "Use at your own risk.\n");
+  write("publish.pgm", "P2 1 1 255 128\n");
   ASSERT_EQ(build(), 0) << error_;
   EXPECT_EQ(read("helptext"),
             "#H1 3\r\n"
@@ -401,6 +451,7 @@ TEST_F(Builder, RootTextsAndExcludedWords) {
   EXPECT_EQ(read("search.dat"), "Word\r\nWriter\r\n");
   EXPECT_FALSE(fs::exists(disc() / "browse.dat"));
   EXPECT_FALSE(fs::exists(disc() / "publish.txt"));
+  EXPECT_EQ(read("publish.scf").substr(0, 9), "QF FIGURE");
   EXPECT_EQ(read("disclaim.txt"), "Use at your own risk.\r\n");
   EXPECT_EQ(read("CODE/exclude.wrd"), "the\r\nand\r\nof\r\n");
 }

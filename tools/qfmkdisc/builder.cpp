@@ -11,6 +11,7 @@
 #include "tools/qfmkdisc/catalogue.h"
 #include "tools/qfmkdisc/documents.h"
 #include "tools/qfmkdisc/index_writer.h"
+#include "tools/qfmkdisc/picture.h"
 #include "tools/qfmkdisc/source.h"
 #include "tools/qfmkdisc/texts.h"
 
@@ -115,6 +116,36 @@ bool write_file(const fs::path& path, const std::string& bytes, std::string& err
   return true;
 }
 
+// A picture: a netpbm file becomes the disc's picture format; an .scf file must hold a
+// whole picture; a .tif file is copied as it stands.
+bool load_figure(const fs::path& path, std::string& bytes, std::string& error) {
+  std::string data;
+  if (!read_whole_file(path, data, error)) return false;
+  std::string ext = path.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".tif") {
+    bytes = std::move(data);
+    return true;
+  }
+  if (ext == ".scf") {
+    Figure check;
+    if (!decode_scf(data, check)) {
+      error = located(path, 0, "is not a whole picture of 640 x 480 pixels");
+      return false;
+    }
+    bytes = std::move(data);
+    return true;
+  }
+  Picture picture;
+  std::string why;
+  if (!read_netpbm(data, picture, why)) {
+    error = located(path, 0, why);
+    return false;
+  }
+  bytes = scf_bytes(fit_picture(picture));
+  return true;
+}
+
 bool DiscBuilder::check_databases(std::string& error) {
   const fs::path disc_file = disc_.dir / "disc.txt";
   if (disc_.databases.size() > MAX_DATABASES_SHOWN) {
@@ -193,6 +224,7 @@ bool DiscBuilder::add_file(DatabaseBuild& b, FileRole role, const fs::path& path
       if (role == FileRole::FIGURE) {
         ext = path.extension().string();
         for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ext != ".tif") ext = ".scf";  // netpbm pictures are converted
       }
       f.name = b.source->prefix + base36(b.next_file++) + ext;
       break;
@@ -289,7 +321,7 @@ bool DiscBuilder::load_files(DatabaseBuild& b, std::string& error) {
     const fs::path source = files_[i].source;
     const FileRole file_role = files_[i].role;
     if (file_role == FileRole::FIGURE) {
-      if (!read_whole_file(source, files_[i].bytes, error)) return false;
+      if (!load_figure(source, files_[i].bytes, error)) return false;
       continue;
     }
     const bool document = file_role == FileRole::DOCUMENT;
@@ -441,6 +473,14 @@ bool DiscBuilder::write_disc(const fs::path& dir, std::string& error) {
       default: ok = build_screen_text(file, PUBLISHER_LINES, PUBLISHER_WIDTH, bytes, error); break;
     }
     if (!ok || !write_file(dir / t.disc, bytes, error)) return false;
+  }
+  // The publisher's picture, shown instead of publish.txt on a graphics display.
+  for (const char* name : {"publish.ppm", "publish.pgm", "publish.pnm", "publish.scf"}) {
+    const fs::path path = disc_.dir / name;
+    if (!fs::exists(path)) continue;
+    std::string bytes;
+    if (!load_figure(path, bytes, error) || !write_file(dir / "publish.scf", bytes, error)) return false;
+    break;
   }
   if (disc_.search_names && !write_file(dir / "search.dat", menu_file(*disc_.search_names), error)) return false;
   if (disc_.browse_names && !write_file(dir / "browse.dat", menu_file(*disc_.browse_names), error)) return false;

@@ -4,7 +4,7 @@
 //   disc.txt              database: FOLDER ... ; search menu: a | b ; browse menu: ...
 //   FOLDER/database.txt   code: KJV ; title: ... ; kind: text|audio|images ; exclude: ...
 //   FOLDER/contents.txt   the contents as an indented outline; leaves are
-//                         "doc: file.txt", "table: file.tab", "figure: file.scf | text",
+//                         "doc: file.txt", "table: file.tab", "figure: file.ppm | text",
 //                         "audio: MMSSTDDD.aud | text"
 //   FOLDER/*.txt          documents: "Title: ..." and other header fields, an empty
 //                         line, the text

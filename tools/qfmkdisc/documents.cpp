@@ -81,6 +81,7 @@ std::string document_bytes(const SourceText& text, const std::vector<LogItem>& l
     for (std::size_t i = 0; i < text.authors.size(); ++i) {
       const std::string& name = text.authors[i];
       if (line.size() + name.size() + 2 > FIELD_LINE_WIDTH) {
+        while (!line.empty() && line.back() == ' ') line.pop_back();
         out += line + "\r\n";  // ends with ';': the names go on on the next line
         line.clear();
       }

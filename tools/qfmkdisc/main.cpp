@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qfmkdisc: %s\n", error.c_str());
     return 1;
   }
-  std::printf("qfmkdisc: %s: %u database%s, %u documents, %u catalogue records%s\n", out,
-              summary.databases, summary.databases == 1 ? "" : "s", summary.documents, summary.records,
-              options.packed ? ", packed" : "");
+  std::printf("qfmkdisc: %s: %u database%s, %u document%s, %u catalogue records%s\n", out,
+              summary.databases, summary.databases == 1 ? "" : "s", summary.documents,
+              summary.documents == 1 ? "" : "s", summary.records, options.packed ? ", packed" : "");
   return 0;
 }

@@ -139,6 +139,10 @@ bool split_field(const std::string& line, std::string& key, std::string& value) 
   return true;
 }
 
+bool is_figure_extension(const std::string& ext) {
+  return ext == ".scf" || ext == ".tif" || ext == ".ppm" || ext == ".pgm" || ext == ".pnm";
+}
+
 bool is_dos_name_char(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
 }
@@ -217,8 +221,8 @@ bool parse_selection(const fs::path& file, int line, const std::string& key, con
       }
     }
     const std::string ext = lower(fs::path(target).extension().string());
-    if (ext != ".scf" && ext != ".tif") {
-      error = located(file, line, "a figure is a picture file ending in .scf or .tif");
+    if (!is_figure_extension(ext)) {
+      error = located(file, line, "a figure is a picture: .ppm, .pgm or .pnm (converted), or .scf or .tif (copied)");
       return false;
     }
   } else {
@@ -499,8 +503,8 @@ bool parse_outline(const fs::path& path, std::vector<OutlineEntry>& top, std::st
       } else if (key == "figure") {
         f.entry.kind = EntryKind::FIGURE;
         const std::string ext = lower(fs::path(target).extension().string());
-        if (ext != ".scf" && ext != ".tif") {
-          error = located(path, line_no, "a figure is a picture file ending in .scf or .tif");
+        if (!is_figure_extension(ext)) {
+          error = located(path, line_no, "a figure is a picture: .ppm, .pgm or .pnm (converted), or .scf or .tif (copied)");
           return false;
         }
       } else {
