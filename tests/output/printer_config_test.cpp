@@ -118,7 +118,7 @@ struct ConfigRun {
   test::TempFolder home;
   platform::HeadlessPlatform machine;
   FullDiskDos dos{machine.dos};
-  platform::Platform platform{machine.video, machine.keyboard, machine.clock, machine.speaker, dos, machine.cdrom};
+  platform::Platform platform{machine.video, machine.keyboard, machine.clock, machine.speaker, dos, machine.cdrom, machine.printer};
   Program p{platform};
   ConfigRun() {
     machine.dos.map_drive('C', home.path());
