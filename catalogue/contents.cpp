@@ -1,11 +1,344 @@
 #include "catalogue/contents.h"
 
+#include <algorithm>
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/entry_list.h"
+#include "disc/cd_rom.h"
+#include "documents/viewer.h"
 #include "shell/program.h"
+#include "ui/help.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
 
 namespace qf {
-void prepare_contents(Program&, int) {}
-KeyCode show_contents(Program&, int) { return 0; }
+
+namespace {
+
+constexpr int FIRST_LEVEL_WINDOW = 34;  // level L runs in window 34 + L
+constexpr int LIST_ATTR = 31;
+constexpr int HIGHLIGHT_ATTR = 113;
+constexpr int HELP_TOPIC_CONTENTS = 8;
+constexpr int DEEPEST_LEVEL = 9;  // deeper levels would leave no row of their window on screen
+
+int section_head_of(const Program& p, int database_choice) {
+  if (database_choice < 0 || database_choice >= p.catalogue.database_count) return 0;
+  return p.catalogue.databases[static_cast<std::size_t>(database_choice)].section;
+}
+
+// The entries that follow a level's start record, while they are entries and the list has room.
+void build_list(Program& p, int start_record) {
+  p.entries.clear();
+  int n = start_record + 1;
+  if (read_catalogue_record(p, n) != 0) return;
+  while ((p.catalogue.record.type == 'S' || p.catalogue.record.type == 'A') && p.entries.count < MAX_ENTRY_LINES)
+    if (append_entry(p, n) != 0) break;
+}
+
+void read_section_kind(Program& p, int head) {
+  if (read_catalogue_record(p, head) == 0) p.catalogue.section_kind = section_kind_of(p.catalogue.record.first_code);
+}
+
+void build_level1(Program& p, int head) {
+  ContentsState& c = p.contents;
+  read_section_kind(p, head);
+  c.level1_copy.clear();
+  c.keeping_level1 = true;
+  build_list(p, head);
+  c.keeping_level1 = false;
+  c.list_holds_level1 = true;
+  c.prepared_section = head;
+}
+
+bool is_audio_code(std::string_view code) {
+  const std::size_t dot = code.find('.');
+  return dot != std::string_view::npos && dot + 1 < code.size() && (code[dot + 1] == 'a' || code[dot + 1] == 'A');
+}
+
+class ContentsScreen {
+ public:
+  ContentsScreen(Program& p, int head) : p_(p) { p_.contents.start_record[1] = head; }
+
+  KeyCode run() {
+    enter_level();
+    for (;;) {
+      highlight(HIGHLIGHT_ATTR);
+      const KeyCode k = read_menu_key(p_);
+      highlight(LIST_ATTR);
+      if (const KeyCode leave = act(k); leave != 0) return leave;
+    }
+  }
+
+ private:
+  const EntryLine& line(int i) const { return p_.entries.lines[static_cast<std::size_t>(i)]; }
+  int count() const { return p_.entries.count; }
+  int window() const { return FIRST_LEVEL_WINDOW + level_; }
+  const WindowRecord& record() const { return p_.ui.windows[static_cast<std::size_t>(window())]; }
+
+  // The last line of the entry whose first line is `first`.
+  int entry_end(int first) const {
+    int i = first + 1;
+    while (i < count() && line(i).kind == 'C') ++i;
+    return i - 1;
+  }
+  int entry_start(int i) const {
+    while (i > 0 && line(i).kind == 'C') --i;
+    return i;
+  }
+
+  void build() {
+    ContentsState& c = p_.contents;
+    if (level_ == 1) {
+      const int head = c.start_record[1];
+      if (c.prepared_section == head && c.level1_copy.count > 0 && !p_.shell.query_started) {
+        read_section_kind(p_, head);
+        p_.entries = c.level1_copy;
+        c.list_holds_level1 = true;
+      } else {
+        build_level1(p_, head);
+        p_.shell.query_started = false;
+      }
+    } else {
+      build_list(p_, c.start_record[static_cast<std::size_t>(level_)]);
+      c.list_holds_level1 = false;
+    }
+  }
+
+  void enter_level() {
+    show_status_hint(p_, level_ == 1 ? 0 : 1);
+    build();
+    if (!record().open) {
+      const int v = visible();
+      int w = 0;
+      for (int i = 0; i < count(); ++i) w = std::max(w, line(i).length());
+      w = std::min(w + 2, 78);
+      const int left = w < 76 ? (78 - w) / 3 : 0;
+      MAKE_WINDOW(p_, window(), 2 * level_ + 1, left, 2 * level_ + 2 + v, left + w + 1, 1, LIST_ATTR, LIST_ATTR,
+                  HIGHLIGHT_ATTR);
+      open_window(p_, window());
+    }
+    const SavedPosition& s = p_.contents.saved[static_cast<std::size_t>(level_)];
+    if (s.first_line >= 0 && s.first_line < count()) {
+      top_ = s.first_line;
+      current_ = entry_start(std::min(s.first_line + s.offset, count() - 1));
+    } else {
+      top_ = 0;
+      current_ = 0;
+    }
+    draw();
+  }
+
+  int visible() const { return std::max(0, std::min(20 - 2 * level_, count())); }
+
+  void draw() {
+    const WindowRecord& w = record();
+    const int v = w.bottom - w.top - 1;
+    for (int r = 0; r < v; ++r) {
+      const int row = w.top + 1 + r;
+      fill_area(p_, row, w.left + 1, row, w.right - 1, LIST_ATTR);
+      const int i = top_ + r;
+      if (i < count()) {
+        const std::string& text = line(i).text;
+        put_string(p_, row, w.left + 2, std::string_view(text).substr(0, static_cast<std::size_t>(std::max(0, w.right - w.left - 2))), LIST_ATTR);
+      }
+    }
+  }
+
+  void highlight(int attr) {
+    if (count() == 0) return;
+    const WindowRecord& w = record();
+    const int v = w.bottom - w.top - 1;
+    for (int i = current_; i <= entry_end(current_); ++i)
+      if (i >= top_ && i < top_ + v) set_attr_run(p_, w.top + 1 + i - top_, w.left + 1, w.right - w.left - 1, attr);
+  }
+
+  bool move_down() {
+    const int next = entry_end(current_) + 1;
+    if (count() == 0 || next >= count()) return false;
+    current_ = next;
+    const int last = entry_end(next);
+    const int v = record().bottom - record().top - 1;
+    if (last > top_ + v - 1) top_ = last - v + 1;
+    return true;
+  }
+  bool move_up() {
+    if (current_ == 0) return false;
+    current_ = entry_start(current_ - 1);
+    top_ = std::min(top_, current_);
+    return true;
+  }
+
+  void home() {
+    top_ = 0;
+    current_ = 0;
+  }
+  void end() {
+    const int v = record().bottom - record().top - 1;
+    top_ = std::max(0, count() - v);
+    current_ = count() > 0 ? entry_start(count() - 1) : 0;
+  }
+
+  // The key's action: 0 to stay, or the key that leaves the contents.
+  KeyCode act(KeyCode k) {
+    const int v = record().bottom - record().top - 1;
+    switch (k) {
+      case KEY_DOWN:
+        if (!move_down()) beep(p_);
+        draw();
+        return 0;
+      case KEY_UP:
+        if (!move_up()) beep(p_);
+        draw();
+        return 0;
+      case KEY_PGDN:
+        if (top_ + 2 * v > count()) {
+          end();
+        } else {
+          top_ = entry_start(top_ + v - 1);
+          current_ = top_;
+        }
+        draw();
+        return 0;
+      case KEY_PGUP:
+        if (top_ < v) {
+          home();
+        } else {
+          top_ -= v - 1;
+          while (top_ < count() - 1 && line(top_).kind == 'C') ++top_;
+          current_ = top_;
+        }
+        draw();
+        return 0;
+      case KEY_HOME:
+        home();
+        draw();
+        return 0;
+      case KEY_END:
+        end();
+        draw();
+        return 0;
+      case KEY_ENTER:
+        return choose();
+      case KEY_F1:
+        show_help(p_, HELP_TOPIC_CONTENTS);
+        return 0;
+      case KEY_ESCAPE:
+        return leave_level(k);
+      default:
+        if (k == KEY_LEFT || k == KEY_RIGHT || is_menu_accelerator(k)) {
+          if (level_ == 1) return leave_level(k);
+        }
+        beep(p_);
+        return 0;
+    }
+  }
+
+  void save_position() {
+    ContentsState& c = p_.contents;
+    SavedPosition& s = c.saved[static_cast<std::size_t>(level_)];
+    if (s.first_line < 0 || s.first_line + s.offset != current_)
+      for (int deeper = level_ + 1; deeper <= MAX_CONTENTS_LEVELS; ++deeper) c.saved[static_cast<std::size_t>(deeper)] = SavedPosition{};
+    s = SavedPosition{top_, current_ - top_};
+  }
+
+  KeyCode choose() {
+    if (count() == 0) {
+      beep(p_);
+      return 0;
+    }
+    const EntryLine& entry = line(current_);
+    if (entry.number > 0) {
+      if (level_ >= DEEPEST_LEVEL) {
+        beep(p_);
+        return 0;
+      }
+      save_position();
+      const WindowRecord& w = record();
+      fill_area(p_, w.top + 1, w.left + 1, w.top + 1, w.right - 1, HIGHLIGHT_ATTR);
+      put_string(p_, w.top + 1, w.left + 2, entry.text, HIGHLIGHT_ATTR);
+      ++level_;
+      p_.contents.start_record[static_cast<std::size_t>(level_)] = entry.number;
+      enter_level();
+      return 0;
+    }
+    save_position();
+    if (is_audio_code(entry.code)) {
+      if (!p_.disc.cd_audio_unavailable) play_audio_clip(p_, entry.code);
+      return 0;
+    }
+    return open_documents();
+  }
+
+  // Opens the current entry's document, and the next or previous ones while the viewer asks
+  // for them.
+  KeyCode open_documents() {
+    for (;;) {
+      const EntryLine& entry = line(current_);
+      p_.documents.current_audio_name = entry.audio;
+      p_.search.criteria.operators[0] = OP_OFF;
+      const int result = open_document_view(p_, entry.code, entry.text, 0, nullptr);
+      if (result == -1) return leave_level(KEY_ESCAPE);
+      if (result != VIEW_NEXT && result != VIEW_PREVIOUS) {
+        draw();
+        return 0;
+      }
+      const bool moved = result == VIEW_NEXT ? move_down() : move_up();
+      if (!moved || !is_document(line(current_))) {
+        close_window(p_, VIEWER_WINDOW);
+        draw();
+        if (!moved) beep(p_);
+        return 0;
+      }
+      save_position();
+    }
+  }
+
+  static bool is_document(const EntryLine& e) { return e.number == 0 && !is_audio_code(e.code); }
+
+  KeyCode leave_level(KeyCode k) {
+    close_window(p_, window());
+    if (level_ == 1) {
+      show_status_line(p_, std::string_view(""), 7);
+      return k;
+    }
+    --level_;
+    show_status_hint(p_, level_ == 1 ? 0 : 1);
+    build();
+    const SavedPosition& s = p_.contents.saved[static_cast<std::size_t>(level_)];
+    if (s.first_line >= 0 && s.first_line < count()) {
+      top_ = s.first_line;
+      current_ = entry_start(std::min(s.first_line + s.offset, count() - 1));
+    }
+    draw();
+    return 0;
+  }
+
+  Program& p_;
+  int level_ = 1;
+  int top_ = 0;
+  int current_ = 0;
+};
+
+}  // namespace
+
+void prepare_contents(Program& p, int database_choice) {
+  const int head = section_head_of(p, database_choice);
+  if (head <= 0) return;
+  build_level1(p, head);
+}
+
+KeyCode show_contents(Program& p, int database_choice) {
+  const int head = section_head_of(p, database_choice);
+  if (head <= 0) {
+    beep(p);
+    return KEY_ESCAPE;
+  }
+  return ContentsScreen(p, head).run();
+}
+
 void reset_contents_positions(Program& p) {
   for (SavedPosition& s : p.contents.saved) s = SavedPosition{};
 }
+
 }  // namespace qf

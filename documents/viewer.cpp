@@ -1,7 +1,365 @@
 #include "documents/viewer.h"
 
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "documents/highlight.h"
+#include "disc/disc_dialogs.h"
+#include "documents/selections.h"
+#include "documents/text_window.h"
+#include "figures/figure_display.h"
+#include "output/copy_to_file.h"
+#include "output/print.h"
+#include "shell/program.h"
+#include "ui/help.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
+
 namespace qf {
 
-int open_document_view(Program&, std::string_view, std::string_view, int, const TermList*) { return 0; }
+namespace {
+
+constexpr int VIEWER_SLOTS = 11;
+constexpr int PAST_END = -1;
+constexpr int PAGE_STEP = VIEW_ROWS - 2;
+constexpr int SLIDE_MARGIN = 2500;
+constexpr int TEXT_ATTR = 31;
+constexpr int HIT_ATTR = 79;
+constexpr int TITLE_ATTR = 113;
+constexpr int STATUS_ATTR = 79;
+constexpr int HELP_TOPIC_VIEWER = 11;
+constexpr std::string_view END_OF_TEXT = "<< END OF TEXT >>";
+
+enum Direction : int { NO_DIRECTION = 0, FORWARD = VIEW_NEXT, BACKWARD = VIEW_PREVIOUS };
+
+std::string_view status_text(int term_count, bool has_selections) {
+  if (term_count >= 1)
+    return has_selections ? "F3 Next, F7 Print, F8 Copy, F9 Figures, F10 Search (shift=rev), ESC Back, F1-?"
+                          : "F3 Next, F7 Print, F8 Copy, F10 Search (shift=rev), ESCape Exits, F1 Help";
+  return has_selections ? "F3 Next, F7 Print, F8 Copy, F9 Figures, ESCape to Exit, F1 Help"
+                        : "F3 Next, F7 Print, F8 Copy, ESCape to Exit, F1 Help";
+}
+
+// The entry's title centred on row 0.
+void draw_title(Program& p, std::string_view entry_title) {
+  fill_area(p, 0, 0, 0, TEXT_COLUMNS - 1, TEXT_ATTR);
+  std::string title(1, ' ');
+  title.append(entry_title.substr(0, TEXT_COLUMNS - 2));
+  title.push_back(' ');
+  put_string(p, 0, std::max(0, (78 - static_cast<int>(entry_title.size())) / 2), title, TITLE_ATTR);
+}
+
+class Viewer {
+ public:
+  Viewer(Program& p, std::string_view path, DocumentFile& f, int term_count, const TermList* terms,
+         const DocumentHeader& header)
+      : p_(p),
+        path_(path),
+        file_(f),
+        term_count_(term_count),
+        header_(header),
+        highlighter_(p, term_count, terms),
+        window_(VIEWER_SLOTS, document_length(p, path, f.handle()),
+                [this](long block, char* out) { return read_block(block, out); }),
+        body_(std::max<std::int32_t>(0, header.body_position)) {}
+
+  int run() {
+    window_.load(1);
+    layout(body_);
+    draw();
+    for (;;) {
+      const KeyCode k = read_menu_key(p_);
+      if (const int result = act(k); result >= 0) return result;
+      keep_window();
+    }
+  }
+
+ private:
+  long read_block(long block, char* out) {
+    if (seek_document_raw(p_, path_, file_.handle(), static_cast<std::int32_t>(block * BLOCK_SIZE),
+                          platform::SeekOrigin::set) < 0)
+      return 0;
+    return read_document_raw(p_, path_, file_.handle(), out, BLOCK_SIZE);
+  }
+
+  // The key's action: a result to return, or -1 to go on.
+  int act(KeyCode k) {
+    switch (k) {
+      case KEY_DOWN:
+        if (bottom_past_end()) return fail();
+        scroll_up();
+        draw();
+        return -1;
+      case KEY_UP:
+        if (at_body_top()) return fail();
+        scroll_down();
+        draw();
+        return -1;
+      case KEY_PGDN:
+        if (bottom_past_end()) return fail();
+        for (int i = 0; i < PAGE_STEP && !bottom_past_end(); ++i) step_up();
+        draw();
+        return -1;
+      case KEY_PGUP:
+        if (at_body_top()) return fail();
+        for (int i = 0; i < PAGE_STEP && !at_body_top(); ++i) step_down();
+        draw();
+        return -1;
+      case KEY_HOME:
+        if (at_body_top()) return fail();
+        window_.load(1);
+        layout(body_);
+        draw();
+        return -1;
+      case KEY_END:
+        if (bottom_past_end()) return fail();
+        show_last_page();
+        draw();
+        return -1;
+      case KEY_F3: return VIEW_NEXT;
+      case KEY_SHIFT_F3: return VIEW_PREVIOUS;
+      case KEY_ESCAPE: return VIEW_CLOSED;
+      case KEY_F1:
+        show_help(p_, HELP_TOPIC_VIEWER);
+        redraw_all();
+        return -1;
+      case KEY_F7:
+        print_document(p_, path_, p_.catalogue.current.title);
+        redraw_all();
+        return -1;
+      case KEY_F8:
+        copy_to_file(p_, path_);
+        redraw_all();
+        return -1;
+      case KEY_F9:
+        show_selections(p_, header_, document_directory(name_of(path_)));
+        redraw_all();
+        return -1;
+      case KEY_F10:
+      case KEY_RIGHT:
+        return search_forward();
+      case KEY_SHIFT_F10:
+      case KEY_LEFT:
+        return search_backward();
+      default:
+        return fail();
+    }
+  }
+
+  int fail() {
+    beep(p_);
+    return -1;
+  }
+
+  static std::string_view name_of(std::string_view path) {
+    const std::size_t slash = path.find_last_of('\\');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  }
+
+  bool bottom_past_end() const { return rows_[VIEW_ROWS - 1] == PAST_END; }
+  bool at_body_top() const { return window_.first() == 1 && rows_[0] == body_; }
+
+  void layout(int start) {
+    int at = window_.has_line(start) ? start : PAST_END;
+    for (int& row : rows_) {
+      row = at;
+      if (at != PAST_END) at = window_.next_line(at);
+    }
+  }
+
+  // The text moves up one line: the new bottom row takes the line after the old one.
+  void scroll_up() {
+    const int next = window_.next_line(rows_[VIEW_ROWS - 1]);
+    std::move(rows_.begin() + 1, rows_.end(), rows_.begin());
+    rows_[VIEW_ROWS - 1] = next;
+  }
+  // The text moves down one line: the new top row takes the line before the old one.
+  void scroll_down() {
+    const int previous = window_.previous_line(rows_[0], window_.lowest(body_));
+    std::move_backward(rows_.begin(), rows_.end() - 1, rows_.end());
+    rows_[0] = previous;
+  }
+  // One line of a longer move, keeping the window around the rows as it goes.
+  void step_up() {
+    scroll_up();
+    keep_window();
+  }
+  void step_down() {
+    scroll_down();
+    keep_window();
+  }
+
+  void show_last_page() {
+    window_.load_last();
+    const int lower = window_.lowest(body_);
+    int at = window_.last_line();
+    rows_[VIEW_ROWS - 1] = PAST_END;
+    for (int r = VIEW_ROWS - 2; r >= 0; --r) {
+      rows_[static_cast<std::size_t>(r)] = at;
+      if (r > 0 && at <= lower) {
+        // Fewer lines than a page: the text starts at the top.
+        layout(lower);
+        return;
+      }
+      at = window_.previous_line(at, lower);
+    }
+  }
+
+  // Keeps the rows well inside the window: slides it by a block when the bottom row nears its
+  // end or the top row nears its start.
+  void keep_window() {
+    const int bottom = rows_[VIEW_ROWS - 1];
+    if (bottom != PAST_END && window_.valid() - bottom < SLIDE_MARGIN && window_.more_after()) {
+      window_.load(window_.first() + 1);
+      shift_rows(-BLOCK_SIZE);
+    } else if (window_.first() > 1 && rows_[0] != PAST_END && rows_[0] < BLOCK_SIZE + SLIDE_MARGIN) {
+      window_.load(window_.first() - 1);
+      shift_rows(BLOCK_SIZE);
+    }
+  }
+  void shift_rows(int by) {
+    for (int& row : rows_)
+      if (row != PAST_END) row += by;
+  }
+
+  std::string_view row_line(int offset) const {
+    return {window_.line(offset), static_cast<std::size_t>(window_.line_length(offset))};
+  }
+
+  RowHits hits_at(int offset) const {
+    const std::string row = lower_cased(row_line(offset).substr(0, TEXT_COLUMNS));
+    const int next = window_.next_line(offset);
+    const std::string next_line = next == PAST_END ? std::string() : lower_cased(row_line(next));
+    return highlighter_.row_hits(row, next_line);
+  }
+
+  void draw() {
+    int pending = 0;
+    for (int r = 0; r < VIEW_ROWS; ++r) {
+      const int screen_row = r + 1;
+      const int at = rows_[static_cast<std::size_t>(r)];
+      if (at == PAST_END) {
+        fill_area(p_, screen_row, 0, VIEW_ROWS, TEXT_COLUMNS - 1, TEXT_ATTR);
+        put_string(p_, screen_row, 30, END_OF_TEXT, TEXT_ATTR);
+        return;
+      }
+      std::string text(row_line(at).substr(0, TEXT_COLUMNS));
+      const int shown = static_cast<int>(text.size());
+      text.resize(TEXT_COLUMNS, ' ');
+      put_string(p_, screen_row, 0, text, TEXT_ATTR);
+      if (pending > 0) set_attr_run(p_, screen_row, 0, std::min(pending, shown), HIT_ATTR);
+      pending = 0;
+      if (!highlighter_.active()) continue;
+      const RowHits hits = hits_at(at);
+      for (const WordMatch& m : hits.marks) {
+        const int len = std::min(m.length, TEXT_COLUMNS - m.position);
+        if (len > 0) set_attr_run(p_, screen_row, m.position, len, HIT_ATTR);
+      }
+      pending = hits.next_row;
+    }
+  }
+
+  void redraw_all() {
+    draw_title(p_, p_.documents.current_document_title);
+    show_status_line(p_, status_text(term_count_, header_.selection_count() > 0), STATUS_ATTR);
+    draw();
+  }
+
+  bool row_has_hit(int offset) const { return highlighter_.active() && offset != PAST_END && hits_at(offset).any(); }
+
+  // At the first or last hit: the first press beeps and arms the direction, the second asks for
+  // the next or previous document.
+  int boundary(Direction d) {
+    if (term_count_ <= 0) return fail();
+    if (armed_ == d) return d;
+    armed_ = d;
+    return fail();
+  }
+
+  int search_forward() {
+    if (term_count_ <= 0 || bottom_past_end()) return boundary(FORWARD);
+    for (;;) {
+      step_up();
+      if (bottom_past_end()) {
+        draw();
+        return boundary(FORWARD);
+      }
+      if (row_has_hit(rows_[VIEW_ROWS - 1])) {
+        draw();
+        return -1;
+      }
+    }
+  }
+
+  int search_backward() {
+    if (term_count_ <= 0 || at_body_top()) return boundary(BACKWARD);
+    for (;;) {
+      step_down();
+      if (row_has_hit(rows_[0])) {
+        draw();
+        return -1;
+      }
+      if (at_body_top()) {
+        draw();
+        return boundary(BACKWARD);
+      }
+    }
+  }
+
+  Program& p_;
+  std::string_view path_;
+  DocumentFile& file_;
+  int term_count_;
+  const DocumentHeader& header_;
+  Highlighter highlighter_;
+  TextWindow window_;
+  int body_;
+  std::array<int, VIEW_ROWS> rows_{};
+  Direction armed_ = NO_DIRECTION;
+};
+
+void ensure_viewer_window(Program& p) {
+  if (!p.ui.windows[VIEWER_WINDOW].created) MAKE_WINDOW(p, VIEWER_WINDOW, 0, 0, 24, 79, 0, 113, 31, 79);
+}
+
+}  // namespace
+
+int view_text(Program& p, std::string_view path, DocumentFile& f, int term_count, const TermList* terms,
+              const DocumentHeader& header) {
+  const int result = Viewer(p, path, f, term_count, terms, header).run();
+  close_document(p, path, f);
+  return result;
+}
+
+int open_document_view(Program& p, std::string_view document_name, std::string_view entry_title, int term_count,
+                       const TermList* terms) {
+  ensure_viewer_window(p);
+  open_window(p, VIEWER_WINDOW);
+  p.documents.current_document_title.assign(entry_title);
+  const std::string path = document_path(document_name);
+  const std::string directory = document_directory(document_name);
+  int result = VIEW_CLOSED;
+  const int kind = document_kind(document_name);
+  if (kind == KIND_IMAGE_SCF || kind == KIND_IMAGE_TIF) {
+    result = show_figure(p, path, p.documents.current_audio_name, directory);
+    if (result != VIEW_NEXT && result != VIEW_PREVIOUS && result != -1) result = VIEW_CLOSED;
+  } else {
+    draw_title(p, entry_title);
+    DocumentFile f = open_document(p, path, "rb");
+    if (!f) {
+      show_cannot_open_file(p, path);
+      close_window(p, VIEWER_WINDOW);
+      return VIEW_CLOSED;
+    }
+    DocumentHeader header;
+    read_document_header(p, path, f, header);
+    show_status_line(p, status_text(term_count, header.selection_count() > 0), STATUS_ATTR);
+    result = view_text(p, path, f, term_count, terms, header);
+  }
+  if (result != VIEW_NEXT && result != VIEW_PREVIOUS) close_window(p, VIEWER_WINDOW);
+  set_cursor_visible(p, 0);
+  return result;
+}
 
 }  // namespace qf

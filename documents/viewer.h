@@ -2,15 +2,30 @@
 // The document viewer: a document full-screen with its hits highlighted.
 #include <string_view>
 
+#include "documents/document_header.h"
+#include "documents/document_store.h"
 #include "search/search_types.h"
 
 namespace qf {
 
 struct Program;
 
+inline constexpr int VIEW_ROWS = 23;
+inline constexpr int VIEWER_WINDOW = 22;
+
+// What the viewer tells its caller.
+inline constexpr int VIEW_CLOSED = 0;
+inline constexpr int VIEW_NEXT = 1;
+inline constexpr int VIEW_PREVIOUS = 2;
+
 // Opens a document by its name and shows it: 0 closed (also when it could not be opened),
 // 1 the next document is wanted (F3), 2 the previous one (Shift-F3), -1 a figure refused.
+// A term count of 1 or more gives the search keys (F10, Shift-F10).
 int open_document_view(Program& p, std::string_view document_name, std::string_view entry_title, int term_count,
                        const TermList* terms);
+
+// Runs the viewer's key loop on an open document and closes it: 0, 1 or 2 as above.
+int view_text(Program& p, std::string_view path, DocumentFile& f, int term_count, const TermList* terms,
+              const DocumentHeader& header);
 
 }  // namespace qf

@@ -15,6 +15,20 @@ struct PrinterSettings {
   std::uint16_t port = 1;
 };
 
-struct OutputState {};
+inline constexpr std::uint16_t PRINT_NO_ERROR = 0xFF;
+
+// How a print run is being left: not at all, abandoned (Quit) or begun again (Restart).
+inline constexpr int PRINT_GOING_ON = 0;
+inline constexpr int PRINT_QUIT = 3;
+inline constexpr int PRINT_RESTART = 4;
+
+struct OutputState {
+  // The last refusal of the printer: PRINT_NO_ERROR, or its critical-error code.
+  std::uint16_t print_error = PRINT_NO_ERROR;
+  bool handlers_installed = false;
+  // Set by the output routine when the user quits or restarts the run; from then on nothing
+  // more is printed until the run is back at its restart point.
+  int leave_code = PRINT_GOING_ON;
+};
 
 }  // namespace qf

@@ -26,6 +26,12 @@ class Dos {
   // Files by handle; every call on a bad handle fails with -1.
   virtual int open(std::string_view path, OpenMode mode) = 0;
   virtual int create(std::string_view path) = 0;  // replaces an existing file
+  // Creates (or empties) a file named by a host path ("/dir/name", "~/name") for a copy the
+  // user asked for; a handle like create's, or -1.
+  virtual int create_host_file(std::string_view host_path) {
+    (void)host_path;
+    return -1;
+  }
   virtual long read(int handle, void* buffer, long count) = 0;
   virtual long write(int handle, const void* buffer, long count) = 0;
   virtual long seek(int handle, long offset, SeekOrigin origin) = 0;  // new position or -1

@@ -174,6 +174,24 @@ int FolderDos::create(std::string_view path) {
   return f ? add_handle(f) : -1;
 }
 
+int FolderDos::create_host_file(std::string_view host_path) {
+  fs::path p;
+  if (host_path.size() >= 1 && host_path[0] == '/') {
+    p = fs::path(std::string(host_path));
+  } else if (host_path == "~" || host_path.rfind("~/", 0) == 0) {
+    auto home = get_env("HOME");
+    if (!home || home->empty()) return -1;
+    p = fs::path(*home) / std::string(host_path.substr(host_path.size() > 1 ? 2 : 1));
+  } else {
+    return -1;
+  }
+  if (host_path.find('\0') != std::string_view::npos) return -1;
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) return -1;
+  std::FILE* f = std::fopen(p.c_str(), "w+b");
+  return f ? add_handle(f) : -1;
+}
+
 long FolderDos::read(int handle, void* buffer, long count) {
   std::FILE* f = file(handle);
   if (!f || count < 0) return -1;

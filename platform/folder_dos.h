@@ -35,6 +35,7 @@ class FolderDos : public Dos {
   bool change_directory(std::string_view path) override;
   int open(std::string_view path, OpenMode mode) override;
   int create(std::string_view path) override;
+  int create_host_file(std::string_view host_path) override;
   long read(int handle, void* buffer, long count) override;
   long write(int handle, const void* buffer, long count) override;
   long seek(int handle, long offset, SeekOrigin origin) override;

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
+#include "platform/printer.h"
 #include "platform/speaker.h"
 #include "platform/video.h"
 
@@ -21,6 +22,7 @@ struct Platform {
   Speaker& speaker;
   Dos& dos;
   CdRom& cdrom;
+  Printer& printer;
 };
 
 // Thrown by a keyboard when the run must end at once: the headless script is used up, or the

@@ -1,6 +1,7 @@
 // The host entry: takes the host's options, builds the platform (terminal or headless) and runs
 // the program on it. The only place outside platform/ that knows which host it runs on.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,21 @@ int main(int argc, char** argv) {
       return 2;
     }
 
+  qf::platform::PrinterTargets printers;
+  if (!qf::platform::parse_printer_targets(options.printers, printers, error)) {
+    qf::platform::host_write_stderr("qf: " + error + "\n");
+    return 2;
+  }
+
   if (options.headless) {
     qf::HeadlessSession session(default_home(options), disc_folders(options), !options.no_cd_extension);
+    // A headless run keeps its printouts in memory unless --printer names where they go.
+    std::unique_ptr<qf::platform::HostPrinter> printer;
+    if (!printers.targets.empty()) {
+      printers.default_folder = qf::platform::host_data_folder();
+      printer = std::make_unique<qf::platform::HostPrinter>(printers);
+      session.machine().printer.forward = printer.get();
+    }
     const int code = session.run(options.keys, options.program_args);
     if (!session.script_error().empty()) {
       qf::platform::host_write_stderr("qf: " + session.script_error() + "\n");
@@ -53,7 +67,8 @@ int main(int argc, char** argv) {
     return code;
   }
 
-  qf::platform::HostSetup setup{default_home(options), disc_folders(options), !options.no_cd_extension};
+  printers.default_folder = qf::platform::host_data_folder();
+  qf::platform::HostSetup setup{default_home(options), disc_folders(options), !options.no_cd_extension, printers};
   int code = 0;
   {
     qf::platform::HostPlatform host(setup);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/folder_dos.h"
+#include "platform/headless/headless_printer.h"
 #include "platform/platform.h"
 
 namespace qf::platform {
@@ -102,9 +103,10 @@ class HeadlessPlatform {
   HeadlessSpeaker speaker;
   HeadlessDos dos{video};
   HeadlessCdRom cdrom;
+  HeadlessPrinter printer;
 
  private:
-  Platform platform_{video, keyboard, clock, speaker, dos, cdrom};
+  Platform platform_{video, keyboard, clock, speaker, dos, cdrom, printer};
 };
 
 }  // namespace qf::platform

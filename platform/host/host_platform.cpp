@@ -102,7 +102,7 @@ class HostCdRom : public CdRom {
 struct HostPlatform::Parts {
   explicit Parts(const HostSetup& s, std::string letters)
       : keyboard(terminal), clock(terminal), speaker(terminal), dos(video, terminal),
-        cdrom(s.cd_extension ? letters : std::string(), s.cd_extension ? 0x0200 : 0) {}
+        cdrom(s.cd_extension ? letters : std::string(), s.cd_extension ? 0x0200 : 0), printer(s.printers) {}
   TextVideo video;
   HostTerminal terminal{video};
   HostKeyboard keyboard;
@@ -110,7 +110,8 @@ struct HostPlatform::Parts {
   HostSpeaker speaker;
   HostDos dos;
   HostCdRom cdrom;
-  Platform platform{video, keyboard, clock, speaker, dos, cdrom};
+  HostPrinter printer;
+  Platform platform{video, keyboard, clock, speaker, dos, cdrom, printer};
 };
 
 HostPlatform::HostPlatform(const HostSetup& setup) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/folder_dos.h"
+#include "platform/host/host_printer.h"
 #include "platform/platform.h"
 
 namespace qf::platform {
@@ -17,6 +18,7 @@ struct HostSetup {
   std::filesystem::path home;               // drive C:
   std::vector<std::filesystem::path> discs; // D:, E:, ...
   bool cd_extension = true;
+  PrinterTargets printers;                  // where LPT1..LPT3 and PRN send their jobs
 };
 
 class HostPlatform {

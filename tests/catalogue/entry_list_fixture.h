@@ -31,7 +31,12 @@ inline std::string title_entry(std::string_view name, std::string_view text) {
 inline std::string audio_entry(std::string_view clip, std::string_view text) {
   return record("A " + padded(clip, 24) + std::string(text));
 }
-inline std::string continuation(std::string_view text) { return record("C" + std::string(25, ' ') + std::string(text)); }
+inline std::string continuation(std::string_view text) {
+  std::string r(1, 'C');
+  r.append(25, ' ');
+  r.append(text);
+  return record(r);
+}
 inline std::string header_record(std::string_view text) { return record("*" + std::string(text)); }
 inline std::string other_record() { return record("M"); }
 

@@ -1,0 +1,84 @@
+#include "documents/highlight.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "shell/program.h"
+
+namespace qf {
+
+std::string lower_cased(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+Highlighter::Highlighter(Program& p, int term_count, const TermList* terms) {
+  if (p.shell.highlight_ready) {
+    use_groups_ = true;
+    groups_ = p.search.highlight_groups;
+    groups_.count = std::clamp(groups_.count, 0, MAX_QUERY_LINES);
+    for (HighlightGroup& g : groups_.groups) {
+      g.term_count = std::clamp(g.term_count, 0, MAX_LINE_WORDS);
+      for (std::string& t : g.terms) t = lower_cased(t);
+    }
+  } else if (term_count == 1 && terms && terms->count >= 1) {
+    single_ = lower_cased(terms->terms[0]);
+  }
+}
+
+namespace {
+
+void all_whole_words(std::string_view word, std::string_view row, std::vector<WordMatch>& out) {
+  if (word.empty()) return;
+  int from = 0;
+  while (const auto at = find_whole_word(word, row, from)) {
+    out.push_back({*at, static_cast<int>(word.size())});
+    from = *at + static_cast<int>(word.size());
+  }
+}
+
+}  // namespace
+
+RowHits Highlighter::row_hits(std::string_view row, std::string_view next_line) const {
+  RowHits hits;
+  if (!use_groups_) {
+    all_whole_words(single_, row, hits.marks);
+    return hits;
+  }
+  for (int gi = 0; gi < groups_.count; ++gi) {
+    const HighlightGroup& g = groups_.groups[static_cast<std::size_t>(gi)];
+    const int n = g.term_count;
+    if (n == 1) {
+      const std::string& word = g.terms[0];
+      if (word.find_first_of("?*") != std::string::npos) {
+        int from = 0;
+        while (const auto m = find_wildcard_word(word, row, from)) {
+          hits.marks.push_back(*m);
+          from = m->position + std::max(1, m->length);
+        }
+      } else {
+        all_whole_words(word, row, hits.marks);
+      }
+    } else if (n > 1 && g.bracket) {
+      for (int k = 0; k < n; ++k) all_whole_words(g.terms[static_cast<std::size_t>(k)], row, hits.marks);
+    } else if (n > 1) {
+      PhraseContinuation cont;
+      int from = 0;
+      while (const auto m = find_phrase(g.terms.data(), n, row, cont, from)) {
+        hits.marks.push_back(*m);
+        from = m->position + m->length;
+      }
+      if (cont.active) {
+        if (const auto k = find_phrase_continuation(cont, next_line)) {
+          hits.marks.push_back({cont.start, cont.end - cont.start});
+          hits.next_row = std::max(hits.next_row, *k);
+        }
+      }
+    }
+  }
+  return hits;
+}
+
+}  // namespace qf

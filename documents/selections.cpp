@@ -1,0 +1,120 @@
+#include "documents/selections.h"
+
+#include <algorithm>
+#include <string>
+
+#include "disc/cd_rom.h"
+#include "documents/document_store.h"
+#include "documents/table_viewer.h"
+#include "figures/figure_display.h"
+#include "shell/program.h"
+#include "ui/help.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
+
+namespace qf {
+
+namespace {
+
+constexpr int SELECTIONS_WINDOW = 25;
+constexpr int SELECTION_SCREEN = 24;
+constexpr int MAX_VISIBLE = 15;
+constexpr int LIST_ATTR = 31;
+constexpr int STATUS_ATTR = 79;
+constexpr int HELP_TOPIC_SELECTIONS = 12;
+
+void open_selection(Program& p, const Selection& s, std::string_view document_directory) {
+  const std::string path = selection_path(p, s.name);
+  const int kind = document_kind(s.name);
+  if (kind == KIND_AUDIO || kind == KIND_AUDIO_REPEAT) {
+    if (!p.disc.cd_audio_unavailable) play_audio_clip(p, s.name);
+    return;
+  }
+  MAKE_WINDOW(p, SELECTION_SCREEN, 0, 0, 24, 79, 0, 113, 31, 113);
+  open_window(p, SELECTION_SCREEN);
+  if (kind >= KIND_TEXT && kind <= KIND_TABLE) {
+    show_table(p, path, document_directory);
+  } else if (kind == KIND_IMAGE_SCF || kind == KIND_IMAGE_TIF) {
+    p.documents.current_audio_name = s.name2;
+    show_figure(p, path, p.documents.current_audio_name, document_directory);
+    set_cursor_visible(p, 0);
+  }
+  close_window(p, SELECTION_SCREEN);
+}
+
+}  // namespace
+
+void show_selections(Program& p, const DocumentHeader& header, std::string_view document_directory) {
+  const int n = header.selection_count();
+  const int v = n == 0 ? 3 : std::min(n, MAX_VISIBLE);
+  int w = 0;
+  for (const Selection& s : header.selections) w = std::max(w, static_cast<int>(s.description.size()));
+  w = std::min(w, static_cast<int>(DESCRIPTION_LIMIT));
+  const int left = std::min(78 - w, 60);
+  MAKE_WINDOW(p, SELECTIONS_WINDOW, 1, left, v + 2, 79, 1, 31, 31, 113);
+  open_window(p, SELECTIONS_WINDOW);
+  const int highlight = p.ui.windows[SELECTIONS_WINDOW].highlight_attr;
+
+  if (n == 0) {
+    put_string(p, 2, left + 1, "No Selections for ", highlight);
+    put_string(p, 3, left + 1, "  this document.  ", highlight);
+    put_string(p, 4, left + 1, "ESCape to continue", highlight);
+    show_status_line(p, std::string_view("ESCape to continue"), STATUS_ATTR);
+    while (read_key(p) != KEY_ESCAPE) beep(p);
+    close_window(p, SELECTIONS_WINDOW);
+    return;
+  }
+
+  show_status_line(p, std::string_view("ESCape to release menu or use arrows to select another."), STATUS_ATTR);
+  int top = 0;
+  int row = 0;
+  for (;;) {
+    for (int i = 0; i < v; ++i) {
+      const std::string& d = header.selections[static_cast<std::size_t>(top + i)].description;
+      const int len = std::min(static_cast<int>(d.size()), 78 - left);
+      put_string(p, 2 + i, left + 1, std::string_view(d).substr(0, static_cast<std::size_t>(len)), LIST_ATTR);
+      if (left + 1 + len <= 78) fill_area(p, 2 + i, left + 1 + len, 2 + i, 78, LIST_ATTR);
+    }
+    const KeyCode k = run_list(p, SELECTIONS_WINDOW, row, 0, 1);
+    const bool all_visible = n <= v;
+    switch (k) {
+      case KEY_UP:
+        if (top > 0) --top;
+        else beep(p);
+        break;
+      case KEY_DOWN:
+        if (top + v < n) ++top;
+        else beep(p);
+        break;
+      case KEY_PGUP:
+        if (all_visible) row = 0;
+        else top = std::max(0, top - (v - 1));
+        break;
+      case KEY_PGDN:
+        if (all_visible) row = v - 1;
+        else top = std::min(n - v, top + (v - 1));
+        break;
+      case KEY_HOME:
+        top = 0;
+        row = 0;
+        break;
+      case KEY_END:
+        top = std::max(0, n - v);
+        row = v - 1;
+        break;
+      case KEY_F1:
+        show_help(p, HELP_TOPIC_SELECTIONS);
+        break;
+      case KEY_ENTER:
+        open_selection(p, header.selections[static_cast<std::size_t>(top + row)], document_directory);
+        break;
+      case KEY_ESCAPE:
+        close_window(p, SELECTIONS_WINDOW);
+        return;
+      default:
+        beep(p);
+    }
+  }
+}
+
+}  // namespace qf

@@ -1,0 +1,283 @@
+#include "documents/table_viewer.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "documents/document_header.h"
+#include "disc/disc_dialogs.h"
+#include "documents/text_window.h"
+#include "output/copy_to_file.h"
+#include "output/print.h"
+#include "shell/program.h"
+#include "ui/help.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
+
+namespace qf {
+
+namespace {
+
+constexpr int TABLE_SLOTS = 8;
+constexpr int NO_LINE = -1;
+constexpr int TITLE_ATTR = 113;
+constexpr int TEXT_ATTR = 31;
+constexpr int STATUS_ATTR = 79;
+constexpr int HELP_TOPIC_TABLE = 13;
+constexpr int SLIDE_AHEAD = 500;
+constexpr int SLIDE_BACK_BELOW = BLOCK_SIZE + 500;
+
+// The selection path with its directory replaced by the document's: "X:\QF\dddd\name".
+std::string in_document_directory(std::string_view path, std::string_view document_directory) {
+  const std::size_t qf = path.find("QF\\");
+  const std::size_t dir_qf = document_directory.find("QF\\");
+  if (qf == std::string_view::npos || dir_qf == std::string_view::npos) return std::string(path);
+  const std::size_t dir_start = qf + 3;
+  const std::size_t dir_end = path.find('\\', dir_start);
+  if (dir_end == std::string_view::npos) return std::string(path);
+  std::string_view dir = document_directory.substr(dir_qf + 3, 4);
+  dir = dir.substr(0, dir.find('\\'));
+  std::string out(path.substr(0, dir_start));
+  out += dir;
+  out += path.substr(dir_end);
+  return out;
+}
+
+bool is_table_name(std::string_view path) {
+  const std::size_t slash = path.find_last_of('\\');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  return document_kind(name) == KIND_TABLE;
+}
+
+// The title on up to four rows: cut at blanks while it is longer than a row, the last piece
+// centred when the whole title fits on one row.
+int lay_out_title(Program& p, const std::string& title) {
+  DocumentState& d = p.documents;
+  for (std::string& l : d.table_title_lines) l.clear();
+  fill_area(p, 0, 0, 3, 79, TITLE_ATTR);
+  const bool long_title = title.size() > static_cast<std::size_t>(TEXT_COLUMNS);
+  std::size_t start = 0;
+  int k = 0;
+  while (k < TABLE_TITLE_LINES && title.size() - start > 79 && long_title) {
+    std::size_t cut = title.rfind(' ', start + TEXT_COLUMNS);
+    std::size_t resume = cut + 1;
+    if (cut == std::string::npos || cut < start) {
+      cut = start + TEXT_COLUMNS;
+      resume = cut;
+    }
+    d.table_title_lines[static_cast<std::size_t>(k)] = title.substr(start, std::min<std::size_t>(cut - start, TEXT_COLUMNS));
+    put_string(p, k, 0, d.table_title_lines[static_cast<std::size_t>(k)], TITLE_ATTR);
+    ++k;
+    start = resume;
+  }
+  if (k < TABLE_TITLE_LINES) {
+    const std::string rest = title.substr(std::min(start, title.size()), TEXT_COLUMNS);
+    d.table_title_lines[static_cast<std::size_t>(k)] = rest;
+    put_string(p, k, long_title ? 0 : (TEXT_COLUMNS - static_cast<int>(rest.size())) / 2, rest, TITLE_ATTR);
+    ++k;
+  }
+  d.table_title_count = k;
+  return k;
+}
+
+class TableView {
+ public:
+  TableView(Program& p, std::string_view path, platform::File& f, int title_rows, std::int32_t body)
+      : p_(p),
+        path_(path),
+        file_(f),
+        top_row_(title_rows),
+        rows_(static_cast<std::size_t>(24 - title_rows), NO_LINE),
+        window_(TABLE_SLOTS, f.length(), [this](long block, char* out) { return read_block(block, out); }),
+        body_(std::max<std::int32_t>(0, body)) {}
+
+  void run() {
+    window_.load(1);
+    layout(body_);
+    for (;;) {
+      draw();
+      const KeyCode k = read_menu_key(p_);
+      if (!act(k)) return;
+      const int widest_start = std::max(0, widest_ - TEXT_COLUMNS);
+      shift_ = std::clamp(shift_, 0, widest_start);
+      keep_window();
+    }
+  }
+
+ private:
+  long read_block(long block, char* out) {
+    platform::Dos& dos = p_.platform.dos;
+    if (dos.seek(file_.handle(), block * BLOCK_SIZE, platform::SeekOrigin::set) < 0) return 0;
+    return dos.read(file_.handle(), out, BLOCK_SIZE);
+  }
+
+  int count() const { return static_cast<int>(rows_.size()); }
+  int bottom() const { return rows_.back(); }
+  // Whether a line follows the bottom row.
+  bool more_below() const { return bottom() != NO_LINE && window_.next_line(bottom()) != NO_LINE; }
+  bool at_body_top() const { return window_.first() == 1 && rows_.front() == body_; }
+
+  void widen(int offset) {
+    if (offset != NO_LINE) widest_ = std::max(widest_, window_.line_length(offset));
+  }
+
+  void layout(int start) {
+    int at = window_.has_line(start) ? start : NO_LINE;
+    for (int& row : rows_) {
+      row = at;
+      widen(at);
+      if (at != NO_LINE) at = window_.next_line(at);
+    }
+  }
+
+  void scroll_up() {
+    const int next = window_.next_line(bottom());
+    std::move(rows_.begin() + 1, rows_.end(), rows_.begin());
+    rows_.back() = next;
+    widen(next);
+    keep_window();
+  }
+  void scroll_down() {
+    const int previous = window_.previous_line(rows_.front(), window_.lowest(body_));
+    std::move_backward(rows_.begin(), rows_.end() - 1, rows_.end());
+    rows_.front() = previous;
+    keep_window();
+  }
+
+  void show_last_lines() {
+    window_.load_last();
+    const int lower = window_.lowest(body_);
+    int at = window_.last_line();
+    for (int r = count() - 1; r >= 0; --r) {
+      rows_[static_cast<std::size_t>(r)] = at;
+      widen(at);
+      if (r > 0 && at <= lower) {
+        layout(lower);
+        return;
+      }
+      at = window_.previous_line(at, lower);
+    }
+  }
+
+  bool act(KeyCode k) {
+    const int page = count() - 2;
+    switch (k) {
+      case KEY_RIGHT: ++shift_; break;
+      case KEY_LEFT: --shift_; break;
+      case KEY_TAB: shift_ += 10; break;
+      case KEY_SHIFT_TAB: shift_ -= 10; break;
+      case KEY_DOWN:
+        if (!more_below()) beep(p_);
+        else scroll_up();
+        break;
+      case KEY_UP:
+        if (at_body_top()) beep(p_);
+        else scroll_down();
+        break;
+      case KEY_PGDN:
+        if (!more_below()) beep(p_);
+        for (int i = 0; i < page && more_below(); ++i) scroll_up();
+        break;
+      case KEY_PGUP:
+        if (at_body_top()) beep(p_);
+        for (int i = 0; i < page && !at_body_top(); ++i) scroll_down();
+        break;
+      case KEY_HOME:
+        if (at_body_top()) {
+          beep(p_);
+        } else {
+          window_.load(1);
+          layout(body_);
+        }
+        break;
+      case KEY_END:
+        if (!more_below()) beep(p_);
+        else show_last_lines();
+        break;
+      case KEY_F7:
+        print_table(p_, path_, p_.documents.table_title_count, widest_, body_ - 1);
+        break;
+      case KEY_F8:
+        copy_to_file(p_, path_);
+        break;
+      case KEY_F1:
+        show_help(p_, HELP_TOPIC_TABLE);
+        break;
+      case KEY_ESCAPE:
+        return false;
+      default:
+        beep(p_);
+    }
+    return true;
+  }
+
+  void keep_window() {
+    const int last = bottom();
+    if (last != NO_LINE && window_.valid() - last < SLIDE_AHEAD && window_.more_after()) {
+      window_.load(window_.first() + 1);
+      shift_rows(-BLOCK_SIZE);
+    } else if (window_.first() > 1 && rows_.front() != NO_LINE && rows_.front() < SLIDE_BACK_BELOW) {
+      window_.load(window_.first() - 1);
+      shift_rows(BLOCK_SIZE);
+    }
+  }
+  void shift_rows(int by) {
+    for (int& row : rows_)
+      if (row != NO_LINE) row += by;
+  }
+
+  void draw() {
+    for (int r = 0; r < count(); ++r) {
+      std::string text;
+      const int at = rows_[static_cast<std::size_t>(r)];
+      if (at != NO_LINE) {
+        const std::string_view line(window_.line(at), static_cast<std::size_t>(window_.line_length(at)));
+        if (static_cast<std::size_t>(shift_) < line.size()) text.assign(line.substr(static_cast<std::size_t>(shift_), TEXT_COLUMNS));
+      }
+      text.resize(TEXT_COLUMNS, ' ');
+      put_string(p_, top_row_ + r, 0, text, TEXT_ATTR);
+    }
+  }
+
+  Program& p_;
+  std::string_view path_;
+  platform::File& file_;
+  int top_row_;
+  std::vector<int> rows_;
+  TextWindow window_;
+  int body_;
+  int widest_ = 0;
+  int shift_ = 0;
+};
+
+}  // namespace
+
+int show_table(Program& p, std::string_view selection_path, std::string_view document_directory) {
+  std::string path(selection_path);
+  platform::File f = platform::File::open(p.platform.dos, path, "rb");
+  if (!f) {
+    path = in_document_directory(selection_path, document_directory);
+    f = platform::File::open(p.platform.dos, path, "rb");
+  }
+  if (!f) {
+    show_cannot_open_file(p, path);
+    return 0;
+  }
+  DocumentHeader header;
+  FileLineSource source(f);
+  parse_document_header(source, header);
+
+  const int k = lay_out_title(p, header.title);
+  fill_area(p, k, 0, 24, 79, TEXT_ATTR);
+  show_status_line(p,
+                   is_table_name(path) ? std::string_view("Arrow Keys, Tab, Shift Tab, move thru table, F7 Print, F8 Copy, ESCape to text")
+                                       : std::string_view("F7 Print, F8 Copy, ESCape Exits, F1 Help"),
+                   STATUS_ATTR);
+  TableView(p, path, f, k, header.body_position).run();
+  f.close();
+  return 0;
+}
+
+}  // namespace qf

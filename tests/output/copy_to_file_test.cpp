@@ -1,0 +1,184 @@
+// Copy to file: the name prompt, the copy's header and bytes, and the failures the user is told of.
+#include "output/copy_to_file.h"
+
+#include <gtest/gtest.h>
+
+#include "documents/document_store.h"
+#include "output/print.h"
+#include "tests/documents/disc_fixture.h"
+#include "ui/messages.h"
+#include "ui/windows.h"
+
+namespace qf {
+namespace {
+
+const std::string DOCUMENT = "$Title{Psalm 23}\r\nThe Lord is my shepherd;\r\nI shall not want.\r\n";
+const std::string TABLE = "$Title{Weights}\r\nshekel  11.4 g\r\n";
+
+struct CopyFixture : test::DiscFixture {
+  std::string doc_path = document_path("PSA00023.txt");
+  std::string table_path = document_path("PSAT0001.tab");
+  std::vector<std::string> screens;  // rows 8 to 10 at each @screen
+  CopyFixture() {
+    disc.write("QF/PSA0/PSA00023.txt", DOCUMENT);
+    disc.write("QF/PSAT/PSAT0001.tab", TABLE);
+    p().catalogue.current.title = "Psalms and Hymns";
+    p().documents.current_document_title = "Weights and measures";
+    MAKE_WINDOW(p(), 23, 7, 25, 11, 79, 1, 3, 7, 31);
+    machine.keyboard.on_snapshot([this] { screens.push_back(row(10).substr(26, 53)); });
+  }
+  std::string header(const std::string& path, bool from) const {
+    std::string h = built_in_banner() + "\n    File: " + path + "         " + date_text(machine_clock_now()) + "\r\n";
+    if (from) h += "    From: Weights and measures\r\n";
+    return h + "Database: Psalms and Hymns\r\n\r\n\r\n";
+  }
+  platform::DateTime machine_clock_now() const { return const_cast<platform::HeadlessClock&>(machine.clock).now(); }
+  bool cursor_shown() const { return (machine.video.cursor_shape().start & 0x20) == 0; }
+};
+
+TEST(CopyToFile, PromptAndField) {
+  CopyFixture f;
+  std::string row8, row9;
+  int attr8 = 0, field_attr = 0, cursor_col = 0;
+  bool shown = false;
+  f.machine.keyboard.on_snapshot([&] {
+    row8 = f.row(8).substr(26, 53);
+    row9 = f.row(9).substr(26, 53);
+    attr8 = f.attr(8, 26);
+    field_attr = f.attr(10, 28);
+    cursor_col = f.machine.video.cursor_column();
+    shown = f.cursor_shown();
+    f.screens.push_back(f.row(10).substr(28, 40));
+  });
+  f.keys("@screen Esc");
+  copy_to_file(f.p(), f.doc_path);
+  EXPECT_EQ(row8, " Enter the full path and file name of where you want ");
+  EXPECT_EQ(row9, " a copy of this material placed on your hard disk:   ");
+  EXPECT_EQ(attr8, 0x3F);
+  EXPECT_EQ(f.screens[0], std::string(40, '_'));
+  EXPECT_EQ(field_attr, 0x71);
+  EXPECT_EQ(cursor_col, 28);
+  EXPECT_TRUE(shown);
+  // Escape leaves without a copy; the cursor is hidden and the window gone.
+  EXPECT_FALSE(f.cursor_shown());
+  EXPECT_FALSE(f.p().ui.windows[23].open);
+}
+
+TEST(CopyToFile, EditingTheName) {
+  CopyFixture f;
+  std::vector<int> cursor;
+  f.machine.keyboard.on_snapshot([&] {
+    f.screens.push_back(f.row(10).substr(28, 41));
+    cursor.push_back(f.machine.video.cursor_column());
+  });
+  // Backspace on an empty name: no beep, no move. Up and F2 are refused with the beep.
+  f.keys("Backspace @screen abc Up F2 Backspace @screen " + std::string(45, 'x') + " @screen Delete @screen Esc");
+  copy_to_file(f.p(), f.doc_path);
+  ASSERT_EQ(f.screens.size(), 4u);
+  EXPECT_EQ(f.screens[0], std::string(40, '_') + " ");
+  EXPECT_EQ(cursor[0], 28);
+  EXPECT_EQ(f.screens[1], "ab" + std::string(38, '_') + " ");
+  EXPECT_EQ(cursor[1], 30);
+  // 38 more fit; the 41st character and those after it beep.
+  EXPECT_EQ(f.screens[2], "ab" + std::string(38, 'x') + " ");
+  EXPECT_EQ(cursor[2], 68);
+  EXPECT_EQ(f.screens[3], "ab" + std::string(37, 'x') + "_ ");
+  EXPECT_EQ(f.machine.speaker.tones.size(), 2u + 7u);
+}
+
+TEST(CopyToFile, DocumentAndTableWithTheirHeaders) {
+  const struct {
+    bool table;
+  } cases[] = {{false}, {true}};
+  for (const auto& c : cases) {
+    CopyFixture f;
+    const std::string& path = c.table ? f.table_path : f.doc_path;
+    const std::string expected = f.header(path, c.table) + (c.table ? TABLE : DOCUMENT);
+    f.keys("C:\\PSALM.TXT Enter");
+    copy_to_file(f.p(), path);
+    EXPECT_EQ(f.home.read("PSALM.TXT"), expected);
+    EXPECT_FALSE(f.p().ui.windows[23].open);
+    EXPECT_TRUE(f.machine.speaker.tones.empty());
+  }
+}
+
+TEST(CopyToFile, ReplacesALongerFileWhole) {
+  CopyFixture f;
+  f.home.write("NOTES/PSALM.TXT", std::string(5000, 'o'));
+  f.keys("c:\\notes\\psalm.txt Enter");
+  copy_to_file(f.p(), f.doc_path);
+  EXPECT_EQ(f.home.read("NOTES/PSALM.TXT"), f.header(f.doc_path, false) + DOCUMENT);
+}
+
+TEST(CopyToFile, APackedDocumentCopiesItsMemberOnly) {
+  CopyFixture f;
+  f.packed(true);
+  f.disc.write("QF/PS/PSA.pkg", test::package_bytes({{"00022", "other\r\n"}, {"00023", DOCUMENT}, {"00024", "next"}}));
+  f.keys("C:\\P.TXT Enter");
+  copy_to_file(f.p(), f.doc_path);
+  EXPECT_EQ(f.home.read("P.TXT"), f.header(f.doc_path, false) + DOCUMENT);
+}
+
+TEST(CopyToFile, ATargetThatCannotBeOpenedGetsASecondTry) {
+  CopyFixture f;
+  std::vector<int> attrs;
+  f.machine.keyboard.on_snapshot([&] {
+    f.screens.push_back(f.row(10).substr(26, 53));
+    attrs.push_back(f.attr(10, 28));
+    // The folder appears while the message is shown.
+    if (f.screens.size() == 1) std::filesystem::create_directory(f.home.path() / "NOTES");
+  });
+  f.keys("C:\\NOTES\\PSALM.TXT Enter @screen x @screen Enter");
+  copy_to_file(f.p(), f.doc_path);
+  ASSERT_EQ(f.screens.size(), 2u);
+  EXPECT_EQ(f.screens[0], "   Cannot open output file -- any key to resume      ");
+  EXPECT_EQ(attrs[0], 0xCF);
+  EXPECT_EQ(f.screens[1], "  C:\\NOTES\\PSALM.TXT" + std::string(22, '_') + std::string(11, ' '));
+  EXPECT_EQ(attrs[1], 0x71);
+  EXPECT_EQ(f.machine.speaker.tones, (std::vector<platform::Tone>{{200, 1}}));
+  EXPECT_EQ(f.home.read("NOTES/PSALM.TXT"), f.header(f.doc_path, false) + DOCUMENT);
+}
+
+TEST(CopyToFile, HostPaths) {
+  CopyFixture f;
+  test::TempFolder elsewhere;
+  f.machine.dos.set_env("HOME", elsewhere.path().string());
+  const std::string absolute = (elsewhere.path() / "abs.txt").string();
+  ASSERT_LE(absolute.size(), 40u);
+  f.keys(absolute + " Enter");
+  copy_to_file(f.p(), f.doc_path);
+  EXPECT_EQ(elsewhere.read("abs.txt"), f.header(f.doc_path, false) + DOCUMENT);
+  f.keys("~/home.txt Enter");
+  copy_to_file(f.p(), f.table_path);
+  EXPECT_EQ(elsewhere.read("home.txt"), f.header(f.table_path, true) + TABLE);
+  // A folder is no file to copy into.
+  f.keys("~ Enter @screen x Esc");
+  copy_to_file(f.p(), f.doc_path);
+  EXPECT_EQ(f.screens.back().substr(2, 27), " Cannot open output file --");
+}
+
+TEST(CopyToFile, AFailedWriteIsReportedNotPassedForACopy) {
+  CopyFixture f;
+  std::vector<int> attrs;
+  f.machine.keyboard.on_snapshot([&] {
+    f.screens.push_back(f.row(10).substr(26, 53));
+    attrs.push_back(f.attr(10, 28));
+  });
+  f.keys("/dev/full Enter @screen x @screen Esc");
+  copy_to_file(f.p(), f.doc_path);
+  ASSERT_EQ(f.screens.size(), 2u);
+  EXPECT_EQ(f.screens[0].substr(2, 42), " Write failed, copy incomplete -- any key ");
+  EXPECT_EQ(attrs[0], 0xCF);
+  EXPECT_EQ(f.screens[1].substr(2, 40), "/dev/full" + std::string(31, '_'));
+  EXPECT_EQ(f.machine.speaker.tones, (std::vector<platform::Tone>{{200, 1}}));
+}
+
+TEST(CopyToFile, AMissingDocumentLeavesTheHeaderAlone) {
+  CopyFixture f;
+  f.keys("C:\\GONE.TXT Enter");
+  copy_to_file(f.p(), document_path("PSA00099.txt"));
+  EXPECT_EQ(f.home.read("GONE.TXT"), f.header(document_path("PSA00099.txt"), false));
+}
+
+}  // namespace
+}  // namespace qf

@@ -1,0 +1,138 @@
+// The printer devices of a real run: jobs appended to files, piped to commands, and a sink that
+// cannot take a job reported as a refused byte or a printer that is not ready.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "output/print.h"
+#include "platform/host/host_printer.h"
+#include "tests/support/program_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace qf {
+namespace {
+
+using platform::HostPrinter;
+using platform::PrinterTargets;
+
+int send(HostPrinter& printer, std::string_view device, std::string_view bytes) {
+  if (!printer.open_job(device)) return -1;
+  for (char c : bytes)
+    if (int code = printer.put(static_cast<std::uint8_t>(c)); code != 0) {
+      printer.close_job();
+      return code;
+    }
+  return printer.close_job();
+}
+
+TEST(PrinterTargets, ParsesDeviceEqualsTarget) {
+  PrinterTargets t;
+  std::string error;
+  ASSERT_TRUE(platform::parse_printer_targets({"LPT1=/tmp/out.prn", "prn=|lp -d office", "lpt3=a=b"}, t, error)) << error;
+  EXPECT_EQ(t.targets.at("LPT1"), "/tmp/out.prn");
+  EXPECT_EQ(t.targets.at("PRN"), "|lp -d office");
+  EXPECT_EQ(t.targets.at("LPT3"), "a=b");
+  for (const char* bad : {"LPT4=/x", "LPT1", "=x", "LPT2=", "LPT2=|", "COM1=/x"}) {
+    PrinterTargets u;
+    EXPECT_FALSE(platform::parse_printer_targets({bad}, u, error)) << bad;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(HostPrinter, DevicesAppendEachJobToTheirFiles) {
+  test::TempFolder data;
+  PrinterTargets t;
+  t.default_folder = data.path() / "quillfinder";
+  t.targets["LPT2"] = (data.path() / "office.prn").string();
+  HostPrinter printer(t);
+  EXPECT_EQ(printer.status("LPT1"), platform::PRINTER_READY);
+  EXPECT_EQ(send(printer, "LPT1", "first\r\n\f"), 0);
+  EXPECT_EQ(send(printer, "lpt1", "second\f"), 0);
+  EXPECT_EQ(send(printer, "LPT2", "office\f"), 0);
+  EXPECT_EQ(send(printer, "PRN", "prn\f"), 0);
+  EXPECT_EQ(data.read("quillfinder/lpt1.txt"), "first\r\n\fsecond\f");
+  EXPECT_EQ(data.read("office.prn"), "office\f");
+  EXPECT_EQ(data.read("quillfinder/prn.txt"), "prn\f");
+  EXPECT_FALSE(printer.open_job("LPT4"));
+}
+
+TEST(HostPrinter, ACommandTakesTheJobOnItsStandardInput) {
+  test::TempFolder data;
+  PrinterTargets t;
+  const auto out = data.path() / "piped.txt";
+  t.targets["LPT1"] = "|cat >> '" + out.string() + "'";
+  HostPrinter printer(t);
+  EXPECT_EQ(printer.status("LPT1"), platform::PRINTER_READY);
+  EXPECT_EQ(send(printer, "LPT1", "one job\f"), 0);
+  EXPECT_EQ(send(printer, "LPT1", "two\f"), 0);
+  EXPECT_EQ(data.read("piped.txt"), "one job\ftwo\f");
+}
+
+TEST(HostPrinter, AFailingCommandIsReported) {
+  PrinterTargets t;
+  t.targets["LPT1"] = "|cat > /dev/null; exit 3";
+  t.targets["LPT2"] = "|exec 0<&-; exit 0";  // does not read its input at all
+  HostPrinter printer(t);
+  // The job went into the pipe, but the command failed: the next status query tells, once.
+  EXPECT_EQ(send(printer, "LPT1", "text\f"), platform::PRINTER_ERROR_WRITE_FAULT);
+  EXPECT_EQ(printer.status("LPT1"), platform::PRINTER_IO_ERROR);
+  EXPECT_EQ(printer.status("LPT1"), platform::PRINTER_READY);
+  // A command that has gone refuses the bytes.
+  ASSERT_TRUE(printer.open_job("LPT2"));
+  int code = 0;
+  for (int i = 0; i < 200000 && code == 0; ++i) code = printer.put('x');
+  EXPECT_EQ(code, platform::PRINTER_ERROR_WRITE_FAULT);
+  printer.close_job();
+}
+
+TEST(HostPrinter, AFileThatCannotBeWrittenIsNotReady) {
+  test::TempFolder data;
+  PrinterTargets t;
+  t.targets["LPT1"] = (data.path() / "missing" / "out.prn").string();
+  t.targets["LPT2"] = data.path().string();  // a folder
+  HostPrinter printer(t);
+  EXPECT_EQ(printer.status("LPT1"), platform::PRINTER_IO_ERROR);
+  EXPECT_EQ(printer.status("LPT2"), platform::PRINTER_IO_ERROR);
+  ASSERT_TRUE(printer.open_job("LPT1"));
+  EXPECT_EQ(printer.put('x'), platform::PRINTER_ERROR_NOT_READY);
+  // Once the folder is there, the retry goes through.
+  std::filesystem::create_directory(data.path() / "missing");
+  EXPECT_EQ(printer.put('y'), 0);
+  printer.close_job();
+  EXPECT_EQ(data.read("missing/out.prn"), "y");
+}
+
+// A print run on the port the settings name, through to a command.
+class OneLine : public PrintSource {
+ public:
+  bool seek(std::int32_t) override { return true; }
+  bool read_line(char* buffer, int size) override {
+    if (done_ || size < 7) return false;
+    std::memcpy(buffer, "Psalm\n", 7);
+    done_ = true;
+    return true;
+  }
+  bool at_end() override { return done_; }
+
+ private:
+  bool done_ = false;
+};
+
+TEST(HostPrinter, APrintRunReachesTheCommandOfItsPort) {
+  test::TempFolder data;
+  PrinterTargets t;
+  t.targets["LPT3"] = "|cat > '" + (data.path() / "lpt3.out").string() + "'";
+  HostPrinter printer(t);
+  test::ProgramFixture f;
+  f.machine.printer.forward = &printer;
+  f.p().printer.port = 3;
+  OneLine doc;
+  const SearchCriteria none;
+  EXPECT_EQ(print_document_from(f.p(), doc, {"D:\\QF\\X.TXT", "Db", "Title", "Banner", &none}, 0), 0);
+  const std::string out = data.read("lpt3.out");
+  EXPECT_TRUE(out.starts_with("\r\nBanner\r\n    File: D:\\QF\\X.TXT")) << out;
+  EXPECT_TRUE(out.ends_with("Psalm\r\n\r\n" + std::string(31, ' ') + "<< End of Text >>\f"));
+}
+
+}  // namespace
+}  // namespace qf
