@@ -1,8 +1,17 @@
 #pragma once
+#include <string>
+#include <string_view>
+
 #include "ui/keys.h"
 
 namespace qf {
 struct Program;
 // The Browse entry of the main bar: menu 1 of the index kinds, then the index browser.
 KeyCode run_browse_menu(Program& p, int menu_number, int& row);
+// The index browser of one index kind: 27 when left with Escape, -1 when the index cannot be
+// opened.
+int browse_index(Program& p, int row);
+// The word that a chosen key hands on for highlighting: an author's surname, or a key up to
+// and including its first "*".
+std::string browse_term(int kind, std::string_view key);
 }  // namespace qf

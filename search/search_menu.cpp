@@ -1,5 +1,371 @@
 #include "search/search_menu.h"
 
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "catalogue/title_list.h"
+#include "search/evaluate.h"
+#include "search/index_files.h"
+#include "shell/program.h"
+#include "ui/help.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
+
 namespace qf {
-KeyCode run_search_menu(Program&, int, int&) { return 0; }
+
+namespace {
+
+constexpr int QUERY_WINDOW = 11;
+constexpr int TEXT_ATTR = 31;
+constexpr int MESSAGE_ATTR = 207;
+constexpr int ACTIVE_ATTR = 159;
+constexpr int LABEL_ATTR = 15;
+constexpr int FIRST_ROW = 4;
+constexpr int WORD_COLUMN = 23;
+constexpr int COUNT_COLUMN = 58;
+constexpr int LINE_CHARS = 30;
+constexpr int LAST_LINE = MAX_QUERY_LINES - 1;
+constexpr int HELP_QUERY = 6;
+constexpr int HELP_OPERATOR = 18;
+
+constexpr const char* OPERATOR_LABELS[4] = {" AND ", "  OR ", " NOT ", " OFF "};
+constexpr const char* WORD_STATUS = "Type word and Return, F2 restarts, F10 Titles, ESCape to prev menu, F1 Help";
+constexpr const char* OPERATOR_STATUS = "Arrow Keys Move, Space bar toggles operator, F2 restarts, F10 Titles, F1 Help";
+
+// What a key in a word field leads to.
+enum class Next { stay, leave, line_up, line_down, restart, escape };
+
+class QueryEntry {
+ public:
+  QueryEntry(Program& p, int kind) : p_(p), kind_(kind) {}
+  int run();
+
+ private:
+  SearchCriteria& criteria() { return p_.search.criteria; }
+  std::string& line() { return criteria().lines[static_cast<std::size_t>(v_)]; }
+  int length() { return static_cast<int>(line().size()); }
+  int row() const { return FIRST_ROW + v_; }
+  std::string& evaluated() { return evaluated_[static_cast<std::size_t>(v_)]; }
+  int& op(int i) { return criteria().operators[static_cast<std::size_t>(i)]; }
+
+  Next word_field();
+  Next commit(KeyCode k);
+  Next evaluate(KeyCode k);
+  Next show_titles_from_word_field(KeyCode k);
+  void show_titles(int lines);
+  void unset_operator();
+  void place_cursor() {
+    set_cursor(p_, row(), WORD_COLUMN + length());
+    set_cursor_visible(p_, 1);
+  }
+
+  Program& p_;
+  int kind_;
+  int v_ = 0;
+  int top_ = 0;
+  std::array<std::string, MAX_QUERY_LINES> evaluated_{};
+  std::array<int, MAX_QUERY_LINES> combined_op_{};
+  int last_result_ = 0;  // not set at the start: taken as "not positive"
+  bool advance_ = true;
+};
+
+void QueryEntry::show_titles(int lines) {
+  set_cursor_visible(p_, 0);
+  const int n = collect_highlight_terms(p_, kind_, lines, criteria(), p_.search.terms);
+  show_title_list(p_, n, &p_.search.terms);
+  place_cursor();
+}
+
+void QueryEntry::unset_operator() {
+  put_string(p_, row(), 16, "     :", LABEL_ATTR);
+  op(v_) = OP_NONE;
+  if (top_ == v_) --top_;
+  combine_lines(p_, criteria().operators);
+}
+
+Next QueryEntry::evaluate(KeyCode k) {
+  const int h = evaluate_line(p_, kind_, v_, line());
+  last_result_ = h;
+  if (h <= 0) {
+    put_string(p_, row(), COUNT_COLUMN, evaluation_message(h), MESSAGE_ATTR);
+    beep(p_);
+    advance_ = false;
+    return Next::stay;
+  }
+  p_.search.line_docs[static_cast<std::size_t>(v_)] = p_.search.line_result;
+  evaluated() = line();
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "   %4d      ", h);
+  put_string(p_, row(), COUNT_COLUMN, buf, TEXT_ATTR);
+  combine_lines(p_, criteria().operators);
+  switch (k) {
+    case KEY_DOWN:
+    case KEY_RIGHT:
+    case KEY_ENTER:
+      if (v_ == LAST_LINE) return Next::stay;
+      if (top_ == v_) return Next::leave;
+      return k == KEY_DOWN ? Next::line_down : Next::leave;
+    case KEY_LEFT:
+      if (v_ > 0) {
+        advance_ = false;
+        return Next::leave;
+      }
+      break;
+    case KEY_UP:
+      if (v_ > 0) {
+        if (line().empty()) unset_operator();
+        return Next::line_up;
+      }
+      break;
+    case KEY_F10:
+      show_titles(top_ + 1);
+      advance_ = true;
+      return Next::leave;
+    default: break;
+  }
+  beep(p_);
+  return Next::stay;
+}
+
+Next QueryEntry::commit(KeyCode k) {
+  advance_ = true;
+  if (length() == 1) {
+    put_string(p_, row(), COUNT_COLUMN, "Search Key too Short", MESSAGE_ATTR);
+    beep(p_);
+    advance_ = false;
+    return Next::stay;
+  }
+  if (v_ == LAST_LINE && (k == KEY_RIGHT || k == KEY_ENTER || k == KEY_DOWN) && line() == evaluated()) {
+    beep(p_);
+    return Next::stay;
+  }
+  if ((line() != evaluated() && !line().empty()) || last_result_ <= 0) return evaluate(k);
+  switch (k) {
+    case KEY_DOWN:
+      if (length() > 2) return top_ == v_ ? Next::leave : Next::line_down;
+      break;
+    case KEY_LEFT:
+      if (v_ > 0) {
+        advance_ = false;
+        return Next::leave;
+      }
+      break;
+    case KEY_RIGHT:
+      if (length() > 2 && v_ < LAST_LINE) return Next::leave;
+      break;
+    case KEY_UP:
+      if (v_ > 0) {
+        if (line().empty()) unset_operator();
+        return Next::line_up;
+      }
+      break;
+    case KEY_F10:
+    case KEY_ENTER:
+      if (length() > 2 || v_ > 0) {
+        show_titles(top_ + 1);
+        if (line().empty()) return Next::stay;
+        return k == KEY_ENTER ? Next::leave : Next::stay;
+      }
+      break;
+    default: break;
+  }
+  beep(p_);
+  return Next::stay;
+}
+
+Next QueryEntry::word_field() {
+  advance_ = true;
+  for (;;) {
+    place_cursor();
+    show_status_line(p_, std::string_view(WORD_STATUS), 79);
+    const KeyCode k = read_key(p_);
+    switch (k) {
+      case KEY_F2: return Next::restart;
+      case KEY_ESCAPE: return Next::escape;
+      case KEY_F1: show_help(p_, HELP_QUERY); continue;
+      case KEY_BACKSPACE:
+        if (line().empty()) continue;
+        line().pop_back();
+        if (line().empty()) {
+          combine_lines(p_, criteria().operators);
+          put_string(p_, row(), COUNT_COLUMN, std::string(21, ' '), TEXT_ATTR);
+          evaluated().clear();
+        }
+        put_char(p_, row(), WORD_COLUMN + length(), '_', TEXT_ATTR);
+        continue;
+      case KEY_ENTER: case KEY_F10: case KEY_UP: case KEY_DOWN: case KEY_LEFT: case KEY_RIGHT: {
+        const Next n = commit(k);
+        if (n != Next::stay) return n;
+        continue;
+      }
+      default:
+        break;
+    }
+    if (length() >= LINE_CHARS || k >= 127 || k < 32 || (k == KEY_SPACE && line().empty())) {
+      beep(p_);
+      continue;
+    }
+    const char c = static_cast<char>(k);
+    put_char(p_, row(), WORD_COLUMN + length(), static_cast<std::uint8_t>(c), TEXT_ATTR);
+    line().push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+}
+
+int QueryEntry::run() {
+  SearchState& s = p_.search;
+  for (auto& l : criteria().lines) l.clear();
+  criteria().operators.fill(OP_NONE);
+  op(0) = OP_OR;
+  combined_op_.fill(OP_NONE);
+  s.highlight_groups.count = 0;
+  // A new query starts from empty sets: nothing of the last one is combined into it.
+  for (DocSet& d : s.line_docs) d.clear();
+  s.result_docs.clear();
+  clear_expansions(p_);
+
+  bool in_word_field = true;
+  for (;;) {
+    if (in_word_field) {
+      const Next n = word_field();
+      if (n == Next::restart) return 1;
+      if (n == Next::escape) return 27;
+      if (n == Next::line_up) {
+        --v_;
+        continue;
+      }
+      if (n == Next::line_down) {
+        ++v_;
+        continue;
+      }
+      // The word field was left: on to the operator field.
+      if (advance_) {
+        if (v_ < LAST_LINE) {
+          ++v_;
+        } else {
+          beep(p_);
+        }
+        if (top_ < v_) top_ = v_;
+      }
+      set_cursor_visible(p_, 0);
+      if (v_ == 0) continue;
+      in_word_field = false;
+    }
+    show_status_line(p_, std::string_view(OPERATOR_STATUS), 79);
+    if (op(v_) == OP_NONE) op(v_) = OP_AND;
+    int chosen = op(v_);
+    const int r = choose_operator(p_, row(), chosen);
+    op(v_) = chosen;
+    if (!line().empty() && op(v_) != combined_op_[static_cast<std::size_t>(v_)]) {
+      combine_lines(p_, criteria().operators);
+      combined_op_[static_cast<std::size_t>(v_)] = op(v_);
+    }
+    if (r >= OP_AND && r <= OP_OFF) {
+      in_word_field = true;
+      continue;
+    }
+    switch (r) {
+      case KEY_DOWN:
+        if (top_ > v_) {
+          ++v_;
+        } else if (!line().empty() && v_ < LAST_LINE) {
+          ++v_;
+          top_ = v_;
+        }
+        break;
+      case KEY_UP:
+        if (line().empty()) unset_operator();
+        --v_;
+        if (v_ == 0) in_word_field = true;
+        break;
+      case KEY_LEFT:
+        if (line().empty()) unset_operator();
+        --v_;
+        in_word_field = true;
+        break;
+      case KEY_RIGHT: in_word_field = true; break;
+      case KEY_F10: show_titles(top_); set_cursor_visible(p_, 0); break;
+      case KEY_F2: draw_query_headings(p_); return 1;
+      case KEY_ESCAPE: return 27;
+      default: break;
+    }
+  }
+}
+
+}  // namespace
+
+void show_operator(Program& p, int row, int op, int attr) {
+  if (op < OP_AND || op > OP_OFF) return;
+  put_string(p, row, 16, OPERATOR_LABELS[op], attr);
+}
+
+int choose_operator(Program& p, int row, int& op) {
+  for (;;) {
+    show_operator(p, row, op, ACTIVE_ATTR);
+    const KeyCode k = read_key(p);
+    switch (k) {
+      case KEY_SPACE:
+        op = (op + 1) % 4;
+        break;
+      case KEY_ENTER:
+        show_operator(p, row, op, LABEL_ATTR);
+        return op;
+      case KEY_ESCAPE: case KEY_F2: case KEY_F10: case KEY_UP: case KEY_LEFT: case KEY_RIGHT: case KEY_DOWN:
+        show_operator(p, row, op, LABEL_ATTR);
+        return k;
+      case KEY_F1: show_help(p, HELP_OPERATOR); break;
+      default: beep(p);
+    }
+  }
+}
+
+void draw_query_headings(Program& p) {
+  fill_area(p, 2, 12, 12, 78, TEXT_ATTR);
+  put_string(p, 2, 58, "Documents   Combined", TEXT_ATTR);
+  put_string(p, 3, 60, "Found     Matches", TEXT_ATTR);
+  put_string(p, 4, 17, "Use ", TEXT_ATTR);
+  for (int r = 4; r <= 10; ++r) put_string(p, r, 21, ": ______________________________", TEXT_ATTR);
+}
+
+int enter_query(Program& p, int kind) {
+  QueryEntry q(p, kind);
+  return q.run();
+}
+
+int run_search_screen(Program& p, int row) {
+  const std::string& code = p.catalogue.current.code;
+  reset_index(p.search.index);
+  if (open_index(p, postings_path(code, row), dictionary_path(code, row)) != 0) return -1;
+  MAKE_WINDOW(p, QUERY_WINDOW, 1, 10, 13, 79, 1, TEXT_ATTR, TEXT_ATTR, 113);
+  open_window(p, QUERY_WINDOW);
+  int r = 0;
+  do {
+    draw_query_headings(p);
+    r = enter_query(p, row);
+  } while (r > 0 && r != 27);
+  close_window(p, QUERY_WINDOW);
+  set_cursor_visible(p, 0);
+  close_index(p.search.index);
+  return r;
+}
+
+KeyCode run_search_menu(Program& p, int menu_number, int& row) {
+  open_window(p, menu_number);
+  draw_menu_names(p, menu_number);
+  for (;;) {
+    const KeyCode k = run_menu(p, menu_number, row);
+    if (k == KEY_ENTER) {
+      p.shell.query_started = true;
+      run_search_screen(p, row);
+      show_status_hint(p, 0);
+      continue;
+    }
+    if (k == KEY_ESCAPE || k == KEY_LEFT || k == KEY_RIGHT || is_menu_accelerator(k)) {
+      close_window(p, menu_number);
+      return k;
+    }
+    beep(p);
+  }
+}
+
 }  // namespace qf

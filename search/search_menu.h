@@ -5,4 +5,13 @@ namespace qf {
 struct Program;
 // The Search entry of the main bar: menu 0 of the index kinds, then the search screen.
 KeyCode run_search_menu(Program& p, int menu_number, int& row);
+// The search screen of one index kind: -1 when its index cannot be opened, else the result of
+// the last query entry (27 after Escape).
+int run_search_screen(Program& p, int row);
+// One query, from empty lines: 1 to start again (F2), 27 to leave.
+int enter_query(Program& p, int kind);
+// The operator field of a query line: the operator (0-3) on Enter, or the key that left it.
+int choose_operator(Program& p, int row, int& op);
+void show_operator(Program& p, int row, int op, int attr);
+void draw_query_headings(Program& p);
 }  // namespace qf

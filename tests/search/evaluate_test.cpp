@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 
 #include "search/evaluate.h"
 #include "search/index_files.h"
@@ -12,46 +11,6 @@
 
 namespace qf::test {
 namespace {
-
-FixtureBlocks in_blocks(std::map<std::string, std::vector<FixturePosting>> keys, std::size_t per_block = 40) {
-  FixtureBlocks blocks;
-  for (auto& [key, postings] : keys) {
-    if (blocks.empty() || blocks.back().size() == per_block) blocks.emplace_back();
-    blocks.back().push_back(fk(key, postings));
-  }
-  return blocks;
-}
-
-std::map<std::string, std::vector<FixturePosting>> word_keys() {
-  std::map<std::string, std::vector<FixturePosting>> k;
-  k["cat"] = {{1, {0, 10}}, {2, {5}}, {3, {0}}, {4, {3}}};
-  k["sat"] = {{1, {1}}, {2, {7}}, {3, {2}}, {4, {1}}};
-  k["cut"] = {{7, {0}}};
-  k["cart"] = {{8, {0}}};
-  k["ct"] = {{9, {0}}};
-  k["the"] = {{5, {3, 4}}, {6, {3, 5}}};
-  // 20 documents hold both; the phrase stands in the even ones (three batches of eight).
-  for (int d = 10; d < 30; ++d) {
-    k["alpha"].push_back({d, {100}});
-    k["beta"].push_back({d, {d % 2 == 0 ? 101 : 150}});
-  }
-  for (int d = 100; d < 1200; ++d) {
-    k["big"].push_back({d, {d % 50}});
-    k["deal"].push_back({d, {d % 50 + 1}});
-  }
-  char buf[8];
-  for (int i = 0; i < 99; ++i) {
-    std::snprintf(buf, sizeof buf, "wa%02d", i);
-    k[buf] = {{2000 + i, {0}}};
-  }
-  for (int i = 0; i < 60; ++i) {
-    std::snprintf(buf, sizeof buf, "wb%02d", i);
-    k[buf] = {{3000 + i, {0}}};
-    std::snprintf(buf, sizeof buf, "wc%02d", i);
-    k[buf] = {{4000 + i, {0}}};
-  }
-  return k;
-}
 
 struct EvaluateTest : ::testing::Test {
   ProgramFixture f;

@@ -58,7 +58,9 @@ TEST(MainBar, KeysMoveTheHighlight) {
       {"b", 1, 0},           {"C", 2, 0},           {"Alt-D", 3, 0},        {"p", 4, 0},
       {"E", 5, 0},           {"Alt-E Alt-S", 0, 0}, {"s", 0, 1},            {"Alt-B Alt-B", 1, 1},
       {"Esc", 5, 0},         {"Alt-X", 5, 0},       {"x", 0, 1},            {"F5", 0, 1},
-      {"Enter", 0, 0},       {"Right Enter", 1, 0},
+      // Enter in the Search or Browse menu opens an index, which this disc lacks: the
+      // "No indexes available" box sounds its warning.
+      {"Enter", 0, 1},       {"Right Enter", 1, 1},
   };
   for (const MoveCase& c : cases) {
     BarRun run(c.keys);

@@ -14,6 +14,7 @@
 #include "tools/qfmkdisc/builder.h"
 #include "tools/qfmkdisc/catalogue.h"
 #include "tools/qfmkdisc/charset.h"
+#include "tools/qfmkdisc/listing.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -171,6 +172,32 @@ TEST_F(Builder, CatalogueRecordsAndContentsTree) {
   EXPECT_EQ(text_field(t0), "Alpha");
   EXPECT_EQ(t1.substr(0, 12), "S DB001.txt ");
   EXPECT_EQ(text_field(t1), "Beta");
+}
+
+TEST_F(Builder, ListsTheDiscAsItWasWritten) {
+  simple_disc(
+      "Part one\n"
+      "    doc: a.txt\n"
+      "    figure: p.pgm | A picture\n"
+      "        audio: 00100010.aud\n"
+      "doc: a.txt | A again, with a text long enough to need a continuation record in the catalogue "
+      "and a second line on the screen\n");
+  write("db/a.txt", "Title: Alpha\n\nAlpha's text.\n");
+  write("db/p.pgm", "P2 1 1 255 0\n");
+  ASSERT_EQ(build(true), 0) << error_;
+  std::string listing;
+  ASSERT_TRUE(qfmkdisc::list_disc(disc(), listing, error_)) << error_;
+  EXPECT_EQ(listing,
+            "Documents in packages\n"
+            "1 document, 14 catalogue records\n"
+            "\n"
+            "CODE: A database  [TX_CODE]\n"
+            "  Part one\n"
+            "    Alpha  = DB000.txt\n"
+            "    A picture  = DBFFK.scf + 00100010.aud\n"
+            "  A again, with a text long enough to need a continuation record in the catalogue and "
+            "a second line on the screen  = DB000.txt\n");
+  EXPECT_FALSE(qfmkdisc::list_disc(source(), listing, error_));
 }
 
 TEST_F(Builder, DocumentsOnlyASearchFinds) {

@@ -1,0 +1,273 @@
+#include "catalogue/title_list.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/entry_list.h"
+#include "documents/viewer.h"
+#include "shell/program.h"
+#include "ui/help.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
+
+namespace qf {
+
+namespace {
+
+constexpr int SLICE_LINE_LIMIT = 175;
+constexpr int MAX_VISIBLE_LINES = 13;
+constexpr int LIST_TOP = 9;
+constexpr int TEXT_ATTR = 31;
+constexpr int HIGHLIGHT_ATTR = 113;
+constexpr int HELP_TITLE_LIST = 10;
+
+class TitleList {
+ public:
+  TitleList(Program& p, int term_count, const TermList* terms) : p_(p), term_count_(term_count), terms_(terms) {}
+  void run();
+
+ private:
+  EntryList& list() { return p_.entries; }
+  int lines() const { return p_.entries.count; }
+  int entries() const { return static_cast<int>(first_lines_.size()); }
+  int first_line(int entry) const { return first_lines_[static_cast<std::size_t>(entry)]; }
+  int last_line(int entry) const { return entry + 1 < entries() ? first_line(entry + 1) - 1 : lines() - 1; }
+  int entry_of_line(int line) const {
+    int e = 0;
+    while (e + 1 < entries() && first_line(e + 1) <= line) ++e;
+    return e;
+  }
+  int rank_in_slice() const { return cur_ + 1; }
+
+  void build(int first_rank);
+  void draw();
+  void highlight(int attr);
+  void slice_forward();
+  void slice_back();
+  void down();
+  void up();
+  void page_down();
+  void page_up();
+  bool end_is_last() const { return cur_ == entries() - 1 && e_ + SLICE_DOCUMENTS - 1 >= total_; }
+  // 1 or 2 from the viewer: the next or previous document, opened at once while there is one.
+  void open_current();
+
+  Program& p_;
+  int term_count_;
+  const TermList* terms_;
+  int total_ = 0;
+  int e_ = 1;     // rank of the slice's first document
+  int top_ = 0;   // first line shown
+  int v_ = 1;     // lines shown
+  int cur_ = 0;   // current entry of the slice
+  std::vector<int> first_lines_;
+};
+
+void TitleList::build(int first_rank) {
+  e_ = std::max(1, first_rank);
+  build_title_slice(p_, e_, SLICE_DOCUMENTS);
+  first_lines_.clear();
+  for (int i = 0; i < lines(); ++i) {
+    const char k = list().lines[static_cast<std::size_t>(i)].kind;
+    if (k == 'S' || k == 'A') first_lines_.push_back(i);
+  }
+  if (first_lines_.empty() && lines() > 0) first_lines_.push_back(0);
+}
+
+void TitleList::draw() {
+  for (int i = 0; i < v_; ++i) {
+    const int row = LIST_TOP + 1 + i;
+    fill_area(p_, row, 1, row, 78, TEXT_ATTR);
+    const int line = top_ + i;
+    if (line < lines()) put_string(p_, row, 2, list().lines[static_cast<std::size_t>(line)].text, TEXT_ATTR);
+  }
+}
+
+void TitleList::highlight(int attr) {
+  if (entries() == 0) return;
+  for (int line = first_line(cur_); line <= last_line(cur_); ++line)
+    if (line >= top_ && line < top_ + v_) set_attr_run(p_, LIST_TOP + 1 + (line - top_), 1, 78, attr);
+}
+
+// The next 50 documents come in behind the slice; what is in view stays where it is.
+void TitleList::slice_forward() {
+  if (entries() <= SLICE_STEP) return;
+  const int dropped = first_line(SLICE_STEP);
+  build(e_ + SLICE_STEP);
+  top_ = std::max(0, top_ - dropped);
+  cur_ = std::clamp(cur_ - SLICE_STEP, 0, std::max(0, entries() - 1));
+}
+
+void TitleList::slice_back() {
+  const int old_e = e_;
+  build(std::max(1, e_ - SLICE_STEP));
+  const int added = old_e - e_;
+  if (added <= 0 || added >= entries()) return;
+  const int added_lines = first_line(added);
+  top_ += added_lines;
+  cur_ += added;
+}
+
+void TitleList::down() {
+  if (e_ + SLICE_DOCUMENTS - 1 < total_ && rank_in_slice() > 70) slice_forward();
+  if (cur_ + 1 >= entries()) {
+    beep(p_);
+    return;
+  }
+  ++cur_;
+  if (last_line(cur_) >= top_ + v_) top_ = last_line(cur_) - v_ + 1;
+}
+
+void TitleList::up() {
+  if (e_ > 1 && rank_in_slice() < 10) slice_back();
+  if (cur_ == 0) {
+    beep(p_);
+    return;
+  }
+  --cur_;
+  if (first_line(cur_) < top_) top_ = first_line(cur_);
+}
+
+void TitleList::page_down() {
+  if (e_ + SLICE_DOCUMENTS - 1 < total_ && rank_in_slice() > 55) slice_forward();
+  if (top_ + v_ >= lines()) {
+    beep(p_);
+    return;
+  }
+  top_ = std::min(top_ + v_ - 1, lines() - v_);
+  cur_ = entry_of_line(top_);
+  top_ = first_line(cur_);
+}
+
+void TitleList::page_up() {
+  if (e_ > 1 && rank_in_slice() < 20) slice_back();
+  if (top_ == 0 && cur_ == 0) {
+    beep(p_);
+    return;
+  }
+  if (top_ < v_) {
+    top_ = 0;
+    cur_ = 0;
+    return;
+  }
+  top_ -= v_ - 1;
+  int e = entry_of_line(top_);
+  if (first_line(e) < top_ && e + 1 < entries()) ++e;
+  cur_ = e;
+  top_ = first_line(e);
+}
+
+void TitleList::open_current() {
+  for (;;) {
+    const EntryLine& line = list().lines[static_cast<std::size_t>(first_line(cur_))];
+    const int r = open_document_view(p_, line.code, line.text, term_count_, terms_);
+    if (r != 1 && r != 2) break;
+    const bool forward = r == 1;
+    if (forward && e_ + SLICE_DOCUMENTS - 1 < total_ && rank_in_slice() > 70) slice_forward();
+    if (!forward && e_ > 1 && rank_in_slice() < 10) slice_back();
+    const int next = cur_ + (forward ? 1 : -1);
+    if (next < 0 || next >= entries()) {
+      close_window(p_, VIEWER_WINDOW);
+      draw();
+      beep(p_);
+      return;
+    }
+    cur_ = next;
+    if (last_line(cur_) >= top_ + v_) top_ = last_line(cur_) - v_ + 1;
+    if (first_line(cur_) < top_) top_ = first_line(cur_);
+  }
+  draw();
+}
+
+void TitleList::run() {
+  total_ = p_.search.result_docs.count();
+  if (total_ == 0) {
+    beep(p_);
+    return;
+  }
+  build(1);
+  if (entries() == 0) {
+    beep(p_);
+    return;
+  }
+  if (total_ == 1) {
+    const EntryLine& line = list().lines[static_cast<std::size_t>(first_line(0))];
+    open_document_view(p_, line.code, line.text, term_count_, terms_);
+    close_window(p_, VIEWER_WINDOW);
+    return;
+  }
+  v_ = std::min(lines(), MAX_VISIBLE_LINES);
+  MAKE_WINDOW(p_, TITLE_LIST_WINDOW, LIST_TOP, 0, v_ + LIST_TOP + 1, 79, 1, TEXT_ATTR, TEXT_ATTR, HIGHLIGHT_ATTR);
+  open_window(p_, TITLE_LIST_WINDOW);
+  show_status_hint(p_, 1);
+  draw();
+  for (;;) {
+    highlight(HIGHLIGHT_ATTR);
+    KeyCode k = read_key(p_);
+    if (numlock_on(p_)) k = keypad_to_cursor(k);
+    highlight(TEXT_ATTR);
+    switch (k) {
+      case KEY_DOWN: down(); break;
+      case KEY_UP: up(); break;
+      case KEY_PGDN: page_down(); break;
+      case KEY_PGUP: page_up(); break;
+      case KEY_HOME:
+        if (e_ == 1 && cur_ == 0) {
+          beep(p_);
+          break;
+        }
+        if (e_ != 1) build(1);
+        top_ = 0;
+        cur_ = 0;
+        break;
+      case KEY_END:
+        if (end_is_last()) {
+          beep(p_);
+          break;
+        }
+        if (total_ - (SLICE_DOCUMENTS - 1) > e_) build(total_ - (SLICE_DOCUMENTS - 1));
+        cur_ = std::max(0, entries() - 1);
+        top_ = std::max(0, lines() - v_);
+        break;
+      case KEY_ENTER:
+      case KEY_F10:
+        open_current();
+        break;
+      case KEY_F1: show_help(p_, HELP_TITLE_LIST); break;
+      case KEY_ESCAPE:
+        close_window(p_, TITLE_LIST_WINDOW);
+        return;
+      default: beep(p_); continue;
+    }
+    draw();
+  }
+}
+
+}  // namespace
+
+int build_title_slice(Program& p, int first_rank, int count) {
+  EntryList& list = p.entries;
+  list.clear();
+  const DocSet& set = p.search.result_docs;
+  int rank = 0;
+  int counted = 0;
+  for (int d = 0; d < MAX_DOCUMENTS && counted < count; ++d) {
+    if (!set.has(d)) continue;
+    ++rank;
+    if (rank < first_rank) continue;
+    ++counted;
+    if (list.count >= SLICE_LINE_LIMIT) continue;  // counted, but not shown
+    int n = title_record_of(p, d);
+    if (n > 0) append_entry(p, n);
+  }
+  return counted;
+}
+
+void show_title_list(Program& p, int term_count, const TermList* terms) {
+  TitleList list(p, term_count, terms);
+  list.run();
+}
+
+}  // namespace qf
