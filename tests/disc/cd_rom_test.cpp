@@ -117,7 +117,6 @@ TEST(CdRom, ClipKinds) {
 
 TEST(CdRom, RepeatingClipPlaysAgainUntilEscape) {
   Cd cd;
-  std::string keys;
   cd.keys("@ahead x");  // not Escape: read and dropped
   play_audio_clip(cd.p(), "00100001.aur");
   // Each pass is a stop and a play; after the last pass the drive is silenced.
@@ -148,7 +147,9 @@ TEST(CdRom, WaitSeconds) {
     cd.keys("@ahead Esc");
     EXPECT_EQ(wait_seconds(cd.p(), c.seconds, c.no_escape), c.result) << c.seconds << c.no_escape;
     EXPECT_EQ(cd.machine.keyboard.keys_left(), c.keys_left) << c.seconds << c.no_escape;
-    if (c.result == 0) EXPECT_GT(cd.seconds(), c.seconds - 1.0);
+    if (c.result == 0) {
+      EXPECT_GT(cd.seconds(), c.seconds - 1.0);
+    }
   }
 }
 

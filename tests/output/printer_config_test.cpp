@@ -86,32 +86,11 @@ TEST(PrinterMenu, AKeyThatClosesASubmenuStaysThere) {
 }
 
 // A DOS whose writes can be made to fail, as on a full disk.
-class FullDiskDos : public platform::Dos {
+class FullDiskDos : public test::ForwardingDos {
  public:
-  explicit FullDiskDos(platform::Dos& inner) : in_(inner) {}
+  using ForwardingDos::ForwardingDos;
   bool full = false;
-  char current_drive() override { return in_.current_drive(); }
-  bool drive_exists(char l) override { return in_.drive_exists(l); }
-  bool select_drive(char l) override { return in_.select_drive(l); }
-  std::string current_directory(char d) override { return in_.current_directory(d); }
-  bool change_directory(std::string_view p) override { return in_.change_directory(p); }
-  int open(std::string_view p, platform::OpenMode m) override { return in_.open(p, m); }
-  int create(std::string_view p) override { return in_.create(p); }
-  long read(int h, void* b, long n) override { return in_.read(h, b, n); }
-  long write(int h, const void* b, long n) override { return full ? (n > 2 ? 2 : 0) : in_.write(h, b, n); }
-  long seek(int h, long o, platform::SeekOrigin w) override { return in_.seek(h, o, w); }
-  long length(int h) override { return in_.length(h); }
-  int close(int h) override { return in_.close(h); }
-  std::optional<std::uint16_t> file_date(std::string_view p) override { return in_.file_date(p); }
-  bool exists(std::string_view p) override { return in_.exists(p); }
-  std::optional<std::string> get_env(std::string_view n) override { return in_.get_env(n); }
-  bool set_env(std::string_view n, std::string_view v) override { return in_.set_env(n, v); }
-  void console_write(std::string_view t) override { in_.console_write(t); }
-  void take_over_screen() override { in_.take_over_screen(); }
-  bool screen_taken_over() const override { return in_.screen_taken_over(); }
-
- private:
-  platform::Dos& in_;
+  long write(int h, const void* b, long n) override { return full ? (n > 2 ? 2 : 0) : ForwardingDos::write(h, b, n); }
 };
 
 struct ConfigRun {

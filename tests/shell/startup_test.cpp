@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogue_state.h"
 #include "shell/program.h"
+#include "shell/run.h"
 #include "tests/shell/shell_fixture.h"
 
 namespace qf {
@@ -190,6 +191,22 @@ TEST(Startup, NoExtensionReadsTheDiscFromTheStartupDrive) {
   EXPECT_EQ(s.program().catalogue.current.title, "A disc copied to the hard disk");
 }
 
+TEST(Startup, StartedFromAFolderOfTheHardDisk) {
+  test::TempFolder home, disc;
+  test::write_disc(home, {{"HOME", "Read from the root of C"}});
+  home.write("WORK/helptext", test::help_topic(4, {"Help from the start-up folder"}));
+  HeadlessSession s(home.path(), {disc.path()}, false);
+  ASSERT_TRUE(s.machine().dos.change_directory("\\WORK"));
+  s.run("Enter Esc Alt-D Alt-D F1 @screen Esc Alt-X y");
+  EXPECT_EQ(s.program().shell.startup_directory, "C:\\WORK");
+  EXPECT_EQ(s.program().catalogue.current.title, "Read from the root of C");
+  ASSERT_EQ(s.snapshots().size(), 1u);
+  EXPECT_NE(s.snapshots()[0].find("Help from the start-up folder"), std::string::npos);
+  // The settings go back to the start-up folder.
+  EXPECT_TRUE(std::filesystem::exists(home.path() / "WORK" / "PRINTER.CFG"));
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "PRINTER.CFG"));
+}
+
 TEST(Startup, DriveOptionNamesTheDisc) {
   ShellRun r;
   test::write_disc(r.home, {{"HOME", "On drive C"}});
@@ -220,6 +237,22 @@ TEST(Startup, PublisherTextAndDisclaimer) {
   EXPECT_NE(rows[22].find(" Press RETURN to Accept, ESCAPE to Quit "), std::string::npos);
   EXPECT_EQ(s.tones().size(), 1u);  // x
   EXPECT_EQ(s.attr(2, 1), 113);     // accepted: the bar
+}
+
+TEST(Startup, OnAGraphicsDisplayThePublisherScreenNeedsItsPicture) {
+  ShellRun r;
+  r.disc.write("publish.txt", "From the publisher\n");
+  r.disc.write("disclaim.txt", "Read me\n");
+  HeadlessSession& s = r.run("Enter @screen", {"-vstdvga"});
+  ASSERT_EQ(s.snapshots().size(), 1u);
+  EXPECT_EQ(s.snapshots()[0].find("From the publisher"), std::string::npos);
+  ShellRun with_picture;
+  with_picture.disc.write("publish.txt", "From the publisher\n");
+  with_picture.disc.write("publish.scf", "picture");
+  with_picture.disc.write("disclaim.txt", "Read me\n");
+  HeadlessSession& t = with_picture.run("Enter @screen", {"-vstdvga"});
+  ASSERT_EQ(t.snapshots().size(), 1u);
+  EXPECT_NE(t.snapshots()[0].find("From the publisher"), std::string::npos);
 }
 
 TEST(Startup, EmptyDisclaimerShowsOnlyThePromptAndEscapeQuits) {
@@ -302,6 +335,29 @@ TEST(Startup, DisplayNotInTextModeEndsAtOnce) {
   EXPECT_EQ(r.session->run("Enter"), 1);
   EXPECT_EQ(r.session->console_output(), "Video must be in 80 column text mode");
   EXPECT_FALSE(std::filesystem::exists(r.home.path() / "PRINTER.CFG"));
+}
+
+// A DOS without room in its environment.
+class NoEnvironmentDos : public test::ForwardingDos {
+ public:
+  using ForwardingDos::ForwardingDos;
+  std::optional<std::string> get_env(std::string_view) override { return std::nullopt; }
+  bool set_env(std::string_view, std::string_view) override { return false; }
+};
+
+TEST(Startup, TmpThatCannotBeSetEndsTheRun) {
+  test::TempFolder home;
+  platform::HeadlessPlatform machine;
+  machine.dos.map_drive('C', home.path());
+  machine.dos.select_drive('C');
+  NoEnvironmentDos dos(machine.dos);
+  platform::Platform platform{machine.video, machine.keyboard, machine.clock, machine.speaker, dos, machine.cdrom,
+                              machine.printer};
+  Program p(platform);
+  EXPECT_EQ(run_program(p, {}), 0);
+  EXPECT_EQ(machine.dos.console_output.substr(0, 46), "Cannot set TMP environment string, exiting...\n");
+  EXPECT_GE(machine.clock.elapsed(), 30u);
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "PRINTER.CFG"));
 }
 
 }  // namespace
