@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "shell/headless_runner.h"
 #include "tests/support/temp_folder.h"
 
@@ -84,6 +85,12 @@ struct ShellRun {
     std::string s = session->row_text(r);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
+  }
+  // The glyphs of n cells from (r, c).
+  std::string cells(int r, int c, int n) const {
+    std::string out;
+    for (int i = c; i < c + n && i < 80; ++i) out += platform::cp437_to_utf8(session->machine().video.char_at(r, i));
+    return out;
   }
   bool screen_has(std::string_view text) const { return session->screen_text().find(text) != std::string::npos; }
 };
