@@ -6,6 +6,8 @@
 #include <string>
 
 #include "shell/headless_runner.h"
+#include "shell/main_bar.h"
+#include "shell/program.h"
 #include "tests/support/temp_folder.h"
 #include "tools/qfmkdisc/builder.h"
 
@@ -118,6 +120,21 @@ TEST(BuilderDisc, WideTableFromTheSelectionsMenu) {
   EXPECT_TRUE(has(a[1], "Arrow Keys, Tab, Shift Tab, move thru table, F7 Print, F8 Copy, ESCape to text"));
   // Shifted to the widest line's end: 40 columns in.
   EXPECT_FALSE(has(a[2], "Generation 1 |"));
+}
+
+TEST(BuilderDisc, LeftAndRightAtLevelOneMoveTheBar) {
+  BuiltDisc plain(false);
+  for (const auto& [keys, entry] : {std::pair{"Left", 1}, std::pair{"Right", 3}, std::pair{"Enter Left Right Esc Left", 1}}) {
+    HeadlessSession s(plain.home.path(), {plain.disc});
+    s.run(std::string(TO_CONTENTS) + keys + " @screen");
+    const MainBarItem& m = MAIN_BAR[static_cast<std::size_t>(entry)];
+    EXPECT_EQ(s.attr(2, m.column + 1), 113) << keys;
+    EXPECT_EQ(s.attr(2, MAIN_BAR[2].column + 1), 31) << keys;
+    // Deeper than level 1 the keys only beep.
+    const int beeps = std::string_view(keys).starts_with("Enter") ? 2 : 0;
+    EXPECT_EQ(static_cast<int>(s.tones().size()), beeps) << keys;
+    EXPECT_FALSE(s.program().ui.windows[35].open) << keys;
+  }
 }
 
 }  // namespace

@@ -76,8 +76,9 @@ TEST(PrintCli, FileTargetsAreAppendedAndHeadlessRunsOtherwiseKeepPrintoutsToThem
 }
 
 TEST(PrintCli, MalformedPrinterOptions) {
+  test::TempFolder disc;
   for (const char* bad : {"--printer LPT9=/tmp/x", "--printer LPT1", "--printer LPT1="}) {
-    const CommandRun r = run(std::string(QF_EXECUTABLE) + " --headless " + bad + " --keys Esc");
+    const CommandRun r = run(std::string(QF_EXECUTABLE) + " --headless --disc '" + disc.path().string() + "' " + bad + " --keys Esc");
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_NE(r.out.find("qf: --printer"), std::string::npos) << r.out;
   }
