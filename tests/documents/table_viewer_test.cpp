@@ -125,6 +125,47 @@ TEST(TableViewer, TextSelectionShowsTheOtherStatusLine) {
   EXPECT_EQ(f.shots[0].text(3), line_of(t, 2).substr(10, 80));
 }
 
+TEST(TableViewer, LargeTablesPageThroughEveryLine) {
+  TableFixture f;
+  const int lines = 1500;  // about 90 KB: the window slides many times
+  const std::string t = table("Big", lines, 60);
+  f.disc.write("QF/GENT/GENT0001.tab", t);
+  std::string keys = "@screen";
+  const int pages = (lines + 1 - 23) / 21 + 1;
+  for (int i = 0; i < pages; ++i) keys += " PgDn @screen";
+  keys += " Home @screen End @screen Esc";
+  f.show("GENT0001.tab", keys);
+  ASSERT_EQ(f.shots.size(), static_cast<std::size_t>(pages + 3));
+  for (int i = 0; i < pages; ++i) {
+    // 23 rows below the title; each PgDn moves 21 lines, the last one up to the closing line.
+    const int top = std::min(i * 21, lines + 1 - 23);
+    ASSERT_EQ(f.shots[static_cast<std::size_t>(i)].text(1), line_of(t, top)) << i;
+  }
+  EXPECT_EQ(f.shots[static_cast<std::size_t>(pages + 1)].text(1), line_of(t, 0));
+  const Screen& end = f.shots[static_cast<std::size_t>(pages + 2)];
+  EXPECT_EQ(end.text(23), "");
+  EXPECT_EQ(end.text(22), line_of(t, lines - 1));
+  EXPECT_EQ(end.text(1), line_of(t, lines - 22));
+}
+
+TEST(TableViewer, RowsLongerThanItsWindow) {
+  TableFixture f;
+  std::string t = "$Title{Long rows}\r\n";
+  for (int i = 0; i < 50; ++i) t += "R" + std::to_string(i) + " " + std::string(1800, 'x') + "|\r\n";
+  f.disc.write("QF/GENT/GENT0001.tab", t);
+  std::string keys = "@screen End @screen Home @screen";
+  for (int i = 0; i < 200; ++i) keys += " Tab";
+  keys += " @screen Esc";
+  f.show("GENT0001.tab", keys);
+  ASSERT_EQ(f.shots.size(), 4u);
+  EXPECT_EQ(f.shots[0].text(23).substr(0, 4), "R22 ");
+  EXPECT_EQ(f.shots[1].text(22).substr(0, 4), "R49 ");
+  EXPECT_EQ(f.shots[2].rows, f.shots[0].rows);
+  // Shifted to the end of the widest rows (R10 on), their closing bar in column 79.
+  EXPECT_EQ(f.shots[3].row(11)[79], '|');
+  EXPECT_EQ(f.shots[3].row(1)[78], '|');
+}
+
 TEST(Selections, MenuOpensTablesFromTheViewer) {
   ViewerFixture f;
   const std::string t = table("Tribes", 5, 90);
