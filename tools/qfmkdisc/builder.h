@@ -16,7 +16,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace qfmkdisc {
 
@@ -28,6 +30,11 @@ struct BuildSummary {
   unsigned databases = 0;
   unsigned documents = 0;  // over all databases; document numbers run 0 .. documents-1
   unsigned records = 0;    // records in MENUTEXT.DAT
+  std::vector<std::string> document_names;  // by document number, e.g. "DB000.txt"
+  // The disc name of every file written from a source file, by the source file's path
+  // relative to the source folder with '/' between its parts ("db/a.txt" -> "DB000.txt").
+  // A file that is both a document and a text selection has the name of its first use.
+  std::map<std::string, std::string> file_names;
 };
 
 // Builds the disc described by the folder `source` into the folder `out`.
