@@ -11,8 +11,15 @@
 //   help.txt, messages.txt, disclaim.txt, publish.txt   (optional)
 //
 // Typical use in a test:
+//   write src/disc.txt          "database: db\n"
+//   write src/db/database.txt   "code: CODE\ntitle: A database\n"
+//   write src/db/contents.txt   "doc: a.txt\n"
+//   write src/db/a.txt          "Title: Alpha\n\nThe text.\n"
 //   std::string error;
-//   ASSERT_EQ(qfmkdisc::build_disc(src, disc, {}, error), 0) << error;
+//   qfmkdisc::BuildSummary summary;
+//   ASSERT_EQ(qfmkdisc::build_disc(src, disc, {}, error, &summary), 0) << error;
+//   summary.file_names.at("db/a.txt") is the document's name on the disc ("CO000.txt"),
+//   which lies in disc/QF/CO00/.
 #pragma once
 
 #include <filesystem>
