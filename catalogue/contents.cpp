@@ -47,7 +47,6 @@ void build_level1(Program& p, int head) {
   c.keeping_level1 = true;
   build_list(p, head);
   c.keeping_level1 = false;
-  c.list_holds_level1 = true;
   c.prepared_section = head;
 }
 
@@ -94,14 +93,12 @@ class ContentsScreen {
       if (c.prepared_section == head && c.level1_copy.count > 0 && !p_.shell.query_started) {
         read_section_kind(p_, head);
         p_.entries = c.level1_copy;
-        c.list_holds_level1 = true;
       } else {
         build_level1(p_, head);
         p_.shell.query_started = false;
       }
     } else {
       build_list(p_, c.start_record[static_cast<std::size_t>(level_)]);
-      c.list_holds_level1 = false;
     }
   }
 

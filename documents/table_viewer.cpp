@@ -117,7 +117,7 @@ class TableView {
   int bottom() const { return rows_.back(); }
   // Whether a line follows the bottom row.
   bool more_below() const { return bottom() != NO_LINE && window_.next_line(bottom()) != NO_LINE; }
-  bool at_body_top() const { return window_.first() == 1 && rows_.front() == body_; }
+  bool at_body_top() const { return rows_.front() == NO_LINE || (window_.first() == 1 && rows_.front() == body_); }
 
   void widen(int offset) {
     if (offset != NO_LINE) widest_ = std::max(widest_, window_.line_length(offset));

@@ -158,7 +158,8 @@ class Viewer {
   }
 
   bool bottom_past_end() const { return rows_[VIEW_ROWS - 1] == PAST_END; }
-  bool at_body_top() const { return window_.first() == 1 && rows_[0] == body_; }
+  // A body that lies beyond the text read has no first line to leave either.
+  bool at_body_top() const { return rows_[0] == PAST_END || (window_.first() == 1 && rows_[0] == body_); }
 
   void layout(int start) {
     int at = window_.has_line(start) ? start : PAST_END;

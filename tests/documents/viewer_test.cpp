@@ -257,5 +257,18 @@ TEST(Viewer, PlainAndPackedDiscsShowTheSameScreens) {
   }
 }
 
+TEST(Viewer, DocumentWithoutBody) {
+  for (const char* doc : {"$Title{Only a header}\r\n", "", "\r\n\r\n  \r\n"}) {
+    ViewerFixture f;
+    f.document("GEN00001.txt", doc);
+    f.keys("@screen Up Down PgUp PgDn Home End Esc");
+    EXPECT_EQ(open_document_view(f.p(), "GEN00001.txt", "T", 0, nullptr), 0) << doc;
+    EXPECT_EQ(f.beeps(), 6) << doc;
+    bool end_shown = false;
+    for (int r = 1; r < 4; ++r) end_shown = end_shown || f.shots[0].text(r).ends_with("<< END OF TEXT >>");
+    EXPECT_TRUE(end_shown) << doc;
+  }
+}
+
 }  // namespace
 }  // namespace qf
