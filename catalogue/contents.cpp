@@ -179,6 +179,12 @@ class ContentsScreen {
   // The key's action: 0 to stay, or the key that leaves the contents.
   KeyCode act(KeyCode k) {
     const int v = record().bottom - record().top - 1;
+    const bool moves = k == KEY_DOWN || k == KEY_UP || k == KEY_PGDN || k == KEY_PGUP || k == KEY_HOME || k == KEY_END;
+    if (count() == 0 && (moves || k == KEY_ENTER)) {
+      // An empty list has nothing to move to or choose.
+      beep(p_);
+      return 0;
+    }
     switch (k) {
       case KEY_DOWN:
         if (!move_down()) beep(p_);

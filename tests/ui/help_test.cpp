@@ -175,7 +175,7 @@ TEST(Messages, BlocksAreNumberedInFileOrder) {
   std::vector<std::string> block;
   ASSERT_TRUE(read_message_block(p, 2, 11, block));
   EXPECT_EQ(block, (std::vector<std::string>{"Bye\n"}));
-  EXPECT_EQ(get_banner_line(p), "  The banner line");
+  EXPECT_EQ(get_banner_line(p), "  The banner line\n");
   EXPECT_FALSE(read_message_block(p, 3, 11, block));
 }
 
