@@ -180,8 +180,9 @@ TEST(Startup, AUsageErrorPrintsTheUsageAndWritesNothing) {
 TEST(Startup, NoExtensionReadsTheDiscFromTheStartupDrive) {
   ShellRun r;
   test::write_disc(r.home, {{"HOME", "A disc copied to the hard disk"}});
-  HeadlessSession& s = r.run("Enter @screen Esc", {}, false);
-  // The extension-missing dialog comes first and waits for Escape.
+  HeadlessSession& s = r.run("Enter @screen x Enter Esc", {}, false);
+  // The extension-missing dialog comes first and waits for Escape; other keys beep.
+  EXPECT_EQ(s.tones().size(), 2u);
   ASSERT_EQ(s.snapshots().size(), 1u);
   const std::string& shot = s.snapshots()[0];
   EXPECT_NE(shot.find("    Have you installed MS-CDEX?   "), std::string::npos);

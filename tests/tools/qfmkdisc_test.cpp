@@ -51,7 +51,7 @@ class Fixture : public ::testing::Test {
   int build(bool packed = false) {
     qfmkdisc::BuildOptions options;
     options.packed = packed;
-    return qfmkdisc::build_disc(source(), disc(), options, error_);
+    return qfmkdisc::build_disc(source(), disc(), options, error_, &summary_);
   }
 
   std::string read(const std::string& rel) const {
@@ -65,6 +65,7 @@ class Fixture : public ::testing::Test {
   std::string record(unsigned n) const { return read("MENUTEXT.DAT").substr((n - 1) * 128, 126); }
 
   std::string error_;
+  qfmkdisc::BuildSummary summary_;
   fs::path root_;
 };
 
@@ -212,6 +213,10 @@ TEST_F(Builder, DocumentsOnlyASearchFinds) {
   EXPECT_EQ(text_field(record(u32(idx, 0))), "Beta");
   EXPECT_EQ(text_field(record(u32(idx, 4))), "Alpha");
   EXPECT_EQ(text_field(record(u32(idx, 8))), "Gamma");
+  EXPECT_EQ(summary_.documents, 3u);
+  EXPECT_EQ(summary_.document_names, (std::vector<std::string>{"DB000.txt", "DB001.txt", "DB002.txt"}));
+  EXPECT_EQ(summary_.file_names.at("db/more/c.txt"), "DB002.txt");
+  EXPECT_EQ(summary_.file_names.at("db/a.txt"), "DB001.txt");
   const unsigned head = number_field(record(3));
   auto rec = [this](unsigned n) { return record(n); };
   EXPECT_EQ(walk(this, rec, head, read("MENUTEXT.DAT").size() / 128), "Beta=DB000.txt");
