@@ -169,7 +169,6 @@ LC_ALL=C awk -F '\t' -v dir="$src/devil" -v dict="$src/devil.dict" '
 BEGIN {
   b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
   for (i = 1; i <= 64; i++) val[substr(b64, i, 1)] = i - 1
-  RS_SAVE = RS
   # Read the whole dictionary text once.
   while ((getline line < dict) > 0) text = text line "\n"
   close(dict)
