@@ -1,12 +1,10 @@
 #include "documents/table_viewer.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
-#include <vector>
 
-#include "documents/document_header.h"
 #include "disc/disc_dialogs.h"
+#include "documents/document_header.h"
 #include "documents/text_rows.h"
 #include "documents/text_window.h"
 #include "output/copy_to_file.h"

@@ -1,11 +1,10 @@
 #include "documents/viewer.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
-#include "documents/highlight.h"
 #include "disc/disc_dialogs.h"
+#include "documents/highlight.h"
 #include "documents/selections.h"
 #include "documents/text_rows.h"
 #include "documents/text_window.h"
