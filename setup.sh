@@ -26,22 +26,15 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir"
 }
 
-demo_disc() {  # demo_disc BUILD_DIR
-  bash demo/make-demo-disc.sh "$1/qfmkdisc" "$1/demo-disc"
-}
-
 case $what in
   demo)
     build build/release
-    demo_disc build/release
     exec build/release/qf "${@:2}"
     ;;
   test)
     build build/release
-    demo_disc build/release
     ctest --test-dir build/release --output-on-failure -j "$(nproc)"
     build build/asan -DQF_SANITIZE=ON
-    demo_disc build/asan
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build/asan --output-on-failure -j "$(nproc)"
     ;;

@@ -47,7 +47,6 @@ void build_level1(Program& p, int head) {
   c.keeping_level1 = true;
   build_list(p, head);
   c.keeping_level1 = false;
-  c.list_holds_level1 = true;
   c.prepared_section = head;
 }
 
@@ -94,14 +93,12 @@ class ContentsScreen {
       if (c.prepared_section == head && c.level1_copy.count > 0 && !p_.shell.query_started) {
         read_section_kind(p_, head);
         p_.entries = c.level1_copy;
-        c.list_holds_level1 = true;
       } else {
         build_level1(p_, head);
         p_.shell.query_started = false;
       }
     } else {
       build_list(p_, c.start_record[static_cast<std::size_t>(level_)]);
-      c.list_holds_level1 = false;
     }
   }
 
@@ -182,6 +179,12 @@ class ContentsScreen {
   // The key's action: 0 to stay, or the key that leaves the contents.
   KeyCode act(KeyCode k) {
     const int v = record().bottom - record().top - 1;
+    const bool moves = k == KEY_DOWN || k == KEY_UP || k == KEY_PGDN || k == KEY_PGUP || k == KEY_HOME || k == KEY_END;
+    if (count() == 0 && (moves || k == KEY_ENTER)) {
+      // An empty list has nothing to move to or choose.
+      beep(p_);
+      return 0;
+    }
     switch (k) {
       case KEY_DOWN:
         if (!move_down()) beep(p_);

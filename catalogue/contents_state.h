@@ -43,7 +43,6 @@ struct ContentsState {
   std::array<int, MAX_CONTENTS_LEVELS + 1> start_record{};     // by level
   EntryList level1_copy;         // the lines of level 1, kept by prepare_contents
   bool keeping_level1 = false;   // append_entry also writes the lines it makes into the copy
-  bool list_holds_level1 = false;  // the shared EntryList still holds level 1
   int prepared_section = 0;      // the section head level 1 was prepared from
 };
 

@@ -169,7 +169,6 @@ LC_ALL=C awk -F '\t' -v dir="$src/devil" -v dict="$src/devil.dict" '
 BEGIN {
   b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
   for (i = 1; i <= 64; i++) val[substr(b64, i, 1)] = i - 1
-  RS_SAVE = RS
   # Read the whole dictionary text once.
   while ((getline line < dict) > 0) text = text line "\n"
   close(dict)
@@ -201,14 +200,15 @@ $1 ~ /^00/ { next }
 {
   body = substr(text, decode($2) + 1, decode($3))
   first = body; sub(/\n.*/, "", first)
-  head = first; sub(/,.*/, "", head)
+  # The headword: before the first comma or double blank and any lower-case part of speech.
+  head = first; sub(/,.*/, "", head); sub(/  .*/, "", head); sub(/ [a-z].*$/, "", head); sub(/[.?]+$/, "", head)
   pos = first; sub(/^[^,]*, */, "", pos); sub(/  .*/, "", pos)
   kind = (pos in speech) ? speech[pos] : "Entry"
   letter = toupper(substr($1, 1, 1))
   count[letter]++
   f = sprintf("%s/%s/%03d.txt", dir, letter, count[letter])
   if (count[letter] == 1) system("mkdir -p \"" dir "/" letter "\"")
-  printf "Title: %s\nAuthor: Bierce, Ambrose\nSubject: %s\n\n%s", titlecase(head), kind, body > f
+  printf "Title: %s\nAuthor: Bierce, Ambrose\nSubject: %s\n\n%s", head ~ /\./ ? head : titlecase(head), kind, body > f
   close(f)
   entries[letter] = entries[letter] sprintf("        doc: %s/%03d.txt\n", letter, count[letter])
 }

@@ -1,12 +1,11 @@
 #include "documents/table_viewer.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
-#include <vector>
 
-#include "documents/document_header.h"
 #include "disc/disc_dialogs.h"
+#include "documents/document_header.h"
+#include "documents/text_rows.h"
 #include "documents/text_window.h"
 #include "output/copy_to_file.h"
 #include "output/print.h"
@@ -21,7 +20,7 @@ namespace qf {
 namespace {
 
 constexpr int TABLE_SLOTS = 8;
-constexpr int NO_LINE = -1;
+constexpr int NO_LINE = TextRows::NONE;
 constexpr int TITLE_ATTR = 113;
 constexpr int TEXT_ATTR = 31;
 constexpr int STATUS_ATTR = 79;
@@ -89,20 +88,21 @@ class TableView {
         path_(path),
         file_(f),
         top_row_(title_rows),
-        rows_(static_cast<std::size_t>(24 - title_rows), NO_LINE),
         window_(TABLE_SLOTS, f.length(), [this](long block, char* out) { return read_block(block, out); }),
-        body_(std::max<std::int32_t>(0, body)) {}
+        body_(std::max<std::int32_t>(0, body)),
+        rows_(window_, 24 - title_rows, body_, SLIDE_AHEAD, SLIDE_BACK_BELOW) {}
 
   void run() {
     window_.load(1);
-    layout(body_);
+    rows_.layout_body();
     for (;;) {
+      widen();
       draw();
       const KeyCode k = read_menu_key(p_);
       if (!act(k)) return;
-      const int widest_start = std::max(0, widest_ - TEXT_COLUMNS);
-      shift_ = std::clamp(shift_, 0, widest_start);
-      keep_window();
+      widen();
+      shift_ = std::clamp(shift_, 0, std::max(0, widest_ - TEXT_COLUMNS));
+      rows_.keep_window();
     }
   }
 
@@ -113,52 +113,24 @@ class TableView {
     return dos.read(file_.handle(), out, BLOCK_SIZE);
   }
 
-  int count() const { return static_cast<int>(rows_.size()); }
-  int bottom() const { return rows_.back(); }
+  int count() const { return rows_.count(); }
   // Whether a line follows the bottom row.
-  bool more_below() const { return bottom() != NO_LINE && window_.next_line(bottom()) != NO_LINE; }
-  bool at_body_top() const { return window_.first() == 1 && rows_.front() == body_; }
+  bool more_below() { return rows_.bottom() != NO_LINE && rows_.next_of(count() - 1) != NO_LINE; }
+  bool at_body_top() const { return rows_.at_body_top(); }
 
-  void widen(int offset) {
-    if (offset != NO_LINE) widest_ = std::max(widest_, window_.line_length(offset));
-  }
-
-  void layout(int start) {
-    int at = window_.has_line(start) ? start : NO_LINE;
-    for (int& row : rows_) {
-      row = at;
-      widen(at);
-      if (at != NO_LINE) at = window_.next_line(at);
-    }
+  // The widest line laid out so far: every line laid out passes through the rows.
+  void widen() {
+    for (const int at : rows_.rows())
+      if (at != NO_LINE) widest_ = std::max(widest_, window_.line_length(at));
   }
 
   void scroll_up() {
-    const int next = window_.next_line(bottom());
-    std::move(rows_.begin() + 1, rows_.end(), rows_.begin());
-    rows_.back() = next;
-    widen(next);
-    keep_window();
+    rows_.scroll_up();
+    rows_.keep_window();
   }
   void scroll_down() {
-    const int previous = window_.previous_line(rows_.front(), window_.lowest(body_));
-    std::move_backward(rows_.begin(), rows_.end() - 1, rows_.end());
-    rows_.front() = previous;
-    keep_window();
-  }
-
-  void show_last_lines() {
-    window_.load_last();
-    const int lower = window_.lowest(body_);
-    int at = window_.last_line();
-    for (int r = count() - 1; r >= 0; --r) {
-      rows_[static_cast<std::size_t>(r)] = at;
-      widen(at);
-      if (r > 0 && at <= lower) {
-        layout(lower);
-        return;
-      }
-      at = window_.previous_line(at, lower);
-    }
+    rows_.scroll_down();
+    rows_.keep_window();
   }
 
   bool act(KeyCode k) {
@@ -189,12 +161,12 @@ class TableView {
           beep(p_);
         } else {
           window_.load(1);
-          layout(body_);
+          rows_.layout_body();
         }
         break;
       case KEY_END:
         if (!more_below()) beep(p_);
-        else show_last_lines();
+        else rows_.show_end(count() - 1);
         break;
       case KEY_F7:
         print_table(p_, path_, p_.documents.table_title_count, widest_, body_ - 1);
@@ -213,25 +185,10 @@ class TableView {
     return true;
   }
 
-  void keep_window() {
-    const int last = bottom();
-    if (last != NO_LINE && window_.valid() - last < SLIDE_AHEAD && window_.more_after()) {
-      window_.load(window_.first() + 1);
-      shift_rows(-BLOCK_SIZE);
-    } else if (window_.first() > 1 && rows_.front() != NO_LINE && rows_.front() < SLIDE_BACK_BELOW) {
-      window_.load(window_.first() - 1);
-      shift_rows(BLOCK_SIZE);
-    }
-  }
-  void shift_rows(int by) {
-    for (int& row : rows_)
-      if (row != NO_LINE) row += by;
-  }
-
   void draw() {
     for (int r = 0; r < count(); ++r) {
       std::string text;
-      const int at = rows_[static_cast<std::size_t>(r)];
+      const int at = rows_.at(r);
       if (at != NO_LINE) {
         const std::string_view line(window_.line(at), static_cast<std::size_t>(window_.line_length(at)));
         if (static_cast<std::size_t>(shift_) < line.size()) text.assign(line.substr(static_cast<std::size_t>(shift_), TEXT_COLUMNS));
@@ -245,9 +202,9 @@ class TableView {
   std::string_view path_;
   platform::File& file_;
   int top_row_;
-  std::vector<int> rows_;
   TextWindow window_;
   int body_;
+  TextRows rows_;
   int widest_ = 0;
   int shift_ = 0;
 };

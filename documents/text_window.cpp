@@ -48,6 +48,18 @@ int TextWindow::line_length(int offset) const {
   return nul ? static_cast<int>(static_cast<const char*>(nul) - start) : valid_ - offset;
 }
 
+bool TextWindow::line_complete(int offset) const {
+  return has_line(offset) && offset + line_length(offset) < valid_;
+}
+
+int TextWindow::grow(bool at_front) {
+  const int old_first = first_;
+  ++slots_;
+  bytes_.assign(static_cast<std::size_t>(slots_ * BLOCK_SIZE + 3), '\0');
+  load(at_front ? first_ - 1 : first_);
+  return (old_first - first_) * BLOCK_SIZE;
+}
+
 int TextWindow::next_line(int offset) const {
   const int next = offset + line_length(offset) + 2;
   return next < valid_ ? next : -1;

@@ -26,6 +26,10 @@ class TextWindow {
   void load(int first);
   void load_last() { load(last_first()); }
   int first() const { return first_; }
+  int slots() const { return slots_; }
+  // One block more for lines too long for the window: at its end, or at its front (the block
+  // before `first`). Returns how far offsets into the window move (BLOCK_SIZE or 0).
+  int grow(bool at_front);
   int last_first() const;
   int block_count() const { return block_count_; }
   bool more_after() const { return first_ + slots_ - 1 < block_count_; }
@@ -35,6 +39,8 @@ class TextWindow {
   int valid() const { return valid_; }
   bool has_line(int offset) const { return offset >= 0 && offset < valid_; }
   int line_length(int offset) const;
+  // Whether the line at `offset` ends inside the window.
+  bool line_complete(int offset) const;
   const char* line(int offset) const { return bytes_.data() + offset; }
   // Where the line after the one at `offset` starts, or -1 past the end of the text.
   int next_line(int offset) const;

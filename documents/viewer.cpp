@@ -1,12 +1,12 @@
 #include "documents/viewer.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
-#include "documents/highlight.h"
 #include "disc/disc_dialogs.h"
+#include "documents/highlight.h"
 #include "documents/selections.h"
+#include "documents/text_rows.h"
 #include "documents/text_window.h"
 #include "figures/figure_display.h"
 #include "output/copy_to_file.h"
@@ -21,7 +21,7 @@ namespace qf {
 namespace {
 
 constexpr int VIEWER_SLOTS = 11;
-constexpr int PAST_END = -1;
+constexpr int PAST_END = TextRows::NONE;
 constexpr int PAGE_STEP = VIEW_ROWS - 2;
 constexpr int SLIDE_MARGIN = 2500;
 constexpr int TEXT_ATTR = 31;
@@ -62,7 +62,8 @@ class Viewer {
         highlighter_(p, term_count, terms),
         window_(VIEWER_SLOTS, document_length(p, path, f.handle()),
                 [this](long block, char* out) { return read_block(block, out); }),
-        body_(std::max<std::int32_t>(0, header.body_position)) {}
+        body_(std::max<std::int32_t>(0, header.body_position)),
+        rows_(window_, VIEW_ROWS, body_, SLIDE_MARGIN, BLOCK_SIZE + SLIDE_MARGIN) {}
 
   int run() {
     window_.load(1);
@@ -157,29 +158,13 @@ class Viewer {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
   }
 
-  bool bottom_past_end() const { return rows_[VIEW_ROWS - 1] == PAST_END; }
-  bool at_body_top() const { return window_.first() == 1 && rows_[0] == body_; }
-
-  void layout(int start) {
-    int at = window_.has_line(start) ? start : PAST_END;
-    for (int& row : rows_) {
-      row = at;
-      if (at != PAST_END) at = window_.next_line(at);
-    }
-  }
-
-  // The text moves up one line: the new bottom row takes the line after the old one.
-  void scroll_up() {
-    const int next = window_.next_line(rows_[VIEW_ROWS - 1]);
-    std::move(rows_.begin() + 1, rows_.end(), rows_.begin());
-    rows_[VIEW_ROWS - 1] = next;
-  }
-  // The text moves down one line: the new top row takes the line before the old one.
-  void scroll_down() {
-    const int previous = window_.previous_line(rows_[0], window_.lowest(body_));
-    std::move_backward(rows_.begin(), rows_.end() - 1, rows_.end());
-    rows_[0] = previous;
-  }
+  bool bottom_past_end() const { return rows_.bottom() == PAST_END; }
+  bool at_body_top() const { return rows_.at_body_top(); }
+  void layout(int start) { rows_.layout(start); }
+  void scroll_up() { rows_.scroll_up(); }
+  void scroll_down() { rows_.scroll_down(); }
+  void show_last_page() { rows_.show_end(VIEW_ROWS - 2); }
+  void keep_window() { rows_.keep_window(); }
   // One line of a longer move, keeping the window around the rows as it goes.
   void step_up() {
     scroll_up();
@@ -188,39 +173,6 @@ class Viewer {
   void step_down() {
     scroll_down();
     keep_window();
-  }
-
-  void show_last_page() {
-    window_.load_last();
-    const int lower = window_.lowest(body_);
-    int at = window_.last_line();
-    rows_[VIEW_ROWS - 1] = PAST_END;
-    for (int r = VIEW_ROWS - 2; r >= 0; --r) {
-      rows_[static_cast<std::size_t>(r)] = at;
-      if (r > 0 && at <= lower) {
-        // Fewer lines than a page: the text starts at the top.
-        layout(lower);
-        return;
-      }
-      at = window_.previous_line(at, lower);
-    }
-  }
-
-  // Keeps the rows well inside the window: slides it by a block when the bottom row nears its
-  // end or the top row nears its start.
-  void keep_window() {
-    const int bottom = rows_[VIEW_ROWS - 1];
-    if (bottom != PAST_END && window_.valid() - bottom < SLIDE_MARGIN && window_.more_after()) {
-      window_.load(window_.first() + 1);
-      shift_rows(-BLOCK_SIZE);
-    } else if (window_.first() > 1 && rows_[0] != PAST_END && rows_[0] < BLOCK_SIZE + SLIDE_MARGIN) {
-      window_.load(window_.first() - 1);
-      shift_rows(BLOCK_SIZE);
-    }
-  }
-  void shift_rows(int by) {
-    for (int& row : rows_)
-      if (row != PAST_END) row += by;
   }
 
   std::string_view row_line(int offset) const {
@@ -238,7 +190,7 @@ class Viewer {
     int pending = 0;
     for (int r = 0; r < VIEW_ROWS; ++r) {
       const int screen_row = r + 1;
-      const int at = rows_[static_cast<std::size_t>(r)];
+      const int at = rows_.at(r);
       if (at == PAST_END) {
         fill_area(p_, screen_row, 0, VIEW_ROWS, TEXT_COLUMNS - 1, TEXT_ATTR);
         put_string(p_, screen_row, 30, END_OF_TEXT, TEXT_ATTR);
@@ -285,7 +237,7 @@ class Viewer {
         draw();
         return boundary(FORWARD);
       }
-      if (row_has_hit(rows_[VIEW_ROWS - 1])) {
+      if (row_has_hit(rows_.bottom())) {
         draw();
         return -1;
       }
@@ -296,7 +248,7 @@ class Viewer {
     if (term_count_ <= 0 || at_body_top()) return boundary(BACKWARD);
     for (;;) {
       step_down();
-      if (row_has_hit(rows_[0])) {
+      if (row_has_hit(rows_.top())) {
         draw();
         return -1;
       }
@@ -315,7 +267,7 @@ class Viewer {
   Highlighter highlighter_;
   TextWindow window_;
   int body_;
-  std::array<int, VIEW_ROWS> rows_{};
+  TextRows rows_;
   Direction armed_ = NO_DIRECTION;
 };
 

@@ -8,6 +8,7 @@
 #include "catalogue/database_choice.h"
 #include "documents/document_store.h"
 #include "output/print.h"
+#include "ui/messages.h"
 #include "shell/program.h"
 #include "ui/help.h"
 #include "ui/screen.h"
@@ -66,7 +67,7 @@ std::string format_line(const char* format, ...) {
 
 // Writes the header and the document; false when the target did not take all of it.
 bool write_copy(Program& p, std::string_view path, int target, const std::string& date) {
-  bool ok = write_all(p, target, printout_banner(p) + "\n");
+  bool ok = write_all(p, target, get_banner_line(p) + "\n");
   ok = ok && write_all(p, target, format_line("    File: %s         %s\r\n", std::string(path).c_str(), date.c_str()));
   if (ok && path.find(".tab") != std::string_view::npos)
     ok = write_all(p, target, format_line("    From: %.70s\r\n", p.documents.current_document_title.c_str()));

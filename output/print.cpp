@@ -323,23 +323,13 @@ int print_table_from(Program& p, PrintSource& source, const PrintHeading& headin
   return run_print(p, heading.path, -1, [&] { print_table_parts(p, source, heading, title_lines, width, body_offset); });
 }
 
-std::string printout_banner(Program& p) {
-  const std::string banner = get_banner_line(p);
-  // A banner from the message file keeps the line end it has there.
-  std::vector<std::string> lines;
-  if (read_message_block(p, MESSAGE_BANNER, 1, lines) && !lines.empty() && lines[0].ends_with('\n') &&
-      std::string_view(lines[0]).substr(0, lines[0].size() - 1) == banner)
-    return lines[0];
-  return banner;
-}
-
 int print_document(Program& p, std::string_view path, std::string_view database_title) {
   DocumentFile f = open_document(p, path, "r");
   if (!f) return 1;
   DocumentHeader header;
   read_document_header(p, path, f, header);
   StoreSource source(p, path, f);
-  const std::string banner = printout_banner(p);
+  const std::string banner = get_banner_line(p);
   const PrintHeading heading{path, database_title, header.title, banner, &p.search.criteria};
   const int result = print_document_from(p, source, heading, header.body_position);
   close_document(p, path, f);
@@ -353,7 +343,7 @@ int print_table(Program& p, std::string_view path, int title_lines, int width, s
   const int count = std::clamp(title_lines, 0, TABLE_TITLE_LINES);
   for (int i = 0; i < count; ++i) titles.push_back(p.documents.table_title_lines[static_cast<std::size_t>(i)]);
   StoreSource source(p, path, f);
-  const std::string banner = printout_banner(p);
+  const std::string banner = get_banner_line(p);
   const std::string database_title = current_database_title(p);
   const PrintHeading heading{path, database_title, p.documents.current_document_title, banner, &p.search.criteria};
   const int result = print_table_from(p, source, heading, titles, width, body_offset);

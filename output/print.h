@@ -36,9 +36,6 @@ KeyCode show_printer_check_dialog(Program& p);
 void install_print_handlers(Program& p);
 void remove_print_handlers(Program& p);
 
-// The banner line of a printout or copy, with the line end it has in the message file.
-std::string printout_banner(Program& p);
-
 // "LPT1", "LPT2", "LPT3" for ports 1-3, "PRN" for any other value.
 std::string printer_device_name(int port);
 // The 24-character date and time of a printout: "Fri Mar 05 14:07:09 1993".

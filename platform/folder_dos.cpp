@@ -294,7 +294,7 @@ void FolderDos::teletype(char ch) {
     case '\r': col = 0; break;
     case '\n': new_line(); break;
     case '\b': if (col > 0) --col; break;
-    case '\a': break;
+    case '\a': bell(); break;
     case '\t':
       do {
         mem[static_cast<std::size_t>((row * TEXT_COLUMNS + col) * 2)] = ' ';

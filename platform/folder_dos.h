@@ -23,6 +23,8 @@ class FolderDos : public Dos {
   void set_environment(std::map<std::string, std::string> environment);
   // Where console output goes before the screen is taken over.
   virtual void write_stdout(std::string_view text) = 0;
+  // A BEL written to the console once the screen is the program's.
+  virtual void bell() {}
 
   // The host file a DOS path names, or nothing when the path is malformed or leaves its drive.
   // For a path that does not exist yet the last component is taken as written.

@@ -84,7 +84,12 @@ bool welcome_accepted(Program& p) {
 
 int exit_sequence(Program& p) {
   ShellState& s = p.shell;
-  if (s.startup_recorded && !s.startup_directory.empty()) p.platform.dos.select_drive(s.startup_directory[0]);
+  if (s.startup_recorded && !s.startup_directory.empty()) {
+    p.platform.dos.select_drive(s.startup_directory[0]);
+    // When the disc is read from the start-up drive, the disc start made its root current;
+    // the settings belong in the start-up directory they were read from.
+    if (s.startup_directory.size() > 2) p.platform.dos.change_directory(s.startup_directory.substr(2));
+  }
   if (!s.usage_shown) show_exit_notice(p);
   set_cursor_visible(p, 1);
   set_cursor_shape(p, s.saved_cursor_start, s.saved_cursor_end);

@@ -97,8 +97,9 @@ void show_extension_missing_dialog(Program& p) {
 }
 
 void show_publisher_screen(Program& p) {
-  // The picture form (\publish.scf on a graphics display) is shown by the picture display;
-  // until a disc's picture can be shown, its text form stands in for it.
+  // On a graphics display the publisher's screen is the picture \publish.scf; without one
+  // nothing is shown. Until pictures can be shown full-screen, the text form stands in for it.
+  if (p.display.image_mode != 0 && !p.platform.dos.exists("\\publish.scf")) return;
   platform::File f = platform::File::open(p.platform.dos, "\\publish.txt", "rt");
   if (!f) return;
   fill_area(p, 0, 0, 24, 79, 15);

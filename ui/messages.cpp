@@ -84,7 +84,6 @@ std::string get_banner_line(Program& p) {
   std::string line;
   if (!m.file.gets(line, MESSAGE_LINE_MAX) || line[0] != '#') return banner;
   if (!m.file.gets(line, MESSAGE_LINE_MAX)) return banner;
-  if (!line.empty() && line.back() == '\n') line.pop_back();
   return line;
 }
 

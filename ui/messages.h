@@ -27,8 +27,8 @@ void close_messages(Program& p);
 // the file has no such block or it cannot be reached.
 bool read_message_block(Program& p, int block, int max_lines, std::vector<std::string>& lines);
 
-// The line that heads every printout and copy to a file: the first line of block 1, or the
-// built-in banner. The line end is not part of it.
+// The line that heads every printout and copy to a file: the first line of block 1 with the
+// line end it has in the file, or the built-in banner, which has none.
 std::string get_banner_line(Program& p);
 
 // The built-in banner: 70 characters.

@@ -89,7 +89,9 @@ class HeadlessDos : public FolderDos {
  public:
   using FolderDos::FolderDos;
   void write_stdout(std::string_view text) override { console_output += text; }
+  void bell() override { ++bells; }
   std::string console_output;
+  int bells = 0;
 };
 
 class HeadlessPlatform {

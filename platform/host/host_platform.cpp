@@ -72,6 +72,7 @@ class HostDos : public FolderDos {
  public:
   HostDos(Video& v, HostTerminal& t) : FolderDos(v), terminal_(t) {}
   void write_stdout(std::string_view text) override { host_write_stdout(text); }
+  void bell() override { terminal_.bell(); }
   void take_over_screen() override {
     FolderDos::take_over_screen();
     terminal_.start();

@@ -182,5 +182,13 @@ TEST(Contents, AudioRecordsAreEntriesOnlyInAudioSections) {
   EXPECT_TRUE(shows(audio.shots[1], "Genesis read aloud"));
 }
 
+TEST(Contents, SectionWithoutEntries) {
+  std::vector<std::string> rs = bible_catalogue();
+  rs[4] = other_record();
+  ContentsFixture f(rs);
+  EXPECT_EQ(f.run("Down PgDn PgUp End Home Up Enter Esc"), KEY_ESCAPE);
+  EXPECT_EQ(f.beeps(), 7);
+}
+
 }  // namespace
 }  // namespace qf

@@ -257,5 +257,43 @@ TEST(Viewer, PlainAndPackedDiscsShowTheSameScreens) {
   }
 }
 
+TEST(Viewer, DocumentWithoutBody) {
+  for (const char* doc : {"$Title{Only a header}\r\n", "", "\r\n\r\n  \r\n"}) {
+    ViewerFixture f;
+    f.document("GEN00001.txt", doc);
+    f.keys("@screen Up Down PgUp PgDn Home End Esc");
+    EXPECT_EQ(open_document_view(f.p(), "GEN00001.txt", "T", 0, nullptr), 0) << doc;
+    EXPECT_EQ(f.beeps(), 6) << doc;
+    bool end_shown = false;
+    for (int r = 1; r < 4; ++r) end_shown = end_shown || f.shots[0].text(r).ends_with("<< END OF TEXT >>");
+    EXPECT_TRUE(end_shown) << doc;
+  }
+}
+
+TEST(Viewer, LinesTooLongForTheWindowStillShowInFull) {
+  // 100 lines of 1500 characters: a page of them is more than the window's eleven blocks.
+  for (bool packed : {false, true}) {
+    ViewerFixture f;
+    f.packed(packed);
+    std::string doc;
+    for (int i = 0; i < 100; ++i) doc += "L" + std::to_string(i) + " " + std::string(1500, 'x') + "\r\n";
+    f.document("GEN00001.txt", doc);
+    f.keys("@screen PgDn @screen PgDn PgDn PgDn PgDn PgDn @screen Home End @screen Up @screen PgUp PgUp PgUp PgUp @screen Esc");
+    open_document_view(f.p(), "GEN00001.txt", "T", 0, nullptr);
+    ASSERT_EQ(f.shots.size(), 6u);
+    auto first_word = [](const Screen& s, int r) { return s.text(r).substr(0, s.text(r).find(' ')); };
+    EXPECT_EQ(first_word(f.shots[0], 1), "L0");
+    EXPECT_EQ(first_word(f.shots[0], 23), "L22");
+    EXPECT_EQ(first_word(f.shots[1], 1), "L21");
+    EXPECT_EQ(first_word(f.shots[2], 1), "L79");
+    EXPECT_EQ(f.shots[2].text(23), std::string(30, ' ') + "<< END OF TEXT >>");
+    EXPECT_EQ(f.shots[3].rows, f.shots[2].rows);
+    EXPECT_EQ(first_word(f.shots[4], 1), "L78");
+    EXPECT_EQ(first_word(f.shots[5], 1), "L0");
+    // Two PgDn at the end.
+    EXPECT_EQ(f.beeps(), 2);
+  }
+}
+
 }  // namespace
 }  // namespace qf

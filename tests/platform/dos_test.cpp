@@ -137,6 +137,9 @@ TEST(Console, TeletypeWritesAtTheCursorAndScrolls) {
   EXPECT_EQ(m.video.char_at(24, 0), ' ');
   EXPECT_EQ(m.video.cursor_row(), 24);
   EXPECT_EQ(m.video.cursor_column(), 0);
+  m.dos.console_write("\a");
+  EXPECT_EQ(m.dos.bells, 1);
+  EXPECT_EQ(m.video.cursor_column(), 0);
 }
 
 }  // namespace

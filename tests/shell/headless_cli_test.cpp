@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -78,6 +79,24 @@ TEST(HeadlessCli, ScreenSnapshotsAndExitCodes) {
   EXPECT_EQ(run_qf("--headless --bogus " + d.args()).status, 2);
   EXPECT_EQ(run_qf("--headless --keys \"@ahead\" " + d.args()).status, 2);
   EXPECT_EQ(run_qf("--headless --keys \"Enter E Enter\" " + d.args()).status, 0);
+}
+
+TEST(HeadlessCli, UsageErrorsPrintTheUsageOnTheTerminalProgramToo) {
+  Discs d;
+  const std::string usage =
+      "Usage: qf [-ddrive] [-vcard] \n"
+      "  -d   specify drive letter (e.g. -dh) \n"
+      "  -v   specify VGA card chipset (e.g. -vtseng,-vstdvga,-vall for list) \n"
+      "  -?   display usage message\n";
+  // Without --headless: the terminal front end, which prints before it takes the screen.
+  CliRun r = run_qf("-x " + d.args() + " </dev/null");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, usage);
+  CliRun all = run_qf("-vall " + d.args() + " </dev/null");
+  EXPECT_EQ(all.out.substr(0, usage.size()), usage);
+  EXPECT_NE(all.out.find("Values for -vcard usage:\n\ttseng        Tseng Labs ET3000 chipset\n"), std::string::npos);
+  EXPECT_EQ(lines_of(all.out).size(), 4u + 1 + 20);
+  EXPECT_FALSE(std::filesystem::exists(d.home.path() / "PRINTER.CFG"));
 }
 
 }  // namespace

@@ -6,10 +6,40 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cp437.h"
+#include "platform/dos.h"
 #include "shell/headless_runner.h"
 #include "tests/support/temp_folder.h"
 
 namespace qf::test {
+
+// A DOS that passes every call on to another; tests override the calls they make fail.
+class ForwardingDos : public platform::Dos {
+ public:
+  explicit ForwardingDos(platform::Dos& inner) : in_(inner) {}
+  char current_drive() override { return in_.current_drive(); }
+  bool drive_exists(char l) override { return in_.drive_exists(l); }
+  bool select_drive(char l) override { return in_.select_drive(l); }
+  std::string current_directory(char d) override { return in_.current_directory(d); }
+  bool change_directory(std::string_view p) override { return in_.change_directory(p); }
+  int open(std::string_view p, platform::OpenMode m) override { return in_.open(p, m); }
+  int create(std::string_view p) override { return in_.create(p); }
+  long read(int h, void* b, long n) override { return in_.read(h, b, n); }
+  long write(int h, const void* b, long n) override { return in_.write(h, b, n); }
+  long seek(int h, long o, platform::SeekOrigin w) override { return in_.seek(h, o, w); }
+  long length(int h) override { return in_.length(h); }
+  int close(int h) override { return in_.close(h); }
+  std::optional<std::uint16_t> file_date(std::string_view p) override { return in_.file_date(p); }
+  bool exists(std::string_view p) override { return in_.exists(p); }
+  std::optional<std::string> get_env(std::string_view n) override { return in_.get_env(n); }
+  bool set_env(std::string_view n, std::string_view v) override { return in_.set_env(n, v); }
+  void console_write(std::string_view t) override { in_.console_write(t); }
+  void take_over_screen() override { in_.take_over_screen(); }
+  bool screen_taken_over() const override { return in_.screen_taken_over(); }
+
+ private:
+  platform::Dos& in_;
+};
 
 // One 128-byte catalogue record: the text padded with blanks to 126 bytes, then CR LF.
 inline std::string catalogue_record(std::string_view s) {
@@ -84,6 +114,12 @@ struct ShellRun {
     std::string s = session->row_text(r);
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
+  }
+  // The glyphs of n cells from (r, c).
+  std::string cells(int r, int c, int n) const {
+    std::string out;
+    for (int i = c; i < c + n && i < 80; ++i) out += platform::cp437_to_utf8(session->machine().video.char_at(r, i));
+    return out;
   }
   bool screen_has(std::string_view text) const { return session->screen_text().find(text) != std::string::npos; }
 };

@@ -14,6 +14,7 @@
 #include "tools/qfmkdisc/builder.h"
 #include "tools/qfmkdisc/catalogue.h"
 #include "tools/qfmkdisc/charset.h"
+#include "tools/qfmkdisc/listing.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -50,7 +51,7 @@ class Fixture : public ::testing::Test {
   int build(bool packed = false) {
     qfmkdisc::BuildOptions options;
     options.packed = packed;
-    return qfmkdisc::build_disc(source(), disc(), options, error_);
+    return qfmkdisc::build_disc(source(), disc(), options, error_, &summary_);
   }
 
   std::string read(const std::string& rel) const {
@@ -64,6 +65,7 @@ class Fixture : public ::testing::Test {
   std::string record(unsigned n) const { return read("MENUTEXT.DAT").substr((n - 1) * 128, 126); }
 
   std::string error_;
+  qfmkdisc::BuildSummary summary_;
   fs::path root_;
 };
 
@@ -173,6 +175,32 @@ TEST_F(Builder, CatalogueRecordsAndContentsTree) {
   EXPECT_EQ(text_field(t1), "Beta");
 }
 
+TEST_F(Builder, ListsTheDiscAsItWasWritten) {
+  simple_disc(
+      "Part one\n"
+      "    doc: a.txt\n"
+      "    figure: p.pgm | A picture\n"
+      "        audio: 00100010.aud\n"
+      "doc: a.txt | A again, with a text long enough to need a continuation record in the catalogue "
+      "and a second line on the screen\n");
+  write("db/a.txt", "Title: Alpha\n\nAlpha's text.\n");
+  write("db/p.pgm", "P2 1 1 255 0\n");
+  ASSERT_EQ(build(true), 0) << error_;
+  std::string listing;
+  ASSERT_TRUE(qfmkdisc::list_disc(disc(), listing, error_)) << error_;
+  EXPECT_EQ(listing,
+            "Documents in packages\n"
+            "1 document, 14 catalogue records\n"
+            "\n"
+            "CODE: A database  [TX_CODE]\n"
+            "  Part one\n"
+            "    Alpha  = DB000.txt\n"
+            "    A picture  = DBFFK.scf + 00100010.aud\n"
+            "  A again, with a text long enough to need a continuation record in the catalogue and "
+            "a second line on the screen  = DB000.txt\n");
+  EXPECT_FALSE(qfmkdisc::list_disc(source(), listing, error_));
+}
+
 TEST_F(Builder, DocumentsOnlyASearchFinds) {
   simple_disc("doc: more/b.txt\n", "documents: .\n");
   write("db/more/b.txt", "Title: Beta\n\nText.\n");
@@ -185,6 +213,10 @@ TEST_F(Builder, DocumentsOnlyASearchFinds) {
   EXPECT_EQ(text_field(record(u32(idx, 0))), "Beta");
   EXPECT_EQ(text_field(record(u32(idx, 4))), "Alpha");
   EXPECT_EQ(text_field(record(u32(idx, 8))), "Gamma");
+  EXPECT_EQ(summary_.documents, 3u);
+  EXPECT_EQ(summary_.document_names, (std::vector<std::string>{"DB000.txt", "DB001.txt", "DB002.txt"}));
+  EXPECT_EQ(summary_.file_names.at("db/more/c.txt"), "DB002.txt");
+  EXPECT_EQ(summary_.file_names.at("db/a.txt"), "DB001.txt");
   const unsigned head = number_field(record(3));
   auto rec = [this](unsigned n) { return record(n); };
   EXPECT_EQ(walk(this, rec, head, read("MENUTEXT.DAT").size() / 128), "Beta=DB000.txt");

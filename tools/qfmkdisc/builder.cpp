@@ -634,6 +634,15 @@ bool DiscBuilder::run(const fs::path& target, std::string& error, BuildSummary* 
     summary->databases = static_cast<unsigned>(disc_.databases.size());
     summary->documents = documents_;
     summary->records = static_cast<unsigned>(catalogue_.records().size());
+    summary->document_names.assign(documents_, "");
+    summary->file_names.clear();
+    fs::path base = disc_.dir.lexically_normal();
+    if (!base.has_filename()) base = base.parent_path();
+    for (const DiscFile& f : files_) {
+      if (f.role == FileRole::DOCUMENT) summary->document_names[f.number] = f.name;
+      const std::string rel = f.source.lexically_normal().lexically_relative(base).generic_string();
+      summary->file_names.emplace(rel, f.name);
+    }
   }
   return true;
 }

@@ -11,12 +11,21 @@
 //   help.txt, messages.txt, disclaim.txt, publish.txt   (optional)
 //
 // Typical use in a test:
+//   write src/disc.txt          "database: db\n"
+//   write src/db/database.txt   "code: CODE\ntitle: A database\n"
+//   write src/db/contents.txt   "doc: a.txt\n"
+//   write src/db/a.txt          "Title: Alpha\n\nThe text.\n"
 //   std::string error;
-//   ASSERT_EQ(qfmkdisc::build_disc(src, disc, {}, error), 0) << error;
+//   qfmkdisc::BuildSummary summary;
+//   ASSERT_EQ(qfmkdisc::build_disc(src, disc, {}, error, &summary), 0) << error;
+//   summary.file_names.at("db/a.txt") is the document's name on the disc ("CO000.txt"),
+//   which lies in disc/QF/CO00/.
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace qfmkdisc {
 
@@ -28,6 +37,11 @@ struct BuildSummary {
   unsigned databases = 0;
   unsigned documents = 0;  // over all databases; document numbers run 0 .. documents-1
   unsigned records = 0;    // records in MENUTEXT.DAT
+  std::vector<std::string> document_names;  // by document number, e.g. "DB000.txt"
+  // The disc name of every file written from a source file, by the source file's path
+  // relative to the source folder with '/' between its parts ("db/a.txt" -> "DB000.txt").
+  // A file that is both a document and a text selection has the name of its first use.
+  std::map<std::string, std::string> file_names;
 };
 
 // Builds the disc described by the folder `source` into the folder `out`.

@@ -1,11 +1,23 @@
 // qfmkdisc SOURCE_DIR OUTPUT_DIR [--packed]: builds a disc folder from its source.
+// qfmkdisc --list DISC_DIR: shows a disc's databases and contents.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "tools/qfmkdisc/builder.h"
+#include "tools/qfmkdisc/listing.h"
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--list") == 0) {
+    std::string listing;
+    std::string error;
+    if (!qfmkdisc::list_disc(argv[2], listing, error)) {
+      std::fprintf(stderr, "qfmkdisc: %s\n", error.c_str());
+      return 1;
+    }
+    std::fputs(listing.c_str(), stdout);
+    return 0;
+  }
   const char* source = nullptr;
   const char* out = nullptr;
   qfmkdisc::BuildOptions options;
@@ -24,7 +36,7 @@ int main(int argc, char** argv) {
     }
   }
   if (usage || out == nullptr) {
-    std::fprintf(stderr, "usage: qfmkdisc SOURCE_DIR OUTPUT_DIR [--packed]\n");
+    std::fprintf(stderr, "usage: qfmkdisc SOURCE_DIR OUTPUT_DIR [--packed]\n       qfmkdisc --list DISC_DIR\n");
     return 2;
   }
   std::string error;

@@ -1,0 +1,104 @@
+// F7 and F8 as the user meets them in the document viewer and the table viewer: what reaches
+// the printer and the file.
+#include <gtest/gtest.h>
+
+#include "documents/document_store.h"
+#include "documents/table_viewer.h"
+#include "documents/viewer.h"
+#include "output/print.h"
+#include "shell/program.h"
+#include "tests/documents/viewer_fixture.h"
+#include "ui/messages.h"
+#include "ui/windows.h"
+
+namespace qf {
+namespace {
+
+using test::ViewerFixture;
+
+std::string crlf(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+struct ViewersFixture : ViewerFixture {
+  ViewersFixture() {
+    p().catalogue.current.title = "The Holy Bible";
+    p().search.criteria.operators[0] = OP_AND;
+    p().search.criteria.lines[0] = "beginning";
+    p().search.criteria.operators[1] = OP_OR;
+    p().search.criteria.lines[1] = "light";
+    MAKE_WINDOW(p(), 23, 7, 25, 11, 79, 1, 3, 7, 31);
+    MAKE_WINDOW(p(), 24, 0, 0, 24, 79, 0, 113, 31, 113);
+  }
+};
+
+TEST(PrintFromViewers, F7InTheDocumentViewerPrintsThePages) {
+  ViewersFixture f;
+  f.p().printer.port = 2;
+  std::string body;
+  for (int i = 1; i <= 60; ++i) body += "verse " + std::to_string(i) + "\r\n";
+  f.document("GEN00001.txt", "$Title{Genesis 1}\r\n" + body);
+  const std::string date = date_text(f.machine.clock.now());
+  f.keys("F7 Esc");
+  open_document_view(f.p(), "GEN00001.txt", "Genesis chapter 1", 0, nullptr);
+  const std::string path = document_path("GEN00001.txt");
+  char file_line[200];
+  std::snprintf(file_line, sizeof file_line, "\n    File: %-28s%24s%14s%-4d\n", path.c_str(), date.c_str(), "Page: ", 1);
+  char continuation[200];
+  std::snprintf(continuation, sizeof continuation, "\f\n    File: %-28s%24s%14s%-4d\n   Title: Genesis 1\n\n\n",
+                path.c_str(), date.c_str(), "Page: ", 2);
+  std::string first, second;
+  for (int i = 1; i <= 49; ++i) first += "verse " + std::to_string(i) + "\n";
+  for (int i = 50; i <= 60; ++i) second += "verse " + std::to_string(i) + "\n";
+  const std::string expected = "\n" + built_in_banner() + file_line +
+                               "\nDataBase: The Holy Bible\n   Title: Genesis 1\n"
+                               "Searched: beginning\n    OR  : light\n\n\n" +
+                               first + continuation + second + "\n" + std::string(31, ' ') + "<< End of Text >>\f";
+  EXPECT_EQ(f.machine.printer.output("LPT2"), crlf(expected));
+  EXPECT_TRUE(f.machine.printer.output("LPT1").empty());
+}
+
+TEST(PrintFromViewers, F7InTheTableViewerPrintsEachPartOfAWideTable) {
+  ViewersFixture f;
+  f.p().documents.current_document_title = "Genesis chapter 1";
+  const std::string wide = std::string(80, '-') + "+";
+  f.disc.write("QF/GENF/GENF0001.tab", "$Title{Days of creation}\r\n" + wide + "\r\nday 1  light\r\n");
+  f.keys("F7 Esc");
+  open_window(f.p(), 24);
+  show_table(f.p(), selection_path(f.p(), "GENF0001.tab"), "\\QF\\GEN0\\");
+  const std::string out = f.machine.printer.output("LPT1");
+  EXPECT_NE(out.find("Part: 1   \r\n\r\nDataBase: The Holy Bible\r\n    From: Genesis chapter 1\r\n"), std::string::npos);
+  EXPECT_NE(out.find("Part: 2   \r\n"), std::string::npos);
+  EXPECT_EQ(out.find("Part: 3"), std::string::npos);
+  const std::string titles = "Searched: beginning\r\n    OR  : light\r\n\r\n\r\nDays of creation\r\n\r\n";
+  const std::string end = "\r\n" + std::string(31, ' ') + "<< End of Table >>\f";
+  EXPECT_NE(out.find(titles + "\r\n" + std::string(80, '-') + "\r\nday 1  light\r\n" + end), std::string::npos) << out;
+  EXPECT_NE(out.find(titles + "\r\n+\r\n\r\n" + end), std::string::npos) << out;
+}
+
+TEST(PrintFromViewers, F8InTheViewersCopiesToTheNamedFile) {
+  ViewersFixture f;
+  const std::string doc = "$Title{Genesis 1}\r\nIn the beginning\r\n";
+  f.document("GEN00001.txt", doc);
+  f.keys("F8 C:\\GEN1.TXT Enter Esc");
+  open_document_view(f.p(), "GEN00001.txt", "Genesis chapter 1", 0, nullptr);
+  const std::string date = date_text(f.machine.clock.now());
+  EXPECT_EQ(f.home.read("GEN1.TXT"), built_in_banner() + "\n    File: " + document_path("GEN00001.txt") + "         " + date +
+                                         "\r\nDatabase: The Holy Bible\r\n\r\n\r\n" + doc);
+
+  const std::string table = "$Title{Days}\r\nday 1\r\n";
+  f.disc.write("QF/GENF/GENF0001.tab", table);
+  f.keys("F8 C:\\DAYS.TXT Enter Esc");
+  open_window(f.p(), 24);
+  show_table(f.p(), selection_path(f.p(), "GENF0001.tab"), "\\QF\\GEN0\\");
+  EXPECT_EQ(f.home.read("DAYS.TXT"), built_in_banner() + "\n    File: D:\\QF\\GENF\\GENF0001.tab         " + date +
+                                         "\r\n    From: Genesis chapter 1\r\nDatabase: The Holy Bible\r\n\r\n\r\n" + table);
+}
+
+}  // namespace
+}  // namespace qf
