@@ -190,5 +190,53 @@ TEST(Contents, SectionWithoutEntries) {
   EXPECT_EQ(f.beeps(), 7);
 }
 
+// A level of 30 entries, every third of them two lines long: 40 lines, 18 of them visible.
+std::vector<std::string> long_level() {
+  std::vector<std::string> r(50, other_record());
+  r[0] = header_record("x");
+  r[2] = heading("KJV", 4, "King James Bible", "KJV");
+  r[3] = heading("BIBLE", 0, "The Bible");
+  for (int i = 0; i < 30; ++i) {
+    std::string text = "Entry " + std::to_string(i + 1);
+    if (i % 3 == 2) text += std::string(60, '.') + " and its second line";
+    r[static_cast<std::size_t>(4 + i)] = title_entry("E" + std::to_string(1000000 + i) + ".txt", text);
+  }
+  return r;
+}
+
+// The first word pair ("Entry n") of row r inside the level-1 window, or "".
+std::string entry_on(const Screen& s, int r) {
+  const std::string t = s.row(r);
+  const std::size_t at = t.find("Entry ");
+  if (at == std::string::npos) return "";
+  return t.substr(at, t.find_first_of(" .", at + 6) - at);
+}
+
+TEST(Contents, PagingOverEntriesOfSeveralLines) {
+  ContentsFixture f(long_level());
+  // Window rows 3 to 22: lines on rows 4 to 21.
+  f.run("@screen PgDn @screen End @screen PgUp @screen Home Down Down Down Down Down Down Down Down Down Down Down Down "
+        "Down Down @screen Esc");
+  ASSERT_EQ(f.shots.size(), 5u);
+  EXPECT_EQ(entry_on(f.shots[0], 4), "Entry 1");
+  EXPECT_EQ(entry_on(f.shots[0], 21), "Entry 14");
+  // PgDn: the view moves by 17 lines, back to the first line of an entry, highlighted.
+  EXPECT_EQ(entry_on(f.shots[1], 4), "Entry 14");
+  EXPECT_EQ(f.shots[1].attr(4, 23), 113);
+  EXPECT_EQ(ContentsFixture::highlighted(f.shots[1]).size(), 1u);
+  // End: the last 18 lines, the last entry highlighted.
+  EXPECT_EQ(entry_on(f.shots[2], 20), "Entry 30");
+  EXPECT_EQ(f.shots[2].attr(20, 23), 113);
+  EXPECT_EQ(f.shots[2].attr(21, 23), 113);
+  EXPECT_EQ(entry_on(f.shots[2], 4), "Entry 18");
+  // PgUp: 17 lines up, forward to the first line of an entry.
+  EXPECT_EQ(entry_on(f.shots[3], 4), "Entry 5");
+  // Fourteen Downs from the top: entry 15 is current, its two lines shown whole at the bottom.
+  EXPECT_EQ(entry_on(f.shots[4], 20), "Entry 15");
+  EXPECT_EQ(f.shots[4].attr(21, 23), 113);
+  EXPECT_EQ(entry_on(f.shots[4], 4), "Entry 3");
+  EXPECT_EQ(f.beeps(), 0);
+}
+
 }  // namespace
 }  // namespace qf
