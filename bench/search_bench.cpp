@@ -9,6 +9,8 @@
 // by fixed rules, so that every run and every machine asks the same.
 //
 // Usage: qf_search_bench [--reps N] [--skip-memory]
+#include <fcntl.h>
+#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -134,8 +136,12 @@ std::vector<Doc> verse_docs(const std::vector<Verse>& verses, std::size_t count)
     const std::size_t from = k * verses.size() / count, to = (k + 1) * verses.size() / count;
     const Verse& v = verses[from];
     Doc d;
+    const Verse& last = verses[to - 1];
     d.title = std::string(BOOKS[v.book]) + " " + std::to_string(v.chapter) + ":" + std::to_string(v.verse);
-    if (to - from > 1) d.title += "-" + std::to_string(verses[to - 1].verse);
+    if (last.book != v.book) d.title += " - " + std::string(BOOKS[last.book]) + " ";
+    else if (to - from > 1) d.title += "-";
+    if (last.book != v.book || last.chapter != v.chapter) d.title += std::to_string(last.chapter) + ":";
+    if (to - from > 1) d.title += std::to_string(last.verse);
     d.author = WRITERS[v.book];
     d.subject = BOOKS[v.book];
     for (std::size_t i = from; i < to; ++i) d.body.push_back(std::to_string(verses[i].verse) + " " + verses[i].text);
@@ -481,18 +487,34 @@ void run_disc(const std::string& label, const fs::path& disc, const std::vector<
 }
 
 // Peak memory of a headless qf run that searches the disc and pages through the titles found.
+// The peak is taken by /usr/bin/time: a child's peak as the kernel reports it to its parent
+// also counts the memory of the process it was started from, which here is this benchmark.
 void measure_memory(const fs::path& disc, const std::string& keys) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const std::string d = disc.string();
-    execl(QF_EXECUTABLE, QF_EXECUTABLE, "--headless", "--disc", d.c_str(), "--keys", keys.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  const std::string d = disc.string();
+  const std::string home = (disc.parent_path() / "home").string();
+  const std::string report = (disc.parent_path() / "peak.txt").string();
+  fs::create_directories(home);
+  std::vector<std::string> args{"/usr/bin/time", "-f", "%M", "-o", report, QF_EXECUTABLE, "--headless", "--disc", d,
+                                "--home", home, "--keys", keys};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    std::printf("peak memory: /usr/bin/time is missing (package time)\n");
+    return;
   }
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  std::printf("peak memory of a headless qf run (search, title list, paging): %.1f MB (exit %d)\n",
-              static_cast<double>(usage.ru_maxrss) / 1024.0, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  waitpid(pid, &status, 0);
+  long kb = -1;
+  std::ifstream(report) >> kb;
+  std::printf("peak memory of a headless qf run (search, title list, paging, three documents): %.1f MB (exit %d)\n",
+              static_cast<double>(kb) / 1024.0, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
 }  // namespace
@@ -537,6 +559,13 @@ int main(int argc, char** argv) {
   std::printf("medians of %d runs, qf and FTS5 alternating\n", reps);
   run_disc("one document per chapter", chapter_disc, chapters, reps);
   run_disc("20000 documents of whole verses", verse_disc, pieces, reps);
-  if (memory) measure_memory(verse_disc, std::getenv("QF_BENCH_KEYS") ? std::getenv("QF_BENCH_KEYS") : "");
+  if (memory) {
+    // Accept the licence, search the words index for the common word and an AND line, list
+    // the titles, page through them to the end and back, and read three documents with F3.
+    std::string keys = "Enter Enter which Enter Enter but Enter F10";
+    for (int i = 0; i < 60; ++i) keys += " PgDn";
+    keys += " End Home Enter F3 F3 F3 Esc Esc Esc Esc";
+    measure_memory(verse_disc, keys);
+  }
   return 0;
 }
