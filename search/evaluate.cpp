@@ -67,8 +67,12 @@ void clear_expansions(Program& p) {
 }
 
 int match_pattern(std::string_view key, std::string_view pattern) {
+  return match_pattern(key, pattern, std::memchr(pattern.data(), '?', pattern.size()) != nullptr);
+}
+
+int match_pattern(std::string_view key, std::string_view pattern, bool question) {
   std::size_t i = 0, j = 0;
-  if (std::memchr(pattern.data(), '?', pattern.size()) != nullptr) {
+  if (question) {
     bool passed = false;
     for (;;) {
       if (i == key.size()) return j == pattern.size() ? 0 : -1;
@@ -153,9 +157,10 @@ int evaluate_line(Program& p, int kind, int line, std::string_view text) {
       std::string key;
       int documents = 0;
       std::uint32_t offset = 0;
+      const bool question = w.text.find('?') != std::string::npos;
       // The table is shared by the whole query: a full table ends the scan before any write.
       while (t.total < MAX_EXPANSIONS && read_entry(ix, key, documents, offset) == 1) {
-        const int m = match_pattern(key, w.text);
+        const int m = match_pattern(key, w.text, question);
         if (m > 0) break;
         if (m == 0 && (kind != INDEX_AUTHORS ||
                        author_entry_matches(key, parsed.surname, parsed.first_name, parsed.middle_name))) {
@@ -163,6 +168,13 @@ int evaluate_line(Program& p, int kind, int line, std::string_view text) {
           t.entries[static_cast<std::size_t>(t.total)] = ExpansionEntry{key, documents, offset};
           ++t.total;
           ++t.count[b];
+        }
+        // On to the next key: within the window by itself, past its end through move_cursor.
+        KeyWindow& kw = ix.window;
+        if (kw.cursor_entry + 1 < kw.entries()) {
+          ++kw.cursor_entry;
+          kw.cursor_text = kw.key_starts[static_cast<std::size_t>(kw.cursor_entry)];
+          continue;
         }
         const long before = cursor_position(ix);
         move_cursor(ix, 1, false);

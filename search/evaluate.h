@@ -22,6 +22,8 @@ void store_highlight_group(Program& p, int count, const std::string* terms, int 
 
 // 0 match, negative no match (keep scanning), positive no match and no later key can match.
 int match_pattern(std::string_view key, std::string_view pattern);
+// The same, told whether the pattern holds "?" (a scan asks it once for all keys).
+int match_pattern(std::string_view key, std::string_view pattern, bool question);
 int author_entry_matches(std::string_view key, std::string_view surname, std::string_view first,
                          std::string_view middle);
 

@@ -58,12 +58,14 @@ struct DecodedBlock {
   std::array<std::uint8_t, WINDOW_TEXT_BYTES / 2> key_text;
 };
 
+// Each key is written whole behind the one before it; its shared characters are copied from
+// that key, whose end mark they must not carry.
 void decode_block(const std::uint8_t* block, DecodedBlock& out) {
   out.count = 0;
   out.text = 0;
-  std::array<std::uint8_t, MAX_KEY_LENGTH> previous{};
-  int previous_length = 0;
+  int previous_start = 0, previous_length = 0;
   int pos = 0;
+  std::uint8_t* text = out.key_text.data();
   while (pos + 6 < DICTIONARY_BLOCK_SIZE && out.count < static_cast<int>(out.documents.size())) {
     const std::uint16_t head = le16(block + pos);
     if (head == 0) break;
@@ -71,25 +73,22 @@ void decode_block(const std::uint8_t* block, DecodedBlock& out) {
     const auto entry = static_cast<std::size_t>(out.count);
     out.documents[entry] = static_cast<std::uint16_t>(head & 0x0FFF);
     out.offsets[entry] = le32(block + pos + 2);
-    out.starts[entry] = static_cast<std::uint16_t>(out.text);
+    const int start = out.text;
+    out.starts[entry] = static_cast<std::uint16_t>(start);
     pos += 6;
-    std::array<std::uint8_t, MAX_KEY_LENGTH> key{};
-    int length = 0;
-    for (int i = 0; i < shared; ++i) key[static_cast<std::size_t>(length++)] = previous[static_cast<std::size_t>(i)];
+    std::memcpy(text + start, text + previous_start, static_cast<std::size_t>(shared));
+    if (shared > 0) text[start + shared - 1] &= 0x7F;
+    int length = shared;
     bool ended = false;
     while (pos < DICTIONARY_BLOCK_SIZE && !ended) {
       const std::uint8_t c = block[pos++];
       ended = (c & 0x80) != 0;
-      if (length < MAX_KEY_LENGTH) key[static_cast<std::size_t>(length++)] = static_cast<std::uint8_t>(c & 0x7F);
+      if (length < MAX_KEY_LENGTH) text[start + length++] = static_cast<std::uint8_t>(c & 0x7F);
     }
-    if (length == 0) key[static_cast<std::size_t>(length++)] = 0;
-    for (int i = 0; i < length; ++i) {
-      std::uint8_t c = key[static_cast<std::size_t>(i)];
-      if (i == length - 1) c = static_cast<std::uint8_t>(c | 0x80);
-      out.key_text[static_cast<std::size_t>(out.text + i)] = c;
-    }
+    if (length == 0) text[start + length++] = 0;
+    text[start + length - 1] |= 0x80;
     out.text += length;
-    previous = key;
+    previous_start = start;
     previous_length = length;
     ++out.count;
   }
@@ -206,8 +205,16 @@ void reset_index(IndexState& ix) {
   ix.window = KeyWindow{};
 }
 
+namespace {
+void forget_blocks(IndexState& ix) {
+  for (CachedBlock& c : ix.block_cache) c.number = 0;
+  ix.block_uses = 0;
+}
+}  // namespace
+
 int open_index(IndexState& ix, platform::Dos& dos, std::string_view postings, std::string_view dictionary) {
   close_index(ix);
+  forget_blocks(ix);
   ix.dos = &dos;
   const int a = dos.open(postings, platform::OpenMode::read);
   if (a < 0) return -1;
@@ -296,12 +303,24 @@ int load_block(IndexState& ix, int b) {
   // Blocks before first_block belong to the header: decoding them would invent keys.
   if (b < h.first_block || b > h.last_block || ix.dos == nullptr || ix.dictionary < 0) return -1;
   if (b == w.block_a || (w.block_b != 0 && b == w.block_b)) return 0;
-  if (ix.dos->seek(ix.dictionary, static_cast<long>(b) * DICTIONARY_BLOCK_SIZE, platform::SeekOrigin::set) < 0) return -1;
-  std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE> raw;
-  const long got = ix.dos->read(ix.dictionary, raw.data(), DICTIONARY_BLOCK_SIZE);
-  std::fill(raw.begin() + std::clamp<long>(got, 0, DICTIONARY_BLOCK_SIZE), raw.end(), std::uint8_t{0});
+  CachedBlock* cached = nullptr;
+  CachedBlock* oldest = &ix.block_cache[0];
+  for (CachedBlock& c : ix.block_cache) {
+    if (c.number == b) cached = &c;
+    if (c.last_use < oldest->last_use) oldest = &c;
+  }
+  if (!cached) {
+    if (ix.dos->seek(ix.dictionary, static_cast<long>(b) * DICTIONARY_BLOCK_SIZE, platform::SeekOrigin::set) < 0)
+      return -1;
+    cached = oldest;
+    const long got = ix.dos->read(ix.dictionary, cached->bytes.data(), DICTIONARY_BLOCK_SIZE);
+    std::fill(cached->bytes.begin() + std::clamp<long>(got, 0, DICTIONARY_BLOCK_SIZE), cached->bytes.end(),
+              std::uint8_t{0});
+    cached->number = b;
+  }
+  cached->last_use = ++ix.block_uses;
   DecodedBlock d;
-  decode_block(raw.data(), d);
+  decode_block(cached->bytes.data(), d);
 
   if (w.block_a < 1 || b < w.block_a - 1 || (w.block_b == 0 && b > w.block_a + 1) || b > w.block_a + 2) {
     w.block_a = b;

@@ -91,6 +91,15 @@ struct KeyWindow {
   int text_bytes() const { return text_a + text_b; }
 };
 
+// Dictionary blocks read lately, as read from the file: a lookup that comes back to a block
+// (the words of one query, a scan that starts again) reads it from memory.
+inline constexpr int BLOCK_CACHE_SIZE = 16;
+struct CachedBlock {
+  int number = 0;  // 0: empty
+  unsigned last_use = 0;
+  std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE> bytes{};
+};
+
 struct IndexState {
   platform::Dos* dos = nullptr;
   PostingsStream postings_a;
@@ -103,6 +112,8 @@ struct IndexState {
   int dictionary = -1;
   IndexHeader header;
   KeyWindow window;
+  std::array<CachedBlock, BLOCK_CACHE_SIZE> block_cache{};
+  unsigned block_uses = 0;
 };
 
 // "\CODE\words.idx" and so on for the index of a kind in the database's directory.

@@ -70,9 +70,9 @@ It gallop(It lo, It hi, int v) {
 // stand k positions after word 0, for some occurrence of word 0. The possible starts come from
 // the real word with the fewest occurrences (its positions less its place in the phrase); each
 // other real word, from the rarest on, keeps the starts s where it stands at s + k. The list
-// only shrinks, and the test ends as soon as it is empty. A word with many more positions than
-// starts is searched start by start; otherwise its positions are marked in a bit set over the
-// span of possible starts, or merged with the starts when that span is wide.
+// only shrinks, and the test ends as soon as it is empty. A word with few positions, with
+// positions spread over a wide span, or with many more positions than there are starts, is
+// searched start by start; otherwise its positions are marked in a bit set over the span.
 int phrase_in_document(std::array<std::vector<Slot>, MAX_LINE_WORDS>& slots, int slot, int n, const WordRecord* words,
                        PhraseScratch& scratch) {
   const auto at = static_cast<std::size_t>(slot);
@@ -104,7 +104,7 @@ int phrase_in_document(std::array<std::vector<Slot>, MAX_LINE_WORDS>& slots, int
     const int k = order[static_cast<std::size_t>(r)];
     const std::vector<std::uint16_t>& P = positions(k);
     std::size_t kept = 0;
-    if (starts.size() * 16 < P.size() || span_words > 4 * P.size()) {
+    if (P.size() < 32 || starts.size() * 16 < P.size() || span_words > 4 * P.size()) {
       auto from = P.begin();
       for (std::size_t is = 0; is < starts.size() && from != P.end(); ++is) {
         const int wanted = starts[is] + k;
