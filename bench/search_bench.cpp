@@ -9,6 +9,8 @@
 // by fixed rules, so that every run and every machine asks the same.
 //
 // Usage: qf_search_bench [--reps N] [--skip-memory]
+//        qf_search_bench --profile "QUERY LINE" chapters|verses   (one line, many times, for a
+//        profiler; the discs must have been built by an earlier run)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>

@@ -12,9 +12,9 @@ namespace qf {
 
 namespace {
 
-// Failure codes of the phrase check; the line then reports " Not enough memory ".
+// The failure code of a batch whose positions would take more than the memory allowed; the
+// line then reports " Not enough memory ".
 constexpr int FAIL_OFFSET_LIST = 10;
-constexpr int FAIL_EXACT_PHRASE = 15;
 
 struct Slot {
   int document = -1;
@@ -189,13 +189,8 @@ int check_phrase(SearchState& s, int n, const WordRecord* words, DocSet& candida
     if (batch <= 0) break;
     left -= batch;
     for (int i = 0; i < batch; ++i) {
-      const int r = phrase_in_document(slots, i, n, words, scratch);
-      if (r < 0) {
-        s.phrase_failure = FAIL_EXACT_PHRASE;
-        candidates.clear();
-        return -1;
-      }
-      if (r == 1 && static_cast<int>(found.size()) < MAX_PHRASE_RESULTS) found.push_back(slots[0][static_cast<std::size_t>(i)].document);
+      if (phrase_in_document(slots, i, n, words, scratch) == 1 && static_cast<int>(found.size()) < MAX_PHRASE_RESULTS)
+        found.push_back(slots[0][static_cast<std::size_t>(i)].document);
     }
   }
   candidates.clear();

@@ -39,7 +39,7 @@ struct SearchState {
   // Bytes of word positions the phrase check may hold at once; beyond it the line fails with
   // " Not enough memory " rather than take more.
   std::size_t phrase_memory_limit = 2u * 1024u * 1024u;
-  int phrase_failure = 0;  // the last failure code of the phrase check (10, 15, 20, 30)
+  int phrase_failure = 0;  // 10 when the phrase check last ran out of the memory allowed
 };
 
 }  // namespace qf

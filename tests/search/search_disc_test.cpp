@@ -78,6 +78,9 @@ TEST_F(SearchDiscTest, AWordListsItsTitlesAndOpensThemWithTheHitsMarked) {
   EXPECT_EQ(list.cells(4, 58, 20), "    300       300   ");
   EXPECT_EQ(list.row(10), "│ Document 1                                                                   │");
   EXPECT_EQ(list.session.attr(10, 2), 113);
+  DiscRun direct(*disc_, "Enter lamb F10");  // F10 in the word field evaluates, then lists
+  EXPECT_EQ(direct.row(10), "│ Document 1                                                                   │");
+  EXPECT_EQ(direct.cells(4, 58, 13), "    300      ");
   DiscRun doc(*disc_, "Enter lamb Enter F10 Enter");
   EXPECT_EQ(doc.row(0).substr(35), "Document 1");
   EXPECT_EQ(doc.row(1), "The lamb of god number 0.");

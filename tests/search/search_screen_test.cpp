@@ -66,6 +66,14 @@ TEST_F(SearchScreenTest, EveryMessageStandsAtColumn58) {
   EXPECT_EQ(t.attr(4, 58), 207);
 }
 
+TEST_F(SearchScreenTest, MessagesStandOnTheRowOfTheirLine) {
+  search("Enter cat Enter Enter sat Enter Enter dog Enter");
+  EXPECT_EQ(cells(6, 58, 20), " Word 1 Not Found   ");
+  EXPECT_EQ(attr(6, 58), 207);
+  EXPECT_EQ(cells(5, 58, 20), "      4         4   ");  // the lines above keep their counts
+  EXPECT_EQ(cells(6, 16, 5), " AND ");
+}
+
 TEST_F(SearchScreenTest, TypingLimits) {
   search("Enter Space " + std::string(31, 'x'));
   EXPECT_EQ(beeps(), 2);  // the leading blank and the 31st character
