@@ -6,6 +6,7 @@
 
 #include "catalogue/title_list.h"
 #include "search/index_files.h"
+#include "search/index_kind_menu.h"
 #include "shell/program.h"
 #include "ui/help.h"
 #include "ui/screen.h"
@@ -298,22 +299,7 @@ int browse_index(Program& p, int row) {
 }
 
 KeyCode run_browse_menu(Program& p, int menu_number, int& row) {
-  open_window(p, menu_number);
-  draw_menu_names(p, menu_number);
-  for (;;) {
-    const KeyCode k = run_menu(p, menu_number, row);
-    if (k == KEY_ENTER) {
-      p.shell.query_started = true;
-      browse_index(p, row);
-      show_status_hint(p, 0);
-      continue;
-    }
-    if (k == KEY_ESCAPE || k == KEY_LEFT || k == KEY_RIGHT || is_menu_accelerator(k)) {
-      close_window(p, menu_number);
-      return k;
-    }
-    beep(p);
-  }
+  return run_index_kind_menu(p, menu_number, row, browse_index);
 }
 
 }  // namespace qf

@@ -7,6 +7,7 @@
 #include "catalogue/title_list.h"
 #include "search/evaluate.h"
 #include "search/index_files.h"
+#include "search/index_kind_menu.h"
 #include "shell/program.h"
 #include "ui/help.h"
 #include "ui/screen.h"
@@ -350,22 +351,7 @@ int run_search_screen(Program& p, int row) {
 }
 
 KeyCode run_search_menu(Program& p, int menu_number, int& row) {
-  open_window(p, menu_number);
-  draw_menu_names(p, menu_number);
-  for (;;) {
-    const KeyCode k = run_menu(p, menu_number, row);
-    if (k == KEY_ENTER) {
-      p.shell.query_started = true;
-      run_search_screen(p, row);
-      show_status_hint(p, 0);
-      continue;
-    }
-    if (k == KEY_ESCAPE || k == KEY_LEFT || k == KEY_RIGHT || is_menu_accelerator(k)) {
-      close_window(p, menu_number);
-      return k;
-    }
-    beep(p);
-  }
+  return run_index_kind_menu(p, menu_number, row, run_search_screen);
 }
 
 }  // namespace qf

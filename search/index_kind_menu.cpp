@@ -1,0 +1,28 @@
+#include "search/index_kind_menu.h"
+
+#include "shell/program.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
+
+namespace qf {
+
+KeyCode run_index_kind_menu(Program& p, int menu_number, int& row, int (*open)(Program&, int)) {
+  open_window(p, menu_number);
+  draw_menu_names(p, menu_number);
+  for (;;) {
+    const KeyCode k = run_menu(p, menu_number, row);
+    if (k == KEY_ENTER) {
+      p.shell.query_started = true;
+      open(p, row);
+      show_status_hint(p, 0);
+      continue;
+    }
+    if (k == KEY_ESCAPE || k == KEY_LEFT || k == KEY_RIGHT || is_menu_accelerator(k)) {
+      close_window(p, menu_number);
+      return k;
+    }
+    beep(p);
+  }
+}
+
+}  // namespace qf
