@@ -158,7 +158,7 @@ TEST_F(DemoDisc, HelpForEveryScreenAndTheMessageBlocks) {
   EXPECT_EQ(messages.find("#M0\r\n"), 0u);
   EXPECT_NE(messages.find("\r\n#M1\r\n"), std::string::npos);
   EXPECT_NE(messages.find("\r\n#M2\r\n"), std::string::npos);
-  for (const char* name : {"disclaim.txt", "publish.txt", "search.dat", "browse.dat", "KJV/exclude.wrd",
+  for (const char* name : {"disclaim.txt", "publish.txt", "search.dat", "browse.dat", "DEVIL/exclude.wrd",
                            "KJV/words.idx", "DEVIL/authors.idx"}) {
     EXPECT_TRUE(fs::exists(DEMO / name)) << name;
   }
