@@ -2,32 +2,15 @@
 // device's target, a file or a command's standard input.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <sys/wait.h>
-
+#include "tests/support/command.h"
 #include "tests/support/temp_folder.h"
 #include "tools/qfmkdisc/builder.h"
 
 namespace qf {
 namespace {
 
-struct CommandRun {
-  std::string out;
-  int status = -1;
-};
-
-CommandRun run(const std::string& command) {
-  CommandRun r;
-  if (FILE* f = popen((command + " 2>&1").c_str(), "r")) {
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) r.out.append(buf.data(), n);
-    const int st = pclose(f);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
-  return r;
-}
+using test::CommandRun;
+CommandRun run(const std::string& command) { return test::run_command(command); }
 
 struct MiniDisc {
   test::TempFolder source, disc, home, data;

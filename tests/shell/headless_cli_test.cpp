@@ -2,37 +2,20 @@
 // exit codes.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/command.h"
 #include "tests/support/temp_folder.h"
 
 namespace qf {
 namespace {
 
-struct CliRun {
-  std::string out;
-  int status = -1;
-};
-
-CliRun run_qf(const std::string& args) {
-  CliRun r;
-  const std::string cmd = std::string(QF_EXECUTABLE) + " " + args + " 2>&1";
-  if (FILE* f = popen(cmd.c_str(), "r")) {
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) r.out.append(buf.data(), n);
-    const int st = pclose(f);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
-  return r;
-}
+using CliRun = test::CommandRun;
+CliRun run_qf(const std::string& args) { return test::run_command(std::string(QF_EXECUTABLE) + " " + args); }
 
 std::vector<std::string> lines_of(const std::string& s) {
   std::vector<std::string> v;

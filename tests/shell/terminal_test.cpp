@@ -1,28 +1,18 @@
 // The terminal front end as a person meets it: qf in tmux at 80 x 25, keys sent, pane captured.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <thread>
 
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/command.h"
 #include "tests/support/temp_folder.h"
 
 namespace qf {
 namespace {
 
-std::string run_command(const std::string& command) {
-  std::string out;
-  if (FILE* f = popen(command.c_str(), "r")) {
-    std::array<char, 4096> buf{};
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) out.append(buf.data(), n);
-    pclose(f);
-  }
-  return out;
-}
+std::string run_command(const std::string& command) { return test::run_command(command).out; }
 
 class Tmux {
  public:
