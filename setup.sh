@@ -2,13 +2,14 @@
 # Sets up a Debian machine for Quillfinder, builds it and runs it.
 #   bash setup.sh demo   build, make the demo disc, run qf on it
 #   bash setup.sh test   build (plain and sanitized) and run every test
+#   bash setup.sh bench  build the benchmark and run it (its figures are in the README)
 #   bash setup.sh build  build only
 set -euo pipefail
 cd "$(dirname "$0")"
 what=${1:-demo}
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libsqlite3-dev tmux bible-kjv dict-devil locales)
+          libsqlite3-dev tmux bible-kjv dict-devil locales time)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -38,11 +39,16 @@ case $what in
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build/asan --output-on-failure -j "$(nproc)"
     ;;
+  bench)
+    cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
+    cmake --build build/bench
+    exec build/bench/bench/qf_search_bench "${@:2}"
+    ;;
   build)
     build build/release
     ;;
   *)
-    echo "usage: bash setup.sh demo|test|build" >&2
+    echo "usage: bash setup.sh demo|test|bench|build" >&2
     exit 2
     ;;
 esac
