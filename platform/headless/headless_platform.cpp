@@ -77,12 +77,37 @@ std::uint32_t HeadlessClock::bios_ticks(bool& midnight_passed) {
   return static_cast<std::uint32_t>(total % TICKS_PER_DAY);
 }
 
+namespace {
+
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian calendar).
+long days_from_civil(int y, int m, int d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153L * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void civil_from_days(long z, int& y, int& m, int& d) {
+  z += 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long doe = z - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+}  // namespace
+
 DateTime HeadlessClock::now() {
   const std::uint64_t total = start_ticks_ + elapsed_;
   DateTime d = start_date_;
-  // Days are counted on from the start date without calendar arithmetic beyond the day field;
-  // runs are short.
-  d.day += static_cast<int>(total / TICKS_PER_DAY);
+  civil_from_days(days_from_civil(d.year, d.month, d.day) + static_cast<long>(total / TICKS_PER_DAY), d.year, d.month,
+                  d.day);
   const std::uint64_t centis = (total % TICKS_PER_DAY) * 1000 / 182;  // hundredths since midnight
   d.hour = static_cast<int>(centis / 360000);
   d.minute = static_cast<int>(centis / 6000 % 60);

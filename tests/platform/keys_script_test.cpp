@@ -69,6 +69,14 @@ TEST(HeadlessClock, TicksAndMidnight) {
   EXPECT_EQ(c.bios_ticks(midnight), 1u);
   EXPECT_FALSE(midnight);  // reported once
   EXPECT_EQ(c.now().day, 17);
+  c.set_start({1992, 12, 31, 0, 0, 0, 0}, TICKS_PER_DAY - 1);
+  c.advance(1);
+  EXPECT_EQ(c.now().year, 1993);
+  EXPECT_EQ(c.now().month, 1);
+  EXPECT_EQ(c.now().day, 1);
+  c.set_start({1992, 2, 28, 0, 0, 0, 0}, 0);
+  c.advance(TICKS_PER_DAY);
+  EXPECT_EQ(c.now().day, 29);  // a leap year
   c.set_start({}, 65543);  // one hour of ticks
   EXPECT_EQ(c.now().hour, 1);
 }
