@@ -19,8 +19,8 @@
 //   then the member data.
 //
 // A package whose directory does not fit in the file, or whose member runs past the end of the
-// file, is refused. Every read through a member path stays inside that member; line reads never
-// return the member's last two bytes.
+// file, is refused. Every read through a member path stays inside that member, and reads the
+// member as the plain layout reads the same document's own file.
 #include "documents/document_store.h"
 
 #include <algorithm>
@@ -67,7 +67,7 @@ long member_position(const MemberSpan& m, long offset, platform::SeekOrigin orig
   return -1;
 }
 
-DocumentFile open_packed(Program& p, std::string_view path) {
+DocumentFile open_packed(Program& p, std::string_view path, std::string_view mode) {
   PackageState& pkg = p.documents.package;
   close_package(pkg);
   pkg.file = platform::File::open(p.platform.dos, package_path(p, package_name_of(path)), "rb");
@@ -105,7 +105,7 @@ DocumentFile open_packed(Program& p, std::string_view path) {
     close_package(pkg);
     return {};
   }
-  return DocumentFile::in_package(pkg.file);
+  return DocumentFile::in_package(pkg.file, mode.find('b') == std::string_view::npos);
 }
 
 }  // namespace
@@ -152,14 +152,15 @@ DocumentFile DocumentFile::own(platform::File f) {
   return d;
 }
 
-DocumentFile DocumentFile::in_package(platform::File& package) {
+DocumentFile DocumentFile::in_package(platform::File& package, bool text) {
   DocumentFile d;
   d.file_ = &package;
+  d.text_ = text;
   return d;
 }
 
 DocumentFile open_document(Program& p, std::string_view path, std::string_view mode) {
-  if (packed_layout(p)) return open_packed(p, path);
+  if (packed_layout(p)) return open_packed(p, path, mode);
   platform::File f = platform::File::open(p.platform.dos, path, mode);
   if (!f) return {};
   return DocumentFile::own(std::move(f));
@@ -191,6 +192,7 @@ int seek_document(Program& p, std::string_view path, DocumentFile& f, std::int32
   if (!m) return -1;
   const long target = member_position(*m, offset, origin, f.stream().tell());
   if (target < 0) return -1;
+  f.set_member_ended(false);
   return f.stream().seek(target, platform::SeekOrigin::set);
 }
 
@@ -199,12 +201,35 @@ char* read_document_line(Program& p, std::string_view path, char* buffer, int si
   if (!packed_layout(p)) return f.stream().gets(buffer, size);
   const auto m = find_member(p, path);
   if (!m) return nullptr;
-  const long pos = f.stream().tell();
-  const long last = static_cast<long>(m->start) + static_cast<long>(m->length) - 1;
-  if (pos < static_cast<long>(m->start) || pos >= last) return nullptr;
-  const long n = std::min(static_cast<long>(size), last - pos);
-  if (n <= 1) return nullptr;
-  return f.stream().gets(buffer, static_cast<int>(n));
+  platform::File& s = f.stream();
+  const long end = static_cast<long>(m->start) + static_cast<long>(m->length);
+  long pos = s.tell();
+  if (pos < static_cast<long>(m->start) || pos > end) return nullptr;
+  // One line of at most size - 1 characters, up to the member's end; in text mode CR LF reads as
+  // LF and Ctrl-Z ends the text, as they do in a document's own file.
+  int n = 0;
+  while (n < size - 1) {
+    int c = pos < end ? s.getc() : -1;
+    if (c < 0 || (f.text() && c == 26)) {
+      if (c == 26) s.seek(pos, platform::SeekOrigin::set);
+      f.set_member_ended(true);
+      break;
+    }
+    ++pos;
+    if (f.text() && c == '\r' && pos < end) {
+      const int next = s.getc();
+      if (next == '\n') {
+        ++pos;
+        c = '\n';
+      } else {
+        s.seek(pos, platform::SeekOrigin::set);  // a lone CR stays
+      }
+    }
+    buffer[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  buffer[n] = '\0';
+  return n > 0 ? buffer : nullptr;
 }
 
 bool document_at_end(Program& p, std::string_view path, DocumentFile& f) {
@@ -213,7 +238,8 @@ bool document_at_end(Program& p, std::string_view path, DocumentFile& f) {
   const auto m = find_member(p, path);
   if (!m) return true;
   const long pos = f.stream().tell();
-  return pos < static_cast<long>(m->start) || pos >= static_cast<long>(m->start) + static_cast<long>(m->length) - 2;
+  return pos < static_cast<long>(m->start) || pos > static_cast<long>(m->start) + static_cast<long>(m->length) ||
+         f.member_ended();
 }
 
 long seek_document_raw(Program& p, std::string_view path, int fd, std::int32_t offset, platform::SeekOrigin origin) {

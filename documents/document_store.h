@@ -52,14 +52,21 @@ class DocumentFile {
  public:
   DocumentFile() = default;
   static DocumentFile own(platform::File f);
-  static DocumentFile in_package(platform::File& package);
+  // `text`: line reads turn CR LF into LF, as the plain layout's text-mode file does.
+  static DocumentFile in_package(platform::File& package, bool text);
   explicit operator bool() const { return file_ != nullptr; }
   platform::File& stream() { return *file_; }
   int handle() const { return file_ ? file_->handle() : -1; }
+  // Packed layout: a line read has met the member's end (what end of file is to a plain file).
+  bool text() const { return text_; }
+  bool member_ended() const { return member_ended_; }
+  void set_member_ended(bool ended) { member_ended_ = ended; }
 
  private:
   std::unique_ptr<platform::File> own_;
   platform::File* file_ = nullptr;
+  bool text_ = false;
+  bool member_ended_ = false;
 };
 
 struct MemberSpan {

@@ -25,6 +25,11 @@ std::optional<int> find_from(std::string_view text, std::string_view part, int f
   return static_cast<int>(at);
 }
 
+// A one-letter word inside a phrase holds the place of any word, as it did in the search.
+bool word_fills_place(std::string_view phrase_word, std::string_view word) {
+  return phrase_word.size() == 1 || word == phrase_word;
+}
+
 // The words of a phrase after its first, from `end` on: the end of the last word, or none on a
 // mismatch. When the line runs out first, `ran_out` is set and the end of the words matched so
 // far is returned; `failed_word` is the index of the word that was not matched.
@@ -39,7 +44,8 @@ std::optional<int> follow_words(const std::string* words, int count, std::string
       return end;
     }
     const auto w = extract_word(text, *q);
-    if (!w || text.substr(static_cast<std::size_t>(w->position), static_cast<std::size_t>(w->length)) != words[k]) {
+    if (!w || !word_fills_place(words[k], text.substr(static_cast<std::size_t>(w->position),
+                                                      static_cast<std::size_t>(w->length)))) {
       failed_word = k;
       return std::nullopt;
     }
@@ -157,11 +163,19 @@ std::optional<WordMatch> find_phrase(const std::string* words, int count, std::s
 std::optional<int> find_phrase_continuation(const PhraseContinuation& continuation, std::string_view next_line) {
   if (!continuation.active || continuation.remaining <= 0) return std::nullopt;
   const std::string& first = continuation.words[0];
-  if (first.empty() || !next_line.starts_with(first) || !is_whole_word_at(first, next_line, 0)) return std::nullopt;
+  if (first.empty()) return std::nullopt;
+  int first_end = size_of(first);
+  if (first.size() == 1) {
+    const auto w = extract_word(next_line, 0);
+    if (!w || w->position != 0) return std::nullopt;
+    first_end = w->length;
+  } else if (!next_line.starts_with(first) || !is_whole_word_at(first, next_line, 0)) {
+    return std::nullopt;
+  }
   bool ran_out = false;
   int failed = 0;
   const auto end =
-      follow_words(continuation.words.data() + 1, continuation.remaining - 1, next_line, size_of(first), ran_out, failed);
+      follow_words(continuation.words.data() + 1, continuation.remaining - 1, next_line, first_end, ran_out, failed);
   if (!end || ran_out) return std::nullopt;
   return *end;
 }

@@ -132,8 +132,8 @@ int print_criteria(Program& p, const SearchCriteria* criteria) {
     for (std::size_t i = 1; i < MAX_QUERY_LINES; ++i) {
       const int op = criteria->operators[i];
       if (op == OP_NONE) break;
-      // A line switched off played no part in the search.
-      if (op < OP_AND || op > OP_NOT) continue;
+      // A line switched off, or one left without words, played no part in the search.
+      if (op < OP_AND || op > OP_NOT || criteria->lines[i].empty()) continue;
       printer_print(p, "%8s: %.50s\n", LABELS[static_cast<std::size_t>(op)], criteria->lines[i].c_str());
       ++printed;
     }

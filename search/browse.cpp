@@ -185,13 +185,14 @@ void Browser::select() {
 
   // The chosen key goes to the fourth row while the title list is open.
   int moved = 0;
+  const int bar_row = bar_row_;  // the page shown below may hold fewer rows than the bar's
   int shown_row = bar_row_;
   if (bar_row_ > 3) {
     set_attr_run(p_, window().top + 1 + bar_row_, LEFT + 1, BAR_WIDTH, text_attr());
     move_cursor(ix(), bar_row_ - 3, true);
     show_page();
     shown_row = std::max(row_of(key), 0);
-    moved = bar_row_ - shown_row;
+    moved = bar_row - shown_row;
     set_attr_run(p_, window().top + 1 + shown_row, LEFT + 1, BAR_WIDTH, window().highlight_attr);
   }
   set_cursor_visible(p_, 0);
@@ -203,6 +204,7 @@ void Browser::select() {
   if (moved != 0) {
     move_cursor(ix(), -moved, false);
     set_attr_run(p_, window().top + 1 + shown_row, LEFT + 1, BAR_WIDTH, text_attr());
+    bar_row_ = bar_row;
     show_page();
   }
 }

@@ -56,6 +56,7 @@ class QueryEntry {
   Next show_titles_from_word_field(KeyCode k);
   void show_titles(int lines);
   void unset_operator();
+  void combine();
   void place_cursor() {
     set_cursor(p_, row(), WORD_COLUMN + length());
     set_cursor_visible(p_, 1);
@@ -78,11 +79,20 @@ void QueryEntry::show_titles(int lines) {
   place_cursor();
 }
 
+// A line emptied with Backspace keeps its operator label, but it no longer takes part in the
+// combination: the lines around it combine as if it were not in use.
+void QueryEntry::combine() {
+  std::array<int, MAX_QUERY_LINES> ops = criteria().operators;
+  for (int i = 1; i < MAX_QUERY_LINES; ++i)
+    if (criteria().lines[static_cast<std::size_t>(i)].empty()) ops[static_cast<std::size_t>(i)] = OP_NONE;
+  combine_lines(p_, ops);
+}
+
 void QueryEntry::unset_operator() {
   put_string(p_, row(), 16, "     :", LABEL_ATTR);
   op(v_) = OP_NONE;
   if (top_ == v_) --top_;
-  combine_lines(p_, criteria().operators);
+  combine();
 }
 
 Next QueryEntry::evaluate(KeyCode k) {
@@ -99,7 +109,7 @@ Next QueryEntry::evaluate(KeyCode k) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "   %4d      ", h);
   put_string(p_, row(), COUNT_COLUMN, buf, TEXT_ATTR);
-  combine_lines(p_, criteria().operators);
+  combine();
   switch (k) {
     case KEY_DOWN:
     case KEY_RIGHT:
@@ -189,7 +199,8 @@ Next QueryEntry::word_field() {
         if (line().empty()) continue;
         line().pop_back();
         if (line().empty()) {
-          combine_lines(p_, criteria().operators);
+          p_.search.line_docs[static_cast<std::size_t>(v_)].clear();
+          combine();
           put_string(p_, row(), COUNT_COLUMN, std::string(21, ' '), TEXT_ATTR);
           evaluated().clear();
         }
@@ -258,7 +269,7 @@ int QueryEntry::run() {
     const int r = choose_operator(p_, row(), chosen);
     op(v_) = chosen;
     if (!line().empty() && op(v_) != combined_op_[static_cast<std::size_t>(v_)]) {
-      combine_lines(p_, criteria().operators);
+      combine();
       combined_op_[static_cast<std::size_t>(v_)] = op(v_);
     }
     if (r >= OP_AND && r <= OP_OFF) {

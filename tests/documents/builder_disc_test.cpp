@@ -122,6 +122,26 @@ TEST(BuilderDisc, WideTableFromTheSelectionsMenu) {
   EXPECT_FALSE(has(a[2], "Generation 1 |"));
 }
 
+// F7 from the viewer and from the table viewer: a packed disc prints what a plain disc prints,
+// line ends, page breaks and the table's last row included.
+TEST(BuilderDisc, PrintoutsAreTheSameOnBothLayouts) {
+  // Genesis 1, then its table.
+  const std::string keys = std::string(TO_CONTENTS) + "Enter Enter Enter F7 F9 Enter F7 Esc Esc Esc Esc Esc Esc";
+  std::string printed[2];
+  for (bool packed : {false, true}) {
+    BuiltDisc d(packed);
+    HeadlessSession s(d.home.path(), {d.disc});
+    s.run(keys);
+    printed[packed] = s.machine().printer.output("LPT1");
+  }
+  EXPECT_EQ(printed[1], printed[0]);
+  const std::string& out = printed[0];
+  EXPECT_EQ(out.find("\r\r"), std::string::npos);
+  EXPECT_NE(out.find("1:31 Genesis verse text, and the words of verse 31 of chapter 1.\r\n"), std::string::npos);
+  EXPECT_NE(out.find("Generation 30 | col"), std::string::npos);
+  EXPECT_NE(out.find("<< End of Table >>"), std::string::npos);
+}
+
 TEST(BuilderDisc, LeftAndRightAtLevelOneMoveTheBar) {
   BuiltDisc plain(false);
   for (const auto& [keys, entry] : {std::pair{"Left", 1}, std::pair{"Right", 3}, std::pair{"Enter Left Right Esc Left", 1}}) {

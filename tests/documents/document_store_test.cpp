@@ -64,21 +64,33 @@ struct PackedDisc : DiscFixture {
   }
 };
 
-TEST(DocumentStore, PackedLinesStopTwoBytesBeforeTheMembersEnd) {
-  PackedDisc f;
-  DocumentFile d = open_document(f.p(), f.path, "rb");
-  ASSERT_TRUE(d);
-  char line[80];
-  std::vector<std::string> lines;
-  while (!document_at_end(f.p(), f.path, d)) {
-    ASSERT_NE(read_document_line(f.p(), f.path, line, 80, d), nullptr);
-    lines.emplace_back(line);
+TEST(DocumentStore, PackedLinesReadAsThePlainFileDoes) {
+  for (const char* mode : {"rb", "rt"}) {
+    PackedDisc f;
+    DiscFixture plain;
+    plain.disc.write("QF/GEN0/GEN00002.txt", "ab\r\ncd\r\nef\r\n");
+    DocumentFile d = open_document(f.p(), f.path, mode);
+    DocumentFile e = open_document(plain.p(), f.path, mode);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(e);
+    // Lines, and the end met only by a read that finds nothing more, as with a file of its own.
+    char line[80];
+    std::vector<std::string> lines, plain_lines;
+    while (!document_at_end(f.p(), f.path, d))
+      lines.emplace_back(read_document_line(f.p(), f.path, line, 80, d) ? line : "<none>");
+    while (!document_at_end(plain.p(), f.path, e))
+      plain_lines.emplace_back(read_document_line(plain.p(), f.path, line, 80, e) ? line : "<none>");
+    EXPECT_EQ(lines, plain_lines) << mode;
+    const std::string end = std::string(mode) == "rb" ? "\r\n" : "\n";
+    EXPECT_EQ(lines, (std::vector<std::string>{"ab" + end, "cd" + end, "ef" + end, "<none>"})) << mode;
+    // A small buffer counts a line end as one character in text mode and never reaches the next member.
+    ASSERT_EQ(seek_document(f.p(), f.path, d, 8, SeekOrigin::set), 0);
+    EXPECT_FALSE(document_at_end(f.p(), f.path, d));
+    EXPECT_STREQ(read_document_line(f.p(), f.path, line, 4, d), ("ef" + end).substr(0, 3).c_str()) << mode;
+    ASSERT_EQ(seek_document(f.p(), f.path, d, 10, SeekOrigin::set), 0);
+    EXPECT_STREQ(read_document_line(f.p(), f.path, line, 80, d), end.c_str()) << mode;
+    EXPECT_EQ(read_document_line(f.p(), f.path, line, 80, d), nullptr);
   }
-  EXPECT_EQ(lines, (std::vector<std::string>{"ab\r\n", "cd\r\n", "ef"}));
-  EXPECT_EQ(read_document_line(f.p(), f.path, line, 80, d), nullptr);
-  // A small buffer still never reaches the next member.
-  ASSERT_EQ(seek_document(f.p(), f.path, d, 8, SeekOrigin::set), 0);
-  EXPECT_STREQ(read_document_line(f.p(), f.path, line, 80, d), "ef");
 }
 
 TEST(DocumentStore, PackedRawReadsAndSeeksAreMemberRelative) {

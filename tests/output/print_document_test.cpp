@@ -47,9 +47,8 @@ TEST(PrintDocumentFromTheStore, PlainAndPackedPrintTheSameBody) {
     EXPECT_NE(out.find(date + "        Page: 1   \r\n\r\nDataBase: Psalms and Hymns\r\n   Title: Psalm 23\r\n"),
               std::string::npos)
         << packed;
-    // A package is read as it is stored, and a member's last line end is not part of its text.
-    EXPECT_EQ(after_header(out), packed ? "The Lord is my shepherd;\r\r\nI shall not want." + END_OF_TEXT
-                                        : "The Lord is my shepherd;\r\nI shall not want.\r\n" + END_OF_TEXT);
+    // A member prints as the document's own file does: its line ends once, its last line whole.
+    EXPECT_EQ(after_header(out), "The Lord is my shepherd;\r\nI shall not want.\r\n" + END_OF_TEXT) << packed;
   }
 }
 

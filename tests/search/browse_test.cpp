@@ -160,6 +160,11 @@ TEST(BrowseTest, EnterOnTheTenthRowShowsTheKeyOnTheFourthWhileTheTitlesAreOpen) 
   end.browse("Enter End Enter");
   EXPECT_EQ(end.key_at(3), padded("cb029"));
   EXPECT_EQ(end.attr(7, 22), 113);
+  Browse end_back;  // ... and back from the titles the last page stands again, the bar on its last row
+  end_back.browse("Enter End Enter Esc");
+  EXPECT_EQ(end_back.key_at(0), padded("cb011"));
+  EXPECT_EQ(end_back.key_at(18), padded("cb029"));
+  EXPECT_EQ(end_back.bar_row(), 18);
   Browse found;  // a window of two blocks: the list stays, and so does the highlight
   found.browse("Enter cb02 Enter");
   EXPECT_EQ(found.key_at(0), padded("cb011"));

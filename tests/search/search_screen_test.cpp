@@ -142,6 +142,24 @@ TEST_F(SearchScreenTest, BackspaceEmptiesALineAndItsCounts) {
   EXPECT_EQ(cells(5, 58, 21), std::string(21, ' '));
 }
 
+TEST_F(SearchScreenTest, ALineEmptiedWithBackspaceNoLongerTakesPartInTheCombination) {
+  // cat AND cut AND sat finds nothing; emptying the middle line leaves cat AND sat.
+  search("Enter cat Enter Enter cut Enter Enter sat Enter Up Up Right Backspace Backspace Backspace");
+  EXPECT_EQ(cells(5, 58, 21), std::string(21, ' '));
+  EXPECT_EQ(cells(6, 58, 20), "      4         4   ");
+  EXPECT_EQ(p().search.result_docs.count(), 4);
+  // Recombining later (leaving line 2's operator field) still passes the empty line over.
+  SearchScreen t;
+  t.search("Enter cat Enter Enter cut Enter Enter sat Enter Up Up Right Backspace Backspace Backspace Left Down Up");
+  EXPECT_EQ(t.cells(5, 71, 7), "       ");
+  EXPECT_EQ(t.cells(6, 58, 20), "      4         4   ");
+  // An emptied first line: the lines below start from nothing.
+  SearchScreen u;
+  u.search("Enter cat Enter Space Enter cut Enter Up Up Backspace Backspace Backspace");
+  EXPECT_EQ(u.cells(5, 58, 20), "      1         1   ");
+  EXPECT_EQ(u.p().search.result_docs.count(), 1);
+}
+
 TEST_F(SearchScreenTest, F2StartsAgainAndEscapeLeaves) {
   int r = search("Enter cat Enter F2");
   EXPECT_EQ(r, -999);

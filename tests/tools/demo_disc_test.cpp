@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/headless_runner.h"
+#include "tests/support/temp_folder.h"
 #include "tools/qfmkdisc/catalogue.h"
 
 namespace {
@@ -162,6 +164,16 @@ TEST_F(DemoDisc, HelpForEveryScreenAndTheMessageBlocks) {
                            "KJV/words.idx", "DEVIL/authors.idx"}) {
     EXPECT_TRUE(fs::exists(DEMO / name)) << name;
   }
+}
+
+// F1 on the operator of a query line tells how to choose the operator.
+TEST_F(DemoDisc, HelpOnTheOperatorFieldExplainsTheOperators) {
+  qf::test::TempFolder home;
+  qf::HeadlessSession s(home.path(), {DEMO});
+  // Publisher screen, disclaimer, the Bible, the Word index; a word leads to line 2's operator.
+  s.run("Enter Enter Enter Enter god Enter F1");
+  EXPECT_NE(s.screen_text().find("Space changes it"), std::string::npos) << s.screen_text();
+  EXPECT_NE(s.screen_text().find("NOT  documents found above but not by this line"), std::string::npos);
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ TEST_F(Builder, PackedMarkAndPackageDirectory) {
     const std::string name(pkg.c_str() + e);
     members[name] = pkg.substr(u32(pkg, e + 6), u32(pkg, e + 10));
   }
-  // Line reads stop two bytes before a member's end: each ends with its last line's CR LF.
+  // Each member ends with its last line's CR LF, as the plain file does.
   for (const auto& [name, data] : members) EXPECT_EQ(data.substr(data.size() - 2), "\r\n") << name;
   EXPECT_EQ(members["00"], plain_a);
   EXPECT_EQ(members["01"], plain_b);
