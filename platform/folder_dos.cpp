@@ -54,9 +54,9 @@ FolderDos::~FolderDos() {
     if (f) std::fclose(f);
 }
 
-void FolderDos::map_drive(char letter, const fs::path& folder) {
+void FolderDos::map_drive(char letter, const fs::path& folder, bool read_only) {
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  drives_[letter] = Drive{folder, {}};
+  drives_[letter] = Drive{folder, {}, read_only};
 }
 
 void FolderDos::set_environment(std::map<std::string, std::string> environment) {
@@ -102,6 +102,11 @@ std::optional<FolderDos::Location> FolderDos::parse(std::string_view path) {
     loc.components.push_back(std::move(name));
   }
   return loc;
+}
+
+bool FolderDos::writes_refused(std::string_view path) {
+  auto loc = parse(path);
+  return !loc || loc->drive->read_only;
 }
 
 std::optional<fs::path> FolderDos::resolve(std::string_view path) {
@@ -158,6 +163,7 @@ std::FILE* FolderDos::file(int handle) {
 }
 
 int FolderDos::open(std::string_view path, OpenMode mode) {
+  if (mode != OpenMode::read && writes_refused(path)) return -1;
   auto p = resolve(path);
   std::error_code ec;
   if (!p || !fs::is_regular_file(*p, ec)) return -1;
@@ -167,6 +173,7 @@ int FolderDos::open(std::string_view path, OpenMode mode) {
 }
 
 int FolderDos::create(std::string_view path) {
+  if (writes_refused(path)) return -1;
   auto p = resolve(path);
   std::error_code ec;
   if (!p || fs::is_directory(*p, ec)) return -1;

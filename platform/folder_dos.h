@@ -19,7 +19,8 @@ class FolderDos : public Dos {
   FolderDos(const FolderDos&) = delete;
   FolderDos& operator=(const FolderDos&) = delete;
 
-  void map_drive(char letter, const std::filesystem::path& folder);
+  // A read-only drive (a disc) opens its files for reading only and creates none.
+  void map_drive(char letter, const std::filesystem::path& folder, bool read_only = false);
   void set_environment(std::map<std::string, std::string> environment);
   // Where console output goes before the screen is taken over.
   virtual void write_stdout(std::string_view text) = 0;
@@ -55,12 +56,14 @@ class FolderDos : public Dos {
   struct Drive {
     std::filesystem::path root;
     std::vector<std::string> current;  // components of the current directory
+    bool read_only = false;
   };
   struct Location {
     Drive* drive = nullptr;
     std::vector<std::string> components;
   };
   std::optional<Location> parse(std::string_view path);
+  bool writes_refused(std::string_view path);
   std::FILE* file(int handle);
   int add_handle(std::FILE* f);
   void teletype(char ch);

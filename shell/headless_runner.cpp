@@ -14,7 +14,7 @@ HeadlessSession::HeadlessSession(const std::filesystem::path& home, const std::v
   std::string letters;
   char letter = 'D';
   for (const auto& d : discs) {
-    machine_.dos.map_drive(letter, d);
+    machine_.dos.map_drive(letter, d, true);
     letters.push_back(letter++);
   }
   machine_.dos.select_drive('C');

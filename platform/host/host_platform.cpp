@@ -122,7 +122,8 @@ HostPlatform::HostPlatform(const HostSetup& setup) {
   parts_ = std::make_unique<Parts>(setup, letters);
   parts_->dos.map_drive('C', setup.home);
   letter = 'D';
-  for (const auto& d : setup.discs) parts_->dos.map_drive(letter++, d);
+  // The discs are read-only, as a CD is: a copy aimed at one is refused.
+  for (const auto& d : setup.discs) parts_->dos.map_drive(letter++, d, true);
   parts_->dos.set_environment(host_environment());
   parts_->dos.select_drive('C');
 }
