@@ -149,9 +149,10 @@ void finish_window(KeyWindow& w) { w.documents[static_cast<std::size_t>(w.entrie
 }  // namespace
 
 std::size_t PostingsStream::read_at(std::uint32_t offset, void* out, std::size_t count) {
+  if (count == 0) return 0;  // a posting of no positions reads nothing, into no storage
   auto* dst = static_cast<std::uint8_t*>(out);
   std::memset(dst, 0, count);
-  if (!dos_ || handle_ < 0 || count == 0) return 0;
+  if (!dos_ || handle_ < 0) return 0;
   if (offset < buffer_start_ || offset + count > buffer_end_) {
     if (count > buffer_size_ / 2) {
       if (dos_->seek(handle_, static_cast<long>(offset), platform::SeekOrigin::set) < 0) return 0;

@@ -296,7 +296,12 @@ int QueryEntry::run() {
         in_word_field = true;
         break;
       case KEY_RIGHT: in_word_field = true; break;
-      case KEY_F10: show_titles(top_); set_cursor_visible(p_, 0); break;
+      case KEY_F10:
+        // The highest line is the new, empty one, unless Up has just closed that and left the
+        // field on a line that holds words.
+        show_titles(criteria().lines[static_cast<std::size_t>(top_)].empty() ? top_ : top_ + 1);
+        set_cursor_visible(p_, 0);
+        break;
       case KEY_F2: draw_query_headings(p_); return 1;
       case KEY_ESCAPE: return 27;
       default: break;

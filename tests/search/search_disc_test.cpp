@@ -88,6 +88,17 @@ TEST_F(SearchDiscTest, AWordListsItsTitlesAndOpensThemWithTheHitsMarked) {
   EXPECT_EQ(doc.session.attr(1, 0), doc.session.attr(1, 9));
 }
 
+TEST_F(SearchDiscTest, F10OnTheOperatorOfTheHighestLineMarksTheWordsOfEveryLine) {
+  ASSERT_TRUE(disc_->built);
+  // Up from the empty fourth line leaves the bar on the third line's operator; its words count.
+  DiscRun doc(*disc_, "Enter lamb Enter Enter god Enter Enter number Enter Up F10 Enter");
+  EXPECT_EQ(doc.row(0).substr(35), "Document 1");
+  EXPECT_EQ(doc.row(1), "The lamb of god number 0.");
+  EXPECT_EQ(doc.session.attr(1, 4), 79);   // lamb
+  EXPECT_EQ(doc.session.attr(1, 12), 79);  // god
+  EXPECT_EQ(doc.session.attr(1, 16), 79);  // number
+}
+
 TEST_F(SearchDiscTest, F3ReadsOnThroughTheDocumentsFound) {
   ASSERT_TRUE(disc_->built);
   DiscRun next(*disc_, "Enter lamb Enter F10 Enter F3 F3");

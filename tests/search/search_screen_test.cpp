@@ -174,6 +174,18 @@ TEST_F(SearchScreenTest, F2StartsAgainAndEscapeLeaves) {
   EXPECT_FALSE(t.p().search.index.postings_a.is_open());
 }
 
+// A damaged postings file may give a document no word positions: the phrase is not there.
+TEST(SearchScreenDamaged, APostingWithoutPositionsHoldsNoPhrase) {
+  SearchScreen s;
+  write_index(s, make_index(in_blocks({{"cat", {{1, {}}}}, {"dog", {{1, {}}, {2, {4}}}}})));
+  s.search("Enter cat Space dog Enter");
+  EXPECT_EQ(s.cells(4, 58, 20), " No Documents Found ");
+  SearchScreen t;
+  write_index(t, make_index(in_blocks({{"cat", {{1, {}}}}, {"dog", {{1, {}}, {2, {4}}}}})));
+  t.search("Enter cat Space [2] Space dog Enter");
+  EXPECT_EQ(t.cells(4, 58, 20), " No Documents Found ");
+}
+
 TEST_F(SearchScreenTest, AMissingIndexShowsItsBox) {
   search("Down Enter x");
   EXPECT_EQ(cells(9, 37, 41), " No indexes available for this selection ");

@@ -176,4 +176,15 @@ TEST_F(DemoDisc, HelpOnTheOperatorFieldExplainsTheOperators) {
   EXPECT_NE(s.screen_text().find("NOT  documents found above but not by this line"), std::string::npos);
 }
 
+// Help on the Search and Browse menus tells what Escape does there: it asks whether to leave.
+TEST_F(DemoDisc, HelpOnTheSearchAndBrowseMenusTellsWhatEscapeDoes) {
+  qf::test::TempFolder home;
+  qf::HeadlessSession search(home.path(), {DEMO});
+  search.run("Enter Enter Enter F1 Space");
+  EXPECT_NE(search.screen_text().find("Escape asks whether to leave"), std::string::npos) << search.screen_text();
+  qf::HeadlessSession browse(home.path(), {DEMO});
+  browse.run("Enter Enter Enter Right F1 Space");
+  EXPECT_NE(browse.screen_text().find("Escape asks whether to leave"), std::string::npos) << browse.screen_text();
+}
+
 }  // namespace
