@@ -59,7 +59,7 @@ struct DiscFile {
   SourceText text;            // DOCUMENT, TABLE, TEXT
   std::string bytes;          // as written
   bool document_path = false; // opened as a document (package in the packed layout)
-  bool selection_path = false;// opened as a selection (always a plain file)
+  bool selection_path = false;// opened as a selection (always a plain file; a package member too when packed, unless a figure)
   unsigned number = 0;        // DOCUMENT: its document number
 };
 
@@ -492,7 +492,10 @@ bool DiscBuilder::write_disc(const fs::path& dir, std::string& error) {
     if (f.selection_path || (f.document_path && !options_.packed)) {
       if (!write_file(plain, f.bytes, error)) return false;
     }
-    if (f.document_path && options_.packed) {
+    // Printing and copying read a table or text file through the document store, which takes
+    // it from its package in the packed layout, even when the viewer opened it as a selection.
+    const bool read_as_document = f.document_path || (f.selection_path && f.role != FileRole::FIGURE);
+    if (read_as_document && options_.packed) {
       packages[f.name.substr(0, 3)].push_back({f.name.substr(3, f.name.find('.') - 3), f.bytes});
     }
   }
