@@ -137,9 +137,17 @@ void TitleList::page_down() {
     beep(p_);
     return;
   }
+  const int old_top = top_;
   top_ = std::min(top_ + v_ - 1, lines() - v_);
   cur_ = entry_of_line(top_);
-  top_ = first_line(cur_);
+  // Back to the first line of that entry, unless that undoes the move: the last page may have
+  // to begin inside an entry for the list's last line to come into view.
+  // The highlight then goes to the first entry shown whole.
+  if (first_line(cur_) > old_top) {
+    top_ = first_line(cur_);
+  } else if (first_line(cur_) < top_ && cur_ + 1 < entries()) {
+    ++cur_;
+  }
 }
 
 void TitleList::page_up() {

@@ -62,7 +62,11 @@ RowHits Highlighter::row_hits(std::string_view row, std::string_view next_line) 
         all_whole_words(word, row, hits.marks);
       }
     } else if (n > 1 && g.bracket) {
-      for (int k = 0; k < n; ++k) all_whole_words(g.terms[static_cast<std::size_t>(k)], row, hits.marks);
+      // A one-letter word between others only held a place in the query; it was not searched.
+      for (int k = 0; k < n; ++k) {
+        const std::string& word = g.terms[static_cast<std::size_t>(k)];
+        if (word.size() > 1) all_whole_words(word, row, hits.marks);
+      }
     } else if (n > 1) {
       PhraseContinuation cont;
       int from = 0;

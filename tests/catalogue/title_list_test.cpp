@@ -123,6 +123,23 @@ TEST(TitleListTest, AnEntryOfTwoLinesMovesAsOne) {
   EXPECT_EQ(w.highlighted(), (std::vector<int>{11, 12}));
 }
 
+TEST(TitleListTest, PgDnReachesTheLastLineOfAListOfTwoLineEntries) {
+  std::vector<int> all;
+  for (int d = 0; d < 20; ++d) all.push_back(d);
+  // 40 lines in a view of 13: the last page cannot begin at the first line of an entry.
+  Titles t(20, 20, all);
+  t.show("PgDn PgDn PgDn PgDn");
+  EXPECT_EQ(t.title_at(21).substr(0, 8), "Title 20");
+  EXPECT_EQ(t.cells(22, 2, 4), "    ");  // its continuation line at the bottom
+  EXPECT_EQ(t.title_at(11).substr(0, 8), "Title 15");
+  EXPECT_EQ(t.highlighted(), (std::vector<int>{11, 12}));  // the first entry shown whole
+  EXPECT_EQ(t.beeps(), 0);
+  Titles u(20, 20, all);
+  u.show("PgDn PgDn PgDn PgDn PgDn");
+  EXPECT_EQ(u.title_at(21).substr(0, 8), "Title 20");
+  EXPECT_EQ(u.beeps(), 1);  // at the end
+}
+
 TEST(TitleListTest, AShortListMakesAShortWindow) {
   Titles t(10, 3);
   t.show("Down Down Down");

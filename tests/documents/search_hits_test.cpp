@@ -52,5 +52,14 @@ TEST(SearchHits, AOneLetterWordInAPhraseMarksWhateverWordStandsInItsPlace) {
   EXPECT_EQ(marked(s, 4), "hen is..................");
 }
 
+TEST(SearchHits, AOneLetterPlaceHolderInAProximityLineMarksNothing) {
+  HitsDisc disc;
+  HeadlessSession s(disc.home.path(), {disc.out.path() / "cd"});
+  s.run("Enter Enter black Space [2] Space a Space cat Enter F10");
+  EXPECT_EQ(s.row_text(2).substr(0, 19), "Then a black cat is");
+  EXPECT_EQ(marked(s, 1), "..black.................");  // not the "A" before it
+  EXPECT_EQ(marked(s, 2), ".......black.cat........");
+}
+
 }  // namespace
 }  // namespace qf
