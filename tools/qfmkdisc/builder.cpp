@@ -307,6 +307,7 @@ bool DiscBuilder::collect_folders(DatabaseBuild& b, std::string& error) {
     for (const fs::path& path : found) {
       std::size_t index = 0;
       if (!add_file(b, FileRole::DOCUMENT, path, db.description, folder.line, index, error)) return false;
+      files_[index].document_path = true;  // opened from the titles a search lists
     }
   }
   return true;
