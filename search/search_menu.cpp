@@ -53,6 +53,7 @@ class QueryEntry {
   Next word_field();
   Next commit(KeyCode k);
   Next evaluate(KeyCode k);
+  Next off_line_backwards(KeyCode k);
   Next show_titles_from_word_field(KeyCode k);
   void show_titles(int lines);
   void unset_operator();
@@ -95,6 +96,17 @@ void QueryEntry::unset_operator() {
   combine();
 }
 
+// Left goes back to the operator field, Up to the line above (an empty line loses its
+// operator); the caller has checked that a line lies above.
+Next QueryEntry::off_line_backwards(KeyCode k) {
+  if (k == KEY_LEFT) {
+    advance_ = false;
+    return Next::leave;
+  }
+  if (line().empty()) unset_operator();
+  return Next::line_up;
+}
+
 Next QueryEntry::evaluate(KeyCode k) {
   const int h = evaluate_line(p_, kind_, v_, line());
   last_result_ = h;
@@ -118,16 +130,10 @@ Next QueryEntry::evaluate(KeyCode k) {
       if (top_ == v_) return Next::leave;
       return k == KEY_DOWN ? Next::line_down : Next::leave;
     case KEY_LEFT:
-      if (v_ > 0) {
-        advance_ = false;
-        return Next::leave;
-      }
+      if (v_ > 0) return off_line_backwards(k);
       break;
     case KEY_UP:
-      if (v_ > 0) {
-        if (line().empty()) unset_operator();
-        return Next::line_up;
-      }
+      if (v_ > 0) return off_line_backwards(k);
       break;
     case KEY_F10:
       show_titles(top_ + 1);
@@ -157,19 +163,13 @@ Next QueryEntry::commit(KeyCode k) {
       if (length() > 2) return top_ == v_ ? Next::leave : Next::line_down;
       break;
     case KEY_LEFT:
-      if (v_ > 0) {
-        advance_ = false;
-        return Next::leave;
-      }
+      if (v_ > 0) return off_line_backwards(k);
       break;
     case KEY_RIGHT:
       if (length() > 2 && v_ < LAST_LINE) return Next::leave;
       break;
     case KEY_UP:
-      if (v_ > 0) {
-        if (line().empty()) unset_operator();
-        return Next::line_up;
-      }
+      if (v_ > 0) return off_line_backwards(k);
       break;
     case KEY_F10:
     case KEY_ENTER:
