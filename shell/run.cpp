@@ -134,6 +134,8 @@ DiscStart disc_start(Program& p) {
     if (k == KEY_ESCAPE || k == -1) return DiscStart::leave;
     beep(p);
   }
+  // The catalogue has told the layout of this disc's documents.
+  p.documents.store = DocumentStore(p.platform.dos, p.disc.disc_drive_letter, p.catalogue.packed_store);
   prepare_contents(p, s.database_choice);
   draw_title_line(p);
   draw_main_bar(p);
