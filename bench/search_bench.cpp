@@ -271,7 +271,7 @@ struct Engine {
     machine.dos.take_over_screen();
     p = std::make_unique<qf::Program>(machine.platform());
     p->catalogue.current.code = DATABASE_CODE;
-    qf::load_excluded_words(*p, DATABASE_CODE);
+    qf::load_excluded_words(p->platform.dos, p->catalogue.excluded, DATABASE_CODE);
   }
   int open(int kind) {
     qf::reset_index(p->search.index);

@@ -1,4 +1,5 @@
 #pragma once
+#include "catalogue/catalogue_state.h"
 #include "ui/keys.h"
 
 namespace qf {
@@ -6,7 +7,7 @@ struct Program;
 // The database list: 13 when a database was chosen, else the key that ended it, -1 when the
 // catalogue cannot be opened.
 KeyCode choose_database(Program& p, int startup_flag);
-void close_catalogue(Program& p);
+void close_catalogue(CatalogueState& c);
 // The chosen database's title, shown centred on row 0.
-const char* current_database_title(Program& p);
+const char* current_database_title(const CatalogueState& c);
 }  // namespace qf

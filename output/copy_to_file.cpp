@@ -71,7 +71,7 @@ bool write_copy(Program& p, std::string_view path, int target, const std::string
   ok = ok && write_all(p, target, format_line("    File: %s         %s\r\n", std::string(path).c_str(), date.c_str()));
   if (ok && path.find(".tab") != std::string_view::npos)
     ok = write_all(p, target, format_line("    From: %.70s\r\n", p.documents.current_document_title.c_str()));
-  ok = ok && write_all(p, target, format_line("Database: %.70s\r\n\r\n\r\n", current_database_title(p)));
+  ok = ok && write_all(p, target, format_line("Database: %.70s\r\n\r\n\r\n", current_database_title(p.catalogue)));
   DocumentFile doc = p.documents.store.open_path(path, ReadMode::binary);
   if (!doc) return ok;
   doc.seek_raw(0, platform::SeekOrigin::set);

@@ -339,7 +339,7 @@ int print_table(Program& p, std::string_view path, int title_lines, int width, s
   for (int i = 0; i < count; ++i) titles.push_back(p.documents.table_title_lines[static_cast<std::size_t>(i)]);
   StoreSource source(f);
   const std::string banner = get_banner_line(p);
-  const std::string database_title = current_database_title(p);
+  const std::string database_title = current_database_title(p.catalogue);
   const PrintHeading heading{path, database_title, p.documents.current_document_title, banner, &p.search.criteria};
   return print_table_from(p, source, heading, titles, width, body_offset);
 }
