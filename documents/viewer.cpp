@@ -59,7 +59,7 @@ class Viewer {
         file_(f),
         term_count_(term_count),
         header_(header),
-        highlighter_(p, term_count, terms),
+        highlighter_(term_count, terms),
         window_(VIEWER_SLOTS, document_length(p, path, f.handle()),
                 [this](long block, char* out) { return read_block(block, out); }),
         body_(std::max<std::int32_t>(0, header.body_position)),

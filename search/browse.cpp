@@ -293,9 +293,7 @@ std::string browse_term(int kind, std::string_view key) {
 }
 
 int browse_index(Program& p, int row) {
-  const std::string& code = p.catalogue.current.code;
-  reset_index(p.search.index);
-  if (open_index(p, postings_path(code, row), dictionary_path(code, row)) != 0) return -1;
+  if (open_database_index(p, row) != 0) return -1;
   Browser b(p, row);
   return b.run();
 }

@@ -1,10 +1,35 @@
 #include "search/index_kind_menu.h"
 
+#include "search/index_files.h"
 #include "shell/program.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
 namespace qf {
+
+namespace {
+
+constexpr int NO_INDEXES_WINDOW = 26;
+
+void no_indexes_dialog(Program& p) {
+  open_window(p, NO_INDEXES_WINDOW);
+  put_string(p, 9, 37, " No indexes available for this selection ", 79);
+  put_string(p, 10, 37, "        Press ESCAPE to continue         ", 79);
+  beep(p);
+  while (read_key(p) != KEY_ESCAPE) beep(p);
+  close_window(p, NO_INDEXES_WINDOW);
+}
+
+}  // namespace
+
+int open_database_index(Program& p, int kind) {
+  const std::string& code = p.catalogue.current.code;
+  IndexState& ix = p.search.index;
+  reset_index(ix);
+  if (open_index(ix, p.platform.dos, postings_path(code, kind), dictionary_path(code, kind)) == 0) return 0;
+  no_indexes_dialog(p);
+  return -1;
+}
 
 KeyCode run_index_kind_menu(Program& p, int menu_number, int& row, int (*open)(Program&, int)) {
   open_window(p, menu_number);

@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+
+#include "search/line_result.h"
 #include "ui/keys.h"
 
 namespace qf {
@@ -14,4 +17,6 @@ int enter_query(Program& p, int kind);
 int choose_operator(Program& p, int row, int& op);
 void show_operator(Program& p, int row, int op, int attr);
 void draw_query_headings(Program& p);
+// The message shown at column 58 for a line that found nothing (20 columns).
+std::string evaluation_message(const LineResult& result);
 }  // namespace qf
