@@ -24,7 +24,7 @@ struct DocSet {
   void clear() { bytes.fill(0); }
   int count() const {
     int n = 0;
-    for (std::uint8_t b : bytes) n += std::bitset<8>(b).count();
+    for (std::uint8_t b : bytes) n += static_cast<int>(std::bitset<8>(b).count());
     return n;
   }
 };
