@@ -2,7 +2,7 @@
 // The result of a search as the rest of the program sees it: the documents found, the query
 // lines (printed at the head of a printout) and the words handed on to the viewer.
 #include <array>
-#include <bitset>
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -24,7 +24,7 @@ struct DocSet {
   void clear() { bytes.fill(0); }
   int count() const {
     int n = 0;
-    for (std::uint8_t b : bytes) n += static_cast<int>(std::bitset<8>(b).count());
+    for (std::uint8_t b : bytes) n += std::popcount(b);
     return n;
   }
 };
@@ -36,6 +36,12 @@ struct SearchCriteria {
   std::array<int, MAX_QUERY_LINES> operators{OP_OFF, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_NONE};
 };
 
+// Words handed from a search or an index choice through the title list to the viewer.
+struct TermList {
+  int count = 0;
+  std::array<std::string, MAX_TERMS> terms;
+};
+
 struct HighlightGroup {
   int term_count = 0;  // 0-6
   int bracket = 0;     // 1: the terms are marked one by one; 0: they form a phrase
@@ -45,15 +51,6 @@ struct HighlightGroup {
 struct HighlightGroups {
   int count = 0;
   std::array<HighlightGroup, MAX_QUERY_LINES> groups;
-};
-
-// Words handed from a search or an index choice through the title list to the viewer. A
-// search's list carries the groups its lines make; an index choice hands on one key alone.
-struct TermList {
-  int count = 0;
-  std::array<std::string, MAX_TERMS> terms;
-  bool has_groups = false;  // the viewer marks the groups (else the first term, if it is alone)
-  HighlightGroups groups;
 };
 
 }  // namespace qf
