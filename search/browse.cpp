@@ -220,7 +220,8 @@ int Browser::run() {
   home();
   for (;;) {
     show_status_line(p_, std::string_view(BROWSE_STATUS), 79);
-    const KeyCode k = run_list(p_, BROWSE_WINDOW, bar_row_, bar_move_, 1);
+    // Digits are typed into the Find field, whatever Num Lock says.
+    const KeyCode k = run_list(p_, BROWSE_WINDOW, bar_row_, bar_move_, 1, false);
     bar_move_ = 0;
     switch (k) {
       case KEY_HOME: home(); break;
@@ -298,8 +299,8 @@ int browse_index(Program& p, int row) {
   return b.run();
 }
 
-KeyCode run_browse_menu(Program& p, int menu_number, int& row) {
-  return run_index_kind_menu(p, menu_number, row, browse_index);
+KeyCode run_browse_menu(Program& p, int menu_number, int& row, bool& query_started) {
+  return run_index_kind_menu(p, menu_number, row, browse_index, query_started);
 }
 
 }  // namespace qf

@@ -31,13 +31,13 @@ int open_database_index(Program& p, int kind) {
   return -1;
 }
 
-KeyCode run_index_kind_menu(Program& p, int menu_number, int& row, int (*open)(Program&, int)) {
+KeyCode run_index_kind_menu(Program& p, int menu_number, int& row, int (*open)(Program&, int), bool& screen_opened) {
   open_window(p, menu_number);
   draw_menu_names(p, menu_number);
   for (;;) {
     const KeyCode k = run_menu(p, menu_number, row);
     if (k == KEY_ENTER) {
-      p.shell.query_started = true;
+      screen_opened = true;
       open(p, row);
       show_status_hint(p, 0);
       continue;

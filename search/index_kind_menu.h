@@ -7,9 +7,10 @@ namespace qf {
 
 struct Program;
 
-// Runs the pull-down menu; Enter on a row starts `open` with that row's index kind and comes
-// back to the menu. Escape, Left, Right and the bar's accelerators close it and are returned.
-KeyCode run_index_kind_menu(Program& p, int menu_number, int& row, int (*open)(Program&, int));
+// Runs the pull-down menu; Enter on a row starts `open` with that row's index kind (and sets
+// `screen_opened`) and comes back to the menu. Escape, Left, Right and the bar's accelerators
+// close it and are returned.
+KeyCode run_index_kind_menu(Program& p, int menu_number, int& row, int (*open)(Program&, int), bool& screen_opened);
 
 // Opens the current database's index of a kind into the search state: 0, or -1 after the
 // "No indexes available" box, shown when either of its files cannot be opened.

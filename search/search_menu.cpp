@@ -400,8 +400,8 @@ int run_search_screen(Program& p, int row) {
   return r;
 }
 
-KeyCode run_search_menu(Program& p, int menu_number, int& row) {
-  return run_index_kind_menu(p, menu_number, row, run_search_screen);
+KeyCode run_search_menu(Program& p, int menu_number, int& row, bool& query_started) {
+  return run_index_kind_menu(p, menu_number, row, run_search_screen, query_started);
 }
 
 }  // namespace qf

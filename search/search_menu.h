@@ -7,7 +7,8 @@
 namespace qf {
 struct Program;
 // The Search entry of the main bar: menu 0 of the index kinds, then the search screen.
-KeyCode run_search_menu(Program& p, int menu_number, int& row);
+// `query_started` is set when a search screen was opened.
+KeyCode run_search_menu(Program& p, int menu_number, int& row, bool& query_started);
 // The search screen of one index kind: -1 when its index cannot be opened, else the result of
 // the last query entry (27 after Escape).
 int run_search_screen(Program& p, int row);

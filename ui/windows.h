@@ -26,7 +26,8 @@ void draw_menu_names(Program& p, int number);
 
 KeyCode run_menu(Program& p, int number, int& row);
 int highlight_menu_row(Program& p, int number, int row);
-KeyCode run_list(Program& p, int number, int& row, int step, int pass_through);
+// `keypad_as_cursor`: keypad digits read while Num Lock is on move the bar.
+KeyCode run_list(Program& p, int number, int& row, int step, int pass_through, bool keypad_as_cursor = true);
 
 void show_status_line(Program& p, std::string& text, int attr);
 void show_status_line(Program& p, std::string_view text, int attr);

@@ -13,7 +13,8 @@ struct SearchScreen : ScreenFixture {
   int search(std::string_view script) {
     return run(script, [](Program& q) {
       int row = 0;
-      return run_search_menu(q, 0, row);
+      bool started = false;
+      return run_search_menu(q, 0, row, started);
     });
   }
 };
@@ -170,7 +171,8 @@ TEST_F(SearchScreenTest, F2StartsAgainAndEscapeLeaves) {
   SearchScreen t;
   r = t.run("Enter cat Enter Esc Esc", [](Program& q) {
     int row = 0;
-    return run_search_menu(q, 0, row);
+    bool started = false;
+    return run_search_menu(q, 0, row, started);
   });
   EXPECT_EQ(r, KEY_ESCAPE);
   EXPECT_FALSE(t.p().search.index.postings_a.is_open());
