@@ -2,6 +2,7 @@
 
 #include "search/index_files.h"
 #include "shell/program.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -9,15 +10,13 @@ namespace qf {
 
 namespace {
 
-constexpr int NO_INDEXES_WINDOW = 26;
-
 void no_indexes_dialog(Program& p) {
-  open_window(p, NO_INDEXES_WINDOW);
-  put_string(p, 9, 37, " No indexes available for this selection ", 79);
-  put_string(p, 10, 37, "        Press ESCAPE to continue         ", 79);
+  open_window(p, WindowId::no_indexes);
+  put_string(p, 9, 37, " No indexes available for this selection ", WHITE_ON_RED);
+  put_string(p, 10, 37, "        Press ESCAPE to continue         ", WHITE_ON_RED);
   beep(p);
   while (read_key(p) != KEY_ESCAPE) beep(p);
-  close_window(p, NO_INDEXES_WINDOW);
+  close_window(p, WindowId::no_indexes);
 }
 
 }  // namespace
@@ -31,11 +30,11 @@ int open_database_index(Program& p, int kind) {
   return -1;
 }
 
-KeyCode run_index_kind_menu(Program& p, int menu_number, int& row, int (*open)(Program&, int), bool& screen_opened) {
-  open_window(p, menu_number);
-  draw_menu_names(p, menu_number);
+KeyCode run_index_kind_menu(Program& p, WindowId menu, int& row, int (*open)(Program&, int), bool& screen_opened) {
+  open_window(p, menu);
+  draw_menu_names(p, menu);
   for (;;) {
-    const KeyCode k = run_menu(p, menu_number, row);
+    const KeyCode k = run_menu(p, menu, row);
     if (k == KEY_ENTER) {
       screen_opened = true;
       open(p, row);
@@ -43,7 +42,7 @@ KeyCode run_index_kind_menu(Program& p, int menu_number, int& row, int (*open)(P
       continue;
     }
     if (k == KEY_ESCAPE || k == KEY_LEFT || k == KEY_RIGHT || is_menu_accelerator(k)) {
-      close_window(p, menu_number);
+      close_window(p, menu);
       return k;
     }
     beep(p);

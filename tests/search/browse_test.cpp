@@ -32,7 +32,7 @@ struct Browse : ScreenFixture {
     return run(script, [row](Program& q) {
       int r = row;
       bool started = false;
-      return run_browse_menu(q, 1, r, started);
+      return run_browse_menu(q, WindowId::browse_menu, r, started);
     });
   }
   std::string key_at(int list_row) const { return cells(4 + list_row, 30, 30); }
@@ -131,7 +131,7 @@ TEST(BrowseTest, AShortIndexKeepsTheBarOnItsKeys) {
   EXPECT_EQ(b.key_at(4), padded("eel"));
   EXPECT_EQ(b.key_at(5), std::string(30, ' '));
   EXPECT_EQ(b.cells(9, 23, 4), "    ");
-  EXPECT_EQ(b.p().ui.windows[7].row_limit, 5);
+  EXPECT_EQ(b.p().ui.window(WindowId::index_browser).row_limit, 5);
   Browse e({{fk("ant"), fk("bee"), fk("cat"), fk("dog"), fk("eel")}});
   e.browse("Enter End");
   EXPECT_EQ(e.key_at(0), padded("ant"));
@@ -189,8 +189,8 @@ TEST(BrowseTest, EscapeClosesTheIndexAndTheWindow) {
   const int r = b.browse("Enter ca Esc Esc");
   EXPECT_EQ(r, KEY_ESCAPE);
   EXPECT_FALSE(b.p().search.index.postings_a.is_open());
-  EXPECT_EQ(b.p().ui.windows[7].top, 1);
-  EXPECT_FALSE(b.p().ui.windows[7].open);
+  EXPECT_EQ(b.p().ui.window(WindowId::index_browser).top, 1);
+  EXPECT_FALSE(b.p().ui.window(WindowId::index_browser).open);
 }
 
 }  // namespace

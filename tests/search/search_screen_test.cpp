@@ -14,7 +14,7 @@ struct SearchScreen : ScreenFixture {
     return run(script, [](Program& q) {
       int row = 0;
       bool started = false;
-      return run_search_menu(q, 0, row, started);
+      return run_search_menu(q, WindowId::search_menu, row, started);
     });
   }
 };
@@ -172,7 +172,7 @@ TEST_F(SearchScreenTest, F2StartsAgainAndEscapeLeaves) {
   r = t.run("Enter cat Enter Esc Esc", [](Program& q) {
     int row = 0;
     bool started = false;
-    return run_search_menu(q, 0, row, started);
+    return run_search_menu(q, WindowId::search_menu, row, started);
   });
   EXPECT_EQ(r, KEY_ESCAPE);
   EXPECT_FALSE(t.p().search.index.postings_a.is_open());
