@@ -152,14 +152,14 @@ TEST(Windows, RunListPassThroughHandsBackClampedMoves) {
 TEST(Windows, RunListTranslatesKeypadDigitsOnlyWhenAsked) {
   test::ProgramFixture f;
   f.machine.keyboard.numlock = true;
-  MAKE_WINDOW(f.p(), 3, 3, 32, 7, 50, 1, 31, 31, 113);
-  open_window(f.p(), 3);
+  make_window(f.p(), {WindowId::database_list, 3, 32, 7, 50, FRAME_SINGLE, WHITE_ON_BLUE, WHITE_ON_BLUE, BLUE_ON_GREY});
+  open_window(f.p(), WindowId::database_list);
   int row = 0;
   f.keys("2 Enter");
-  EXPECT_EQ(run_list(f.p(), 3, row, 0, 0, true), KEY_ENTER);
+  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, 0, 0, true), KEY_ENTER);
   EXPECT_EQ(row, 1);
   f.keys("2");
-  EXPECT_EQ(run_list(f.p(), 3, row, 0, 1, false), '2');
+  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, 0, 1, false), '2');
   EXPECT_EQ(row, 1);
 }
 
