@@ -37,6 +37,14 @@ int main(int argc, char** argv) {
     qf::platform::host_write_stderr("qf: " + error + "\n");
     return 2;
   }
+  if (options.help) {
+    qf::platform::host_write_stdout(qf::host_usage_text());
+    return 0;
+  }
+  if (options.version) {
+    qf::platform::host_write_stdout("qf " QF_VERSION "\n");
+    return 0;
+  }
   for (const auto& d : disc_folders(options))
     if (!std::filesystem::is_directory(d)) {
       qf::platform::host_write_stderr("qf: no disc folder " + d.string() + "\n");
@@ -67,6 +75,10 @@ int main(int argc, char** argv) {
     return code;
   }
 
+  if (!qf::platform::host_has_terminal()) {
+    qf::platform::host_write_stderr("qf: needs a terminal (standard input is not one); --headless runs without one\n");
+    return 2;
+  }
   printers.default_folder = qf::platform::host_data_folder();
   qf::platform::HostSetup setup{default_home(options), disc_folders(options), !options.no_cd_extension, printers};
   int code = 0;
