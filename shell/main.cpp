@@ -97,10 +97,6 @@ int main(int argc, char** argv) {
     return code;
   }
 
-  if (!qf::platform::host_has_terminal()) {
-    qf::platform::host_write_stderr("qf: needs a terminal (standard input is not one); --headless runs without one\n");
-    return 2;
-  }
   printers.default_folder = qf::platform::host_data_folder();
   qf::platform::HostSetup setup{default_home(options), discs, !options.no_cd_extension, printers};
   int code = 0;
@@ -108,8 +104,12 @@ int main(int argc, char** argv) {
     qf::platform::HostPlatform host(setup);
     try {
       code = qf::run_program(host.platform(), options.program_args);
-    } catch (const qf::platform::RunEnded&) {
+    } catch (const qf::platform::RunEnded& e) {
       code = 130;
+      if (e.why == qf::platform::RunEnded::Why::no_terminal) {
+        qf::platform::host_write_stderr("qf: needs a terminal (standard input is not one); --headless runs without one\n");
+        code = 2;
+      }
     }
   }
   return code;

@@ -17,6 +17,7 @@
 #include <ncursesw/curses.h>
 
 #include "platform/cp437.h"
+#include "platform/host/host_platform.h"
 #include "platform/platform.h"
 
 namespace qf::platform {
@@ -48,6 +49,9 @@ HostTerminal::~HostTerminal() { stop(); }
 
 void HostTerminal::start() {
   if (started_) return;
+  // Without a terminal on standard input there is no keyboard to read: ncurses would see end of
+  // input at once, for ever.
+  if (!host_has_terminal()) throw RunEnded(RunEnded::Why::no_terminal);
   std::setlocale(LC_ALL, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   install_signal_handlers();
