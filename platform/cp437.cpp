@@ -59,7 +59,7 @@ char cp437_to_ascii(std::uint8_t ch) {
   static constexpr char ASCII[] =
       " ***********oo**><|!PS_|^v><L-^v !\"#$%&'()*+,-./0123456789:;<=>?"
       "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~^"
-      "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--??!<>###|++++++|+++++"
+      "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--?\?!<>###|++++++|+++++"
       "++++-++++++++-+++++++++++++#####aBGpSsutFOOd8fen=+><()/~o..vn2# ";
   static_assert(sizeof ASCII == 257);
   return ASCII[ch];
