@@ -4,6 +4,7 @@
 #   bash setup.sh test   build (plain and sanitized) and run every test
 #   bash setup.sh bench  build the benchmark and run it (its figures are in the README)
 #   bash setup.sh build  build only
+#   bash setup.sh fuzz [SECONDS]  build the fuzz targets and run each for SECONDS (default 60)
 set -euo pipefail
 cd "$(dirname "$0")"
 what=${1:-demo}
@@ -11,7 +12,7 @@ what=${1:-demo}
 jobs=${QF_JOBS:-$(nproc)}
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libsqlite3-dev tmux bible-kjv dict-devil locales time)
+          libsqlite3-dev tmux bible-kjv dict-devil locales time clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -29,6 +30,49 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" --parallel "$jobs"
 }
 
+# The fuzz targets (clang and libFuzzer), each run for $1 seconds, at most QF_FUZZ_JOBS at a
+# time (default 6); prints the executions and findings of each. Fails when a target finds a
+# fault or does not run.
+fuzz() {
+  local seconds=$1 dir=build/fuzz
+  CXX=clang++-14 build "$dir" -DQF_FUZZ=ON -DQF_TESTS=OFF
+  local out=$dir/fuzz-runs
+  rm -rf "$out"
+  mkdir -p "$out"
+  local targets=()
+  for t in "$dir"/fuzz/fuzz_*; do [[ -x $t ]] && targets+=("$(basename "$t")"); done
+  local running=0
+  for t in "${targets[@]}"; do
+    local name=${t#fuzz_}
+    mkdir -p "$out/$name/corpus" "$out/$name/findings"
+    [[ -d $dir/fuzz-corpus/$name ]] && cp -R "$dir/fuzz-corpus/$name/." "$out/$name/corpus/"
+    local extra=()
+    [[ -f fuzz/dictionaries/$name.dict ]] && extra+=("-dict=fuzz/dictionaries/$name.dict")
+    [[ -f fuzz/dictionaries/$name.options ]] && read -r -a opts <"fuzz/dictionaries/$name.options" && extra+=("${opts[@]}")
+    ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      "$dir/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$out/$name/findings/" "${extra[@]}" "$out/$name/corpus" >"$out/$name/log" 2>&1 &
+    if (( ++running >= ${QF_FUZZ_JOBS:-6} )); then wait -n || true; ((running--)); fi
+  done
+  wait || true
+  local failed=0
+  printf '%-18s %12s %8s %9s\n' target executions seconds findings
+  for t in "${targets[@]}"; do
+    local name=${t#fuzz_}
+    local runs secs found
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/$name/log" | tail -1)
+    secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$out/$name/log" | tail -1)
+    found=$(find "$out/$name/findings" -type f | wc -l)
+    printf '%-18s %12s %8s %9s\n' "$name" "${runs:-none}" "${secs:-?}" "$found"
+    if [[ -z $runs || $found != 0 ]]; then
+      failed=1
+      echo "  see $out/$name/log" >&2
+      tail -n 30 "$out/$name/log" >&2
+    fi
+  done
+  return $failed
+}
+
 case $what in
   demo)
     build build/release
@@ -40,6 +84,11 @@ case $what in
     build build/asan -DQF_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build/asan --output-on-failure -j "$jobs"
+    # A short run of every fuzz target: one that no longer builds or crashes at once fails.
+    QF_FUZZ_JOBS=${QF_FUZZ_JOBS:-$jobs} fuzz "${QF_FUZZ_SMOKE_SECONDS:-10}"
+    ;;
+  fuzz)
+    fuzz "${2:-60}"
     ;;
   bench)
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
@@ -50,7 +99,7 @@ case $what in
     build build/release
     ;;
   *)
-    echo "usage: bash setup.sh demo|test|bench|build" >&2
+    echo "usage: bash setup.sh demo|test|bench|build|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

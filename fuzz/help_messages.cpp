@@ -1,0 +1,64 @@
+// The help file and the message file: their indexes, every help topic shown and paged through,
+// every message block read, the banner line.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/memory_dos.h"
+#include "platform/headless/headless_platform.h"
+#include "shell/program.h"
+#include "ui/help.h"
+#include "ui/messages.h"
+#include "ui/windows.h"
+
+namespace {
+
+struct Machine {
+  qf::platform::TextVideo video;
+  qf::platform::HeadlessKeyboard keyboard;
+  qf::platform::HeadlessClock clock;
+  qf::platform::HeadlessSpeaker speaker;
+  qf::fuzz::MemoryDos dos;
+  qf::platform::HeadlessCdRom cdrom;
+  qf::platform::HeadlessPrinter printer;
+  qf::platform::Platform platform{video, keyboard, clock, speaker, dos, cdrom, printer};
+  qf::Program program{platform};
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  auto m = std::make_unique<Machine>();
+  qf::Program& p = m->program;
+  m->dos.put("helptext", bytes);
+  m->dos.put("msgtext", bytes);
+  m->dos.take_over_screen();
+  p.shell.startup_directory = "C:\\";
+  p.disc.disc_drive_letter = 'D';
+  for (const qf::WindowSpec& w : qf::EARLY_WINDOWS) qf::make_window(p, w);
+
+  p.shell.help_load_result = qf::load_help_index(p);
+  for (int topic = -1; topic <= 25; ++topic) {
+    std::string error;
+    m->keyboard.load_script("PgDn PgDn Space Down PgUp Up Up x PgDn PgDn PgDn Esc", error);
+    try {
+      qf::show_help(p, topic);
+    } catch (const qf::platform::RunEnded&) {
+    }
+  }
+  qf::close_help(p);
+
+  qf::load_message_index(p);
+  std::vector<std::string> lines;
+  for (int block = -1; block < 40; ++block) {
+    lines.clear();
+    qf::read_message_block(p, block, 30, lines);
+  }
+  (void)qf::get_banner_line(p);
+  qf::close_messages(p);
+  return 0;
+}

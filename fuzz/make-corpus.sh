@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Makes the seed corpora of the fuzz targets from a small disc the disc builder makes, plain
+# and packed: make-corpus.sh QFMKDISC OUTPUT_DIR. A seed of several files puts each behind a
+# line "@@NAME" (see fuzz/memory_dos.h).
+set -euo pipefail
+tool=$1
+out=$2
+work="$out.work"
+rm -rf "$out" "$work"
+mkdir -p "$out" "$work/src/db/d" "$work/src/db/t"
+
+src=$work/src
+cat >"$src/disc.txt" <<'TXT'
+title: Fuzz seed disc
+header: A small disc for the fuzz seeds
+database: db
+search menu: Word | Author | Subject | Title
+browse menu: Words | Authors | Subjects | Titles
+TXT
+printf 'code: DB\ntitle: Seed base\nkind: text\nprefix: SB\nexclude: an and the of\n' >"$src/db/database.txt"
+printf 'Title: The first lamb\nAuthor: Smith, John Q\nAuthor: Jones, Ann\nSubject: Lambs; Fields\nID: SEED 1\nTable: A small table = t/small.tab\n\nThe lamb of the field ran to the lamb of the hill.\nA second line, with "quoted" words and hyphen-ated ones.\n' >"$src/db/d/001.txt"
+printf 'Title: Second document\nAuthor: Smith, Jane\nSubject: Hills\n\nNothing but hills and a lamb here.\n' >"$src/db/d/002.txt"
+printf 'Title: Third\n\nshort\n' >"$src/db/d/003.txt"
+printf 'Title: A small table\n\nName   Count\n----   -----\nlamb       2\nhill       1\n' >"$src/db/t/small.tab"
+cat >"$src/db/contents.txt" <<'TXT'
+Part one
+    doc: d/001.txt
+    doc: d/002.txt
+    Inner
+        doc: d/003.txt
+table: t/small.tab | A small table
+TXT
+printf '@topic 0   the welcome screen\nHelp for the first topic\n@page\nPage two\n@topic 9 the list\nPicking\n' >"$src/help.txt"
+printf '@welcome\nWelcome to the seeds\n@banner\nSeed banner\n@exit\nGoodbye\n' >"$src/messages.txt"
+printf 'Disclaimer text\n' >"$src/disclaim.txt"
+printf 'Publisher text\n' >"$src/publish.txt"
+
+"$tool" "$src" "$work/plain" >/dev/null
+"$tool" "$src" "$work/packed" --packed >/dev/null
+
+# seed TARGET NAME FILE...: one seed of the files (paths relative to the disc) of a disc folder.
+seed() {
+  local target=$1 name=$2 disc=$3
+  shift 3
+  mkdir -p "$out/$target"
+  : >"$out/$target/$name"
+  local first=1 f
+  for f in "$@"; do
+    [[ -f $disc/$f ]] || continue
+    ((first)) || printf '\n' >>"$out/$target/$name"
+    printf '@@%s\n' "$f" >>"$out/$target/$name"
+    cat "$disc/$f" >>"$out/$target/$name"
+    first=0
+  done
+}
+# one TARGET NAME FILE: a seed that is the file's bytes alone.
+one() {
+  mkdir -p "$out/$1"
+  [[ -f $3 ]] && cp "$3" "$out/$1/$2"
+  return 0
+}
+listing() { (cd "$1" && find . -type f | sed 's|^\./||' | sort); }
+
+for layout in plain packed; do
+  disc=$work/$layout
+  real() { find "$disc" -ipath "$disc/$1" -type f | head -1; }
+  seed catalogue "$layout" "$disc" MENUTEXT.DAT MENUTEXT.IDX
+  mapfile -t files < <(listing "$disc")
+  seed program "$layout" "$disc" "${files[@]}"
+  for kind in words authors subjects titles; do
+    f=$(cd "$disc" && find . -ipath "./DB/$kind.idx" | sed 's|^\./||')
+    m=$(cd "$disc" && find . -ipath "./DB/$kind.mas" | sed 's|^\./||')
+    [[ -n $f && -n $m ]] && seed dictionary "$layout-$kind" "$disc" "$f" "$m"
+  done
+  one help_messages "$layout-help" "$(real helptext)"
+  one help_messages "$layout-messages" "$(real msgtext)"
+  one disc_texts "$layout-search" "$(real search.dat)"
+  one disc_texts "$layout-browse" "$(real browse.dat)"
+  one disc_texts "$layout-exclude" "$(real DB/exclude.wrd)"
+done
+# The documents of the plain disc, one a seed; the packages of the packed one with the names.
+for f in $(cd "$work/plain" && find QF -type f | sort); do
+  one document_header "$(basename "$f")" "$work/plain/$f"
+done
+mapfile -t packages < <(cd "$work/packed" && find QF -type f | sort)
+names=$(cd "$work/plain" && find QF -type f -printf '%f\n' | sort)
+{ printf '%s\n' "$names"; } >"$work/names"
+mkdir -p "$out/document_store"
+{ cat "$work/names"; for f in "${packages[@]}"; do printf '\n@@%s\n' "$f"; cat "$work/packed/$f"; done; } \
+  >"$out/document_store/packed"
+# The postings seeds: the words index with the lines to check.
+for kind in words; do
+  f=$(cd "$work/plain" && find . -ipath "./DB/$kind.idx" | sed 's|^\./||')
+  m=$(cd "$work/plain" && find . -ipath "./DB/$kind.mas" | sed 's|^\./||')
+  mkdir -p "$out/postings"
+  for line in 'lamb of the' '"the lamb"' 'lamb[3] hill' 'field[2] lamb[1] hill'; do
+    { printf '%s\n@@idx\n' "$line"; cat "$work/plain/$f"; printf '\n@@mas\n'; cat "$work/plain/$m"; } \
+      >"$out/postings/$(printf '%s' "$line" | tr -c 'a-z0-9' '_')"
+  done
+done
+mkdir -p "$out/query_line" "$out/key_script"
+for q in '0lamb of god' '0"the lamb"' '0lamb[3] hill' '0lam*' '1Smith, John Q' '2hills' '3first'; do
+  printf '%s' "$q" >"$out/query_line/$(printf '%s' "$q" | tr -c 'a-z0-9' '_')"
+done
+for k in 'Enter Enter C Enter @screen Esc' 'F1 Space Up Esc Alt-X y' '@ahead Down Down PgDn End Home x' 'Tab Shift-Tab F10 Ctrl-Home'; do
+  printf '%s' "$k" >"$out/key_script/$(printf '%s' "$k" | tr -c 'a-zA-Z0-9' '_')"
+done
+printf "\x01\x00\x02" >"$out/disc_texts/printer-short"
+printf "\x01\x00\x00\x00\x02\x00" >"$out/disc_texts/printer-full"
+rm -rf "$work"
