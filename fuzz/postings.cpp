@@ -1,6 +1,6 @@
 // A query line evaluated against an index: the keys it looks up, their postings, the phrase
-// and proximity checks. The input's first part is the typed line (its first character picks
-// the index kind), then "@@idx" and "@@mas" hold the two files.
+// and proximity checks. The input's first part is the typed line (read as a word line and as
+// an author line), then "@@idx" and "@@mas" hold the two files.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -47,9 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     w->query.expansions.clear();
     w->out.clear();
     (void)qf::evaluate_line(w->ix, parsed, 0, w->excluded, w->query, w->out);
-    // The checks on their own, on every document, with the entries the words stand at.
+    // The checks on their own, with the entries the words stand at, on the documents of the
+    // first word.
     if (parsed.count > 1) {
       std::array<qf::WordRecord, qf::MAX_LINE_WORDS> words = parsed.words;
+      qf::DocSet first;
       for (int k = 0; k < parsed.count; ++k) {
         qf::WordRecord& word = words[static_cast<std::size_t>(k)];
         std::string key;
@@ -58,14 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           continue;
         qf::postings_to_docset(w->ix, word.postings_offset, word.documents, w->out,
                                w->ix.word_places[static_cast<std::size_t>(k)]);
+        if (k == 0) first = w->out;
       }
-      qf::DocSet all;
-      all.bytes.fill(0xFF);
+      qf::DocSet candidates = first;
       qf::PhraseLimits limits;
       limits.memory_limit = 64 * 1024;
-      (void)qf::check_phrase(w->ix, limits, parsed.count, words.data(), all);
-      all.bytes.fill(0xFF);
-      qf::check_proximity(w->ix, parsed.count, words.data(), all);
+      (void)qf::check_phrase(w->ix, limits, parsed.count, words.data(), candidates);
+      candidates = first;
+      qf::check_proximity(w->ix, parsed.count, words.data(), candidates);
     }
   }
   qf::close_index(w->ix);
