@@ -24,7 +24,23 @@ bool parse_host_options(const std::vector<std::string>& argv, HostOptions& out, 
     else if (a == "--no-cd-extension") out.no_cd_extension = true;
     else if (a == "--keys") { if (!value(out.keys)) return false; }
     else if (a == "--home") { if (!value(out.home)) return false; }
-    else if (a == "--disc") { if (!value(v)) return false; out.discs.push_back(v); }
+    else if (a == "--disc") { if (!value(v)) return false; out.discs.push_back(v); out.disc_audio.emplace_back(); }
+    else if (a == "--audio") {
+      if (!value(v)) return false;
+      if (out.discs.empty()) {
+        error = "--audio belongs after the --disc whose audio it is";
+        return false;
+      }
+      out.disc_audio.back() = v;
+    }
+    else if (a == "--audio-log") { if (!value(out.audio_log)) return false; }
+    else if (a == "--find-drives") {
+      if (!value(out.find_drives)) return false;
+      if (out.find_drives != "devices" && out.find_drives != "images" && out.find_drives != "none") {
+        error = "--find-drives takes devices, images or none";
+        return false;
+      }
+    }
     else if (a == "--printer") { if (!value(v)) return false; out.printers.push_back(v); }
     else {
       error = "unknown option " + a;

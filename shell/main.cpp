@@ -21,10 +21,26 @@ std::filesystem::path default_home(const qf::HostOptions& o) {
   return qf::platform::host_config_folder();
 }
 
-std::vector<std::filesystem::path> disc_folders(const qf::HostOptions& o) {
-  std::vector<std::filesystem::path> discs(o.discs.begin(), o.discs.end());
-  if (discs.empty()) discs.emplace_back(QF_DEMO_DISC);
-  return discs;
+// The drives: those given with --disc; else the CD-ROM drives libcdio finds (a headless run
+// looks only when asked); else the demo disc.
+bool disc_drives(const qf::HostOptions& o, std::vector<qf::platform::DiscSource>& discs, std::string& error) {
+  using qf::platform::DriveSearch;
+  for (std::size_t i = 0; i < o.discs.size(); ++i) {
+    auto d = qf::platform::disc_source(o.discs[i], error);
+    if (!d) return false;
+    d->audio = o.disc_audio[i];
+    if (!d->audio.empty() && !std::filesystem::is_regular_file(d->audio)) {
+      error = "no audio file " + d->audio.string();
+      return false;
+    }
+    discs.push_back(*d);
+  }
+  const std::string search = o.find_drives.empty() ? (o.headless ? "none" : "devices") : o.find_drives;
+  if (discs.empty() && search != "none")
+    discs = qf::platform::find_cd_drives(search == "images" ? DriveSearch::images : DriveSearch::devices);
+  if (discs.empty()) discs.push_back({qf::platform::DiscSource::Kind::folder, QF_DEMO_DISC, {}});
+  if (discs.size() > 23) discs.resize(23);
+  return true;
 }
 
 }  // namespace
@@ -37,11 +53,11 @@ int main(int argc, char** argv) {
     qf::platform::host_write_stderr("qf: " + error + "\n");
     return 2;
   }
-  for (const auto& d : disc_folders(options))
-    if (!std::filesystem::is_directory(d)) {
-      qf::platform::host_write_stderr("qf: no disc folder " + d.string() + "\n");
-      return 2;
-    }
+  std::vector<qf::platform::DiscSource> discs;
+  if (!disc_drives(options, discs, error)) {
+    qf::platform::host_write_stderr("qf: " + error + "\n");
+    return 2;
+  }
 
   qf::platform::PrinterTargets printers;
   if (!qf::platform::parse_printer_targets(options.printers, printers, error)) {
@@ -50,7 +66,7 @@ int main(int argc, char** argv) {
   }
 
   if (options.headless) {
-    qf::HeadlessSession session(default_home(options), disc_folders(options), !options.no_cd_extension);
+    qf::HeadlessSession session(default_home(options), discs, !options.no_cd_extension);
     // A headless run keeps its printouts in memory unless --printer names where they go.
     std::unique_ptr<qf::platform::HostPrinter> printer;
     if (!printers.targets.empty()) {
@@ -63,12 +79,16 @@ int main(int argc, char** argv) {
       qf::platform::host_write_stderr("qf: " + session.script_error() + "\n");
       return 2;
     }
+    if (!options.audio_log.empty() && !qf::platform::write_host_file(options.audio_log, session.machine().cdrom.audio_log)) {
+      qf::platform::host_write_stderr("qf: cannot write " + options.audio_log + "\n");
+      return 2;
+    }
     qf::platform::host_write_stdout(qf::headless_report(session, options));
     return code;
   }
 
   printers.default_folder = qf::platform::host_data_folder();
-  qf::platform::HostSetup setup{default_home(options), disc_folders(options), !options.no_cd_extension, printers};
+  qf::platform::HostSetup setup{default_home(options), discs, !options.no_cd_extension, printers};
   int code = 0;
   {
     qf::platform::HostPlatform host(setup);
