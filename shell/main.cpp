@@ -38,7 +38,16 @@ bool disc_drives(const qf::HostOptions& o, std::vector<qf::platform::DiscSource>
   const std::string search = o.find_drives.empty() ? (o.headless ? "none" : "devices") : o.find_drives;
   if (discs.empty() && search != "none")
     discs = qf::platform::find_cd_drives(search == "images" ? DriveSearch::images : DriveSearch::devices);
-  if (discs.empty()) discs.push_back({qf::platform::DiscSource::Kind::folder, QF_DEMO_DISC, {}});
+  if (discs.empty()) {
+    // The demo disc's readings are on the audio track of its cue sheet, built beside it.
+    const std::filesystem::path demo = QF_DEMO_DISC, demo_audio = std::string(QF_DEMO_DISC) + ".cue";
+    if (!std::filesystem::is_directory(demo)) {
+      error = "no disc folder " + demo.string();
+      return false;
+    }
+    discs.push_back({qf::platform::DiscSource::Kind::folder, demo,
+                     std::filesystem::exists(demo_audio) ? demo_audio : std::filesystem::path()});
+  }
   if (discs.size() > 23) discs.resize(23);
   return true;
 }

@@ -119,3 +119,39 @@ TEST(DiscImages, ADamagedImageIsNotADisc) {
 
 }  // namespace
 }  // namespace qf
+
+namespace qf {
+namespace {
+
+// Without --disc the drives are those libcdio finds; here its image driver stands in for the
+// machine's drives: the cue sheets of the current folder, in its order.
+TEST(DiscImages, WithoutDiscTheDrivesAreThoseLibcdioFinds) {
+  test::TempFolder src, other, drives, empty, home;
+  write_source(src);
+  other.write("disc.txt", "database: db\n");
+  other.write("db/database.txt", "code: DB\ntitle: The other disc\nkind: text\n");
+  other.write("db/contents.txt", "doc: a.txt\n");
+  other.write("db/a.txt", "Title: Alpha\n\nalpha\n");
+  other.write("disclaim.txt", "The other disc's disclaimer.\n");
+  for (const auto& [source, name] : {std::pair{src.path(), "a.cue"}, std::pair{other.path(), "b.cue"}}) {
+    const auto r = test::run_command(std::string(QFMKDISC_EXECUTABLE) + " " + source.string() + " " +
+                                     (drives.path() / name).string());
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+  auto qf_in = [&](const fs::path& folder, const std::string& keys) {
+    return test::run_command("cd " + folder.string() + " && " + QF_EXECUTABLE + " --headless --find-drives images --home " +
+                             home.path().string() + " --keys \"" + keys + "\"");
+  };
+  // The first drive is the disc; the change-drive dialog knows the second and no third.
+  const auto first = qf_in(drives.path(), "Enter");
+  EXPECT_TRUE(has(first.out, "Given as it is.")) << first.out;
+  const auto change = qf_in(drives.path(), "Enter Enter E Down Enter F @screen e");
+  EXPECT_TRUE(has(change.out, "Error: Invalid CD-ROM drive letter")) << change.out;
+  EXPECT_TRUE(has(change.out, "The other disc's disclaimer.")) << change.out;
+  // No drive found: the demo disc.
+  const auto none = qf_in(empty.path(), "");
+  EXPECT_TRUE(has(none.out, "Welcome to Quillfinder")) << none.out;
+}
+
+}  // namespace
+}  // namespace qf

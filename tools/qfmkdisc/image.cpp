@@ -195,6 +195,9 @@ bool audio_clips(const fs::path& folder, std::vector<Clip>& clips, std::string& 
     }
     c.first = static_cast<std::uint32_t>(first);
     if (!read_wav(c, error)) return false;
+    // The clip plays its whole length: a shorter recording is followed by silence.
+    const auto length = static_cast<std::uint32_t>(std::stoi(stem.substr(5)) * SECTORS_PER_SECOND);
+    c.sectors = std::max(c.sectors, length);
     clips.push_back(c);
   }
   if (ec) {
