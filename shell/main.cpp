@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/host_platform.h"
@@ -19,6 +20,19 @@ std::filesystem::path default_home(const qf::HostOptions& o) {
     return o.home;
   }
   return qf::platform::host_config_folder();
+}
+
+// Without --disc, the demo disc: beside the program in its build folder, or where the install
+// put it (QF_DEMO_DISC_FROM_BIN is relative to the installed program), so that a copied or
+// installed qf never reaches back into the build folder. Empty when there is none.
+std::filesystem::path demo_disc() {
+  const std::filesystem::path here = qf::platform::host_program_folder();
+  if (here.empty()) return {};
+  for (const std::filesystem::path& d : {here / "demo-disc", (here / QF_DEMO_DISC_FROM_BIN).lexically_normal()}) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(d, ec)) return d;
+  }
+  return {};
 }
 
 // The drives: those given with --disc; else the CD-ROM drives libcdio finds (a headless run
@@ -40,9 +54,9 @@ bool disc_drives(const qf::HostOptions& o, std::vector<qf::platform::DiscSource>
     discs = qf::platform::find_cd_drives(search == "images" ? DriveSearch::images : DriveSearch::devices);
   if (discs.empty()) {
     // The demo disc's readings are on the audio track of its cue sheet, built beside it.
-    const std::filesystem::path demo = QF_DEMO_DISC, demo_audio = std::string(QF_DEMO_DISC) + ".cue";
-    if (!std::filesystem::is_directory(demo)) {
-      error = "no disc folder " + demo.string();
+    const std::filesystem::path demo = demo_disc(), demo_audio = demo.string() + ".cue";
+    if (demo.empty()) {
+      error = "no demo disc beside the program or in its install; give --disc DISC";
       return false;
     }
     discs.push_back({qf::platform::DiscSource::Kind::folder, demo,

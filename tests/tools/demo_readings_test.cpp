@@ -23,9 +23,9 @@ std::string slurp(const fs::path& p) {
 }
 
 TEST(DemoReadings, PsalmTwentyThreeIsHeardFromTheDemoDisc) {
-  const fs::path demo = QF_DEMO_DISC, cue = std::string(QF_DEMO_DISC) + ".cue", bin = std::string(QF_DEMO_DISC) + ".bin";
+  const fs::path demo = fs::path(QF_BINARY_DIR) / "demo-disc", cue = demo.string() + ".cue", bin = demo.string() + ".bin";
   if (!fs::exists(demo / "MENUTEXT.DAT") || !fs::exists(cue)) GTEST_SKIP() << "no demo disc at " << demo;
-  const std::string contents = slurp(std::string(QF_DEMO_DISC) + ".source/readings/contents.txt");
+  const std::string contents = slurp(demo.string() + ".source/readings/contents.txt");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(contents, m, std::regex("audio: (\\d\\d)(\\d\\d)(\\d)(\\d\\d\\d)\\.aud \\| Psalm 23, read aloud")))
       << contents;
