@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "figures/image_decoder.h"
 #include "shell/headless_runner.h"
 #include "tests/support/temp_folder.h"
 #include "tools/qfmkdisc/catalogue.h"
@@ -85,9 +87,9 @@ TEST_F(DemoDisc, TwoDatabasesWithTheirContents) {
   EXPECT_NE(record(h + 4)[0], 'S');
 
   const auto testaments = list(number(kjv));
-  ASSERT_EQ(testaments.size(), 4u);  // a table, a chart, the two testaments
-  EXPECT_EQ(testaments[2], "The Old Testament");
-  EXPECT_EQ(testaments[3], "The New Testament");
+  ASSERT_EQ(testaments.size(), 5u);  // a table, a chart, a map, the two testaments
+  EXPECT_EQ(testaments[3], "The Old Testament");
+  EXPECT_EQ(testaments[4], "The New Testament");
   const unsigned old_testament = find_entry(number(kjv), "The Old Testament");
   EXPECT_EQ(list(number(record(old_testament))).size(), 39u);
   const unsigned psalms = find_entry(number(record(old_testament)), "Psalms");
@@ -99,7 +101,7 @@ TEST_F(DemoDisc, TwoDatabasesWithTheirContents) {
   EXPECT_EQ(chapters[1].substr(0, 24), "The chapters of Psalms: ");
 
   const auto devil_top = list(number(devil));
-  ASSERT_EQ(devil_top.size(), 2u);
+  ASSERT_EQ(devil_top.size(), 3u);  // the preface, a chart, the letters
   const unsigned letters = find_entry(number(devil), "The entries, from A to Z");
   EXPECT_GE(list(number(record(letters))).size(), 20u);
 }
@@ -164,6 +166,42 @@ TEST_F(DemoDisc, HelpForEveryScreenAndTheMessageBlocks) {
                            "KJV/words.idx", "DEVIL/authors.idx"}) {
     EXPECT_TRUE(fs::exists(DEMO / name)) << name;
   }
+}
+
+// The figures that the contents and the documents' selections open, and the publisher's
+// picture, are on the disc and read whole by the program's decoder.
+TEST_F(DemoDisc, EveryFigureIsOnTheDiscAndDecodes) {
+  std::set<std::string> figures;
+  for (unsigned n = 1; n <= records(); ++n) {
+    const std::string r = record(n);
+    if (r[0] == 'S' && r.substr(7, 4) == ".scf") figures.insert(r.substr(2, 9));
+  }
+  EXPECT_EQ(figures.size(), 3u);
+  std::set<std::string> selected;
+  for (const auto& entry : fs::recursive_directory_iterator(DEMO / "QF")) {
+    if (entry.path().extension() != ".txt") continue;
+    const std::string doc = slurp(entry.path());
+    const std::size_t log = doc.find("$Log{");
+    if (log == std::string::npos) continue;
+    const std::string head = doc.substr(log, doc.find('}', log) - log);
+    for (std::size_t at = head.find(".scf"); at != std::string::npos; at = head.find(".scf", at + 1)) {
+      if (at >= 5) selected.insert(head.substr(at - 5, 9));
+    }
+  }
+  EXPECT_EQ(selected, figures) << "the selections open the same figures as the contents";
+  std::vector<fs::path> files{DEMO / "publish.scf"};
+  for (const std::string& name : figures) files.push_back(DEMO / "QF" / name.substr(0, 4) / name);
+  int compressed = 0;
+  for (const fs::path& file : files) {
+    ASSERT_TRUE(fs::exists(file)) << file;
+    qf::ImageDecoder d(std::make_unique<qf::ImageBytes>(slurp(file)));
+    std::vector<std::uint8_t> pixels(qf::IMAGE_PIXELS);
+    EXPECT_EQ(d.decode_pixels(pixels), pixels.size()) << file;
+    EXPECT_TRUE(d.ok()) << file << ": " << qf::image_status_text(d.status());
+    EXPECT_GT(std::set<std::uint8_t>(pixels.begin(), pixels.end()).size(), 2u) << file << " is blank";
+    compressed += d.compressed() ? 1 : 0;
+  }
+  EXPECT_EQ(compressed, 4) << "drawn figures pay for compression";
 }
 
 // F1 on the operator of a query line tells how to choose the operator.
