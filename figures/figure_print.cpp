@@ -67,7 +67,7 @@ void append_band(std::string& out, const std::vector<std::uint8_t>& band, int by
     const unsigned shift = 7 - static_cast<unsigned>(x % 8);
     for (std::size_t group = 0; group < 3; ++group) {
       unsigned v = 0;
-      for (std::size_t j = 0; j < 8; ++j) v = v << 1 | (band[(group * 8 + j) * row_bytes + byte] >> shift & 1u);
+      for (std::size_t j = 0; j < 8; ++j) v = v << 1 | (static_cast<unsigned>(band[(group * 8 + j) * row_bytes + byte]) >> shift & 1u);
       out.push_back(static_cast<char>(v));
     }
   }
@@ -137,8 +137,11 @@ std::string figure_printout(const PrintJob& job, std::span<const std::uint8_t> p
 }
 
 int print_figure(const FigurePrinter& to, const PrinterSettings& settings, std::string_view path) {
-  ImageDecoder decoder = open_image(to.dos, path);
-  if (!decoder.ok()) return FIGURE_PRINT_NO_PICTURE;
+  return print_figure(to, settings, open_image(to.dos, path));
+}
+
+int print_figure(const FigurePrinter& to, const PrinterSettings& settings, ImageDecoder decoder) {
+  if (!decoder.ok() || decoder.position() != 0) return FIGURE_PRINT_NO_PICTURE;
   // The whole picture is read before anything is sent, so that a damaged one leaves no
   // half-printed page behind.
   const DecodedImage image = decode_image(decoder);

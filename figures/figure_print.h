@@ -66,5 +66,8 @@ inline constexpr int FIGURE_PRINT_NO_PRINTER = -3;  // the port's printer device
 // The bytes go out raw, one by one; a byte the printer refuses sounds a low tone and the
 // printout goes on with the next one.
 int print_figure(const FigurePrinter& to, const PrinterSettings& settings, std::string_view path);
+// The same for a picture the caller has opened (a figure of a packed disc is a member of its
+// package), given before any of its pixels have been taken.
+int print_figure(const FigurePrinter& to, const PrinterSettings& settings, ImageDecoder picture);
 
 }  // namespace qf

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -273,7 +274,11 @@ TEST(FigurePrint, PlainAndCompressedPicturesPrintTheSameBytes) {
   const PrinterSettings epson{PRINTER_EPSON_24_PIN, 0, 2};
   EXPECT_EQ(f.print(epson, "D:\\QF\\0000\\PACKED.SCF"), 0);
   EXPECT_EQ(f.print(epson, "D:\\QF\\0000\\PLAIN.SCF"), 0);
-  ASSERT_EQ(f.machine.printer.jobs.size(), 2u);
+  // A picture opened by the caller, as a package member is.
+  const FigurePrinter to{f.machine.dos, f.machine.printer, [](int, int) {}};
+  EXPECT_EQ(print_figure(to, epson, ImageDecoder(std::make_unique<ImageBytes>(compressed))), 0);
+  ASSERT_EQ(f.machine.printer.jobs.size(), 3u);
+  EXPECT_EQ(f.machine.printer.jobs[2].bytes, f.machine.printer.jobs[0].bytes);
   EXPECT_EQ(f.machine.printer.jobs[0].device, "LPT2");
   EXPECT_TRUE(f.machine.printer.jobs[0].closed);
   EXPECT_EQ(f.machine.printer.jobs[0].bytes, f.machine.printer.jobs[1].bytes);
@@ -293,6 +298,12 @@ TEST(FigurePrint, PicturesOrPrintersThatCannotBeUsedSendNothing) {
   EXPECT_EQ(f.print(laser, "D:\\QF\\0000\\CUT.SCF"), FIGURE_PRINT_NO_PICTURE);
   EXPECT_EQ(f.print(laser, "D:\\QF\\0000\\BADTREE.SCF"), FIGURE_PRINT_NO_PICTURE);
   EXPECT_EQ(f.print(laser, "D:\\QF\\0000\\GOOD.SCF", &none), FIGURE_PRINT_NO_PRINTER);
+  const FigurePrinter to{f.machine.dos, f.machine.printer, [&f](int fr, int t) { f.tones.push_back({fr, t}); }};
+  EXPECT_EQ(print_figure(to, laser, ImageDecoder()), FIGURE_PRINT_NO_PICTURE);
+  ImageDecoder started(std::make_unique<ImageBytes>(test::plain_image(filled_picture(WHITE))));
+  std::array<std::uint8_t, IMAGE_WIDTH> row{};
+  started.next_row(row);
+  EXPECT_EQ(print_figure(to, laser, std::move(started)), FIGURE_PRINT_NO_PICTURE) << "a picture already partly read";
   EXPECT_TRUE(f.machine.printer.jobs.empty());
   EXPECT_TRUE(f.tones.empty());
 }
