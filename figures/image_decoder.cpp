@@ -210,6 +210,17 @@ ImageDecoder open_image(platform::Dos& dos, std::string_view path) {
   return ImageDecoder(std::make_unique<ImageFile>(std::move(file)));
 }
 
+std::size_t ImageDocument::read(std::uint8_t* buffer, std::size_t count) {
+  const long n = file_.read_raw(buffer, static_cast<long>(std::min<std::size_t>(count, 0x7FFF0000)));
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+ImageDecoder open_image(DocumentStore& store, std::string_view path) {
+  DocumentFile file = store.open_path(path, ReadMode::binary);
+  if (!file) return ImageDecoder();
+  return ImageDecoder(std::make_unique<ImageDocument>(std::move(file)));
+}
+
 DecodedImage decode_image(ImageDecoder& decoder) {
   DecodedImage image;
   image.palette = decoder.palette();

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "documents/document_store.h"
 #include "platform/dos.h"
 #include "platform/file.h"
 
@@ -113,9 +114,22 @@ class ImageDecoder {
   std::size_t run_left_ = 0;         // pixels of the current run still to come
 };
 
-// Opens the picture at a DOS path (a file of the disc in either layout) for decoding; the
+// A picture opened through the disc's document store: its own file on a plain disc, its
+// package's member on a packed one (reads stop at the member's end).
+class ImageDocument : public ImageSource {
+ public:
+  explicit ImageDocument(DocumentFile file) : file_(std::move(file)) { file_.seek_raw(0, platform::SeekOrigin::set); }
+  std::size_t read(std::uint8_t* buffer, std::size_t count) override;
+
+ private:
+  DocumentFile file_;
+};
+
+// Opens the picture at a DOS path (a file of its own, such as \publish.scf) for decoding; the
 // decoder's status is not_found when the file cannot be opened.
 ImageDecoder open_image(platform::Dos& dos, std::string_view path);
+// Opens a figure of the disc by its path ("D:\QF\KJFF\KJFFM.scf") in the disc's layout.
+ImageDecoder open_image(DocumentStore& store, std::string_view path);
 
 // Decodes a whole picture held in memory; the palette and 640 x 480 pixels, rows top first.
 struct DecodedImage {

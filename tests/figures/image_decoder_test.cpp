@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
+#include "tests/documents/disc_fixture.h"
 #include "tests/figures/image_fixture.h"
 #include "tests/support/temp_folder.h"
 
@@ -180,6 +181,40 @@ TEST(ImageDecoder, OpensPictureFilesOnTheDrives) {
   EXPECT_EQ(row[639], 3);
   EXPECT_EQ(open_image(machine.dos, "D:\\QF\\0000\\NONE.SCF").status(), ImageStatus::not_found);
   EXPECT_EQ(ImageDecoder().decode_pixels(row), 0u);
+}
+
+// A figure of a packed disc is a package member: it is read up to the member's end and no
+// further, and a member cut short is a damaged picture, not the next member's bytes.
+TEST(ImageDecoder, OpensFiguresThroughTheDocumentStoreInBothLayouts) {
+  const Bytes pixels(IMAGE_PIXELS, 5);
+  const std::string picture = compressed_image({filled({5}), filled({5}), filled({5}), filled({5}), filled({5}),
+                                                filled({5}), filled({5}), filled({5})});
+  test::TempFolder disc;
+  disc.write("QF/KJFF/KJFFM.scf", picture);
+  disc.write("QF/KJ/KJF.pkg", test::package_bytes({{"FM", picture}, {"FN", picture.substr(0, 2000)}, {"FP", picture}}));
+  platform::HeadlessPlatform machine;
+  machine.dos.map_drive('D', disc.path(), true);
+  struct Case {
+    bool packed;
+    const char* path;
+    ImageStatus status;
+  } cases[] = {
+      {false, "D:\\QF\\KJFF\\KJFFM.scf", ImageStatus::ok},
+      {true, "D:\\QF\\KJFF\\KJFFM.scf", ImageStatus::ok},
+      {true, "D:\\QF\\KJFF\\KJFFN.scf", ImageStatus::short_file},
+      {true, "D:\\QF\\KJFF\\KJFFQ.scf", ImageStatus::not_found},
+      {false, "D:\\QF\\KJFF\\KJFFQ.scf", ImageStatus::not_found},
+  };
+  for (const Case& c : cases) {
+    DocumentStore store(machine.dos, 'D', c.packed);
+    ImageDecoder d = open_image(store, c.path);
+    Bytes out(IMAGE_PIXELS);
+    d.decode_pixels(out);
+    EXPECT_EQ(d.status(), c.status) << c.path << (c.packed ? " packed" : " plain");
+    if (c.status == ImageStatus::ok) {
+      EXPECT_EQ(out, pixels) << c.path;
+    }
+  }
 }
 
 }  // namespace
