@@ -113,7 +113,7 @@ KeyCode choose_database(Program& p, int startup_flag) {
     const WindowRecord& w = p.ui.window(WindowId::database_list);
     const int width = w.right - w.left - 1;
     for (;;) {
-      k = run_list(p, WindowId::database_list, row, 0, startup ? 0 : 1);
+      k = run_list(p, WindowId::database_list, row, 0, startup ? 0 : 1, !p.shell.query_started);
       const int before = row;
       if (k == KEY_ENTER || k == KEY_ESCAPE || k == KEY_LEFT || k == KEY_RIGHT) break;
       if (k == KEY_HOME || k == KEY_PGUP) {

@@ -220,7 +220,7 @@ int Browser::run() {
   home();
   for (;;) {
     show_status_line(p_, std::string_view(BROWSE_STATUS), WHITE_ON_RED);
-    const KeyCode k = run_list(p_, WindowId::index_browser, bar_row_, bar_move_, 1);
+    const KeyCode k = run_list(p_, WindowId::index_browser, bar_row_, bar_move_, 1, !p_.shell.query_started);
     bar_move_ = 0;
     switch (k) {
       case KEY_HOME: home(); break;

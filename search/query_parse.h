@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "documents/char_class.h"
 #include "search/search_types.h"
 
 namespace qf {
@@ -35,10 +36,5 @@ struct AuthorQuery {
 // wildcard character, -201 - n a bad bracket after n words.
 int parse_query_line(int kind, std::string_view text, ParsedLine& out);
 AuthorQuery split_author_query(std::string_view text);
-
-inline bool is_word_char(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u > 32 && u < 127;
-}
 
 }  // namespace qf
