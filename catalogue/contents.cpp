@@ -55,7 +55,9 @@ bool is_audio_code(std::string_view code) {
 
 class ContentsScreen {
  public:
-  ContentsScreen(Program& p, int head) : p_(p) { p_.contents.start_record[1] = head; }
+  ContentsScreen(Program& p, int head, bool& query_started) : p_(p), query_started_(query_started) {
+    p_.contents.start_record[1] = head;
+  }
 
   KeyCode run() {
     enter_level();
@@ -88,12 +90,12 @@ class ContentsScreen {
     ContentsState& c = p_.contents;
     if (level_ == 1) {
       const int head = c.start_record[1];
-      if (c.prepared_section == head && c.level1_copy.count > 0 && !p_.shell.query_started) {
+      if (c.prepared_section == head && c.level1_copy.count > 0 && !query_started_) {
         read_section_kind(p_, head);
         p_.entries = c.level1_copy;
       } else {
         build_level1(p_, head);
-        p_.shell.query_started = false;
+        query_started_ = false;
       }
     } else {
       build_list(p_, c.start_record[static_cast<std::size_t>(level_)]);
@@ -316,6 +318,7 @@ class ContentsScreen {
   }
 
   Program& p_;
+  bool& query_started_;
   int level_ = 1;
   int top_ = 0;
   int current_ = 0;
@@ -329,13 +332,13 @@ void prepare_contents(Program& p, int database_choice) {
   build_level1(p, head);
 }
 
-KeyCode show_contents(Program& p, int database_choice) {
+KeyCode show_contents(Program& p, int database_choice, bool& query_started) {
   const int head = section_head_of(p, database_choice);
   if (head <= 0) {
     beep(p);
     return KEY_ESCAPE;
   }
-  return ContentsScreen(p, head).run();
+  return ContentsScreen(p, head, query_started).run();
 }
 
 void reset_contents_positions(Program& p) {

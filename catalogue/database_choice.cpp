@@ -82,7 +82,7 @@ void show_no_database(Program& p) {
 
 }  // namespace
 
-KeyCode choose_database(Program& p, int startup_flag) {
+KeyCode choose_database(Program& p, int startup_flag, bool keypad_as_cursor) {
   CatalogueState& c = p.catalogue;
   const bool startup = startup_flag != 0;
   if (startup) {
@@ -113,7 +113,7 @@ KeyCode choose_database(Program& p, int startup_flag) {
     const WindowRecord& w = p.ui.window(WindowId::database_list);
     const int width = w.right - w.left - 1;
     for (;;) {
-      k = run_list(p, WindowId::database_list, row, 0, startup ? 0 : 1, !p.shell.query_started);
+      k = run_list(p, WindowId::database_list, row, 0, startup ? 0 : 1, keypad_as_cursor);
       const int before = row;
       if (k == KEY_ENTER || k == KEY_ESCAPE || k == KEY_LEFT || k == KEY_RIGHT) break;
       if (k == KEY_HOME || k == KEY_PGUP) {

@@ -55,8 +55,9 @@ class Viewer {
         path_(path),
         file_(f),
         term_count_(term_count),
+        keypad_as_cursor_(terms == nullptr),
         header_(header),
-        highlighter_(p, term_count, terms),
+        highlighter_(term_count, terms),
         window_(VIEWER_SLOTS, document_length(p, path, f.handle()),
                 [this](long block, char* out) { return read_block(block, out); }),
         body_(std::max<std::int32_t>(0, header.body_position)),
@@ -131,7 +132,7 @@ class Viewer {
         redraw_all();
         return -1;
       case KEY_F9:
-        show_selections(p_, header_, document_directory(name_of(path_)));
+        show_selections(p_, header_, document_directory(name_of(path_)), keypad_as_cursor_);
         redraw_all();
         return -1;
       case KEY_F10:
@@ -260,6 +261,9 @@ class Viewer {
   std::string_view path_;
   DocumentFile& file_;
   int term_count_;
+  // Only the contents open a document without handing on terms; a title list (a search or an
+  // index choice) hands them on, and after a search keypad digits stay digits.
+  bool keypad_as_cursor_;
   const DocumentHeader& header_;
   Highlighter highlighter_;
   TextWindow window_;

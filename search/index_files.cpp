@@ -30,11 +30,6 @@
 #include <cstring>
 
 #include "platform/dos.h"
-#include "shell/program.h"
-#include "ui/keys.h"
-#include "ui/palette.h"
-#include "ui/screen.h"
-#include "ui/windows.h"
 
 namespace qf {
 
@@ -244,21 +239,6 @@ int open_index(IndexState& ix, platform::Dos& dos, std::string_view postings, st
   h.block_keys.assign(static_cast<std::size_t>(h.key_count * std::max(h.key_width, 0)), 0);
   if (!h.block_keys.empty()) dos.read(d, h.block_keys.data(), static_cast<long>(h.block_keys.size()));
   return 0;
-}
-
-int open_index(Program& p, std::string_view postings, std::string_view dictionary) {
-  if (open_index(p.search.index, p.platform.dos, postings, dictionary) == 0) return 0;
-  no_indexes_dialog(p);
-  return -1;
-}
-
-void no_indexes_dialog(Program& p) {
-  open_window(p, WindowId::no_indexes);
-  put_string(p, 9, 37, " No indexes available for this selection ", WHITE_ON_RED);
-  put_string(p, 10, 37, "        Press ESCAPE to continue         ", WHITE_ON_RED);
-  beep(p);
-  while (read_key(p) != KEY_ESCAPE) beep(p);
-  close_window(p, WindowId::no_indexes);
 }
 
 void close_index(IndexState& ix) {

@@ -12,7 +12,6 @@
 
 namespace qf {
 
-struct Program;
 namespace platform {
 class Dos;
 }
@@ -120,12 +119,9 @@ std::string dictionary_path(std::string_view database_code, int kind);
 std::string postings_path(std::string_view database_code, int kind);
 
 void reset_index(IndexState& ix);
-// 0, or -1 when either file cannot be opened (no dialog: see open_index(Program&...)).
+// 0, or -1 when either file cannot be opened (the screens then tell the user so).
 int open_index(IndexState& ix, platform::Dos& dos, std::string_view postings, std::string_view dictionary);
-// The same, showing the "No indexes available" box on failure.
-int open_index(Program& p, std::string_view postings, std::string_view dictionary);
 void close_index(IndexState& ix);
-void no_indexes_dialog(Program& p);
 
 int estimate_block(const IndexState& ix, std::string_view name);
 int load_block(IndexState& ix, int block);

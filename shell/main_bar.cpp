@@ -28,10 +28,10 @@ void set_item_attr(Program& p, int item, int attr) {
 KeyCode open_item(Program& p, int item) {
   ShellState& s = p.shell;
   switch (item) {
-    case 0: return run_search_menu(p, WindowId::search_menu, s.menu_rows[0]);
-    case 1: return run_browse_menu(p, WindowId::browse_menu, s.menu_rows[1]);
-    case 2: return show_contents(p, s.database_choice);
-    case 3: return choose_database(p, 0);
+    case 0: return run_search_menu(p, WindowId::search_menu, s.menu_rows[0], s.query_started);
+    case 1: return run_browse_menu(p, WindowId::browse_menu, s.menu_rows[1], s.query_started);
+    case 2: return show_contents(p, s.database_choice, s.query_started);
+    case 3: return choose_database(p, 0, !s.query_started);
     case 4: return run_printer_menu(p, WindowId::printer_menu, s.menu_rows[2]);
     default: return run_change_exit_menu(p);
   }
@@ -55,7 +55,6 @@ BarOutcome run_main_bar(Program& p) {
   ShellState& s = p.shell;
   for (;;) {
     set_item_attr(p, s.current_item, BLUE_ON_GREY);
-    s.highlight_ready = false;
     KeyCode k = open_item(p, s.current_item);
     if (s.current_item == 3 && k == KEY_ENTER) {
       // A new database: back to the first entry with its contents ready.

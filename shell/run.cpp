@@ -124,7 +124,7 @@ DiscStart disc_start(Program& p) {
   s.database_choice = 0;
   p.catalogue.current.selection = 0;
   for (;;) {
-    const KeyCode k = choose_database(p, 1);
+    const KeyCode k = choose_database(p, 1, !s.query_started);
     if (k == KEY_ENTER) break;
     if (k == KEY_ESCAPE || k == -1) return DiscStart::leave;
     beep(p);

@@ -38,6 +38,7 @@ std::vector<std::string> bible_catalogue(std::string_view head_code = "BIBLE") {
 }
 
 struct ContentsFixture : ViewerFixture {
+  bool query_started = false;  // as the main bar hands it on
   explicit ContentsFixture(const std::vector<std::string>& rs = bible_catalogue()) {
     disc.write("MENUTEXT.DAT", records(rs));
     p().catalogue.file = platform::File::open(machine.dos, "MENUTEXT.DAT", "rb");
@@ -49,7 +50,7 @@ struct ContentsFixture : ViewerFixture {
   }
   KeyCode run(std::string_view keys) {
     this->keys(keys);
-    return show_contents(p(), 0);
+    return show_contents(p(), 0, query_started);
   }
   // The entry texts highlighted on a screen, top to bottom.
   static std::vector<std::string> highlighted(const Screen& s) {
