@@ -4,6 +4,9 @@
 # The disc's source is made afresh beside OUTPUT_DIR (OUTPUT_DIR.source) from the
 # hand-written files in demo/source and from two public-domain texts that Debian
 # packages: the King James Bible (bible-kjv) and The Devil's Dictionary (dict-devil).
+# Readings of a few passages, spoken by espeak-ng, go on the audio track: the disc is
+# also built as a cue sheet with its BIN file, OUTPUT_DIR.cue and OUTPUT_DIR.bin, whose
+# audio track a folder disc is given with `qf --disc OUTPUT_DIR --audio OUTPUT_DIR.cue`.
 set -euo pipefail
 tool=$1
 out=$2
@@ -226,4 +229,53 @@ END {
 }' "$devil_index"
 rm -f "$src/devil.dict"
 
+# --- Readings on the audio track: a database of them, and the chapters and the chart
+# that play them. A clip's name is its place on the disc, which follows the data track:
+# the disc is first built with names of the same length to learn how long that is. ---
+command -v espeak-ng >/dev/null && command -v sox >/dev/null ||
+  { echo "make-demo-disc.sh: espeak-ng and sox are missing" >&2; exit 1; }
+readings=(
+  "Ps23:1-6|Psalm 23, read aloud|kjv/19/023.txt"
+  "Gen1:1-5|Genesis 1, verses 1 to 5, read aloud|kjv/01/001.txt"
+)
+mkdir -p "$src/readings" "$src/audio.tmp"
+cat >"$src/readings/database.txt" <<'EOF2'
+code: READ
+title: Readings from the King James Bible, spoken
+kind: audio
+EOF2
+printf 'Readings, spoken by a speech synthesizer\n' >"$src/readings/contents.txt"
+sectors=()
+for i in "${!readings[@]}"; do
+  IFS='|' read -r ref text doc <<<"${readings[$i]}"
+  bible -f "$ref" | sed 's/^[^ ]* //' | espeak-ng -v en -s 150 --stdin -w "$src/audio.tmp/$i.raw.wav"
+  sox "$src/audio.tmp/$i.raw.wav" -r 44100 -c 2 -b 16 "$src/audio.tmp/$i.wav"
+  rm "$src/audio.tmp/$i.raw.wav"
+  bytes=$(( $(stat -c %s "$src/audio.tmp/$i.wav") - 44 ))
+  sectors[$i]=$(( (bytes + 2351) / 2352 ))
+  seconds=$(( (sectors[$i] + 74) / 75 ))
+  name=$(printf '9%d000%03d.aud' "$i" "$seconds")  # the place is filled in below
+  printf '    audio: %s | %s\n' "$name" "$text" >>"$src/readings/contents.txt"
+  sed -i "1a Audio: $text = $name" "$src/$doc"
+done
+sed -i "s/^Figure: \(.*\) = chart.ppm\$/Figure: \1 = chart.ppm, 91000$(printf %03d $(( (sectors[1] + 74) / 75 ))).aud/" "$src/kjv/01/book.txt"
+sed -i 's/^database: .*/& readings/' "$src/disc.txt"
+
+"$tool" "$src" "$out.probe.iso" "$@" >/dev/null
+data=$(( $(stat -c %s "$out.probe.iso") / 2048 ))
+rm -f "$out.probe.iso"
+# The audio track starts two seconds after the data track; a second between readings.
+next=$(( data + 150 + 75 ))
+mkdir -p "$src/audio"
+for i in "${!readings[@]}"; do
+  tenths=$(( ((next + 150) * 2 + 14) / 15 ))  # the first tenth of a second at or after it
+  seconds=$(( (sectors[$i] + 74) / 75 ))
+  name=$(printf '%02d%02d%d%03d' $(( tenths / 600 )) $(( tenths / 10 % 60 )) $(( tenths % 10 )) "$seconds")
+  grep -rl "9${i}000$(printf %03d "$seconds").aud" "$src" | xargs sed -i "s/9${i}000$(printf %03d "$seconds").aud/$name.aud/g"
+  mv "$src/audio.tmp/$i.wav" "$src/audio/$name.wav"
+  next=$(( tenths * 15 / 2 - 150 + sectors[$i] + 75 ))
+done
+rmdir "$src/audio.tmp"
+
 "$tool" "$src" "$out" "$@"
+"$tool" "$src" "$out.cue" "$@" >/dev/null

@@ -75,14 +75,15 @@ class DemoDisc : public ::testing::Test {
   std::string idx_;
 };
 
-TEST_F(DemoDisc, TwoDatabasesWithTheirContents) {
+TEST_F(DemoDisc, ThreeDatabasesWithTheirContents) {
   unsigned h = 0;
   while (record(h + 1)[0] == '*') ++h;
   const std::string kjv = record(h + 2);
   const std::string devil = record(h + 3);
   EXPECT_EQ(text(kjv), "The Holy Bible, King James Version");
   EXPECT_EQ(text(devil), "The Devil's Dictionary, by Ambrose Bierce");
-  EXPECT_NE(record(h + 4)[0], 'S');
+  EXPECT_EQ(text(record(h + 4)), "Readings from the King James Bible, spoken");
+  EXPECT_NE(record(h + 5)[0], 'S');
 
   const auto testaments = list(number(kjv));
   ASSERT_EQ(testaments.size(), 4u);  // a table, a chart, the two testaments

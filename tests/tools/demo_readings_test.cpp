@@ -1,0 +1,54 @@
+// The demo disc's readings: its third database lists passages spoken onto the audio track of
+// the cue sheet built beside it, and `qf` with no option plays them from there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/support/command.h"
+#include "tests/support/temp_folder.h"
+
+namespace qf {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(DemoReadings, PsalmTwentyThreeIsHeardFromTheDemoDisc) {
+  const fs::path demo = fs::path(QF_BINARY_DIR) / "demo-disc", cue = demo.string() + ".cue", bin = demo.string() + ".bin";
+  if (!fs::exists(demo / "MENUTEXT.DAT") || !fs::exists(cue)) GTEST_SKIP() << "no demo disc at " << demo;
+  const std::string contents = slurp(demo.string() + ".source/readings/contents.txt");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(contents, m, std::regex("audio: (\\d\\d)(\\d\\d)(\\d)(\\d\\d\\d)\\.aud \\| Psalm 23, read aloud")))
+      << contents;
+  const long tenths = std::stol(m[1]) * 600 + std::stol(m[2]) * 10 + std::stol(m[3]);
+  const long first = tenths * 75 / 10 - 150, count = std::stol(m[4]) * 75;
+
+  test::TempFolder t;
+  const fs::path log = t.path() / "audio.log";
+  // The third database, its contents, the first reading.
+  const auto r = test::run_command(std::string(QF_EXECUTABLE) + " --headless --home " + t.path().string() +
+                                   " --audio-log " + log.string() + " --keys \"Enter Enter Down Down Enter c Enter Enter\"");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Psalm 23, read aloud"), std::string::npos) << r.out;
+  EXPECT_EQ(slurp(log), "stop\nplay " + std::to_string(first) + " " + std::to_string(count) + "\ndelivered " +
+                            std::to_string(count) + "\n");
+
+  // The reading is speech on the track: its first seconds are not silent.
+  std::ifstream in(bin, std::ios::binary);
+  in.seekg(first * 2352);
+  std::vector<char> samples(75 * 2352 * 3);
+  ASSERT_TRUE(in.read(samples.data(), static_cast<std::streamsize>(samples.size())));
+  EXPECT_GT(std::count_if(samples.begin(), samples.end(), [](char c) { return c != 0; }), 10000);
+}
+
+}  // namespace
+}  // namespace qf
