@@ -333,7 +333,7 @@ readings=(
 mkdir -p "$src/readings" "$src/audio.tmp"
 cat >"$src/readings/database.txt" <<'EOF2'
 code: READ
-title: Readings from the King James Bible, spoken
+title: Readings from the Bible, spoken
 kind: audio
 EOF2
 printf 'Readings, spoken by a speech synthesizer\n' >"$src/readings/contents.txt"

@@ -84,7 +84,7 @@ TEST_F(DemoDisc, ThreeDatabasesWithTheirContents) {
   const std::string devil = record(h + 3);
   EXPECT_EQ(text(kjv), "The Holy Bible, King James Version");
   EXPECT_EQ(text(devil), "The Devil's Dictionary, by Ambrose Bierce");
-  EXPECT_EQ(text(record(h + 4)), "Readings from the King James Bible, spoken");
+  EXPECT_EQ(text(record(h + 4)), "Readings from the Bible, spoken");
   EXPECT_NE(record(h + 5)[0], 'S');
 
   const auto testaments = list(number(kjv));
