@@ -2,9 +2,9 @@
 // the cue sheet built beside it, and `qf` with no option plays them from there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "tests/support/command.h"
@@ -26,11 +26,13 @@ TEST(DemoReadings, PsalmTwentyThreeIsHeardFromTheDemoDisc) {
   const fs::path demo = fs::path(QF_BINARY_DIR) / "demo-disc", cue = demo.string() + ".cue", bin = demo.string() + ".bin";
   if (!fs::exists(demo / "MENUTEXT.DAT") || !fs::exists(cue)) GTEST_SKIP() << "no demo disc at " << demo;
   const std::string contents = slurp(demo.string() + ".source/readings/contents.txt");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(contents, m, std::regex("audio: (\\d\\d)(\\d\\d)(\\d)(\\d\\d\\d)\\.aud \\| Psalm 23, read aloud")))
-      << contents;
-  const long tenths = std::stol(m[1]) * 600 + std::stol(m[2]) * 10 + std::stol(m[3]);
-  const long first = tenths * 75 / 10 - 150, count = std::stol(m[4]) * 75;
+  // "audio: MMSSTLLL.aud | ...": the clip starts at MM:SS.T on the track and lasts LLL seconds.
+  const std::size_t at = contents.find(".aud | Psalm 23, read aloud");
+  ASSERT_TRUE(at != std::string::npos && at >= 15 && contents.compare(at - 15, 7, "audio: ") == 0) << contents;
+  const std::string clip = contents.substr(at - 8, 8);
+  ASSERT_TRUE(std::all_of(clip.begin(), clip.end(), [](char c) { return c >= '0' && c <= '9'; })) << clip;
+  const long tenths = std::stol(clip.substr(0, 2)) * 600 + std::stol(clip.substr(2, 2)) * 10 + std::stol(clip.substr(4, 1));
+  const long first = tenths * 75 / 10 - 150, count = std::stol(clip.substr(5, 3)) * 75;
 
   test::TempFolder t;
   const fs::path log = t.path() / "audio.log";
