@@ -20,19 +20,12 @@ namespace fs = std::filesystem;
 
 const fs::path DEMO = fs::path(QF_BINARY_DIR) / "demo-disc";
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class DemoDisc : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(DEMO / "MENUTEXT.DAT")) GTEST_SKIP() << "no demo disc at " << DEMO;
-    dat_ = slurp(DEMO / "MENUTEXT.DAT");
-    idx_ = slurp(DEMO / "MENUTEXT.IDX");
+    dat_ = qf::test::read_file(DEMO / "MENUTEXT.DAT");
+    idx_ = qf::test::read_file(DEMO / "MENUTEXT.IDX");
   }
   std::string record(unsigned n) const { return dat_.substr((n - 1) * 128, 126); }
   unsigned records() const { return static_cast<unsigned>(dat_.size() / 128); }
@@ -126,11 +119,11 @@ TEST_F(DemoDisc, EveryChapterAndBookIsADocument) {
   const fs::path file = DEMO / "QF" / genesis.substr(0, 4) / genesis;
   ASSERT_TRUE(fs::exists(file)) << file;
   EXPECT_GT(fs::file_size(file), 100u * 1024);
-  const std::string doc = slurp(file);
+  const std::string doc = qf::test::read_file(file);
   const std::size_t star = doc.find("*KJ");
   ASSERT_NE(star, std::string::npos);
   const std::string table = doc.substr(star + 1, 9);
-  std::istringstream lines(slurp(DEMO / "QF" / table.substr(0, 4) / table));
+  std::istringstream lines(qf::test::read_file(DEMO / "QF" / table.substr(0, 4) / table));
   std::size_t widest = 0;
   for (std::string line; std::getline(lines, line);) widest = std::max(widest, line.size());
   EXPECT_GT(widest, 81u);
@@ -153,13 +146,13 @@ TEST_F(DemoDisc, EveryEntryFitsItsListLines) {
 }
 
 TEST_F(DemoDisc, HelpForEveryScreenAndTheMessageBlocks) {
-  const std::string help = slurp(DEMO / "helptext");
+  const std::string help = qf::test::read_file(DEMO / "helptext");
   for (int topic : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 18, 19, 20, 21, 23, 24}) {
     const std::string marker = "#H" + std::to_string(topic) + " ";
     const std::size_t at = help.find(marker);
     EXPECT_TRUE(at == 0 || (at != std::string::npos && help[at - 1] == '\n')) << "topic " << topic;
   }
-  const std::string messages = slurp(DEMO / "msgtext");
+  const std::string messages = qf::test::read_file(DEMO / "msgtext");
   EXPECT_EQ(messages.find("#M0\r\n"), 0u);
   EXPECT_NE(messages.find("\r\n#M1\r\n"), std::string::npos);
   EXPECT_NE(messages.find("\r\n#M2\r\n"), std::string::npos);
@@ -181,7 +174,7 @@ TEST_F(DemoDisc, EveryFigureIsOnTheDiscAndDecodes) {
   std::set<std::string> selected;
   for (const auto& entry : fs::recursive_directory_iterator(DEMO / "QF")) {
     if (entry.path().extension() != ".txt") continue;
-    const std::string doc = slurp(entry.path());
+    const std::string doc = qf::test::read_file(entry.path());
     const std::size_t log = doc.find("$Log{");
     if (log == std::string::npos) continue;
     const std::string head = doc.substr(log, doc.find('}', log) - log);
@@ -195,7 +188,7 @@ TEST_F(DemoDisc, EveryFigureIsOnTheDiscAndDecodes) {
   int compressed = 0;
   for (const fs::path& file : files) {
     ASSERT_TRUE(fs::exists(file)) << file;
-    qf::ImageDecoder d(std::make_unique<qf::ImageBytes>(slurp(file)));
+    qf::ImageDecoder d(std::make_unique<qf::ImageBytes>(qf::test::read_file(file)));
     std::vector<std::uint8_t> pixels(qf::IMAGE_PIXELS);
     EXPECT_EQ(d.decode_pixels(pixels), pixels.size()) << file;
     EXPECT_TRUE(d.ok()) << file << ": " << qf::image_status_text(d.status());

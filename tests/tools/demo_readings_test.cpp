@@ -15,17 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 TEST(DemoReadings, PsalmTwentyThreeIsHeardFromTheDemoDisc) {
   const fs::path demo = fs::path(QF_BINARY_DIR) / "demo-disc", cue = demo.string() + ".cue", bin = demo.string() + ".bin";
   if (!fs::exists(demo / "MENUTEXT.DAT") || !fs::exists(cue)) GTEST_SKIP() << "no demo disc at " << demo;
-  const std::string contents = slurp(demo.string() + ".source/readings/contents.txt");
+  const std::string contents = test::read_file(demo.string() + ".source/readings/contents.txt");
   // "audio: MMSSTLLL.aud | ...": the clip starts at MM:SS.T on the track and lasts LLL seconds.
   const std::size_t at = contents.find(".aud | Psalm 23, read aloud");
   ASSERT_TRUE(at != std::string::npos && at >= 15 && contents.compare(at - 15, 7, "audio: ") == 0) << contents;
@@ -41,7 +34,7 @@ TEST(DemoReadings, PsalmTwentyThreeIsHeardFromTheDemoDisc) {
                                    " --audio-log " + log.string() + " --keys \"Enter Enter Down Down Enter c Enter Enter\"");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Psalm 23, read aloud"), std::string::npos) << r.out;
-  EXPECT_EQ(slurp(log), "stop\nplay " + std::to_string(first) + " " + std::to_string(count) + "\ndelivered " +
+  EXPECT_EQ(test::read_file(log), "stop\nplay " + std::to_string(first) + " " + std::to_string(count) + "\ndelivered " +
                             std::to_string(count) + "\n");
 
   // The reading is speech on the track: its first seconds are not silent.
