@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   p.disc.disc_drive_letter = 'D';
   for (const qf::WindowSpec& w : qf::EARLY_WINDOWS) qf::make_window(p, w);
 
-  p.shell.help_load_result = qf::load_help_index(p);
+  (void)qf::load_help_index(p, p.shell.startup_directory, p.disc.disc_drive_letter);
   for (int topic = -1; topic <= 25; ++topic) {
     std::string error;
     m->keyboard.load_script("PgDn PgDn Space Down PgUp Up Up x PgDn PgDn PgDn Esc", error);
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   qf::close_help(p);
 
-  qf::load_message_index(p);
+  qf::load_message_index(p, p.disc.disc_drive_letter);
   std::vector<std::string> lines;
   for (int block = -1; block < 40; ++block) {
     lines.clear();

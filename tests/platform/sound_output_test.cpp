@@ -21,13 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 std::string pattern(std::size_t bytes) {
   std::string s(bytes, '\0');
   for (std::size_t i = 0; i < bytes; ++i) s[i] = static_cast<char>(test::pattern_byte(i));
@@ -67,7 +60,7 @@ TEST(SoundOutput, TheClipsSectorsReachTheOutputInOrder) {
   ASSERT_TRUE(eventually([&] { return !out.feeding(); }));
   EXPECT_EQ(out.delivered(), 40u);
   const std::string expected = pattern(40 * test::AUDIO_SECTOR);
-  EXPECT_TRUE(eventually([&] { return slurp(d.raw).find(expected) != std::string::npos; }));
+  EXPECT_TRUE(eventually([&] { return qf::test::read_file(d.raw).find(expected) != std::string::npos; }));
   out.stop();
 
   // Beyond the track, or a span that starts past its end: nothing to play.
@@ -172,7 +165,7 @@ TEST(TerminalSound, AClipIsHeardWhileKeysAreAnswered) {
   ASSERT_TRUE(t.wait_for("A reading of one second")) << t.pane();
   t.keys("Enter");
   const std::string expected = pattern(75 * test::AUDIO_SECTOR);
-  EXPECT_TRUE(eventually([&] { return slurp(raw).find(expected) != std::string::npos; }));
+  EXPECT_TRUE(eventually([&] { return qf::test::read_file(raw).find(expected) != std::string::npos; }));
   t.keys("Escape Escape Escape");
   EXPECT_TRUE(t.wait_for("Are you sure you want to exit?")) << t.pane();
   t.keys("y");
