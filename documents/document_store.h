@@ -47,6 +47,10 @@ std::string member_name_of(std::string_view path);
 // Text mode reads CR LF as LF and stops at Ctrl-Z, as a DOS text-mode file does.
 enum class ReadMode { binary, text };
 
+// Where a path is looked for: as a document of the store (a member of a package in the packed
+// layout), or as a file of its own (selections, and the tables they name, on every disc).
+enum class PathPlace { document, own_file };
+
 // One member of a package's directory.
 struct PackageMember {
   std::string name;  // at most 5 characters
@@ -69,6 +73,8 @@ class DocumentFile {
   char* read_line(char* buffer, int size);
   // True once a read has met the end (as feof), and for a closed document.
   bool at_end();
+  // True once a buffered read has failed (as ferror): the end met was not the document's.
+  bool failed() const { return file_.error(); }
 
   // Unbuffered reads on the handle. seek_raw: the new position, or -1. read_raw: the bytes
   // read, -1 on a read error, -2 when the position lies outside the document's member.
@@ -114,6 +120,9 @@ class DocumentStore {
   DocumentFile open_path(std::string_view path, ReadMode mode);
   // The file at a path, in either layout: selections are files of their own on every disc.
   DocumentFile open_file(std::string_view path, ReadMode mode);
+  DocumentFile open_at(std::string_view path, ReadMode mode, PathPlace place) {
+    return place == PathPlace::own_file ? open_file(path, mode) : open_path(path, mode);
+  }
 
   // "X:\QF\dddd\name" on the disc drive; dddd is "0000" for a name of fewer than 8 characters.
   std::string selection_path(std::string_view name) const;

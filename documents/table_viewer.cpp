@@ -166,10 +166,10 @@ class TableView {
         else rows_.show_end(count() - 1);
         break;
       case KEY_F7:
-        print_table(p_, path_, p_.documents.table_title_count, widest_, body_ - 1);
+        print_table(p_, path_, p_.documents.table_title_count, widest_, body_ - 1, PathPlace::own_file);
         break;
       case KEY_F8:
-        copy_to_file(p_, path_);
+        copy_to_file(p_, path_, PathPlace::own_file);
         break;
       case KEY_F1:
         show_help(p_, HELP_TOPIC_TABLE);

@@ -20,21 +20,30 @@ MemoryDos::Handle* MemoryDos::handle_of(int handle) {
   return h.open ? &h : nullptr;
 }
 
-int MemoryDos::add(std::string* file) {
-  handles_.push_back({file, 0, true});
+int MemoryDos::add(std::shared_ptr<std::string> file) {
+  handles_.push_back({std::move(file), 0, true});
   return static_cast<int>(handles_.size() - 1) + 5;  // handles below 5 are the standard ones
 }
 
 int MemoryDos::open(std::string_view path, platform::OpenMode) {
   auto it = files_.find(key(path));
   if (it == files_.end()) return -1;
-  return add(&it->second);
+  return add(it->second);
 }
 
 int MemoryDos::create(std::string_view path) {
-  std::string& f = files_[key(path)];
-  f.clear();
-  return add(&f);
+  auto file = std::make_shared<std::string>();
+  files_[key(path)] = file;
+  return add(std::move(file));
+}
+
+bool MemoryDos::rename(std::string_view from, std::string_view to) {
+  auto it = files_.find(key(from));
+  if (it == files_.end()) return false;
+  auto file = it->second;
+  files_.erase(it);
+  files_[key(to)] = std::move(file);
+  return true;
 }
 
 long MemoryDos::read(int handle, void* buffer, long count) {
@@ -78,6 +87,7 @@ int MemoryDos::close(int handle) {
   Handle* h = handle_of(handle - 5);
   if (!h) return -1;
   h->open = false;
+  h->file.reset();
   return 0;
 }
 

@@ -3,6 +3,7 @@
 // without regard to case, nothing ever touches the host's files. Writes go to memory too.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,9 @@ class MemoryDos : public platform::Dos {
  public:
   explicit MemoryDos(char drive = 'D') : drive_(drive) {}
   // path: a DOS path from the root ("QF\GEN0\GEN00001.txt", "/" also separates).
-  void put(std::string_view path, std::string_view bytes) { files_[key(path)] = std::string(bytes); }
+  void put(std::string_view path, std::string_view bytes) {
+    files_[key(path)] = std::make_shared<std::string>(bytes);
+  }
   void clear() {
     files_.clear();
     handles_.clear();
@@ -28,6 +31,8 @@ class MemoryDos : public platform::Dos {
   bool change_directory(std::string_view path) override { return key(path).empty(); }
   int open(std::string_view path, platform::OpenMode mode) override;
   int create(std::string_view path) override;
+  bool rename(std::string_view from, std::string_view to) override;
+  bool remove(std::string_view path) override { return files_.erase(key(path)) != 0; }
   long read(int handle, void* buffer, long count) override;
   long write(int handle, const void* buffer, long count) override;
   long seek(int handle, long offset, platform::SeekOrigin origin) override;
@@ -49,19 +54,20 @@ class MemoryDos : public platform::Dos {
   bool screen_taken_over() const override { return taken_over_; }
 
  private:
+  // A handle keeps its file's bytes alive, as an open file outlives its name being removed.
   struct Handle {
-    std::string* file = nullptr;
+    std::shared_ptr<std::string> file;
     long position = 0;
     bool open = false;
   };
   static char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
   static std::string key(std::string_view path);
   Handle* handle_of(int handle);
-  int add(std::string* file);
+  int add(std::shared_ptr<std::string> file);
 
   char drive_;
   bool taken_over_ = false;
-  std::map<std::string, std::string> files_;
+  std::map<std::string, std::shared_ptr<std::string>> files_;
   std::vector<Handle> handles_;
   std::map<std::string, std::string> environment_;
 };

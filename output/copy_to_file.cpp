@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "catalogue/database_choice.h"
+#include "disc/disc_dialogs.h"
 #include "documents/document_store.h"
 #include "output/print.h"
 #include "ui/messages.h"
@@ -24,12 +26,27 @@ constexpr int NAME_ROW = 10;
 constexpr int NAME_COLUMN = 28;
 constexpr int TARGET_NAME_MAX = 40;
 constexpr long COPY_BUFFER = 512;
+constexpr std::string_view CANNOT_OPEN_TARGET = " Cannot open output file -- any key to resume ";
 
 bool is_host_path(std::string_view name) { return !name.empty() && (name[0] == '/' || name[0] == '~'); }
 
-int open_target(Program& p, const std::string& name) {
-  platform::Dos& dos = p.platform.dos;
+// The copy is written to a file of its own in the target's folder and put in the target's place
+// only when it is whole, so that a failed copy leaves an older file as it was.
+std::string temporary_name(const std::string& name) {
+  const std::size_t folder_end = name.find_last_of(is_host_path(name) ? "/" : "\\/:");
+  const std::string folder = folder_end == std::string::npos ? std::string() : name.substr(0, folder_end + 1);
+  return folder + (is_host_path(name) ? ".qfcopy.tmp" : "QFCOPY.$$$");
+}
+
+int create_file(platform::Dos& dos, const std::string& name) {
   return is_host_path(name) ? dos.create_host_file(name) : dos.create(name);
+}
+bool rename_file(platform::Dos& dos, const std::string& from, const std::string& to) {
+  return is_host_path(to) ? dos.rename_host_file(from, to) : dos.rename(from, to);
+}
+void remove_file(platform::Dos& dos, const std::string& name) {
+  if (is_host_path(name)) dos.remove_host_file(name);
+  else dos.remove(name);
 }
 
 void show_field(Program& p, const std::string& name) {
@@ -62,25 +79,30 @@ std::string format_line(const char* format, ...) {
   return n < 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(std::min(n, 1023)));
 }
 
-// Writes the header and the document; false when the target did not take all of it.
-bool write_copy(Program& p, std::string_view path, int target, const std::string& date) {
+enum class CopyResult { done, write_failed, source_unreadable };
+
+// Writes the header and the document.
+CopyResult write_copy(Program& p, std::string_view path, PathPlace place, int target, const std::string& date) {
   bool ok = write_all(p, target, get_banner_line(p) + "\n");
   ok = ok && write_all(p, target, format_line("    File: %s         %s\r\n", std::string(path).c_str(), date.c_str()));
   if (ok && path.find(".tab") != std::string_view::npos)
     ok = write_all(p, target, format_line("    From: %.70s\r\n", p.documents.current_document_title.c_str()));
   ok = ok && write_all(p, target, format_line("Database: %.70s\r\n\r\n\r\n", current_database_title(p.catalogue)));
-  DocumentFile doc = p.documents.store.open_path(path, ReadMode::binary);
-  if (!doc) return ok;
-  doc.seek_raw(0, platform::SeekOrigin::set);
+  if (!ok) return CopyResult::write_failed;
+  DocumentFile doc = p.documents.store.open_at(path, ReadMode::binary, place);
+  // A header without its document is no copy.
+  if (!doc || doc.seek_raw(0, platform::SeekOrigin::set) != 0) return CopyResult::source_unreadable;
   char buffer[COPY_BUFFER];
-  for (long n; ok && (n = doc.read_raw(buffer, COPY_BUFFER)) > 0;)
-    ok = write_all(p, target, std::string_view(buffer, static_cast<std::size_t>(n)));
-  return ok;
+  long copied = 0;
+  for (long n; (n = doc.read_raw(buffer, COPY_BUFFER)) > 0; copied += n)
+    if (!write_all(p, target, std::string_view(buffer, static_cast<std::size_t>(n)))) return CopyResult::write_failed;
+  // A read that failed, or a file that ended early, cut the document short.
+  return copied == doc.length() ? CopyResult::done : CopyResult::source_unreadable;
 }
 
 }  // namespace
 
-void copy_to_file(Program& p, std::string_view path) {
+void copy_to_file(Program& p, std::string_view path, PathPlace place) {
   if (!p.ui.window(WindowId::copy_to_file).created) make_window(p, window_spec(WindowId::copy_to_file));
   open_window(p, WindowId::copy_to_file);
   put_string(p, 8, 26, " Enter the full path and file name of where you want ", WHITE_ON_CYAN);
@@ -94,15 +116,28 @@ void copy_to_file(Program& p, std::string_view path) {
     if (k == KEY_ESCAPE) break;
     if (k == KEY_ENTER) {
       const std::string date = date_text(p.platform.clock.now());
-      const int target = open_target(p, name);
-      if (target < 0) {
-        report_on_prompt_row(p, name, " Cannot open output file -- any key to resume ");
+      platform::Dos& dos = p.platform.dos;
+      // A device (a printer, a terminal) takes the copy as it comes.
+      const bool in_place = is_host_path(name) && dos.is_host_device(name);
+      const std::string temporary = in_place ? name : temporary_name(name);
+      const std::optional<std::string> home = dos.get_env("HOME");
+      const bool no_home = !name.empty() && name[0] == '~' && (!home || home->empty());
+      const int target = name.empty() || no_home ? -1 : create_file(dos, temporary);
+      if (no_home) {
+        report_on_prompt_row(p, name, " HOME is not set: no folder for ~ -- any key ");
+      } else if (target < 0) {
+        report_on_prompt_row(p, name, CANNOT_OPEN_TARGET);
       } else {
         // A full disk must not pass for a finished copy.
-        bool ok = write_copy(p, path, target, date);
-        ok = p.platform.dos.close(target) == 0 && ok;
-        if (ok) break;
-        report_on_prompt_row(p, name, " Write failed, copy incomplete -- any key ");
+        CopyResult r = write_copy(p, path, place, target, date);
+        if (dos.close(target) != 0 && r == CopyResult::done) r = CopyResult::write_failed;
+        if (r == CopyResult::done && (in_place || rename_file(dos, temporary, name))) break;
+        if (!in_place) remove_file(dos, temporary);
+        if (r == CopyResult::source_unreadable) {
+          show_cannot_open_file(p, path);
+          break;
+        }
+        report_on_prompt_row(p, name, r == CopyResult::done ? CANNOT_OPEN_TARGET : " Write failed, copy incomplete -- any key ");
       }
     } else if (k == KEY_BACKSPACE || k == KEY_DELETE) {
       if (!name.empty()) {

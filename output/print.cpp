@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "catalogue/database_choice.h"
+#include "disc/disc_dialogs.h"
 #include "documents/document_header.h"
 #include "documents/document_store.h"
 #include "shell/program.h"
@@ -108,6 +109,7 @@ class StoreSource : public PrintSource {
   bool seek(std::int32_t offset) override { return file_.seek(offset, platform::SeekOrigin::set) == 0; }
   bool read_line(char* buffer, int size) override { return file_.read_line(buffer, size) != nullptr; }
   bool at_end() override { return file_.at_end(); }
+  bool failed() override { return file_.failed(); }
 
  private:
   DocumentFile& file_;
@@ -166,7 +168,8 @@ void print_document_pages(Program& p, PrintSource& source, const PrintHeading& h
     ++line;
     if (leaving(p)) return;
   }
-  printer_print(p, "\n%48s\f", "<< End of Text >>");
+  // A document that could not be read to its end gets no end marker: the sheet is ejected.
+  printer_print(p, source.failed() ? "\f" : "\n%48s\f", "<< End of Text >>");
 }
 
 void print_table_parts(Program& p, PrintSource& source, const PrintHeading& h,
@@ -200,6 +203,10 @@ void print_table_parts(Program& p, PrintSource& source, const PrintHeading& h,
         printer_print(p, "\n");
       if (leaving(p)) return;
     }
+    if (source.failed()) {
+      printer_print(p, "\f");
+      return;
+    }
     printer_print(p, "\n%49s\f", "<< End of Table >>");
     if (leaving(p)) return;
   }
@@ -210,15 +217,19 @@ void print_table_parts(Program& p, PrintSource& source, const PrintHeading& h,
 template <typename Pages>
 int run_print(Program& p, std::string_view path, int no_printer, Pages pages) {
   const std::string device = printer_device_name(p.printer.port);
-  if (!p.platform.printer.open_job(device)) return no_printer;
+  const bool opened = p.platform.printer.open_job(device);
   make_window(p, window_spec(WindowId::print_progress));
   open_window(p, WindowId::print_progress);
   put_string(p, 9, 12, format_text("Printing out file \"%s\"", str(path).c_str()), CYAN_ON_BLACK);
   put_string(p, 10, 12, "Press ESCAPE to interrupt", CYAN_ON_BLACK);
   install_print_handlers(p);
   int result = 0;
-  const std::uint8_t status = p.platform.printer.status(device);
-  if (status & (platform::PRINTER_TIME_OUT | platform::PRINTER_IO_ERROR | platform::PRINTER_OUT_OF_PAPER)) {
+  const std::uint8_t status = opened ? p.platform.printer.status(device) : std::uint8_t{0};
+  if (!opened) {
+    // Nothing reaches a printer that cannot be opened: the user is told, as for one not ready.
+    show_printer_check_dialog(p);
+    result = no_printer;
+  } else if (status & (platform::PRINTER_TIME_OUT | platform::PRINTER_IO_ERROR | platform::PRINTER_OUT_OF_PAPER)) {
     show_printer_check_dialog(p);
     result = PRINT_QUIT;
   } else {
@@ -229,7 +240,7 @@ int run_print(Program& p, std::string_view path, int no_printer, Pages pages) {
     result = p.output.leave_code == PRINT_QUIT ? PRINT_QUIT : 0;
     p.output.leave_code = PRINT_GOING_ON;
   }
-  p.platform.printer.close_job();
+  if (opened) p.platform.printer.close_job();
   remove_print_handlers(p);
   close_window(p, WindowId::print_progress);
   WindowRecord& w = p.ui.window(WindowId::print_progress);
@@ -321,17 +332,27 @@ int print_table_from(Program& p, PrintSource& source, const PrintHeading& headin
 
 int print_document(Program& p, std::string_view path, std::string_view database_title) {
   DocumentFile f = p.documents.store.open_path(path, ReadMode::text);
-  if (!f) return 1;
+  if (!f) {
+    show_cannot_open_file(p, path);
+    return 1;
+  }
   const DocumentHeader header = read_document_header(f);
   StoreSource source(f);
   const std::string banner = get_banner_line(p);
   const PrintHeading heading{path, database_title, header.title, banner, &p.search.criteria};
-  return print_document_from(p, source, heading, header.body_position);
+  const int result = print_document_from(p, source, heading, header.body_position);
+  if (result != 0 || !source.failed()) return result;
+  show_cannot_open_file(p, path);
+  return 1;
 }
 
-int print_table(Program& p, std::string_view path, int title_lines, int width, std::int32_t body_offset) {
-  DocumentFile f = p.documents.store.open_path(path, ReadMode::text);
-  if (!f) return -1;
+int print_table(Program& p, std::string_view path, int title_lines, int width, std::int32_t body_offset,
+                PathPlace place) {
+  DocumentFile f = p.documents.store.open_at(path, ReadMode::text, place);
+  if (!f) {
+    show_cannot_open_file(p, path);
+    return -1;
+  }
   std::vector<std::string> titles;
   const int count = std::clamp(title_lines, 0, TABLE_TITLE_LINES);
   for (int i = 0; i < count; ++i) titles.push_back(p.documents.table_title_lines[static_cast<std::size_t>(i)]);
@@ -339,7 +360,10 @@ int print_table(Program& p, std::string_view path, int title_lines, int width, s
   const std::string banner = get_banner_line(p);
   const std::string database_title = current_database_title(p.catalogue);
   const PrintHeading heading{path, database_title, p.documents.current_document_title, banner, &p.search.criteria};
-  return print_table_from(p, source, heading, titles, width, body_offset);
+  const int result = print_table_from(p, source, heading, titles, width, body_offset);
+  if (result != 0 || !source.failed()) return result;
+  show_cannot_open_file(p, path);
+  return -1;
 }
 
 }  // namespace qf

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "documents/document_store.h"
 #include "platform/clock.h"
 #include "search/search_types.h"
 #include "ui/keys.h"
@@ -14,14 +15,18 @@ namespace qf {
 struct Program;
 
 // Prints the document at `path` (a document path of the store) with the database title in its
-// header: 0 printed, 1 the document or printer could not be opened, 2 no memory for the header,
-// 3 abandoned.
+// header: 0 printed, 1 the document or printer could not be opened or the document could not be
+// read to its end, 2 no memory for the header, 3 abandoned. A document that cannot be read is
+// reported with the cannot-open-file dialog, a printer that cannot be opened with the printer
+// check dialog; the caller redraws.
 int print_document(Program& p, std::string_view path, std::string_view database_title);
 
 // Prints the table file at `path` in 80-column parts, headed by the first `title_lines` of the
 // table viewer's title lines; each part starts at `body_offset`: 0 printed, -1 the table or the
-// printer could not be opened, 3 abandoned.
-int print_table(Program& p, std::string_view path, int title_lines, int width, std::int32_t body_offset);
+// printer could not be opened (or the table read), 3 abandoned; failures are reported as for
+// documents. `place` says where the table's file is found.
+int print_table(Program& p, std::string_view path, int title_lines, int width, std::int32_t body_offset,
+                PathPlace place = PathPlace::document);
 
 // Formats like sprintf (at most 1023 characters) and sends the text to the printer a character
 // at a time, "\n" as CR LF, with the keyboard and printer-error dialogs of a print run. Returns
@@ -50,6 +55,8 @@ class PrintSource {
   // One line of at most size - 1 characters, its line end included; false at the end.
   virtual bool read_line(char* buffer, int size) = 0;
   virtual bool at_end() = 0;
+  // True when a read failed: the end met was not the document's.
+  virtual bool failed() { return false; }
 };
 
 // Everything a printout shows besides the document's own lines.

@@ -11,6 +11,8 @@ namespace qf {
 namespace {
 
 constexpr const char* CONFIG_NAME = "PRINTER.CFG";
+// The new settings are written here first, so that a save that fails leaves the old file.
+constexpr const char* CONFIG_TEMP_NAME = "PRINTER.$$$";
 
 std::uint16_t word_at(const std::array<std::uint8_t, PRINTER_CONFIG_SIZE>& b, int at) {
   return static_cast<std::uint16_t>(b[static_cast<std::size_t>(at)] | b[static_cast<std::size_t>(at + 1)] << 8);
@@ -40,12 +42,15 @@ int save_printer_settings(Program& p) {
   put_word(b, 0, p.printer.printer_type);
   put_word(b, 2, p.printer.reserved);
   put_word(b, 4, p.printer.port);
-  platform::File f = platform::File::open(p.platform.dos, CONFIG_NAME, "wb");
+  platform::Dos& dos = p.platform.dos;
+  platform::File f = platform::File::open(dos, CONFIG_TEMP_NAME, "wb");
   // A write that fails (a full disk) loses the settings as surely as a file that cannot be
-  // made, so both are reported alike.
+  // made, so both are reported alike; the old file is replaced only by a whole new one.
   bool ok = static_cast<bool>(f) && f.write(b.data(), b.size()) == b.size();
   if (f && f.close() != 0) ok = false;
+  ok = ok && dos.rename(CONFIG_TEMP_NAME, CONFIG_NAME);
   if (ok) return 0;
+  dos.remove(CONFIG_TEMP_NAME);
   console_print(p, "Could not write printer configuration.\nPrinter settings will not be saved.\n");
   return -1;
 }

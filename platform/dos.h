@@ -32,6 +32,25 @@ class Dos {
     (void)host_path;
     return -1;
   }
+  // Renames a file over another (replacing it), and removes a file: how a file the user keeps
+  // is replaced only once its new content is whole. The host forms take host paths.
+  virtual bool rename(std::string_view from, std::string_view to) = 0;
+  virtual bool remove(std::string_view path) = 0;
+  virtual bool rename_host_file(std::string_view from, std::string_view to) {
+    (void)from;
+    (void)to;
+    return false;
+  }
+  virtual bool remove_host_file(std::string_view host_path) {
+    (void)host_path;
+    return false;
+  }
+  // True when the host path names a device (or another special file): it is written in place,
+  // never replaced.
+  virtual bool is_host_device(std::string_view host_path) {
+    (void)host_path;
+    return false;
+  }
   virtual long read(int handle, void* buffer, long count) = 0;
   virtual long write(int handle, const void* buffer, long count) = 0;
   virtual long seek(int handle, long offset, SeekOrigin origin) = 0;  // new position or -1

@@ -251,22 +251,64 @@ int FolderDos::create(std::string_view path) {
   return f ? add_handle(f) : -1;
 }
 
-int FolderDos::create_host_file(std::string_view host_path) {
-  fs::path p;
-  if (host_path.size() >= 1 && host_path[0] == '/') {
-    p = fs::path(std::string(host_path));
-  } else if (host_path == "~" || host_path.rfind("~/", 0) == 0) {
+// "/dir/name" as written, "~/name" in the home folder; nothing for other forms or an unset HOME.
+std::optional<fs::path> FolderDos::host_file(std::string_view host_path) {
+  if (host_path.find('\0') != std::string_view::npos) return std::nullopt;
+  if (!host_path.empty() && host_path[0] == '/') return fs::path(std::string(host_path));
+  if (host_path == "~" || host_path.rfind("~/", 0) == 0) {
     auto home = get_env("HOME");
-    if (!home || home->empty()) return -1;
-    p = fs::path(*home) / std::string(host_path.substr(host_path.size() > 1 ? 2 : 1));
-  } else {
-    return -1;
+    if (!home || home->empty()) return std::nullopt;
+    return fs::path(*home) / std::string(host_path.substr(host_path.size() > 1 ? 2 : 1));
   }
-  if (host_path.find('\0') != std::string_view::npos) return -1;
+  return std::nullopt;
+}
+
+int FolderDos::create_host_file(std::string_view host_path) {
+  const auto p = host_file(host_path);
+  if (!p) return -1;
   std::error_code ec;
-  if (fs::is_directory(p, ec)) return -1;
-  std::FILE* f = std::fopen(p.c_str(), "w+b");
+  if (fs::is_directory(*p, ec)) return -1;
+  std::FILE* f = std::fopen(p->c_str(), "w+b");
   return f ? add_handle(f) : -1;
+}
+
+bool FolderDos::rename(std::string_view from, std::string_view to) {
+  if (writes_refused(from) || writes_refused(to)) return false;
+  const auto a = resolve(from);
+  const auto b = resolve(to);
+  std::error_code ec;
+  if (!a || !b || !fs::is_regular_file(*a, ec) || fs::is_directory(*b, ec)) return false;
+  fs::rename(*a, *b, ec);
+  return !ec;
+}
+
+bool FolderDos::remove(std::string_view path) {
+  if (writes_refused(path)) return false;
+  const auto p = resolve(path);
+  std::error_code ec;
+  return p && fs::is_regular_file(*p, ec) && fs::remove(*p, ec);
+}
+
+bool FolderDos::rename_host_file(std::string_view from, std::string_view to) {
+  const auto a = host_file(from);
+  const auto b = host_file(to);
+  std::error_code ec;
+  if (!a || !b || !fs::is_regular_file(*a, ec) || fs::is_directory(*b, ec)) return false;
+  fs::rename(*a, *b, ec);
+  return !ec;
+}
+
+bool FolderDos::is_host_device(std::string_view host_path) {
+  const auto p = host_file(host_path);
+  std::error_code ec;
+  const fs::file_status st = p ? fs::status(*p, ec) : fs::file_status{};
+  return p && fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st);
+}
+
+bool FolderDos::remove_host_file(std::string_view host_path) {
+  const auto p = host_file(host_path);
+  std::error_code ec;
+  return p && fs::is_regular_file(*p, ec) && fs::remove(*p, ec);
 }
 
 long FolderDos::read(int handle, void* buffer, long count) {

@@ -48,6 +48,11 @@ class FolderDos : public Dos {
   int open(std::string_view path, OpenMode mode) override;
   int create(std::string_view path) override;
   int create_host_file(std::string_view host_path) override;
+  bool rename(std::string_view from, std::string_view to) override;
+  bool remove(std::string_view path) override;
+  bool rename_host_file(std::string_view from, std::string_view to) override;
+  bool remove_host_file(std::string_view host_path) override;
+  bool is_host_device(std::string_view host_path) override;
   long read(int handle, void* buffer, long count) override;
   long write(int handle, const void* buffer, long count) override;
   long seek(int handle, long offset, SeekOrigin origin) override;
@@ -84,6 +89,7 @@ class FolderDos : public Dos {
   // when it is not there. The root itself is a directory entry with an empty name.
   std::optional<std::pair<DiscEntry, std::string>> find_on_disc(const Location& loc);
   std::FILE* file(int handle);
+  std::optional<std::filesystem::path> host_file(std::string_view host_path);
   int add_handle(std::FILE* f, std::vector<char> bytes = {});
   void teletype(char ch);
 

@@ -232,4 +232,56 @@ HeadlessPlatform::HeadlessPlatform() {
   keyboard.use_clock(clock);
 }
 
+const DosFault* HeadlessDos::next_call(DosOp op) {
+  const int n = ++calls_[static_cast<std::size_t>(op)];
+  for (const DosFault& f : faults)
+    if (f.op == op && f.nth == n) return &f;
+  return nullptr;
+}
+
+int HeadlessDos::open(std::string_view path, OpenMode mode) {
+  return next_call(DosOp::open) ? -1 : FolderDos::open(path, mode);
+}
+
+int HeadlessDos::create(std::string_view path) {
+  return next_call(DosOp::create) ? -1 : FolderDos::create(path);
+}
+
+int HeadlessDos::create_host_file(std::string_view host_path) {
+  return next_call(DosOp::create) ? -1 : FolderDos::create_host_file(host_path);
+}
+
+long HeadlessDos::read(int handle, void* buffer, long count) {
+  const DosFault* f = next_call(DosOp::read);
+  if (!f) return FolderDos::read(handle, buffer, count);
+  if (f->effect == FaultEffect::fail) return -1;
+  return FolderDos::read(handle, buffer, count / 2);
+}
+
+long HeadlessDos::write(int handle, const void* buffer, long count) {
+  const DosFault* f = next_call(DosOp::write);
+  if (!f) return FolderDos::write(handle, buffer, count);
+  if (f->effect == FaultEffect::fail) return -1;
+  return FolderDos::write(handle, buffer, count / 2);
+}
+
+long HeadlessDos::seek(int handle, long offset, SeekOrigin origin) {
+  return next_call(DosOp::seek) ? -1 : FolderDos::seek(handle, offset, origin);
+}
+
+int HeadlessDos::close(int handle) {
+  // A close that fails still gives the handle back, as a close on a full disk does.
+  const bool fails = next_call(DosOp::close) != nullptr;
+  const int r = FolderDos::close(handle);
+  return fails ? -1 : r;
+}
+
+bool HeadlessDos::rename(std::string_view from, std::string_view to) {
+  return next_call(DosOp::rename) ? false : FolderDos::rename(from, to);
+}
+
+bool HeadlessDos::rename_host_file(std::string_view from, std::string_view to) {
+  return next_call(DosOp::rename) ? false : FolderDos::rename_host_file(from, to);
+}
+
 }  // namespace qf::platform

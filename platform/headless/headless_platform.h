@@ -1,6 +1,7 @@
 #pragma once
 // The platform for tests and scripting: scripted keys, a virtual clock that moves only while the
 // program waits, and a record of tones, audio requests and console output.
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -117,13 +118,43 @@ class HeadlessCdRom : public CdRom {
   std::uint32_t play_count_ = 0;
 };
 
+// A file operation that a test makes fail: the nth call of its kind (counted from 1 over the
+// whole run) fails outright, or, for a read or a write, moves only half of its bytes (a short
+// read; a write on a full disk).
+enum class DosOp : int { open, create, read, write, seek, close, rename, count };
+enum class FaultEffect { fail, short_count };
+struct DosFault {
+  DosOp op;
+  int nth;
+  FaultEffect effect = FaultEffect::fail;
+};
+
 class HeadlessDos : public FolderDos {
  public:
   using FolderDos::FolderDos;
   void write_stdout(std::string_view text) override { console_output += text; }
   void bell() override { ++bells; }
+
+  int open(std::string_view path, OpenMode mode) override;
+  int create(std::string_view path) override;
+  int create_host_file(std::string_view host_path) override;
+  long read(int handle, void* buffer, long count) override;
+  long write(int handle, const void* buffer, long count) override;
+  long seek(int handle, long offset, SeekOrigin origin) override;
+  int close(int handle) override;
+  bool rename(std::string_view from, std::string_view to) override;
+  bool rename_host_file(std::string_view from, std::string_view to) override;
+  // Calls of a kind made so far.
+  int calls(DosOp op) const { return calls_[static_cast<std::size_t>(op)]; }
+
   std::string console_output;
   int bells = 0;
+  std::vector<DosFault> faults;
+
+ private:
+  // Counts the call; the effect of a fault planned for it, if any.
+  const DosFault* next_call(DosOp op);
+  std::array<int, static_cast<std::size_t>(DosOp::count)> calls_{};
 };
 
 class HeadlessPlatform {

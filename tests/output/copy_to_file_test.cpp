@@ -173,11 +173,87 @@ TEST(CopyToFile, AFailedWriteIsReportedNotPassedForACopy) {
   EXPECT_EQ(f.machine.speaker.tones, (std::vector<platform::Tone>{{200, 1}}));
 }
 
-TEST(CopyToFile, AMissingDocumentLeavesTheHeaderAlone) {
+// A copy that is not whole never takes the place of the file the user named: a document that
+// cannot be opened or read to its end is reported with the cannot-open-file dialog (and ends the
+// prompt), a write or a close that fails with the prompt's message; the old file stays as it was
+// and no working file is left behind.
+TEST(CopyToFile, ACopyThatIsNotWholeLeavesTheOldFile) {
+  const std::string long_document = "$Title{Long}\r\n" + std::string(1100, 'w');
+  enum Where { missing_document, failed_read, full_disk, failed_close, failed_rename };
+  const struct {
+    Where where;
+    const char* row9;   // the dialog's row, or nullptr
+    const char* row10;  // the prompt's message, or nullptr
+  } cases[] = {
+      {missing_document, " Cannot open file: \\QF\\PSA0\\PSA00099.txt ", nullptr},
+      {failed_read, " Cannot open file: \\QF\\PSA0\\PSA00024.txt ", nullptr},
+      {full_disk, nullptr, " Write failed, copy incomplete -- any key "},
+      {failed_close, nullptr, " Write failed, copy incomplete -- any key "},
+      {failed_rename, nullptr, " Cannot open output file -- any key to resume "},
+  };
+  for (const auto& c : cases) {
+    CopyFixture f;
+    f.disc.write("QF/PSA0/PSA00024.txt", long_document);
+    const std::string path = document_path(c.where == missing_document ? "PSA00099.txt" : "PSA00024.txt");
+    // A whole copy first, to count the calls one takes: the faults fall on the same calls of the
+    // second copy.
+    f.keys("C:\\OLD.TXT Enter");
+    platform::HeadlessDos& dos = f.machine.dos;
+    const int reads = dos.calls(platform::DosOp::read), writes = dos.calls(platform::DosOp::write);
+    const int closes = dos.calls(platform::DosOp::close), renames = dos.calls(platform::DosOp::rename);
+    copy_to_file(f.p(), document_path("PSA00024.txt"));
+    const int copy_reads = dos.calls(platform::DosOp::read) - reads;
+    const int copy_writes = dos.calls(platform::DosOp::write) - writes;
+    const int copy_closes = dos.calls(platform::DosOp::close) - closes;
+    ASSERT_GE(copy_reads, 3);  // 512, 512, the rest, the end
+    f.home.write("OLD.TXT", "old notes");
+    const int r0 = dos.calls(platform::DosOp::read), w0 = dos.calls(platform::DosOp::write);
+    const int c0 = dos.calls(platform::DosOp::close), n0 = dos.calls(platform::DosOp::rename);
+    switch (c.where) {
+      case failed_read: dos.faults = {{platform::DosOp::read, r0 + copy_reads - 1}}; break;
+      case full_disk: dos.faults = {{platform::DosOp::write, w0 + copy_writes - 1, platform::FaultEffect::short_count}}; break;
+      case failed_close: dos.faults = {{platform::DosOp::close, c0 + copy_closes}}; break;
+      case failed_rename: dos.faults = {{platform::DosOp::rename, n0 + (dos.calls(platform::DosOp::rename) - renames)}}; break;
+      default: break;
+    }
+    std::string row9, row10;
+    f.machine.keyboard.on_snapshot([&] {
+      row9 = f.row(9);
+      row10 = f.row(10).substr(28, 51);
+    });
+    f.keys("C:\\OLD.TXT Enter @screen x Esc");
+    copy_to_file(f.p(), path);
+    if (c.row9) {
+      EXPECT_EQ(row9.substr((79 - std::string(c.row9).size()) / 2, std::string(c.row9).size()), c.row9) << c.where;
+      EXPECT_EQ(f.machine.keyboard.keys_left(), 1u) << c.where;  // the prompt ended: Esc is left
+    }
+    if (c.row10) {
+      EXPECT_EQ(row10.substr(0, std::string(c.row10).size()), c.row10) << c.where;
+    }
+    EXPECT_EQ(f.home.read("OLD.TXT"), "old notes") << c.where;
+    EXPECT_FALSE(std::filesystem::exists(f.home.path() / "QFCOPY.$$$")) << c.where;
+    EXPECT_FALSE(f.p().ui.window(WindowId::copy_to_file).open) << c.where;
+  }
+}
+
+// On a packed disc a table is shown from a file of its own: the copy reads that file, whatever
+// the package holds.
+TEST(CopyToFile, ATableShownFromItsOwnFileIsCopiedFromIt) {
   CopyFixture f;
-  f.keys("C:\\GONE.TXT Enter");
-  copy_to_file(f.p(), document_path("PSA00099.txt"));
-  EXPECT_EQ(f.home.read("GONE.TXT"), f.header(document_path("PSA00099.txt"), false));
+  f.packed(true);
+  f.disc.write("QF/PS/PSA.pkg", "");
+  f.keys("C:\\T.TXT Enter");
+  copy_to_file(f.p(), f.table_path, PathPlace::own_file);
+  EXPECT_EQ(f.home.read("T.TXT"), f.header(f.table_path, true) + TABLE);
+}
+
+TEST(CopyToFile, AHomeFolderThatIsNotSetIsSaidSo) {
+  CopyFixture f;
+  f.machine.dos.set_environment({});
+  f.keys("~/notes.txt Enter @screen x Esc");
+  copy_to_file(f.p(), f.doc_path);
+  ASSERT_EQ(f.screens.size(), 1u);
+  EXPECT_EQ(f.screens[0].substr(2, 45), " HOME is not set: no folder for ~ -- any key ");
 }
 
 }  // namespace

@@ -52,10 +52,17 @@ TEST(PrintDocumentFromTheStore, PlainAndPackedPrintTheSameBody) {
   }
 }
 
-TEST(PrintDocumentFromTheStore, MissingDocumentPrintsNothing) {
+// A document that is not there is said so, and nothing reaches the printer.
+TEST(PrintDocumentFromTheStore, MissingDocumentIsReportedAndPrintsNothing) {
   StoreFixture f;
+  std::vector<std::string> dialogs;
+  f.machine.keyboard.on_snapshot([&] { dialogs.push_back(f.row(9)); });
+  f.keys("@screen x @screen x");
   EXPECT_EQ(print_document(f.p(), document_path("PSA00099.txt"), "Db"), 1);
   EXPECT_EQ(print_table(f.p(), document_path("PSAT0001.tab"), 0, 80, 0), -1);
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_NE(dialogs[0].find(" Cannot open file: \\QF\\PSA0\\PSA00099.txt "), std::string::npos) << dialogs[0];
+  EXPECT_NE(dialogs[1].find(" Cannot open file: \\QF\\PSAT\\PSAT0001.tab "), std::string::npos) << dialogs[1];
   EXPECT_TRUE(f.machine.printer.jobs.empty());
 }
 
