@@ -1,10 +1,12 @@
 #include "catalogue/title_list.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_list.h"
+#include "disc/disc_dialogs.h"
 #include "documents/viewer.h"
 #include "search/docset_ops.h"
 #include "shell/program.h"
@@ -22,6 +24,7 @@ constexpr int SLICE_LINE_LIMIT = 175;
 constexpr int MAX_VISIBLE_LINES = 13;
 constexpr int LIST_TOP = 9;
 constexpr int HELP_TITLE_LIST = 10;
+constexpr std::string_view NO_TITLES = "No titles to show: MENUTEXT.IDX does not list these documents -- any key";
 
 class TitleList {
  public:
@@ -197,7 +200,13 @@ void TitleList::run() {
   }
   build(1);
   if (entries() == 0) {
+    // The counts said there were documents: say why none can be listed.
     beep(p_);
+    make_window(p_, {.id = WindowId::title_list, .top = LIST_TOP, .left = 0, .bottom = LIST_TOP + 2, .right = 79, .frame_style = FRAME_SINGLE, .frame_attr = WHITE_ON_BLUE, .fill_attr = WHITE_ON_BLUE, .highlight_attr = BLUE_ON_GREY});
+    open_window(p_, WindowId::title_list);
+    put_string(p_, LIST_TOP + 1, 2, NO_TITLES, WHITE_ON_BLUE);
+    wait_any_key(p_);
+    close_window(p_, WindowId::title_list);
     return;
   }
   if (total_ == 1) {

@@ -83,20 +83,27 @@ void previous_page(Screen& s) {
   draw_page(s);
 }
 
+// 0 when the file holds at least one topic; an empty or garbled file, with no topic to show,
+// is no help file.
 int scan_help_file(Screen& s) {
   HelpState& h = s.help;
   h.index.fill(0);
   std::string line;
+  bool any_topic = false;
   for (;;) {
     const long offset = h.file.tell();
-    if (!h.file.gets(line, HELP_LINE_MAX)) return 0;  // no end marker: what was found is used
+    if (!h.file.gets(line, HELP_LINE_MAX)) break;  // no end marker: what was found is used
     if (line[0] != '#') continue;
-    if (is_end_marker(line)) return 0;
+    if (is_end_marker(line)) break;
     int numbers[2] = {0, 0};
     if (scan_marker(line, 'H', 2, numbers) < 2) return -1;
-    if (numbers[0] > 24) return 0;
-    if (numbers[0] >= 0) h.index[static_cast<std::size_t>(numbers[0])] = offset;
+    if (numbers[0] > 24) break;
+    if (numbers[0] >= 0) {
+      h.index[static_cast<std::size_t>(numbers[0])] = offset;
+      any_topic = true;
+    }
   }
+  return any_topic ? 0 : -1;
 }
 
 }  // namespace
@@ -113,7 +120,7 @@ int load_help_index(Screen& s, std::string_view startup_directory, char disc_dri
 }
 
 void close_help(Screen& s) {
-  if (s.help.load_result == 0) s.help.file.close();
+  if (s.help.file) s.help.file.close();
 }
 
 void show_help(Screen& s, int topic) {
@@ -129,7 +136,13 @@ void show_help(Screen& s, int topic) {
   std::string marker;
   h.file.gets(marker, HELP_LINE_MAX);
   int numbers[2] = {0, 0};
-  h.page_count = scan_marker(marker, 'H', 2, numbers) == 2 ? numbers[1] : 0;
+  // A topic the file lacks falls on the file's start; when that is no topic either, there is
+  // nothing to show.
+  if (scan_marker(marker, 'H', 2, numbers) != 2) {
+    show_not_found(s);
+    return;
+  }
+  h.page_count = numbers[1];
   if (h.page_count > HELP_MAX_PAGES) h.page_count = HELP_MAX_PAGES;
 
   open_window(s, WindowId::help);

@@ -166,5 +166,28 @@ TEST(TitleListTest, EscapeClosesTheList) {
   EXPECT_FALSE(t.p().ui.window(WindowId::title_list).open);
 }
 
+// Documents the search counted but the catalogue index does not list: the list says why it
+// cannot be shown, and the screen below comes back whole after a key.
+TEST(TitleListTest, DocumentsMissingFromTheCatalogueIndexAreSaidSo) {
+  for (const std::string& idx : {std::string(), std::string(4, '\0')}) {
+    Titles t(400, 3);
+    t.home.write("MENUTEXT.IDX", idx);
+    load_catalogue_index(t.p().platform.dos, t.p().catalogue, "MENUTEXT.IDX");
+    const std::string before = t.row(10);
+    std::string shown;
+    int attr = 0;
+    t.machine.keyboard.on_snapshot([&] {
+      shown = t.cells(10, 2, 72);
+      attr = t.attr(10, 2);
+    });
+    t.show("@screen x");
+    EXPECT_EQ(shown, "No titles to show: MENUTEXT.IDX does not list these documents -- any key") << idx.size();
+    EXPECT_EQ(attr, 31) << idx.size();
+    EXPECT_EQ(t.beeps(), 1) << idx.size();
+    EXPECT_EQ(t.machine.keyboard.keys_left(), 0u);
+    EXPECT_EQ(t.row(10), before) << "the screen below is restored";
+  }
+}
+
 }  // namespace
 }  // namespace qf::test

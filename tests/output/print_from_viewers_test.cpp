@@ -2,6 +2,8 @@
 // the printer and the file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "documents/document_store.h"
 #include "documents/table_viewer.h"
 #include "documents/viewer.h"
@@ -98,6 +100,53 @@ TEST(PrintFromViewers, F8InTheViewersCopiesToTheNamedFile) {
   show_table(f.p(), f.store().selection_path("GENF0001.tab"), "\\QF\\GEN0\\");
   EXPECT_EQ(f.home.read("DAYS.TXT"), built_in_banner() + "\n    File: D:\\QF\\GENF\\GENF0001.tab         " + date +
                                          "\r\n    From: Genesis chapter 1\r\nDatabase: The Holy Bible\r\n\r\n\r\n" + table);
+}
+
+// A printout that cannot read its document, whether it is gone when F7 is pressed or a read
+// fails part way, is said so with the cannot-open-file dialog; the printout gets no end marker,
+// so it cannot pass for a whole one.
+TEST(PrintFromViewers, APrintoutThatCannotReadItsDocumentSaysSo) {
+  std::string body;
+  for (int i = 1; i <= 900; ++i) body += "verse " + std::to_string(i) + " of a long chapter\r\n";
+  for (const bool gone : {true, false}) {
+    ViewersFixture f;
+    f.document("GEN00001.txt", "$Title{Genesis 1}\r\n" + body);
+    f.machine.keyboard.on_snapshot([&] {
+      if (gone) std::filesystem::remove(f.disc.path() / "QF/GEN0/GEN00001.txt");
+      // The printout's first reads go through; a later one fails.
+      else f.machine.dos.faults = {{platform::DosOp::read, f.machine.dos.calls(platform::DosOp::read) + 3}};
+    });
+    // The script ends at the dialog's wait, so that the screen is the dialog.
+    f.keys("@screen F7");
+    EXPECT_THROW(open_document_view(f.p(), "GEN00001.txt", "Genesis chapter 1", 0, nullptr), platform::RunEnded);
+    EXPECT_NE(f.row(9).find(" Cannot open file: \\QF\\GEN0\\GEN00001.txt "), std::string::npos) << gone << f.row(9);
+    EXPECT_EQ(f.attr(9, 20), 79);
+    const std::string out = f.machine.printer.output("LPT1");
+    EXPECT_EQ(out.find("<< End of Text >>"), std::string::npos) << gone;
+    if (gone) {
+      EXPECT_TRUE(out.empty());
+    } else {
+      EXPECT_NE(out.find("verse 1 of a long chapter"), std::string::npos);
+    }
+  }
+}
+
+// On a packed disc a table is shown from a file of its own; F7 and F8 take that file too, not a
+// member of the package (which here is empty).
+TEST(PrintFromViewers, F7AndF8OnAPackedDiscTakeTheTableShown) {
+  ViewersFixture f;
+  f.packed(true);
+  f.disc.write("QF/GE/GEN.pkg", "");
+  const std::string table = "$Title{Days}\r\nday 1  light\r\n";
+  f.disc.write("QF/GENF/GENF0001.tab", table);
+  f.keys("F7 F8 C:\\DAYS.TXT Enter Esc");
+  open_window(f.p(), WindowId::selection_screen);
+  show_table(f.p(), f.store().selection_path("GENF0001.tab"), "\\QF\\GEN0\\");
+  EXPECT_NE(f.machine.printer.output("LPT1").find("day 1  light\r\n\r\n" + std::string(31, ' ') + "<< End of Table >>\f"),
+            std::string::npos)
+      << f.machine.printer.output("LPT1");
+  const std::string copy = f.home.read("DAYS.TXT");
+  EXPECT_TRUE(copy.ends_with("\r\n\r\n\r\n" + table)) << copy;
 }
 
 }  // namespace

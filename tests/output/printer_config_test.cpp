@@ -127,6 +127,34 @@ TEST(PrinterConfig, AFileThatCannotBeCreatedIsReported) {
   EXPECT_EQ(r.machine.dos.console_output, NOT_SAVED);
 }
 
+// A save that fails anywhere (the file not made, a write or the close failing, the new file not
+// put in place) keeps the settings saved before and leaves no working file behind.
+TEST(PrinterConfig, AFailedSaveKeepsTheOldFile) {
+  using platform::DosOp;
+  const struct {
+    const char* what;
+    platform::DosFault fault;  // nth counted from the save's first call of its kind
+  } cases[] = {
+      {"create refused", {DosOp::create, 1}},
+      {"disk full", {DosOp::write, 1, platform::FaultEffect::short_count}},
+      {"write failed", {DosOp::write, 1}},
+      {"close failed", {DosOp::close, 1}},
+      {"rename failed", {DosOp::rename, 1}},
+  };
+  for (const auto& c : cases) {
+    ConfigRun r;
+    r.home.write("PRINTER.CFG", config(0, 7, 2));
+    r.p.printer = {1, 0x1234, 3};
+    platform::DosFault fault = c.fault;
+    fault.nth += r.machine.dos.calls(fault.op);
+    r.machine.dos.faults = {fault};
+    EXPECT_EQ(save_printer_settings(r.p), -1) << c.what;
+    EXPECT_EQ(r.machine.dos.console_output, NOT_SAVED) << c.what;
+    EXPECT_EQ(r.home.read("PRINTER.CFG"), config(0, 7, 2)) << c.what;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(r.home.path()), {}), 1) << c.what;
+  }
+}
+
 TEST(PrinterConfig, LoadTakesSixBytesOrTheDefaults) {
   struct Case {
     std::string file;

@@ -94,17 +94,33 @@ TEST(Help, TextLinesLoseTheirFirstTwoCharactersAndEndAtTheLastQuote) {
   EXPECT_EQ(r.cells(16, 6, 18), "   quote at all   ");  // no quote: the whole line
 }
 
+// A help file that is missing, or holds no topic to show, gives the not-found dialog rather
+// than an empty help window.
 TEST(Help, NotFoundDialog) {
-  const char* files[] = {nullptr, "#Hx 1\n \"bad marker\"\n#HEND\n", "#H0\n \"one number\"\n"};
-  for (const char* file : files) {
+  const struct {
+    const char* file;
+    std::size_t size;
+    int load_result;
+  } cases[] = {
+      {nullptr, 0, -1},
+      {"#Hx 1\n \"bad marker\"\n#HEND\n", 0, -1},
+      {"#H0\n \"one number\"\n", 0, -1},
+      {"", 0, -1},                                         // empty
+      {"\x01\xff\x7f garbled\r\n \"text\" \x00\x1a\n", 24, -1},  // no marker at all
+      {"#HEND\n#H0 1\n \"after the end\"\n", 0, -1},       // nothing before the end marker
+      // Topic 0 missing: it falls on the file's start, which is no topic.
+      {"a preamble line\n#H5 1\n \"Five\"\n", 0, 0},
+  };
+  for (const auto& c : cases) {
     ShellRun r;
-    if (file) r.home.write("helptext", file);
+    const std::string file = c.file ? std::string(c.file, c.size ? c.size : std::strlen(c.file)) : "";
+    if (c.file) r.home.write("helptext", file);
     HeadlessSession& s = r.run("F1 x");
-    EXPECT_EQ(r.cells(20, 50, 25), " Helptext file not found ") << (file ? file : "none");
+    EXPECT_EQ(r.cells(20, 50, 25), " Helptext file not found ") << (c.file ? file : "none");
     EXPECT_EQ(r.cells(22, 50, 24), " ESCAPE back to program ");
     EXPECT_EQ(s.attr(20, 50), 79);
     EXPECT_EQ(s.tones().size(), 1u);
-    EXPECT_EQ(s.program().help.load_result, -1);
+    EXPECT_EQ(s.program().help.load_result, c.load_result) << file;
   }
 }
 
@@ -128,8 +144,8 @@ TEST(Help, ScanStopsAtTheEndMarkerOrATopicAbove24) {
   } cases[] = {
       {help_topic(9, {"Nine"}) + "#HEND\n", 9, true},
       {help_topic(9, {"Nine"}), 9, true},                                  // no end marker: found anyway
-      {help_topic(25, {"Big"}) + help_topic(9, {"Nine"}) + "#HEND\n", 9, false},  // 25 ends the scan
-      {"#XEND\n" + help_topic(9, {"Nine"}), 9, false},                    // any #?E line ends it
+      {help_topic(1, {"One"}) + help_topic(25, {"Big"}) + help_topic(9, {"Nine"}) + "#HEND\n", 9, false},  // 25 ends the scan
+      {help_topic(1, {"One"}) + "#XEND\n" + help_topic(9, {"Nine"}), 9, false},  // any #?E line ends it
       {help_topic(-3, {"Minus"}) + help_topic(9, {"Nine"}), 9, true},     // a negative topic is passed over
   };
   for (const Case& c : cases) {
