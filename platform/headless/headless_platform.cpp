@@ -50,11 +50,13 @@ void HeadlessKeyboard::run_snapshots() {
 }
 
 bool HeadlessKeyboard::key_waiting() {
+  if (on_read_) on_read_();
   run_snapshots();
   return !steps_.empty() && steps_.front().ahead;
 }
 
 BiosKey HeadlessKeyboard::wait_key() {
+  if (on_read_) on_read_();
   run_snapshots();
   if (steps_.empty()) throw RunEnded(RunEnded::Why::script_used_up);
   BiosKey k = steps_.front().key;
@@ -122,6 +124,11 @@ void HeadlessCdRom::call_driver(int drive_index, AudioRequestBytes& request) {
   requests.push_back({drive_index, request});
 }
 
-HeadlessPlatform::HeadlessPlatform() { dos.set_environment({}); }
+HeadlessPlatform::HeadlessPlatform() {
+  dos.set_environment({});
+  keyboard.on_read([this] {
+    if (frames_) frames_->observe(adapter);
+  });
+}
 
 }  // namespace qf::platform
