@@ -1,6 +1,7 @@
 #pragma once
 // Text display: the 25 x 80 cells of display memory, the cursor and the BIOS display mode.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace qf::platform {
@@ -48,10 +49,13 @@ class TextVideo : public Video {
   int display_mode() const override { return mode_; }
   void set_display_mode(int mode) override { mode_ = mode; }
 
-  std::uint8_t char_at(int row, int column) const { return memory_[(row * TEXT_COLUMNS + column) * 2]; }
-  std::uint8_t attr_at(int row, int column) const { return memory_[(row * TEXT_COLUMNS + column) * 2 + 1]; }
+  std::uint8_t char_at(int row, int column) const { return memory_[cell(row, column)]; }
+  std::uint8_t attr_at(int row, int column) const { return memory_[cell(row, column) + 1]; }
 
  private:
+  // Where a cell's character lies in display memory; its attribute byte follows.
+  static std::size_t cell(int row, int column) { return static_cast<std::size_t>(row * TEXT_COLUMNS + column) * 2; }
+
   TextMemory memory_{};
   int row_ = 0;
   int column_ = 0;

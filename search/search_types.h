@@ -2,7 +2,7 @@
 // The result of a search as the rest of the program sees it: the documents found, the query
 // lines (printed at the head of a printout) and the words handed on to the viewer.
 #include <array>
-#include <bitset>
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -24,7 +24,7 @@ struct DocSet {
   void clear() { bytes.fill(0); }
   int count() const {
     int n = 0;
-    for (std::uint8_t b : bytes) n += std::bitset<8>(b).count();
+    for (std::uint8_t b : bytes) n += std::popcount(b);
     return n;
   }
 };

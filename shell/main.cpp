@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/host_platform.h"
@@ -21,9 +22,25 @@ std::filesystem::path default_home(const qf::HostOptions& o) {
   return qf::platform::host_config_folder();
 }
 
+// Without --disc, the demo disc: beside the program in its build folder, or where the install
+// put it (QF_DEMO_DISC_FROM_BIN is relative to the installed program), so that a copied or
+// installed qf never reaches back into the build folder. Empty when there is none.
+std::filesystem::path demo_disc() {
+  const std::filesystem::path here = qf::platform::host_program_folder();
+  if (here.empty()) return {};
+  for (const std::filesystem::path& d : {here / "demo-disc", (here / QF_DEMO_DISC_FROM_BIN).lexically_normal()}) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(d, ec)) return d;
+  }
+  return {};
+}
+
 std::vector<std::filesystem::path> disc_folders(const qf::HostOptions& o) {
   std::vector<std::filesystem::path> discs(o.discs.begin(), o.discs.end());
-  if (discs.empty()) discs.emplace_back(QF_DEMO_DISC);
+  if (discs.empty()) {
+    std::filesystem::path demo = demo_disc();
+    if (!demo.empty()) discs.push_back(std::move(demo));
+  }
   return discs;
 }
 
@@ -37,7 +54,12 @@ int main(int argc, char** argv) {
     qf::platform::host_write_stderr("qf: " + error + "\n");
     return 2;
   }
-  for (const auto& d : disc_folders(options))
+  const std::vector<std::filesystem::path> discs = disc_folders(options);
+  if (discs.empty()) {
+    qf::platform::host_write_stderr("qf: no demo disc beside the program or in its install; give --disc FOLDER\n");
+    return 2;
+  }
+  for (const auto& d : discs)
     if (!std::filesystem::is_directory(d)) {
       qf::platform::host_write_stderr("qf: no disc folder " + d.string() + "\n");
       return 2;
@@ -56,7 +78,7 @@ int main(int argc, char** argv) {
   }
 
   if (options.headless) {
-    qf::HeadlessSession session(default_home(options), disc_folders(options), !options.no_cd_extension);
+    qf::HeadlessSession session(default_home(options), discs, !options.no_cd_extension);
     session.machine().adapter.configure(adapter);
     if (!options.frames.empty()) session.machine().record_frames(options.frames);
     // A headless run keeps its printouts in memory unless --printer names where they go.
@@ -76,8 +98,8 @@ int main(int argc, char** argv) {
   }
 
   printers.default_folder = qf::platform::host_data_folder();
-  qf::platform::HostSetup setup{default_home(options), disc_folders(options), !options.no_cd_extension, printers,
-                                adapter, options.frames};
+  qf::platform::HostSetup setup{default_home(options), discs, !options.no_cd_extension, printers, adapter,
+                                options.frames};
   int code = 0;
   {
     qf::platform::HostPlatform host(setup);

@@ -63,8 +63,8 @@ class HostClock : public Clock {
     const long day = tm.tm_year * 400L + tm.tm_yday;
     midnight_passed = last_day_ >= 0 && day != last_day_;
     last_day_ = day;
-    const double seconds = tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + ts.tv_nsec / 1e9;
-    return static_cast<std::uint32_t>(seconds * TICKS_PER_DAY / 86400.0) % TICKS_PER_DAY;
+    const long long millis = (tm.tm_hour * 3600LL + tm.tm_min * 60LL + tm.tm_sec) * 1000 + ts.tv_nsec / 1000000;
+    return static_cast<std::uint32_t>(millis * TICKS_PER_DAY / 86400000 % TICKS_PER_DAY);
   }
   DateTime now() override {
     std::timespec ts{};
@@ -197,5 +197,11 @@ std::filesystem::path user_folder(const char* xdg, const char* fallback) {
 
 std::filesystem::path host_config_folder() { return user_folder("XDG_CONFIG_HOME", ".config"); }
 std::filesystem::path host_data_folder() { return user_folder("XDG_DATA_HOME", ".local/share"); }
+
+std::filesystem::path host_program_folder() {
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : program.parent_path();
+}
 
 }  // namespace qf::platform

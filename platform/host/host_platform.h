@@ -45,5 +45,7 @@ void host_write_stderr(std::string_view text);
 std::filesystem::path host_config_folder();
 // $XDG_DATA_HOME/quillfinder, else ~/.local/share/quillfinder (made on demand).
 std::filesystem::path host_data_folder();
+// The folder that holds the running program (empty when the host cannot tell).
+std::filesystem::path host_program_folder();
 
 }  // namespace qf::platform

@@ -42,7 +42,7 @@ Frame expected_frame(int width, int height, const std::vector<std::uint8_t>& pal
   Frame f{width, height, {}};
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const std::size_t i = index_at(x, y);
+      const auto i = static_cast<std::size_t>(index_at(x, y));
       f.rgb.insert(f.rgb.end(), {pal[i * 3], pal[i * 3 + 1], pal[i * 3 + 2]});
     }
   return f;

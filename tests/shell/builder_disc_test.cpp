@@ -93,7 +93,7 @@ TEST(ShellOnBuilderDisc, PackedDiscSetsThePackedMark) {
 
 // The demo disc that setup makes: its list and its contents on `qf` with no option.
 TEST(ShellOnBuilderDisc, DemoDiscListAndContents) {
-  const std::filesystem::path demo = QF_DEMO_DISC;
+  const std::filesystem::path demo = std::filesystem::path(QF_BINARY_DIR) / "demo-disc";
   if (!std::filesystem::exists(demo / "MENUTEXT.DAT")) GTEST_SKIP() << "no demo disc at " << demo;
   test::TempFolder home;
   HeadlessSession s(home.path(), {demo});

@@ -108,7 +108,7 @@ TEST_F(IndexWriterTest, TinyWordsIndexHasTheExpectedBytes) {
   std::vector<std::uint8_t> dictionary(4096, 0);
   dictionary[0] = 1;                                     // first block
   dictionary[2] = 1;                                     // last block
-  for (int i = 0; i < 26; ++i) dictionary[4 + 2 * i] = 1;  // every letter starts in block 1
+  for (std::size_t i = 0; i < 26; ++i) dictionary[4 + 2 * i] = 1;  // every letter starts in block 1
   dictionary[56] = 1;                                    // one block key
   dictionary[58] = 3;                                    // three bytes wide
   dictionary[60] = 'c', dictionary[61] = 'a', dictionary[62] = 't';
@@ -210,10 +210,10 @@ TEST_F(IndexWriterTest, BlocksAreFrontCodedAndEachStartsAfresh) {
     EXPECT_EQ(d.block_keys[b], expected);
   }
   // A letter's block holds the first key that does not sort before the letter.
-  for (int c = 0; c < 26; ++c) {
-    auto it = std::find_if(d.entries.begin(), d.entries.end(),
-                           [&](const auto& e) { return e.key[0] >= 'a' + c; });
-    EXPECT_EQ(d.letter_blocks[c], it == d.entries.end() ? d.last_block : it->block) << char('a' + c);
+  for (std::size_t c = 0; c < d.letter_blocks.size(); ++c) {
+    const char letter = static_cast<char>('a' + c);
+    auto it = std::find_if(d.entries.begin(), d.entries.end(), [&](const auto& e) { return e.key[0] >= letter; });
+    EXPECT_EQ(d.letter_blocks[c], it == d.entries.end() ? d.last_block : it->block) << letter;
   }
   EXPECT_EQ(d.postings["bordaa"].size(), 10u);
   EXPECT_EQ(d.postings["morday"], (std::vector<Posting>{{4, {43}}}));  // word 424: document 4, place 43
