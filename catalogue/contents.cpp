@@ -9,6 +9,7 @@
 #include "documents/viewer.h"
 #include "shell/program.h"
 #include "ui/help.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -16,9 +17,6 @@ namespace qf {
 
 namespace {
 
-constexpr int FIRST_LEVEL_WINDOW = 34;  // level L runs in window 34 + L
-constexpr int LIST_ATTR = 31;
-constexpr int HIGHLIGHT_ATTR = 113;
 constexpr int HELP_TOPIC_CONTENTS = 8;
 constexpr int DEEPEST_LEVEL = 9;  // deeper levels would leave no row of their window on screen
 
@@ -62,9 +60,9 @@ class ContentsScreen {
   KeyCode run() {
     enter_level();
     for (;;) {
-      highlight(HIGHLIGHT_ATTR);
+      highlight(BLUE_ON_GREY);
       const KeyCode k = read_menu_key(p_);
-      highlight(LIST_ATTR);
+      highlight(WHITE_ON_BLUE);
       if (const KeyCode leave = act(k); leave != 0) return leave;
     }
   }
@@ -72,8 +70,8 @@ class ContentsScreen {
  private:
   const EntryLine& line(int i) const { return p_.entries.lines[static_cast<std::size_t>(i)]; }
   int count() const { return p_.entries.count; }
-  int window() const { return FIRST_LEVEL_WINDOW + level_; }
-  const WindowRecord& record() const { return p_.ui.windows[static_cast<std::size_t>(window())]; }
+  WindowId window() const { return contents_level_window(level_); }
+  const WindowRecord& record() const { return p_.ui.window(window()); }
 
   // The last line of the entry whose first line is `first`.
   int entry_end(int first) const {
@@ -111,8 +109,8 @@ class ContentsScreen {
       for (int i = 0; i < count(); ++i) w = std::max(w, line(i).length());
       w = std::min(w + 2, 78);
       const int left = w < 76 ? (78 - w) / 3 : 0;
-      MAKE_WINDOW(p_, window(), 2 * level_ + 1, left, 2 * level_ + 2 + v, left + w + 1, 1, LIST_ATTR, LIST_ATTR,
-                  HIGHLIGHT_ATTR);
+      make_window(p_, {.id = window(), .top = 2 * level_ + 1, .left = left, .bottom = 2 * level_ + 2 + v, .right = left + w + 1,
+                       .frame_style = FRAME_SINGLE, .frame_attr = WHITE_ON_BLUE, .fill_attr = WHITE_ON_BLUE, .highlight_attr = BLUE_ON_GREY});
       open_window(p_, window());
     }
     const SavedPosition& s = p_.contents.saved[static_cast<std::size_t>(level_)];
@@ -133,11 +131,11 @@ class ContentsScreen {
     const int v = w.bottom - w.top - 1;
     for (int r = 0; r < v; ++r) {
       const int row = w.top + 1 + r;
-      fill_area(p_, row, w.left + 1, row, w.right - 1, LIST_ATTR);
+      fill_area(p_, row, w.left + 1, row, w.right - 1, WHITE_ON_BLUE);
       const int i = top_ + r;
       if (i < count()) {
         const std::string& text = line(i).text;
-        put_string(p_, row, w.left + 2, std::string_view(text).substr(0, static_cast<std::size_t>(std::max(0, w.right - w.left - 2))), LIST_ATTR);
+        put_string(p_, row, w.left + 2, std::string_view(text).substr(0, static_cast<std::size_t>(std::max(0, w.right - w.left - 2))), WHITE_ON_BLUE);
       }
     }
   }
@@ -258,8 +256,8 @@ class ContentsScreen {
       }
       save_position();
       const WindowRecord& w = record();
-      fill_area(p_, w.top + 1, w.left + 1, w.top + 1, w.right - 1, HIGHLIGHT_ATTR);
-      put_string(p_, w.top + 1, w.left + 2, entry.text, HIGHLIGHT_ATTR);
+      fill_area(p_, w.top + 1, w.left + 1, w.top + 1, w.right - 1, BLUE_ON_GREY);
+      put_string(p_, w.top + 1, w.left + 2, entry.text, BLUE_ON_GREY);
       ++level_;
       p_.contents.start_record[static_cast<std::size_t>(level_)] = entry.number;
       enter_level();
@@ -288,7 +286,7 @@ class ContentsScreen {
       }
       const bool moved = result == VIEW_NEXT ? move_down() : move_up();
       if (!moved || !is_document(line(current_))) {
-        close_window(p_, VIEWER_WINDOW);
+        close_window(p_, WindowId::viewer);
         draw();
         if (!moved) beep(p_);
         return 0;
@@ -302,7 +300,7 @@ class ContentsScreen {
   KeyCode leave_level(KeyCode k) {
     close_window(p_, window());
     if (level_ == 1) {
-      show_status_line(p_, std::string_view(""), 7);
+      show_status_line(p_, std::string_view(""), GREY_ON_BLACK);
       return k;
     }
     --level_;

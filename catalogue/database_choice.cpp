@@ -8,6 +8,7 @@
 #include "disc/disc_dialogs.h"
 #include "shell/program.h"
 #include "ui/help.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -15,7 +16,6 @@ namespace qf {
 
 namespace {
 
-constexpr int LIST_WINDOW = 3;
 constexpr int HELP_DATABASE_LIST = 9;
 constexpr std::string_view DEMO_CODE = "DEMO";
 
@@ -61,22 +61,22 @@ void make_list_window(Program& p) {
     longest = std::max(longest, static_cast<int>(c.databases[static_cast<std::size_t>(i)].title.size()));
   const int w = longest + 2;
   const int left = w <= 46 ? 32 : 78 - w;
-  MAKE_WINDOW(p, LIST_WINDOW, 3, left, shown + 4, left + w + 1, 1, 31, 31, 113);
+  make_window(p, {.id = WindowId::database_list, .top = 3, .left = left, .bottom = shown + 4, .right = left + w + 1, .frame_style = FRAME_SINGLE, .frame_attr = WHITE_ON_BLUE, .fill_attr = WHITE_ON_BLUE, .highlight_attr = BLUE_ON_GREY});
   c.window_created = true;
 }
 
 void draw_list(Program& p) {
   const CatalogueState& c = p.catalogue;
-  const WindowRecord& w = p.ui.windows[LIST_WINDOW];
+  const WindowRecord& w = p.ui.window(WindowId::database_list);
   const int shown = std::min(c.database_count, MAX_DATABASES_SHOWN);
   for (int i = 0; i < shown; ++i)
     put_string(p, w.top + 1 + i, w.left + 2, c.databases[static_cast<std::size_t>(i)].title, w.fill_attr);
 }
 
 void show_no_database(Program& p) {
-  put_string(p, 8, 20, " No database on this disc. ", 79);
-  put_string(p, 10, 12, " The disc's catalogue lists no database to choose. ", 79);
-  put_string(p, 16, 14, "     Quillfinder exiting now..        ", 79);
+  put_string(p, 8, 20, " No database on this disc. ", WHITE_ON_RED);
+  put_string(p, 10, 12, " The disc's catalogue lists no database to choose. ", WHITE_ON_RED);
+  put_string(p, 16, 14, "     Quillfinder exiting now..        ", WHITE_ON_RED);
   wait_any_key(p);
 }
 
@@ -107,13 +107,13 @@ KeyCode choose_database(Program& p, int startup_flag) {
   const bool show_list = c.database_count > 1 || !startup;
   KeyCode k = KEY_ENTER;
   if (show_list) {
-    open_window(p, LIST_WINDOW);
+    open_window(p, WindowId::database_list);
     show_status_hint(p, 0);
     draw_list(p);
-    const WindowRecord& w = p.ui.windows[LIST_WINDOW];
+    const WindowRecord& w = p.ui.window(WindowId::database_list);
     const int width = w.right - w.left - 1;
     for (;;) {
-      k = run_list(p, LIST_WINDOW, row, 0, startup ? 0 : 1);
+      k = run_list(p, WindowId::database_list, row, 0, startup ? 0 : 1);
       const int before = row;
       if (k == KEY_ENTER || k == KEY_ESCAPE || k == KEY_LEFT || k == KEY_RIGHT) break;
       if (k == KEY_HOME || k == KEY_PGUP) {
@@ -150,8 +150,8 @@ KeyCode choose_database(Program& p, int startup_flag) {
   }
 
   if (show_list) {
-    close_window(p, LIST_WINDOW);
-    show_status_line(p, std::string_view(""), 7);
+    close_window(p, WindowId::database_list);
+    show_status_line(p, std::string_view(""), GREY_ON_BLACK);
   }
   return k;
 }

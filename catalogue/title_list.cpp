@@ -10,6 +10,7 @@
 #include "shell/program.h"
 #include "ui/help.h"
 #include "ui/keys.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -20,8 +21,6 @@ namespace {
 constexpr int SLICE_LINE_LIMIT = 175;
 constexpr int MAX_VISIBLE_LINES = 13;
 constexpr int LIST_TOP = 9;
-constexpr int TEXT_ATTR = 31;
-constexpr int HIGHLIGHT_ATTR = 113;
 constexpr int HELP_TITLE_LIST = 10;
 
 class TitleList {
@@ -80,9 +79,9 @@ void TitleList::build(int first_rank) {
 void TitleList::draw() {
   for (int i = 0; i < v_; ++i) {
     const int row = LIST_TOP + 1 + i;
-    fill_area(p_, row, 1, row, 78, TEXT_ATTR);
+    fill_area(p_, row, 1, row, 78, WHITE_ON_BLUE);
     const int line = top_ + i;
-    if (line < lines()) put_string(p_, row, 2, list().lines[static_cast<std::size_t>(line)].text, TEXT_ATTR);
+    if (line < lines()) put_string(p_, row, 2, list().lines[static_cast<std::size_t>(line)].text, WHITE_ON_BLUE);
   }
 }
 
@@ -178,7 +177,7 @@ void TitleList::open_current() {
     if (!forward && e_ > 1 && rank_in_slice() < 10) slice_back();
     const int next = cur_ + (forward ? 1 : -1);
     if (next < 0 || next >= entries()) {
-      close_window(p_, VIEWER_WINDOW);
+      close_window(p_, WindowId::viewer);
       draw();
       beep(p_);
       return;
@@ -204,19 +203,19 @@ void TitleList::run() {
   if (total_ == 1) {
     const EntryLine& line = list().lines[static_cast<std::size_t>(first_line(0))];
     open_document_view(p_, line.code, line.text, term_count_, terms_);
-    close_window(p_, VIEWER_WINDOW);
+    close_window(p_, WindowId::viewer);
     return;
   }
   v_ = std::min(lines(), MAX_VISIBLE_LINES);
-  MAKE_WINDOW(p_, TITLE_LIST_WINDOW, LIST_TOP, 0, v_ + LIST_TOP + 1, 79, 1, TEXT_ATTR, TEXT_ATTR, HIGHLIGHT_ATTR);
-  open_window(p_, TITLE_LIST_WINDOW);
+  make_window(p_, {.id = WindowId::title_list, .top = LIST_TOP, .left = 0, .bottom = v_ + LIST_TOP + 1, .right = 79, .frame_style = FRAME_SINGLE, .frame_attr = WHITE_ON_BLUE, .fill_attr = WHITE_ON_BLUE, .highlight_attr = BLUE_ON_GREY});
+  open_window(p_, WindowId::title_list);
   show_status_hint(p_, 1);
   draw();
   for (;;) {
-    highlight(HIGHLIGHT_ATTR);
+    highlight(BLUE_ON_GREY);
     KeyCode k = read_key(p_);
     if (numlock_on(p_)) k = keypad_to_cursor(k);
-    highlight(TEXT_ATTR);
+    highlight(WHITE_ON_BLUE);
     switch (k) {
       case KEY_DOWN: down(); break;
       case KEY_UP: up(); break;
@@ -246,7 +245,7 @@ void TitleList::run() {
         break;
       case KEY_F1: show_help(p_, HELP_TITLE_LIST); break;
       case KEY_ESCAPE:
-        close_window(p_, TITLE_LIST_WINDOW);
+        close_window(p_, WindowId::title_list);
         return;
       default: beep(p_); continue;
     }

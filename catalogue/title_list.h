@@ -9,7 +9,6 @@ struct Program;
 
 inline constexpr int SLICE_DOCUMENTS = 75;
 inline constexpr int SLICE_STEP = 50;
-inline constexpr int TITLE_LIST_WINDOW = 16;
 
 // Runs the list; the terms are handed on unchanged to the viewer.
 void show_title_list(Program& p, int term_count, const TermList* terms);

@@ -9,6 +9,7 @@
 #include "figures/figure_display.h"
 #include "shell/program.h"
 #include "ui/help.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -16,11 +17,7 @@ namespace qf {
 
 namespace {
 
-constexpr int SELECTIONS_WINDOW = 25;
-constexpr int SELECTION_SCREEN = 24;
 constexpr int MAX_VISIBLE = 15;
-constexpr int LIST_ATTR = 31;
-constexpr int STATUS_ATTR = 79;
 constexpr int HELP_TOPIC_SELECTIONS = 12;
 
 void open_selection(Program& p, const Selection& s, std::string_view document_directory) {
@@ -30,8 +27,8 @@ void open_selection(Program& p, const Selection& s, std::string_view document_di
     if (!p.disc.cd_audio_unavailable) play_audio_clip(p, s.name);
     return;
   }
-  MAKE_WINDOW(p, SELECTION_SCREEN, 0, 0, 24, 79, 0, 113, 31, 113);
-  open_window(p, SELECTION_SCREEN);
+  make_window(p, window_spec(WindowId::selection_screen));
+  open_window(p, WindowId::selection_screen);
   if (kind >= KIND_TEXT && kind <= KIND_TABLE) {
     show_table(p, path, document_directory);
   } else if (kind == KIND_IMAGE_SCF || kind == KIND_IMAGE_TIF) {
@@ -39,7 +36,7 @@ void open_selection(Program& p, const Selection& s, std::string_view document_di
     show_figure(p, path, p.documents.current_audio_name, document_directory);
     set_cursor_visible(p, 0);
   }
-  close_window(p, SELECTION_SCREEN);
+  close_window(p, WindowId::selection_screen);
 }
 
 }  // namespace
@@ -51,31 +48,31 @@ void show_selections(Program& p, const DocumentHeader& header, std::string_view 
   for (const Selection& s : header.selections) w = std::max(w, static_cast<int>(s.description.size()));
   w = std::min(w, static_cast<int>(DESCRIPTION_LIMIT));
   const int left = std::min(78 - w, 60);
-  MAKE_WINDOW(p, SELECTIONS_WINDOW, 1, left, v + 2, 79, 1, 31, 31, 113);
-  open_window(p, SELECTIONS_WINDOW);
-  const int highlight = p.ui.windows[SELECTIONS_WINDOW].highlight_attr;
+  make_window(p, {.id = WindowId::selection_list, .top = 1, .left = left, .bottom = v + 2, .right = 79, .frame_style = FRAME_SINGLE, .frame_attr = WHITE_ON_BLUE, .fill_attr = WHITE_ON_BLUE, .highlight_attr = BLUE_ON_GREY});
+  open_window(p, WindowId::selection_list);
+  const int highlight = p.ui.window(WindowId::selection_list).highlight_attr;
 
   if (n == 0) {
     put_string(p, 2, left + 1, "No Selections for ", highlight);
     put_string(p, 3, left + 1, "  this document.  ", highlight);
     put_string(p, 4, left + 1, "ESCape to continue", highlight);
-    show_status_line(p, std::string_view("ESCape to continue"), STATUS_ATTR);
+    show_status_line(p, std::string_view("ESCape to continue"), WHITE_ON_RED);
     while (read_key(p) != KEY_ESCAPE) beep(p);
-    close_window(p, SELECTIONS_WINDOW);
+    close_window(p, WindowId::selection_list);
     return;
   }
 
-  show_status_line(p, std::string_view("ESCape to release menu or use arrows to select another."), STATUS_ATTR);
+  show_status_line(p, std::string_view("ESCape to release menu or use arrows to select another."), WHITE_ON_RED);
   int top = 0;
   int row = 0;
   for (;;) {
     for (int i = 0; i < v; ++i) {
       const std::string& d = header.selections[static_cast<std::size_t>(top + i)].description;
       const int len = std::min(static_cast<int>(d.size()), 78 - left);
-      put_string(p, 2 + i, left + 1, std::string_view(d).substr(0, static_cast<std::size_t>(len)), LIST_ATTR);
-      if (left + 1 + len <= 78) fill_area(p, 2 + i, left + 1 + len, 2 + i, 78, LIST_ATTR);
+      put_string(p, 2 + i, left + 1, std::string_view(d).substr(0, static_cast<std::size_t>(len)), WHITE_ON_BLUE);
+      if (left + 1 + len <= 78) fill_area(p, 2 + i, left + 1 + len, 2 + i, 78, WHITE_ON_BLUE);
     }
-    const KeyCode k = run_list(p, SELECTIONS_WINDOW, row, 0, 1);
+    const KeyCode k = run_list(p, WindowId::selection_list, row, 0, 1);
     const bool all_visible = n <= v;
     switch (k) {
       case KEY_UP:
@@ -109,7 +106,7 @@ void show_selections(Program& p, const DocumentHeader& header, std::string_view 
         open_selection(p, header.selections[static_cast<std::size_t>(top + row)], document_directory);
         break;
       case KEY_ESCAPE:
-        close_window(p, SELECTIONS_WINDOW);
+        close_window(p, WindowId::selection_list);
         return;
       default:
         beep(p);

@@ -12,6 +12,7 @@
 #include "shell/program.h"
 #include "ui/help.h"
 #include "ui/keys.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -21,9 +22,6 @@ namespace {
 
 constexpr int TABLE_SLOTS = 8;
 constexpr int NO_LINE = TextRows::NONE;
-constexpr int TITLE_ATTR = 113;
-constexpr int TEXT_ATTR = 31;
-constexpr int STATUS_ATTR = 79;
 constexpr int HELP_TOPIC_TABLE = 13;
 constexpr int SLIDE_AHEAD = 500;
 constexpr int SLIDE_BACK_BELOW = BLOCK_SIZE + 500;
@@ -55,7 +53,7 @@ bool is_table_name(std::string_view path) {
 int lay_out_title(Program& p, const std::string& title) {
   DocumentState& d = p.documents;
   for (std::string& l : d.table_title_lines) l.clear();
-  fill_area(p, 0, 0, 3, 79, TITLE_ATTR);
+  fill_area(p, 0, 0, 3, 79, BLUE_ON_GREY);
   const bool long_title = title.size() > static_cast<std::size_t>(TEXT_COLUMNS);
   std::size_t start = 0;
   int k = 0;
@@ -67,14 +65,14 @@ int lay_out_title(Program& p, const std::string& title) {
       resume = cut;
     }
     d.table_title_lines[static_cast<std::size_t>(k)] = title.substr(start, std::min<std::size_t>(cut - start, TEXT_COLUMNS));
-    put_string(p, k, 0, d.table_title_lines[static_cast<std::size_t>(k)], TITLE_ATTR);
+    put_string(p, k, 0, d.table_title_lines[static_cast<std::size_t>(k)], BLUE_ON_GREY);
     ++k;
     start = resume;
   }
   if (k < TABLE_TITLE_LINES) {
     const std::string rest = title.substr(std::min(start, title.size()), TEXT_COLUMNS);
     d.table_title_lines[static_cast<std::size_t>(k)] = rest;
-    put_string(p, k, long_title ? 0 : (TEXT_COLUMNS - static_cast<int>(rest.size())) / 2, rest, TITLE_ATTR);
+    put_string(p, k, long_title ? 0 : (TEXT_COLUMNS - static_cast<int>(rest.size())) / 2, rest, BLUE_ON_GREY);
     ++k;
   }
   d.table_title_count = k;
@@ -194,7 +192,7 @@ class TableView {
         if (static_cast<std::size_t>(shift_) < line.size()) text.assign(line.substr(static_cast<std::size_t>(shift_), TEXT_COLUMNS));
       }
       text.resize(TEXT_COLUMNS, ' ');
-      put_string(p_, top_row_ + r, 0, text, TEXT_ATTR);
+      put_string(p_, top_row_ + r, 0, text, WHITE_ON_BLUE);
     }
   }
 
@@ -227,11 +225,11 @@ int show_table(Program& p, std::string_view selection_path, std::string_view doc
   parse_document_header(source, header);
 
   const int k = lay_out_title(p, header.title);
-  fill_area(p, k, 0, 24, 79, TEXT_ATTR);
+  fill_area(p, k, 0, 24, 79, WHITE_ON_BLUE);
   show_status_line(p,
                    is_table_name(path) ? std::string_view("Arrow Keys, Tab, Shift Tab, move thru table, F7 Print, F8 Copy, ESCape to text")
                                        : std::string_view("F7 Print, F8 Copy, ESCape Exits, F1 Help"),
-                   STATUS_ATTR);
+                   WHITE_ON_RED);
   TableView(p, path, f, k, header.body_position).run();
   f.close();
   return 0;

@@ -13,6 +13,7 @@
 #include "output/print.h"
 #include "shell/program.h"
 #include "ui/help.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -24,10 +25,6 @@ constexpr int VIEWER_SLOTS = 11;
 constexpr int PAST_END = TextRows::NONE;
 constexpr int PAGE_STEP = VIEW_ROWS - 2;
 constexpr int SLIDE_MARGIN = 2500;
-constexpr int TEXT_ATTR = 31;
-constexpr int HIT_ATTR = 79;
-constexpr int TITLE_ATTR = 113;
-constexpr int STATUS_ATTR = 79;
 constexpr int HELP_TOPIC_VIEWER = 11;
 constexpr std::string_view END_OF_TEXT = "<< END OF TEXT >>";
 
@@ -43,11 +40,11 @@ std::string_view status_text(int term_count, bool has_selections) {
 
 // The entry's title centred on row 0.
 void draw_title(Program& p, std::string_view entry_title) {
-  fill_area(p, 0, 0, 0, TEXT_COLUMNS - 1, TEXT_ATTR);
+  fill_area(p, 0, 0, 0, TEXT_COLUMNS - 1, WHITE_ON_BLUE);
   std::string title(1, ' ');
   title.append(entry_title.substr(0, TEXT_COLUMNS - 2));
   title.push_back(' ');
-  put_string(p, 0, std::max(0, (78 - static_cast<int>(entry_title.size())) / 2), title, TITLE_ATTR);
+  put_string(p, 0, std::max(0, (78 - static_cast<int>(entry_title.size())) / 2), title, BLUE_ON_GREY);
 }
 
 class Viewer {
@@ -192,21 +189,21 @@ class Viewer {
       const int screen_row = r + 1;
       const int at = rows_.at(r);
       if (at == PAST_END) {
-        fill_area(p_, screen_row, 0, VIEW_ROWS, TEXT_COLUMNS - 1, TEXT_ATTR);
-        put_string(p_, screen_row, 30, END_OF_TEXT, TEXT_ATTR);
+        fill_area(p_, screen_row, 0, VIEW_ROWS, TEXT_COLUMNS - 1, WHITE_ON_BLUE);
+        put_string(p_, screen_row, 30, END_OF_TEXT, WHITE_ON_BLUE);
         return;
       }
       std::string text(row_line(at).substr(0, TEXT_COLUMNS));
       const int shown = static_cast<int>(text.size());
       text.resize(TEXT_COLUMNS, ' ');
-      put_string(p_, screen_row, 0, text, TEXT_ATTR);
-      if (pending > 0) set_attr_run(p_, screen_row, 0, std::min(pending, shown), HIT_ATTR);
+      put_string(p_, screen_row, 0, text, WHITE_ON_BLUE);
+      if (pending > 0) set_attr_run(p_, screen_row, 0, std::min(pending, shown), WHITE_ON_RED);
       pending = 0;
       if (!highlighter_.active()) continue;
       const RowHits hits = hits_at(at);
       for (const WordMatch& m : hits.marks) {
         const int len = std::min(m.length, TEXT_COLUMNS - m.position);
-        if (len > 0) set_attr_run(p_, screen_row, m.position, len, HIT_ATTR);
+        if (len > 0) set_attr_run(p_, screen_row, m.position, len, WHITE_ON_RED);
       }
       pending = hits.next_row;
     }
@@ -214,7 +211,7 @@ class Viewer {
 
   void redraw_all() {
     draw_title(p_, p_.documents.current_document_title);
-    show_status_line(p_, status_text(term_count_, header_.selection_count() > 0), STATUS_ATTR);
+    show_status_line(p_, status_text(term_count_, header_.selection_count() > 0), WHITE_ON_RED);
     draw();
   }
 
@@ -272,7 +269,7 @@ class Viewer {
 };
 
 void ensure_viewer_window(Program& p) {
-  if (!p.ui.windows[VIEWER_WINDOW].created) MAKE_WINDOW(p, VIEWER_WINDOW, 0, 0, 24, 79, 0, 113, 31, 79);
+  if (!p.ui.window(WindowId::viewer).created) make_window(p, window_spec(WindowId::viewer));
 }
 
 }  // namespace
@@ -287,7 +284,7 @@ int view_text(Program& p, std::string_view path, DocumentFile& f, int term_count
 int open_document_view(Program& p, std::string_view document_name, std::string_view entry_title, int term_count,
                        const TermList* terms) {
   ensure_viewer_window(p);
-  open_window(p, VIEWER_WINDOW);
+  open_window(p, WindowId::viewer);
   p.documents.current_document_title.assign(entry_title);
   const std::string path = document_path(document_name);
   const std::string directory = document_directory(document_name);
@@ -301,15 +298,15 @@ int open_document_view(Program& p, std::string_view document_name, std::string_v
     DocumentFile f = open_document(p, path, "rb");
     if (!f) {
       show_cannot_open_file(p, path);
-      close_window(p, VIEWER_WINDOW);
+      close_window(p, WindowId::viewer);
       return VIEW_CLOSED;
     }
     DocumentHeader header;
     read_document_header(p, path, f, header);
-    show_status_line(p, status_text(term_count, header.selection_count() > 0), STATUS_ATTR);
+    show_status_line(p, status_text(term_count, header.selection_count() > 0), WHITE_ON_RED);
     result = view_text(p, path, f, term_count, terms, header);
   }
-  if (result != VIEW_NEXT && result != VIEW_PREVIOUS) close_window(p, VIEWER_WINDOW);
+  if (result != VIEW_NEXT && result != VIEW_PREVIOUS) close_window(p, WindowId::viewer);
   set_cursor_visible(p, 0);
   return result;
 }

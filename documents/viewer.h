@@ -11,7 +11,6 @@ namespace qf {
 struct Program;
 
 inline constexpr int VIEW_ROWS = 23;
-inline constexpr int VIEWER_WINDOW = 22;
 
 // What the viewer tells its caller.
 inline constexpr int VIEW_CLOSED = 0;

@@ -11,6 +11,7 @@
 #include "ui/messages.h"
 #include "shell/program.h"
 #include "ui/help.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -18,14 +19,10 @@ namespace qf {
 
 namespace {
 
-constexpr int COPY_WINDOW = 23;
 constexpr int COPY_HELP_TOPIC = 14;
 constexpr int NAME_ROW = 10;
 constexpr int NAME_COLUMN = 28;
 constexpr int TARGET_NAME_MAX = 40;
-constexpr int FIELD_ATTR = 0x71;
-constexpr int PROMPT_ATTR = 0x3F;
-constexpr int ERROR_ATTR = 0xCF;
 constexpr long COPY_BUFFER = 512;
 
 bool is_host_path(std::string_view name) { return !name.empty() && (name[0] == '/' || name[0] == '~'); }
@@ -36,18 +33,18 @@ int open_target(Program& p, const std::string& name) {
 }
 
 void show_field(Program& p, const std::string& name) {
-  put_string(p, NAME_ROW, NAME_COLUMN, std::string(TARGET_NAME_MAX, '_'), FIELD_ATTR);
-  put_string(p, NAME_ROW, NAME_COLUMN, name, FIELD_ATTR);
+  put_string(p, NAME_ROW, NAME_COLUMN, std::string(TARGET_NAME_MAX, '_'), BLUE_ON_GREY);
+  put_string(p, NAME_ROW, NAME_COLUMN, name, BLUE_ON_GREY);
 }
 
 // A failure on the prompt's row; after a key the same name can be edited again.
 void report_on_prompt_row(Program& p, const std::string& name, std::string_view message) {
   beep(p, 200, 1);
   set_cursor_visible(p, 0);
-  put_string(p, NAME_ROW, NAME_COLUMN, message, ERROR_ATTR);
+  put_string(p, NAME_ROW, NAME_COLUMN, message, FLASHING_WHITE_ON_RED);
   read_key(p);
   set_cursor_visible(p, 1);
-  fill_area(p, NAME_ROW, 26, NAME_ROW, 78, 7);
+  fill_area(p, NAME_ROW, 26, NAME_ROW, 78, GREY_ON_BLACK);
   show_field(p, name);
 }
 
@@ -86,10 +83,10 @@ bool write_copy(Program& p, std::string_view path, int target, const std::string
 }  // namespace
 
 void copy_to_file(Program& p, std::string_view path) {
-  if (!p.ui.windows[COPY_WINDOW].created) MAKE_WINDOW(p, COPY_WINDOW, 7, 25, 11, 79, 1, 3, 7, 31);
-  open_window(p, COPY_WINDOW);
-  put_string(p, 8, 26, " Enter the full path and file name of where you want ", PROMPT_ATTR);
-  put_string(p, 9, 26, " a copy of this material placed on your hard disk:   ", PROMPT_ATTR);
+  if (!p.ui.window(WindowId::copy_to_file).created) make_window(p, window_spec(WindowId::copy_to_file));
+  open_window(p, WindowId::copy_to_file);
+  put_string(p, 8, 26, " Enter the full path and file name of where you want ", WHITE_ON_CYAN);
+  put_string(p, 9, 26, " a copy of this material placed on your hard disk:   ", WHITE_ON_CYAN);
   set_cursor(p, NAME_ROW, NAME_COLUMN);
   set_cursor_visible(p, 1);
   std::string name;
@@ -112,12 +109,12 @@ void copy_to_file(Program& p, std::string_view path) {
     } else if (k == KEY_BACKSPACE || k == KEY_DELETE) {
       if (!name.empty()) {
         name.pop_back();
-        put_char(p, NAME_ROW, NAME_COLUMN + static_cast<int>(name.size()), '_', FIELD_ATTR);
+        put_char(p, NAME_ROW, NAME_COLUMN + static_cast<int>(name.size()), '_', BLUE_ON_GREY);
       }
     } else if (k == KEY_F1) {
       show_help(p, COPY_HELP_TOPIC);
     } else if (k < KEY_EXTENDED && k >= ' ' && k <= '~' && static_cast<int>(name.size()) < TARGET_NAME_MAX) {
-      put_char(p, NAME_ROW, NAME_COLUMN + static_cast<int>(name.size()), static_cast<std::uint8_t>(k), FIELD_ATTR);
+      put_char(p, NAME_ROW, NAME_COLUMN + static_cast<int>(name.size()), static_cast<std::uint8_t>(k), BLUE_ON_GREY);
       name.push_back(static_cast<char>(k));
     } else {
       beep(p, 200, 1);
@@ -125,7 +122,7 @@ void copy_to_file(Program& p, std::string_view path) {
     set_cursor(p, NAME_ROW, NAME_COLUMN + static_cast<int>(name.size()));
   }
   set_cursor_visible(p, 0);
-  close_window(p, COPY_WINDOW);
+  close_window(p, WindowId::copy_to_file);
 }
 
 }  // namespace qf

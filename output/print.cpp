@@ -12,6 +12,7 @@
 #include "shell/program.h"
 #include "ui/help.h"
 #include "ui/messages.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -19,10 +20,7 @@ namespace qf {
 
 namespace {
 
-constexpr int PRINT_WINDOW = 6;
 constexpr int PRINT_HELP_TOPIC = 16;
-constexpr int MENU_ATTR = 3;
-constexpr int ERROR_ATTR = 0x74;
 constexpr int PAGE_LINES = 60;
 constexpr int DOCUMENT_PIECE = 79;
 constexpr int TABLE_ROW = 499;
@@ -30,13 +28,13 @@ constexpr int PART_COLUMNS = 80;
 
 bool leaving(const Program& p) { return p.output.leave_code != PRINT_GOING_ON; }
 
-void clear_menu_area(Program& p, int last_row) { fill_area(p, 13, 15, last_row, 60, MENU_ATTR); }
+void clear_menu_area(Program& p, int last_row) { fill_area(p, 13, 15, last_row, 60, CYAN_ON_BLACK); }
 
 // Escape while printing: Continue, Restart or Quit.
 void run_interrupt_menu(Program& p) {
-  put_string(p, 13, 15, "C)ontinue", MENU_ATTR);
-  put_string(p, 14, 15, "R)estart", MENU_ATTR);
-  put_string(p, 15, 15, "Q)uit", MENU_ATTR);
+  put_string(p, 13, 15, "C)ontinue", CYAN_ON_BLACK);
+  put_string(p, 14, 15, "R)estart", CYAN_ON_BLACK);
+  put_string(p, 15, 15, "Q)uit", CYAN_ON_BLACK);
   const KeyCode k = read_key(p);
   if (k == 'Q' || k == 'q' || k == 'R' || k == 'r') {
     clear_menu_area(p, 15);
@@ -53,9 +51,9 @@ enum class AfterRefusal { retry, drop, quit };
 
 // A byte the printer refused even after the retry.
 AfterRefusal run_printer_error_menu(Program& p) {
-  put_string(p, 13, 15, "Printer Error!", ERROR_ATTR);
-  put_string(p, 15, 15, "C)ontinue", MENU_ATTR);
-  put_string(p, 16, 15, "Q)uit", MENU_ATTR);
+  put_string(p, 13, 15, "Printer Error!", RED_ON_GREY);
+  put_string(p, 15, 15, "C)ontinue", CYAN_ON_BLACK);
+  put_string(p, 16, 15, "Q)uit", CYAN_ON_BLACK);
   console_print(p, "\a");
   const KeyCode k = read_key(p);
   AfterRefusal what = AfterRefusal::drop;
@@ -118,7 +116,7 @@ class StoreSource : public PrintSource {
 };
 
 void show_page_number(Program& p, int page) {
-  put_string(p, 11, 20, format_text("printing page #%-4d", page), MENU_ATTR);
+  put_string(p, 11, 20, format_text("printing page #%-4d", page), CYAN_ON_BLACK);
 }
 
 // The search lines that led to the document; returns the number of operator lines printed.
@@ -215,10 +213,10 @@ template <typename Pages>
 int run_print(Program& p, std::string_view path, int no_printer, Pages pages) {
   const std::string device = printer_device_name(p.printer.port);
   if (!p.platform.printer.open_job(device)) return no_printer;
-  MAKE_WINDOW(p, PRINT_WINDOW, 8, 10, 17, 69, 1, 3, 7, 79);
-  open_window(p, PRINT_WINDOW);
-  put_string(p, 9, 12, format_text("Printing out file \"%s\"", str(path).c_str()), MENU_ATTR);
-  put_string(p, 10, 12, "Press ESCAPE to interrupt", MENU_ATTR);
+  make_window(p, window_spec(WindowId::print_progress));
+  open_window(p, WindowId::print_progress);
+  put_string(p, 9, 12, format_text("Printing out file \"%s\"", str(path).c_str()), CYAN_ON_BLACK);
+  put_string(p, 10, 12, "Press ESCAPE to interrupt", CYAN_ON_BLACK);
   install_print_handlers(p);
   int result = 0;
   const std::uint8_t status = p.platform.printer.status(device);
@@ -235,8 +233,8 @@ int run_print(Program& p, std::string_view path, int no_printer, Pages pages) {
   }
   p.platform.printer.close_job();
   remove_print_handlers(p);
-  close_window(p, PRINT_WINDOW);
-  WindowRecord& w = p.ui.windows[PRINT_WINDOW];
+  close_window(p, WindowId::print_progress);
+  WindowRecord& w = p.ui.window(WindowId::print_progress);
   w.save_buffer = {};
   w.created = false;
   return result;
@@ -283,10 +281,10 @@ int printer_print(Program& p, const char* format, ...) {
 }
 
 KeyCode show_printer_check_dialog(Program& p) {
-  put_string(p, 12, 15, "Printer Error!", ERROR_ATTR);
-  put_string(p, 13, 15, "Please check your printer connection, ", MENU_ATTR);
-  put_string(p, 14, 15, "   paper supply, and on-line switch", MENU_ATTR);
-  put_string(p, 16, 15, "Hit ESCape to abort, then re-try", MENU_ATTR);
+  put_string(p, 12, 15, "Printer Error!", RED_ON_GREY);
+  put_string(p, 13, 15, "Please check your printer connection, ", CYAN_ON_BLACK);
+  put_string(p, 14, 15, "   paper supply, and on-line switch", CYAN_ON_BLACK);
+  put_string(p, 16, 15, "Hit ESCape to abort, then re-try", CYAN_ON_BLACK);
   for (;;) {
     const KeyCode k = read_key(p);
     if (k == KEY_F1) {

@@ -9,6 +9,7 @@
 #include "search/index_kind_menu.h"
 #include "shell/program.h"
 #include "ui/help.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -16,7 +17,6 @@ namespace qf {
 
 namespace {
 
-constexpr int BROWSE_WINDOW = 7;
 constexpr int TOP = 1;
 constexpr int LEFT = 21;
 constexpr int LIST_ROWS = 19;
@@ -36,7 +36,7 @@ class Browser {
  private:
   IndexState& ix() { return p_.search.index; }
   KeyWindow& w() { return p_.search.index.window; }
-  WindowRecord& window() { return p_.ui.windows[BROWSE_WINDOW]; }
+  WindowRecord& window() { return p_.ui.window(WindowId::index_browser); }
   int text_attr() { return window().fill_attr; }
 
   void draw_frame();
@@ -210,7 +210,7 @@ void Browser::select() {
 }
 
 int Browser::run() {
-  open_window(p_, BROWSE_WINDOW);
+  open_window(p_, WindowId::index_browser);
   draw_frame();
   place_find_cursor();
   const int saved_top = window().top;
@@ -219,8 +219,8 @@ int Browser::run() {
   bar_row_ = bar_move_ = 0;
   home();
   for (;;) {
-    show_status_line(p_, std::string_view(BROWSE_STATUS), 79);
-    const KeyCode k = run_list(p_, BROWSE_WINDOW, bar_row_, bar_move_, 1);
+    show_status_line(p_, std::string_view(BROWSE_STATUS), WHITE_ON_RED);
+    const KeyCode k = run_list(p_, WindowId::index_browser, bar_row_, bar_move_, 1);
     bar_move_ = 0;
     switch (k) {
       case KEY_HOME: home(); break;
@@ -265,7 +265,7 @@ int Browser::run() {
         window().row_limit = 0;
         close_index(ix());
         set_cursor_visible(p_, 0);
-        close_window(p_, BROWSE_WINDOW);
+        close_window(p_, WindowId::index_browser);
         return KEY_ESCAPE;
       case KEY_ENTER:
       case KEY_F10: select(); break;
@@ -300,8 +300,8 @@ int browse_index(Program& p, int row) {
   return b.run();
 }
 
-KeyCode run_browse_menu(Program& p, int menu_number, int& row) {
-  return run_index_kind_menu(p, menu_number, row, browse_index);
+KeyCode run_browse_menu(Program& p, WindowId menu, int& row) {
+  return run_index_kind_menu(p, menu, row, browse_index);
 }
 
 }  // namespace qf

@@ -3,11 +3,12 @@
 #include <string_view>
 
 #include "ui/keys.h"
+#include "ui/window_id.h"
 
 namespace qf {
 struct Program;
 // The Browse entry of the main bar: menu 1 of the index kinds, then the index browser.
-KeyCode run_browse_menu(Program& p, int menu_number, int& row);
+KeyCode run_browse_menu(Program& p, WindowId menu, int& row);
 // The index browser of one index kind: 27 when left with Escape, -1 when the index cannot be
 // opened.
 int browse_index(Program& p, int row);

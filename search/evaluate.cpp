@@ -8,6 +8,7 @@
 #include "search/index_files.h"
 #include "search/phrase.h"
 #include "shell/program.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace qf {
@@ -15,7 +16,6 @@ namespace qf {
 namespace {
 
 constexpr int COMBINED_COLUMN = 71;
-constexpr int QUERY_TEXT_ATTR = 31;
 
 // Unsigned byte comparison of the rests of key and pattern.
 int compare_rest(std::string_view key, std::string_view pattern) {
@@ -217,7 +217,7 @@ void combine_lines(Program& p, const std::array<int, MAX_QUERY_LINES>& operators
   for (int i = 0; i < MAX_QUERY_LINES; ++i) {
     const int op = operators[static_cast<std::size_t>(i)];
     if (op == OP_NONE) {
-      put_string(p, 4 + i, COMBINED_COLUMN, "       ", QUERY_TEXT_ATTR);
+      put_string(p, 4 + i, COMBINED_COLUMN, "       ", WHITE_ON_BLUE);
       continue;
     }
     const DocSet& line = s.line_docs[static_cast<std::size_t>(i)];
@@ -227,7 +227,7 @@ void combine_lines(Program& p, const std::array<int, MAX_QUERY_LINES>& operators
     const int count = count_documents(s.result_docs);
     char buf[16];
     std::snprintf(buf, sizeof buf, "%4d   ", count);
-    put_string(p, 4 + i, COMBINED_COLUMN, count == 0 ? " Zero  " : buf, QUERY_TEXT_ATTR);
+    put_string(p, 4 + i, COMBINED_COLUMN, count == 0 ? " Zero  " : buf, WHITE_ON_BLUE);
   }
 }
 

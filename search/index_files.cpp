@@ -32,6 +32,7 @@
 #include "platform/dos.h"
 #include "shell/program.h"
 #include "ui/keys.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -41,7 +42,6 @@ namespace {
 
 constexpr const char* INDEX_FILE_STEMS[4] = {"words", "authors", "subjects", "titles"};
 constexpr int HEADER_FIXED_BYTES = 60;
-constexpr int NO_INDEXES_WINDOW = 26;
 
 std::uint16_t le16(const std::uint8_t* b) { return static_cast<std::uint16_t>(b[0] | (b[1] << 8)); }
 std::uint32_t le32(const std::uint8_t* b) {
@@ -253,12 +253,12 @@ int open_index(Program& p, std::string_view postings, std::string_view dictionar
 }
 
 void no_indexes_dialog(Program& p) {
-  open_window(p, NO_INDEXES_WINDOW);
-  put_string(p, 9, 37, " No indexes available for this selection ", 79);
-  put_string(p, 10, 37, "        Press ESCAPE to continue         ", 79);
+  open_window(p, WindowId::no_indexes);
+  put_string(p, 9, 37, " No indexes available for this selection ", WHITE_ON_RED);
+  put_string(p, 10, 37, "        Press ESCAPE to continue         ", WHITE_ON_RED);
   beep(p);
   while (read_key(p) != KEY_ESCAPE) beep(p);
-  close_window(p, NO_INDEXES_WINDOW);
+  close_window(p, WindowId::no_indexes);
 }
 
 void close_index(IndexState& ix) {

@@ -6,11 +6,11 @@
 
 namespace qf {
 
-KeyCode run_index_kind_menu(Program& p, int menu_number, int& row, int (*open)(Program&, int)) {
-  open_window(p, menu_number);
-  draw_menu_names(p, menu_number);
+KeyCode run_index_kind_menu(Program& p, WindowId menu, int& row, int (*open)(Program&, int)) {
+  open_window(p, menu);
+  draw_menu_names(p, menu);
   for (;;) {
-    const KeyCode k = run_menu(p, menu_number, row);
+    const KeyCode k = run_menu(p, menu, row);
     if (k == KEY_ENTER) {
       p.shell.query_started = true;
       open(p, row);
@@ -18,7 +18,7 @@ KeyCode run_index_kind_menu(Program& p, int menu_number, int& row, int (*open)(P
       continue;
     }
     if (k == KEY_ESCAPE || k == KEY_LEFT || k == KEY_RIGHT || is_menu_accelerator(k)) {
-      close_window(p, menu_number);
+      close_window(p, menu);
       return k;
     }
     beep(p);

@@ -1,6 +1,7 @@
 #pragma once
 // The Search and Browse menus: the four index kinds of the database, each opening its screen.
 #include "ui/keys.h"
+#include "ui/window_id.h"
 
 namespace qf {
 
@@ -8,6 +9,6 @@ struct Program;
 
 // Runs the pull-down menu; Enter on a row starts `open` with that row's index kind and comes
 // back to the menu. Escape, Left, Right and the bar's accelerators close it and are returned.
-KeyCode run_index_kind_menu(Program& p, int menu_number, int& row, int (*open)(Program&, int));
+KeyCode run_index_kind_menu(Program& p, WindowId menu, int& row, int (*open)(Program&, int));
 
 }  // namespace qf

@@ -6,6 +6,7 @@
 
 #include "search/docset_ops.h"
 #include "shell/program.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace qf {
@@ -200,8 +201,8 @@ int check_phrase(SearchState& s, int n, const WordRecord* words, DocSet& candida
 
 int check_phrase(Program& p, int n, const WordRecord* words, DocSet& candidates, int line) {
   if (line >= 0) {
-    fill_area(p, 4 + line, 58, 4 + line, 77, 0);
-    put_string(p, 4 + line, 58, " Searching ", 159);
+    fill_area(p, 4 + line, 58, 4 + line, 77, BLACK_ON_BLACK);
+    put_string(p, 4 + line, 58, " Searching ", FLASHING_WHITE_ON_BLUE);
   }
   return check_phrase(p.search, n, words, candidates);
 }

@@ -10,6 +10,7 @@
 #include "search/index_kind_menu.h"
 #include "shell/program.h"
 #include "ui/help.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -17,11 +18,6 @@ namespace qf {
 
 namespace {
 
-constexpr int QUERY_WINDOW = 11;
-constexpr int TEXT_ATTR = 31;
-constexpr int MESSAGE_ATTR = 207;
-constexpr int ACTIVE_ATTR = 159;
-constexpr int LABEL_ATTR = 15;
 constexpr int FIRST_ROW = 4;
 constexpr int WORD_COLUMN = 23;
 constexpr int COUNT_COLUMN = 58;
@@ -90,7 +86,7 @@ void QueryEntry::combine() {
 }
 
 void QueryEntry::unset_operator() {
-  put_string(p_, row(), 16, "     :", LABEL_ATTR);
+  put_string(p_, row(), 16, "     :", WHITE_ON_BLACK);
   op(v_) = OP_NONE;
   if (top_ == v_) --top_;
   combine();
@@ -111,7 +107,7 @@ Next QueryEntry::evaluate(KeyCode k) {
   const int h = evaluate_line(p_, kind_, v_, line());
   last_result_ = h;
   if (h <= 0) {
-    put_string(p_, row(), COUNT_COLUMN, evaluation_message(h), MESSAGE_ATTR);
+    put_string(p_, row(), COUNT_COLUMN, evaluation_message(h), FLASHING_WHITE_ON_RED);
     beep(p_);
     advance_ = false;
     return Next::stay;
@@ -120,7 +116,7 @@ Next QueryEntry::evaluate(KeyCode k) {
   evaluated() = line();
   char buf[24];
   std::snprintf(buf, sizeof buf, "   %4d      ", h);
-  put_string(p_, row(), COUNT_COLUMN, buf, TEXT_ATTR);
+  put_string(p_, row(), COUNT_COLUMN, buf, WHITE_ON_BLUE);
   combine();
   switch (k) {
     case KEY_DOWN:
@@ -148,7 +144,7 @@ Next QueryEntry::evaluate(KeyCode k) {
 Next QueryEntry::commit(KeyCode k) {
   advance_ = true;
   if (length() == 1) {
-    put_string(p_, row(), COUNT_COLUMN, "Search Key too Short", MESSAGE_ATTR);
+    put_string(p_, row(), COUNT_COLUMN, "Search Key too Short", FLASHING_WHITE_ON_RED);
     beep(p_);
     advance_ = false;
     return Next::stay;
@@ -189,7 +185,7 @@ Next QueryEntry::word_field() {
   advance_ = true;
   for (;;) {
     place_cursor();
-    show_status_line(p_, std::string_view(WORD_STATUS), 79);
+    show_status_line(p_, std::string_view(WORD_STATUS), WHITE_ON_RED);
     const KeyCode k = read_key(p_);
     switch (k) {
       case KEY_F2: return Next::restart;
@@ -201,10 +197,10 @@ Next QueryEntry::word_field() {
         if (line().empty()) {
           p_.search.line_docs[static_cast<std::size_t>(v_)].clear();
           combine();
-          put_string(p_, row(), COUNT_COLUMN, std::string(21, ' '), TEXT_ATTR);
+          put_string(p_, row(), COUNT_COLUMN, std::string(21, ' '), WHITE_ON_BLUE);
           evaluated().clear();
         }
-        put_char(p_, row(), WORD_COLUMN + length(), '_', TEXT_ATTR);
+        put_char(p_, row(), WORD_COLUMN + length(), '_', WHITE_ON_BLUE);
         continue;
       case KEY_ENTER: case KEY_F10: case KEY_UP: case KEY_DOWN: case KEY_LEFT: case KEY_RIGHT: {
         const Next n = commit(k);
@@ -219,7 +215,7 @@ Next QueryEntry::word_field() {
       continue;
     }
     const char c = static_cast<char>(k);
-    put_char(p_, row(), WORD_COLUMN + length(), static_cast<std::uint8_t>(c), TEXT_ATTR);
+    put_char(p_, row(), WORD_COLUMN + length(), static_cast<std::uint8_t>(c), WHITE_ON_BLUE);
     line().push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
   }
 }
@@ -263,7 +259,7 @@ int QueryEntry::run() {
       if (v_ == 0) continue;
       in_word_field = false;
     }
-    show_status_line(p_, std::string_view(OPERATOR_STATUS), 79);
+    show_status_line(p_, std::string_view(OPERATOR_STATUS), WHITE_ON_RED);
     if (op(v_) == OP_NONE) op(v_) = OP_AND;
     int chosen = op(v_);
     const int r = choose_operator(p_, row(), chosen);
@@ -318,17 +314,17 @@ void show_operator(Program& p, int row, int op, int attr) {
 
 int choose_operator(Program& p, int row, int& op) {
   for (;;) {
-    show_operator(p, row, op, ACTIVE_ATTR);
+    show_operator(p, row, op, FLASHING_WHITE_ON_BLUE);
     const KeyCode k = read_key(p);
     switch (k) {
       case KEY_SPACE:
         op = (op + 1) % 4;
         break;
       case KEY_ENTER:
-        show_operator(p, row, op, LABEL_ATTR);
+        show_operator(p, row, op, WHITE_ON_BLACK);
         return op;
       case KEY_ESCAPE: case KEY_F2: case KEY_F10: case KEY_UP: case KEY_LEFT: case KEY_RIGHT: case KEY_DOWN:
-        show_operator(p, row, op, LABEL_ATTR);
+        show_operator(p, row, op, WHITE_ON_BLACK);
         return k;
       case KEY_F1: show_help(p, HELP_OPERATOR); break;
       default: beep(p);
@@ -337,11 +333,11 @@ int choose_operator(Program& p, int row, int& op) {
 }
 
 void draw_query_headings(Program& p) {
-  fill_area(p, 2, 12, 12, 78, TEXT_ATTR);
-  put_string(p, 2, 58, "Documents   Combined", TEXT_ATTR);
-  put_string(p, 3, 60, "Found     Matches", TEXT_ATTR);
-  put_string(p, 4, 17, "Use ", TEXT_ATTR);
-  for (int r = 4; r <= 10; ++r) put_string(p, r, 21, ": ______________________________", TEXT_ATTR);
+  fill_area(p, 2, 12, 12, 78, WHITE_ON_BLUE);
+  put_string(p, 2, 58, "Documents   Combined", WHITE_ON_BLUE);
+  put_string(p, 3, 60, "Found     Matches", WHITE_ON_BLUE);
+  put_string(p, 4, 17, "Use ", WHITE_ON_BLUE);
+  for (int r = 4; r <= 10; ++r) put_string(p, r, 21, ": ______________________________", WHITE_ON_BLUE);
 }
 
 int enter_query(Program& p, int kind) {
@@ -353,21 +349,21 @@ int run_search_screen(Program& p, int row) {
   const std::string& code = p.catalogue.current.code;
   reset_index(p.search.index);
   if (open_index(p, postings_path(code, row), dictionary_path(code, row)) != 0) return -1;
-  MAKE_WINDOW(p, QUERY_WINDOW, 1, 10, 13, 79, 1, TEXT_ATTR, TEXT_ATTR, 113);
-  open_window(p, QUERY_WINDOW);
+  make_window(p, window_spec(WindowId::query));
+  open_window(p, WindowId::query);
   int r = 0;
   do {
     draw_query_headings(p);
     r = enter_query(p, row);
   } while (r > 0 && r != 27);
-  close_window(p, QUERY_WINDOW);
+  close_window(p, WindowId::query);
   set_cursor_visible(p, 0);
   close_index(p.search.index);
   return r;
 }
 
-KeyCode run_search_menu(Program& p, int menu_number, int& row) {
-  return run_index_kind_menu(p, menu_number, row, run_search_screen);
+KeyCode run_search_menu(Program& p, WindowId menu, int& row) {
+  return run_index_kind_menu(p, menu, row, run_search_screen);
 }
 
 }  // namespace qf

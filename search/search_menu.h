@@ -1,10 +1,11 @@
 #pragma once
 #include "ui/keys.h"
+#include "ui/window_id.h"
 
 namespace qf {
 struct Program;
 // The Search entry of the main bar: menu 0 of the index kinds, then the search screen.
-KeyCode run_search_menu(Program& p, int menu_number, int& row);
+KeyCode run_search_menu(Program& p, WindowId menu, int& row);
 // The search screen of one index kind: -1 when its index cannot be opened, else the result of
 // the last query entry (27 after Escape).
 int run_search_screen(Program& p, int row);

@@ -7,6 +7,7 @@
 #include "disc/cd_rom.h"
 #include "shell/program.h"
 #include "ui/help.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -14,7 +15,6 @@ namespace qf {
 
 namespace {
 
-constexpr int MENU_WINDOW = 5;
 constexpr int EXIT_ROW = 2;
 constexpr int CHANGE_DISC_PAUSE_SECONDS = 4;
 constexpr int HELP_CHANGE_DISC = 19;
@@ -26,7 +26,7 @@ constexpr std::array<std::string_view, 3> WIDE_ENTRY_TEXTS{" Change CD-ROM Disc 
                                                            " Exit Quillfinder      "};
 
 void write_entries(Program& p, const std::array<std::string_view, 3>& texts) {
-  const int fill = p.ui.windows[MENU_WINDOW].fill_attr;
+  const int fill = p.ui.window(WindowId::change_exit_menu).fill_attr;
   for (int i = 0; i < 3; ++i) put_string(p, 4 + i, 56, texts[static_cast<std::size_t>(i)], fill);
 }
 
@@ -36,7 +36,7 @@ bool is_letter(KeyCode k) { return (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= '
 
 KeyCode run_change_exit_menu(Program& p) {
   ShellState& s = p.shell;
-  open_window(p, MENU_WINDOW);
+  open_window(p, WindowId::change_exit_menu);
   write_entries(p, ENTRY_TEXTS);
   int row = 0;
   for (;;) {
@@ -45,20 +45,20 @@ KeyCode run_change_exit_menu(Program& p) {
       row = EXIT_ROW;
       k = KEY_ENTER;
     } else {
-      k = run_menu(p, MENU_WINDOW, row);
+      k = run_menu(p, WindowId::change_exit_menu, row);
     }
     if (k == KEY_ENTER && row < EXIT_ROW) {
       const KeyCode result = row == 0 ? change_disc_dialog(p) : change_drive_dialog(p);
       // A restart redraws everything and a cancel reopens the menu; a key that moves the bar
       // elsewhere must not leave the menu on the screen.
-      if (result != CHANGE_EXIT_RESTART && result != CHANGE_EXIT_CANCELLED) close_window(p, MENU_WINDOW);
+      if (result != CHANGE_EXIT_RESTART && result != CHANGE_EXIT_CANCELLED) close_window(p, WindowId::change_exit_menu);
       return result;
     }
     if (k == KEY_ENTER) {
       if (!s.exit_requested) return CHANGE_EXIT_END;
-      highlight_menu_row(p, MENU_WINDOW, EXIT_ROW);
+      highlight_menu_row(p, WindowId::change_exit_menu, EXIT_ROW);
       if (confirm_exit(p)) {
-        close_window(p, MENU_WINDOW);
+        close_window(p, WindowId::change_exit_menu);
         return CHANGE_EXIT_END;
       }
       s.exit_requested = false;
@@ -69,15 +69,15 @@ KeyCode run_change_exit_menu(Program& p) {
       write_entries(p, WIDE_ENTRY_TEXTS);
       continue;
     }
-    close_window(p, MENU_WINDOW);
+    close_window(p, WindowId::change_exit_menu);
     return k;
   }
 }
 
 KeyCode change_disc_dialog(Program& p) {
-  draw_box(p, 9, 9, 12, 61, 1, 3);
-  put_string(p, 10, 10, "  Change the disc, hit the Enter key to continue.  ", 79);
-  put_string(p, 11, 10, "  Use ESCape to cancel, the disc was not changed.  ", 79);
+  draw_box(p, 9, 9, 12, 61, 1, CYAN_ON_BLACK);
+  put_string(p, 10, 10, "  Change the disc, hit the Enter key to continue.  ", WHITE_ON_RED);
+  put_string(p, 11, 10, "  Use ESCape to cancel, the disc was not changed.  ", WHITE_ON_RED);
   KeyCode result = 0;
   while (result == 0) {
     const KeyCode k = read_key(p);
@@ -93,19 +93,19 @@ KeyCode change_disc_dialog(Program& p) {
       result = k;
     }
   }
-  fill_area(p, 9, 9, 12, 79, 7);
+  fill_area(p, 9, 9, 12, 79, GREY_ON_BLACK);
   return result;
 }
 
 KeyCode change_drive_dialog(Program& p) {
   DiscState& d = p.disc;
-  draw_box(p, 9, 9, 12, 61, 1, 3);
-  put_string(p, 10, 10, "  Enter the drive letter of the CD-ROM drive       ", 15);
+  draw_box(p, 9, 9, 12, 61, 1, CYAN_ON_BLACK);
+  put_string(p, 10, 10, "  Enter the drive letter of the CD-ROM drive       ", WHITE_ON_BLACK);
   std::string prompt = "  you want Quillfinder to use (A-Z):  ";
   prompt += d.disc_drive_letter;
   prompt += ":           ";
-  put_string(p, 11, 10, prompt, 15);
-  put_string(p, 15, 10, "  Use ESCape to cancel, the drive was not changed. ", 79);
+  put_string(p, 11, 10, prompt, WHITE_ON_BLACK);
+  put_string(p, 15, 10, "  Use ESCape to cancel, the drive was not changed. ", WHITE_ON_RED);
   set_cursor_visible(p, 1);
   KeyCode result = 0;
   while (result == 0) {
@@ -113,7 +113,7 @@ KeyCode change_drive_dialog(Program& p) {
     const KeyCode k = read_key(p);
     if (is_letter(k)) {
       const char letter = static_cast<char>(k >= 'a' ? k - 'a' + 'A' : k);
-      put_char(p, 11, 48, static_cast<std::uint8_t>(letter), 15);
+      put_char(p, 11, 48, static_cast<std::uint8_t>(letter), WHITE_ON_BLACK);
       int position = 0;
       if (is_cd_drive(p, letter, position)) {
         d.disc_drive_letter = letter;
@@ -121,11 +121,11 @@ KeyCode change_drive_dialog(Program& p) {
         d.disc_drive_index = position;
         result = CHANGE_EXIT_RESTART;
       } else {
-        put_string(p, 13, 10, "  Error: Invalid CD-ROM drive letter ", 79);
+        put_string(p, 13, 10, "  Error: Invalid CD-ROM drive letter ", WHITE_ON_RED);
       }
     } else if (k >= '0' && k <= '9') {
-      put_char(p, 11, 48, static_cast<std::uint8_t>(k), 15);
-      put_string(p, 13, 10, "  Error: Invalid CD-ROM drive id.   ", 79);
+      put_char(p, 11, 48, static_cast<std::uint8_t>(k), WHITE_ON_BLACK);
+      put_string(p, 13, 10, "  Error: Invalid CD-ROM drive id.   ", WHITE_ON_RED);
     } else if (k == KEY_ESCAPE) {
       result = CHANGE_EXIT_CANCELLED;
     } else if (k == KEY_ENTER) {
@@ -137,14 +137,14 @@ KeyCode change_drive_dialog(Program& p) {
     }
   }
   set_cursor_visible(p, 0);
-  fill_area(p, 9, 9, 16, 79, 7);
+  fill_area(p, 9, 9, 16, 79, GREY_ON_BLACK);
   return result;
 }
 
 int confirm_exit(Program& p) {
-  draw_box(p, 9, 26, 12, 62, 1, 3);
-  put_string(p, 10, 28, "  Are you sure you want to exit?  ", 15);
-  put_string(p, 11, 28, "  Y/N:                            ", 15);
+  draw_box(p, 9, 26, 12, 62, 1, CYAN_ON_BLACK);
+  put_string(p, 10, 28, "  Are you sure you want to exit?  ", WHITE_ON_BLACK);
+  put_string(p, 11, 28, "  Y/N:                            ", WHITE_ON_BLACK);
   set_cursor_visible(p, 1);
   set_cursor(p, 11, 35);
   int answer = -1;
@@ -165,9 +165,9 @@ int confirm_exit(Program& p) {
     else
       beep(p);
   }
-  put_char(p, 11, 35, static_cast<std::uint8_t>(ch), 15);
+  put_char(p, 11, 35, static_cast<std::uint8_t>(ch), WHITE_ON_BLACK);
   set_cursor_visible(p, 0);
-  fill_area(p, 9, 26, 12, 62, 7);
+  fill_area(p, 9, 26, 12, 62, GREY_ON_BLACK);
   return answer;
 }
 

@@ -10,6 +10,7 @@
 #include "shell/change_exit.h"
 #include "shell/program.h"
 #include "ui/help.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -18,8 +19,6 @@ namespace qf {
 namespace {
 
 constexpr int BAR_ROW = 2;
-constexpr int BAR_ATTR = 31;
-constexpr int BAR_CURRENT_ATTR = 113;
 
 void set_item_attr(Program& p, int item, int attr) {
   const MainBarItem& m = MAIN_BAR[static_cast<std::size_t>(item)];
@@ -42,11 +41,11 @@ int accelerator_item(KeyCode k) {
 KeyCode open_item(Program& p, int item) {
   ShellState& s = p.shell;
   switch (item) {
-    case 0: return run_search_menu(p, 0, s.menu_rows[0]);
-    case 1: return run_browse_menu(p, 1, s.menu_rows[1]);
+    case 0: return run_search_menu(p, WindowId::search_menu, s.menu_rows[0]);
+    case 1: return run_browse_menu(p, WindowId::browse_menu, s.menu_rows[1]);
     case 2: return show_contents(p, s.database_choice);
     case 3: return choose_database(p, 0);
-    case 4: return run_printer_menu(p, 4, s.menu_rows[2]);
+    case 4: return run_printer_menu(p, WindowId::printer_menu, s.menu_rows[2]);
     default: return run_change_exit_menu(p);
   }
 }
@@ -54,27 +53,27 @@ KeyCode open_item(Program& p, int item) {
 }  // namespace
 
 void draw_title_line(Program& p) {
-  fill_area(p, 0, 0, 0, 79, 63);
+  fill_area(p, 0, 0, 0, 79, WHITE_ON_CYAN);
   const char* title = current_database_title(p);
-  put_string(p, 0, (79 - static_cast<int>(std::strlen(title))) / 2, title, 63);
+  put_string(p, 0, (79 - static_cast<int>(std::strlen(title))) / 2, title, WHITE_ON_CYAN);
 }
 
 void draw_main_bar(Program& p) {
-  fill_area(p, 1, 0, 3, 79, BAR_ATTR);
-  draw_box(p, 1, 0, 3, 79, 1, BAR_ATTR);
-  for (const MainBarItem& m : MAIN_BAR) put_string(p, BAR_ROW, m.column, m.text, BAR_ATTR);
+  fill_area(p, 1, 0, 3, 79, WHITE_ON_BLUE);
+  draw_box(p, 1, 0, 3, 79, 1, WHITE_ON_BLUE);
+  for (const MainBarItem& m : MAIN_BAR) put_string(p, BAR_ROW, m.column, m.text, WHITE_ON_BLUE);
 }
 
 BarOutcome run_main_bar(Program& p) {
   ShellState& s = p.shell;
   for (;;) {
-    set_item_attr(p, s.current_item, BAR_CURRENT_ATTR);
+    set_item_attr(p, s.current_item, BLUE_ON_GREY);
     s.highlight_ready = false;
     KeyCode k = open_item(p, s.current_item);
     if (s.current_item == 3 && k == KEY_ENTER) {
       // A new database: back to the first entry with its contents ready.
       draw_title_line(p);
-      set_item_attr(p, 3, BAR_ATTR);
+      set_item_attr(p, 3, WHITE_ON_BLUE);
       s.current_item = 0;
       show_status_hint(p, 0);
       prepare_contents(p, s.database_choice);
@@ -84,7 +83,7 @@ BarOutcome run_main_bar(Program& p) {
     if (k == 0) k = read_menu_key(p);
 
     if (int target = accelerator_item(k); target >= 0) {
-      set_item_attr(p, s.current_item, BAR_ATTR);
+      set_item_attr(p, s.current_item, WHITE_ON_BLUE);
       if (s.current_item == target)
         beep(p);
       else
@@ -93,7 +92,7 @@ BarOutcome run_main_bar(Program& p) {
     }
     switch (k) {
       case KEY_ALT_X:
-        set_item_attr(p, s.current_item, BAR_ATTR);
+        set_item_attr(p, s.current_item, WHITE_ON_BLUE);
         s.current_item = 5;
         s.exit_requested = true;
         break;
@@ -102,7 +101,7 @@ BarOutcome run_main_bar(Program& p) {
           close_catalogue(p);
           return BarOutcome::restart_disc;
         }
-        set_item_attr(p, s.current_item, BAR_ATTR);
+        set_item_attr(p, s.current_item, WHITE_ON_BLUE);
         s.current_item = 5;
         s.exit_requested = true;
         break;
@@ -110,11 +109,11 @@ BarOutcome run_main_bar(Program& p) {
         if (s.current_item == 5) return BarOutcome::exit_program;
         break;
       case KEY_LEFT:
-        set_item_attr(p, s.current_item, BAR_ATTR);
+        set_item_attr(p, s.current_item, WHITE_ON_BLUE);
         s.current_item = s.current_item == 0 ? 5 : s.current_item - 1;
         break;
       case KEY_RIGHT:
-        set_item_attr(p, s.current_item, BAR_ATTR);
+        set_item_attr(p, s.current_item, WHITE_ON_BLUE);
         s.current_item = s.current_item == 5 ? 0 : s.current_item + 1;
         break;
       case KEY_F1:

@@ -14,6 +14,7 @@
 #include "shell/startup_screens.h"
 #include "ui/help.h"
 #include "ui/messages.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -25,28 +26,22 @@ constexpr std::uint32_t TMP_FAILURE_PAUSE_TICKS = 30;
 constexpr int MENU_NAMES = 4;
 constexpr int MENU_NAME_PIECE = 19;  // a name line holds at most 18 characters and its line end
 constexpr int EXTENSION_VERSION_NEEDED = 0x0200;
-constexpr int CHANGE_EXIT_WINDOW = 5;
 
 void create_fixed_windows(Program& p) {
-  MAKE_WINDOW(p, 27, 13, 5, 23, 71, 1, 3, 7, 31);
-  MAKE_WINDOW(p, 28, 19, 49, 23, 75, 1, 3, 7, 31);
-  MAKE_WINDOW(p, 29, 19, 25, 24, 75, 1, 3, 7, 31);
+  for (const WindowSpec& w : EARLY_WINDOWS) make_window(p, w);
 }
 
-void create_menus_and_windows(Program& p) {
+const std::vector<std::string>& fixed_menu_names(Program& p, WindowId menu) {
   static const std::vector<std::string> printer_names{"Printer Type", "Port"};
   static const std::vector<std::string> type_names{"HP Laserjet", "Epson 24 Pin", "Not Supported"};
   static const std::vector<std::string> port_names{"LPT1:", "LPT2:", "LPT3:"};
-  MAKE_VERT_MENU(p, 4, printer_names, 2, 3, 45, 1, 31, 31, 113);
-  MAKE_VERT_MENU(p, 8, type_names, 3, 5, 47, 1, 31, 31, 113);
-  MAKE_VERT_MENU(p, 9, port_names, 3, 6, 47, 1, 31, 31, 113);
-  MAKE_VERT_MENU(p, 0, p.shell.search_menu_names, 4, 3, 0, 1, 31, 31, 113);
-  MAKE_VERT_MENU(p, 1, p.shell.browse_menu_names, 4, 3, 10, 1, 31, 31, 113);
-  MAKE_WINDOW(p, 7, 1, 21, 23, 61, 1, 31, 31, 113);
-  MAKE_WINDOW(p, 22, 0, 0, 24, 79, 0, 113, 31, 79);
-  MAKE_WINDOW(p, 23, 7, 25, 11, 79, 1, 3, 7, 31);
-  MAKE_WINDOW(p, CHANGE_EXIT_WINDOW, 3, 55, 7, 79, 1, 31, 31, 113);
-  MAKE_WINDOW(p, 26, 8, 35, 11, 79, 1, 3, 7, 79);
+  switch (menu) {
+    case WindowId::printer_menu: return printer_names;
+    case WindowId::printer_type_menu: return type_names;
+    case WindowId::port_menu: return port_names;
+    case WindowId::browse_menu: return p.shell.browse_menu_names;
+    default: return p.shell.search_menu_names;
+  }
 }
 
 // Up to four names, one a line; a line too long for a name is read on as the next name.
@@ -108,7 +103,7 @@ DiscStart disc_start(Program& p) {
   s.catalogue_reload = true;
   // A restart from the Change/Exit menu leaves its window drawn on a screen that is repainted
   // now, so its saved background no longer applies.
-  p.ui.windows[CHANGE_EXIT_WINDOW].open = false;
+  p.ui.window(WindowId::change_exit_menu).open = false;
   make_disc_drive_current(p);
 
   if (!(s.first_disc_start && s.skip_publisher_once)) show_publisher_screen(p);
@@ -125,7 +120,7 @@ DiscStart disc_start(Program& p) {
     return DiscStart::leave;
   }
 
-  fill_area(p, 0, 0, 24, 79, 7);
+  fill_area(p, 0, 0, 24, 79, GREY_ON_BLACK);
   s.database_choice = 0;
   p.catalogue.current.selection = 0;
   for (;;) {
@@ -146,6 +141,14 @@ DiscStart disc_start(Program& p) {
 }
 
 }  // namespace
+
+void create_menus_and_windows(Program& p) {
+  for (const WindowSpec& m : FIXED_MENUS) {
+    const std::vector<std::string>& names = fixed_menu_names(p, m.id);
+    make_vert_menu(p, m, names, static_cast<int>(names.size()));
+  }
+  for (const WindowSpec& w : FIXED_WINDOWS) make_window(p, w);
+}
 
 int run_program(platform::Platform& platform, const std::vector<std::string>& args) {
   auto p = std::make_unique<Program>(platform);

@@ -14,4 +14,7 @@ struct Program;
 int run_program(platform::Platform& platform, const std::vector<std::string>& args);
 int run_program(Program& p, const std::vector<std::string>& args);
 
+// The fixed menus and windows, made once the menu names are read (test fixtures make them so too).
+void create_menus_and_windows(Program& p);
+
 }  // namespace qf

@@ -9,6 +9,7 @@
 #include "shell/program.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -22,10 +23,8 @@ constexpr int EXIT_BLOCK_LINES = 11;
 constexpr int PUBLISHER_LINES = 24;
 constexpr int PUBLISHER_WIDTH = 79;
 constexpr std::uint32_t PUBLISHER_PAUSE_TICKS = 22;
-constexpr int DISCLAIMER_WINDOW = 30;
 constexpr int DISCLAIMER_LINES = 17;
 constexpr int DISCLAIMER_WIDTH = 61;  // columns 11-71, inside the frame
-constexpr int EXTENSION_WINDOW = 27;
 
 constexpr std::array<std::string_view, 13> LICENCE_LINES{{
     "LICENCE",
@@ -64,36 +63,36 @@ void write_lines_as_console(Program& p, const std::vector<std::string>& lines) {
 }  // namespace
 
 void show_welcome_screen(Program& p) {
-  fill_area(p, 0, 0, 24, 79, 7);
+  fill_area(p, 0, 0, 24, 79, GREY_ON_BLACK);
   set_cursor(p, 0, 0);
   std::vector<std::string> lines;
   if (read_message_block(p, MESSAGE_WELCOME, WELCOME_BLOCK_LINES, lines)) {
     write_lines_as_console(p, lines);
     return;
   }
-  draw_box(p, 0, 0, 24, 79, 1, 3);
+  draw_box(p, 0, 0, 24, 79, 1, CYAN_ON_BLACK);
   const std::string title = "Welcome to Quillfinder   ( " + std::string(VERSION_TEXT) + " )";
-  put_string(p, 1, (80 - static_cast<int>(title.size())) / 2, title, 14);
-  put_string(p, 3, 4, "Quillfinder is written and kept by the Quillfinder project.", 15);
-  put_string(p, 4, 7, "Quillfinder is the project's name for this program.", 15);
+  put_string(p, 1, (80 - static_cast<int>(title.size())) / 2, title, YELLOW_ON_BLACK);
+  put_string(p, 3, 4, "Quillfinder is written and kept by the Quillfinder project.", WHITE_ON_BLACK);
+  put_string(p, 4, 7, "Quillfinder is the project's name for this program.", WHITE_ON_BLACK);
   for (std::size_t i = 0; i < LICENCE_LINES.size(); ++i)
-    put_string(p, 6 + static_cast<int>(i), 4, LICENCE_LINES[i], 9);
-  put_string(p, 20, 14, "The Quillfinder project", 15);
-  put_string(p, 21, 14, "Support: the README that comes with the program", 15);
-  put_string(p, 22, 7, "Press the Enter key to Accept the License Agreement and Begin.", 14);
-  put_string(p, 23, 7, "Press the Escape key to Quit.  Press F1 for Help.", 14);
+    put_string(p, 6 + static_cast<int>(i), 4, LICENCE_LINES[i], LIGHT_BLUE_ON_BLACK);
+  put_string(p, 20, 14, "The Quillfinder project", WHITE_ON_BLACK);
+  put_string(p, 21, 14, "Support: the README that comes with the program", WHITE_ON_BLACK);
+  put_string(p, 22, 7, "Press the Enter key to Accept the License Agreement and Begin.", YELLOW_ON_BLACK);
+  put_string(p, 23, 7, "Press the Escape key to Quit.  Press F1 for Help.", YELLOW_ON_BLACK);
 }
 
 void show_extension_missing_dialog(Program& p) {
-  open_window(p, EXTENSION_WINDOW);
-  put_string(p, 15, 20, "    Have you installed MS-CDEX?   ", 79);
-  put_string(p, 16, 20, "   (Microsoft CD-ROM Extensions)  ", 79);
-  put_string(p, 17, 20, std::string(34, ' '), 79);
-  put_string(p, 18, 20, " You need version 2.00 or greater ", 79);
-  put_string(p, 19, 20, "     to run with Quillfinder.     ", 79);
-  put_string(p, 22, 25, " ESCAPE back to program ", 79);
+  open_window(p, WindowId::help);
+  put_string(p, 15, 20, "    Have you installed MS-CDEX?   ", WHITE_ON_RED);
+  put_string(p, 16, 20, "   (Microsoft CD-ROM Extensions)  ", WHITE_ON_RED);
+  put_string(p, 17, 20, std::string(34, ' '), WHITE_ON_RED);
+  put_string(p, 18, 20, " You need version 2.00 or greater ", WHITE_ON_RED);
+  put_string(p, 19, 20, "     to run with Quillfinder.     ", WHITE_ON_RED);
+  put_string(p, 22, 25, " ESCAPE back to program ", WHITE_ON_RED);
   while (read_key(p) != KEY_ESCAPE) beep(p);
-  close_window(p, EXTENSION_WINDOW);
+  close_window(p, WindowId::help);
 }
 
 void show_publisher_screen(Program& p) {
@@ -102,7 +101,7 @@ void show_publisher_screen(Program& p) {
   if (p.display.image_mode != 0 && !p.platform.dos.exists("\\publish.scf")) return;
   platform::File f = platform::File::open(p.platform.dos, "\\publish.txt", "rt");
   if (!f) return;
-  fill_area(p, 0, 0, 24, 79, 15);
+  fill_area(p, 0, 0, 24, 79, WHITE_ON_BLACK);
   set_cursor(p, 0, 0);
   std::string line;
   for (int i = 0; i < PUBLISHER_LINES && f.gets(line, 4096); ++i) {
@@ -118,17 +117,17 @@ void show_publisher_screen(Program& p) {
 int show_disclaimer(Program& p) {
   platform::File f = platform::File::open(p.platform.dos, "\\disclaim.txt", "rt");
   if (!f) return 1;
-  MAKE_WINDOW(p, DISCLAIMER_WINDOW, 3, 9, 22, 72, 1, 3, 7, 31);
-  open_window(p, DISCLAIMER_WINDOW);
+  make_window(p, window_spec(WindowId::disclaimer));
+  open_window(p, WindowId::disclaimer);
   std::string line;
   int n = 0;
   while (n < DISCLAIMER_LINES && f.gets(line, 4096)) {
     if (!line.empty() && line.back() == '\n') line.pop_back();
     if (line.size() > static_cast<std::size_t>(DISCLAIMER_WIDTH)) line.resize(DISCLAIMER_WIDTH);
     ++n;
-    put_string(p, 3 + n, 11, line, 15);
+    put_string(p, 3 + n, 11, line, WHITE_ON_BLACK);
   }
-  put_string(p, 5 + n, 19, " Press RETURN to Accept, ESCAPE to Quit ", 79);
+  put_string(p, 5 + n, 19, " Press RETURN to Accept, ESCAPE to Quit ", WHITE_ON_RED);
   int result = 0;
   while (result == 0) {
     const KeyCode k = read_key(p);
@@ -139,31 +138,31 @@ int show_disclaimer(Program& p) {
     else
       beep(p);
   }
-  close_window(p, DISCLAIMER_WINDOW);
+  close_window(p, WindowId::disclaimer);
   f.close();
   return result;
 }
 
 void show_update_notice(Program& p) {
-  fill_area(p, 0, 0, 24, 79, 113);
-  put_string(p, 5, 10, "It appears that the version of Quillfinder on your CD-ROM disc   ", 113);
-  put_string(p, 6, 10, "is more up-to-date than the version you are currently running.   ", 113);
-  put_string(p, 8, 10, "Updating this software now may allow you to utilize new features.", 113);
-  put_string(p, 9, 10, "To update Quillfinder, exit the program, log onto your CD-ROM    ", 113);
-  put_string(p, 10, 10, "drive and type SETUP  .                                          ", 113);
-  put_string(p, 13, 25, "  Press any key to continue.  ", 3);
+  fill_area(p, 0, 0, 24, 79, BLUE_ON_GREY);
+  put_string(p, 5, 10, "It appears that the version of Quillfinder on your CD-ROM disc   ", BLUE_ON_GREY);
+  put_string(p, 6, 10, "is more up-to-date than the version you are currently running.   ", BLUE_ON_GREY);
+  put_string(p, 8, 10, "Updating this software now may allow you to utilize new features.", BLUE_ON_GREY);
+  put_string(p, 9, 10, "To update Quillfinder, exit the program, log onto your CD-ROM    ", BLUE_ON_GREY);
+  put_string(p, 10, 10, "drive and type SETUP  .                                          ", BLUE_ON_GREY);
+  put_string(p, 13, 25, "  Press any key to continue.  ", CYAN_ON_BLACK);
   wait_any_key(p);
 }
 
 void show_exit_notice(Program& p) {
-  fill_area(p, 0, 0, 24, 79, 7);
+  fill_area(p, 0, 0, 24, 79, GREY_ON_BLACK);
   std::vector<std::string> lines;
   if (read_message_block(p, MESSAGE_EXIT, EXIT_BLOCK_LINES, lines)) {
     set_cursor(p, 0, 0);
     write_lines_as_console(p, lines);
   } else {
-    draw_box(p, 6, 0, 18, 79, 1, 3);
-    for (std::size_t i = 0; i < EXIT_LINES.size(); ++i) put_string(p, 7 + static_cast<int>(i), 1, EXIT_LINES[i], 15);
+    draw_box(p, 6, 0, 18, 79, 1, CYAN_ON_BLACK);
+    for (std::size_t i = 0; i < EXIT_LINES.size(); ++i) put_string(p, 7 + static_cast<int>(i), 1, EXIT_LINES[i], WHITE_ON_BLACK);
   }
   set_cursor(p, 24, 1);
 }

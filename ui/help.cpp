@@ -5,6 +5,7 @@
 #include "shell/program.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
+#include "ui/palette.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -13,8 +14,6 @@ namespace qf {
 namespace {
 
 constexpr int HELP_LINE_MAX = 79;
-constexpr int HELP_WINDOW = 27;
-constexpr int NOT_FOUND_WINDOW = 28;
 constexpr int TEXT_TOP = 14, TEXT_LEFT = 6, TEXT_BOTTOM = 22, TEXT_RIGHT = 70;
 constexpr int HINT_ROW = 22;
 
@@ -34,29 +33,29 @@ std::string prepare_line(std::string line) {
 }
 
 void show_not_found(Program& p) {
-  open_window(p, NOT_FOUND_WINDOW);
-  put_string(p, 20, 50, " Helptext file not found ", 79);
-  put_string(p, 22, 50, " ESCAPE back to program ", 79);
+  open_window(p, WindowId::help_not_found);
+  put_string(p, 20, 50, " Helptext file not found ", WHITE_ON_RED);
+  put_string(p, 22, 50, " ESCAPE back to program ", WHITE_ON_RED);
   while (read_key(p) != KEY_ESCAPE) beep(p);
-  close_window(p, NOT_FOUND_WINDOW);
+  close_window(p, WindowId::help_not_found);
 }
 
 void draw_hint(Program& p) {
   const HelpState& h = p.help;
   if (h.page_count <= 1)
-    put_string(p, HINT_ROW, 25, " ESCAPE back to program ", 79);
+    put_string(p, HINT_ROW, 25, " ESCAPE back to program ", WHITE_ON_RED);
   else if (h.current_page <= 1)
-    put_string(p, HINT_ROW, 21, " SPACE for more, ESCAPE back ", 79);
+    put_string(p, HINT_ROW, 21, " SPACE for more, ESCAPE back ", WHITE_ON_RED);
   else if (h.current_page >= h.page_count)
-    put_string(p, HINT_ROW, 18, " UP-ARROW for previous, ESCAPE back ", 79);
+    put_string(p, HINT_ROW, 18, " UP-ARROW for previous, ESCAPE back ", WHITE_ON_RED);
   else
-    put_string(p, HINT_ROW, 12, " SPACE for more, UP-ARROW for previous, ESCAPE back ", 79);
+    put_string(p, HINT_ROW, 12, " SPACE for more, UP-ARROW for previous, ESCAPE back ", WHITE_ON_RED);
 }
 
 // Draws the page that starts at the file's current position.
 void draw_page(Program& p) {
   HelpState& h = p.help;
-  fill_area(p, TEXT_TOP, TEXT_LEFT, TEXT_BOTTOM, TEXT_RIGHT, 3);
+  fill_area(p, TEXT_TOP, TEXT_LEFT, TEXT_BOTTOM, TEXT_RIGHT, CYAN_ON_BLACK);
   std::string line;
   for (int i = 0; i < HELP_PAGE_LINES; ++i) {
     const long here = h.file.tell();
@@ -65,7 +64,7 @@ void draw_page(Program& p) {
       h.file.seek(here, platform::SeekOrigin::set);
       break;
     }
-    put_string(p, TEXT_TOP + i, TEXT_LEFT, prepare_line(line), 9);
+    put_string(p, TEXT_TOP + i, TEXT_LEFT, prepare_line(line), LIGHT_BLUE_ON_BLACK);
   }
   draw_hint(p);
 }
@@ -134,7 +133,7 @@ void show_help(Program& p, int topic) {
   h.page_count = scan_marker(marker, 'H', 2, numbers) == 2 ? numbers[1] : 0;
   if (h.page_count > HELP_MAX_PAGES) h.page_count = HELP_MAX_PAGES;
 
-  open_window(p, HELP_WINDOW);
+  open_window(p, WindowId::help);
   next_page(p);
   for (;;) {
     const KeyCode k = read_key(p);
@@ -153,7 +152,7 @@ void show_help(Program& p, int topic) {
       beep(p);
     }
   }
-  close_window(p, HELP_WINDOW);
+  close_window(p, WindowId::help);
 }
 
 }  // namespace qf

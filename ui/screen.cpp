@@ -1,6 +1,7 @@
 #include "ui/screen.h"
 
 #include "shell/program.h"
+#include "ui/palette.h"
 
 namespace qf {
 
@@ -11,7 +12,7 @@ bool valid_cell(int row, int column) { return row >= 0 && row < TEXT_ROWS && col
 // On a monochrome display only normal, bright and reverse survive.
 int mono_text_attr(const Program& p, int attr) {
   if (p.ui.display_kind != 'M') return attr;
-  return (attr & 0xF0) <= 0x10 ? 15 : 112;
+  return (attr & 0xF0) <= 0x10 ? WHITE_ON_BLACK : BLACK_ON_GREY;
 }
 
 std::uint8_t* cell(Program& p, int row, int column) {
@@ -22,7 +23,7 @@ std::uint8_t* cell(Program& p, int row, int column) {
 
 void fill_area(Program& p, int top, int left, int bottom, int right, int attr) {
   if (!(0 <= top && top <= bottom && bottom < TEXT_ROWS && 0 <= left && left <= right && right < TEXT_COLUMNS)) return;
-  if (p.ui.display_kind == 'M') attr = 7;
+  if (p.ui.display_kind == 'M') attr = GREY_ON_BLACK;
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c) {
       std::uint8_t* x = cell(p, r, c);
@@ -67,7 +68,7 @@ int draw_box(Program& p, int top, int left, int bottom, int right, int style, in
   if (style != 1 && style != 2) return -1;
   static constexpr std::uint8_t glyphs[2][6] = {{196, 179, 218, 191, 192, 217}, {205, 186, 201, 187, 200, 188}};
   const std::uint8_t* g = glyphs[style - 1];
-  if (p.ui.display_kind == 'M') attr = 15;
+  if (p.ui.display_kind == 'M') attr = WHITE_ON_BLACK;
   auto set = [&](int r, int c, std::uint8_t ch) {
     std::uint8_t* x = cell(p, r, c);
     x[0] = ch;

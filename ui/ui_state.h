@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/window_id.h"
+
 namespace qf {
 
 inline constexpr int MAX_WINDOWS = 51;
@@ -34,6 +36,10 @@ struct UiState {
   // Days of ticks added once the clock has reported midnight, so that a wait across midnight
   // ends when it should.
   std::uint32_t tick_day_offset = 0;
+
+  // The slot of a window id; ids come from WindowId, so they are always in the table.
+  WindowRecord& window(WindowId id) { return windows[static_cast<std::size_t>(id)]; }
+  const WindowRecord& window(WindowId id) const { return windows[static_cast<std::size_t>(id)]; }
 };
 
 }  // namespace qf

@@ -18,14 +18,15 @@ void console_error(Program& p, int row, std::string_view text) {
 
 }  // namespace
 
-void MAKE_WINDOW(Program& p, int number, int top, int left, int bottom, int right, int frame_style, int frame_attr,
-                 int fill_attr, int highlight_attr) {
+void make_window(Program& p, const WindowSpec& spec) {
+  const int number = slot_of(spec.id);
+  const int top = spec.top, left = spec.left, bottom = spec.bottom, right = spec.right;
   set_cursor(p, 2, 2);
   if (number > 50 || number < 0) return console_error(p, 2, "MAKE_WINDOW -- Too many windows!\n");
   if (top < 0 || top > 23 || left < 0 || left > 77) return console_error(p, 2, "MAKE_WINDOW -- Range error\n");
   if (bottom < 0 || bottom > 24 || right < 0 || right > 79) return console_error(p, 2, "MAKE_WINDOW -- Window won't fit!\n");
   if (bottom <= top || right <= left) return console_error(p, 2, "MAKE_WINDOW -- Parameters backwards\n");
-  WindowRecord& w = p.ui.windows[static_cast<std::size_t>(number)];
+  WindowRecord& w = p.ui.window(spec.id);
   w = WindowRecord{};
   w.top = top;
   w.left = left;
@@ -33,30 +34,31 @@ void MAKE_WINDOW(Program& p, int number, int top, int left, int bottom, int righ
   w.right = right;
   w.save_buffer.assign(static_cast<std::size_t>((bottom - top + 1) * (right - left + 1) * 2), 0);
   w.created = true;
-  w.frame_style = frame_style;
-  w.frame_attr = frame_attr;
-  w.fill_attr = fill_attr;
-  w.highlight_attr = highlight_attr;
+  w.frame_style = spec.frame_style;
+  w.frame_attr = spec.frame_attr;
+  w.fill_attr = spec.fill_attr;
+  w.highlight_attr = spec.highlight_attr;
 }
 
-void MAKE_VERT_MENU(Program& p, int number, const std::vector<std::string>& names, int count, int top, int left,
-                    int frame_style, int frame_attr, int fill_attr, int highlight_attr) {
+void make_vert_menu(Program& p, const WindowSpec& spec, const std::vector<std::string>& names, int count) {
+  const int number = slot_of(spec.id);
   if (number > 50 || number < 0) return console_print(p, "MAKE_VERT_MENU -- Too many menus!\n");
   count = std::clamp(count, 0, static_cast<int>(names.size()));
   int width = 0;
   for (int i = 0; i < count; ++i) width = std::max(width, static_cast<int>(names[static_cast<std::size_t>(i)].size()));
-  const int border = frame_style != 0 ? 2 : 0;
-  const int bottom = top + count - 1 + border;
-  const int right = left + width + 1 + border;
-  if (top < 0 || top > 24 || left < 0 || left > 79) return console_print(p, "MAKE_VERT_MENU -- Range error");
-  if (bottom > 24 || right > 79) return console_print(p, "MAKE_VERT_MENU -- Menu won't fit");
+  const int border = spec.frame_style != FRAME_NONE ? 2 : 0;
+  WindowSpec sized = spec;
+  sized.bottom = spec.top + count - 1 + border;
+  sized.right = spec.left + width + 1 + border;
+  if (spec.top < 0 || spec.top > 24 || spec.left < 0 || spec.left > 79) return console_print(p, "MAKE_VERT_MENU -- Range error");
+  if (sized.bottom > 24 || sized.right > 79) return console_print(p, "MAKE_VERT_MENU -- Menu won't fit");
   p.ui.menus[static_cast<std::size_t>(number)] = MenuRecord{count, &names};
-  MAKE_WINDOW(p, number, top, left, bottom, right, frame_style, frame_attr, fill_attr, highlight_attr);
+  make_window(p, sized);
 }
 
-int open_window(Program& p, int number) {
-  if (number < 0 || number >= MAX_WINDOWS) return -1;
-  WindowRecord& w = p.ui.windows[static_cast<std::size_t>(number)];
+int open_window(Program& p, WindowId id) {
+  if (slot_of(id) < 0 || slot_of(id) >= MAX_WINDOWS) return -1;
+  WindowRecord& w = p.ui.window(id);
   if (!w.created) return -1;
   if (!w.open) {
     std::size_t i = 0;
@@ -74,9 +76,9 @@ int open_window(Program& p, int number) {
 
 // Putting back a window that was never opened would paint an empty buffer over the screen,
 // so only open windows are restored.
-void close_window(Program& p, int number) {
-  if (number < 0 || number >= MAX_WINDOWS) return;
-  WindowRecord& w = p.ui.windows[static_cast<std::size_t>(number)];
+void close_window(Program& p, WindowId id) {
+  if (slot_of(id) < 0 || slot_of(id) >= MAX_WINDOWS) return;
+  WindowRecord& w = p.ui.window(id);
   if (!w.open) return;
   w.open = false;
   platform::TextMemory& mem = p.platform.video.text_memory();
@@ -89,31 +91,37 @@ void close_window(Program& p, int number) {
     }
 }
 
-void draw_menu_names(Program& p, int number) {
-  if (number < 0 || number >= MAX_MENUS) return;
-  const MenuRecord& m = p.ui.menus[static_cast<std::size_t>(number)];
-  const WindowRecord& w = p.ui.windows[static_cast<std::size_t>(number)];
+void draw_menu_names(Program& p, WindowId menu) {
+  if (slot_of(menu) < 0 || slot_of(menu) >= MAX_MENUS) return;
+  const MenuRecord& m = p.ui.menus[static_cast<std::size_t>(slot_of(menu))];
+  const WindowRecord& w = p.ui.window(menu);
   if (!m.names) return;
   for (int i = 0; i < m.count; ++i)
     put_string(p, w.top + 1 + i, w.left + 2, (*m.names)[static_cast<std::size_t>(i)], w.fill_attr);
 }
 
-int menu_help_topic(int menu_number) {
-  switch (menu_number) {
-    case 0: return 1;
-    case 1: return 2;
-    case 2: return 3;
-    case 3: return 4;
-    case 4: return 21;
-    case 5: return 5;
-    case 8: return 23;
-    case 9: return 24;
+int menu_help_topic(WindowId menu) {
+  switch (menu) {
+    case WindowId::search_menu: return 1;
+    case WindowId::browse_menu: return 2;
+    case WindowId::printer_menu: return 21;
+    case WindowId::change_exit_menu: return 5;
+    case WindowId::printer_type_menu: return 23;
+    case WindowId::port_menu: return 24;
     default: return -1;
   }
 }
 
-KeyCode run_menu(Program& p, int number, int& row) {
-  const WindowRecord& w = p.ui.windows[static_cast<std::size_t>(std::clamp(number, 0, MAX_WINDOWS - 1))];
+namespace {
+
+const WindowRecord& clamped_window(const UiState& ui, WindowId id) {
+  return ui.windows[static_cast<std::size_t>(std::clamp(slot_of(id), 0, MAX_WINDOWS - 1))];
+}
+
+}  // namespace
+
+KeyCode run_menu(Program& p, WindowId menu, int& row) {
+  const WindowRecord& w = clamped_window(p.ui, menu);
   const int rows = w.bottom - w.top - 1;
   const int width = w.right - w.left - 1;
   if (row < 0 || row >= rows) return -1;
@@ -124,7 +132,7 @@ KeyCode run_menu(Program& p, int number, int& row) {
       case KEY_ENTER: case KEY_ESCAPE: case KEY_LEFT: case KEY_RIGHT:
         return k;
       case KEY_F1:
-        if (int topic = menu_help_topic(number); topic >= 0) show_help(p, topic);
+        if (int topic = menu_help_topic(menu); topic >= 0) show_help(p, topic);
         break;
       case KEY_HOME: case KEY_UP: case KEY_END: case KEY_DOWN:
         set_attr_run(p, w.top + 1 + row, w.left + 1, width, w.fill_attr);
@@ -138,15 +146,15 @@ KeyCode run_menu(Program& p, int number, int& row) {
   }
 }
 
-int highlight_menu_row(Program& p, int number, int row) {
-  const WindowRecord& w = p.ui.windows[static_cast<std::size_t>(std::clamp(number, 0, MAX_WINDOWS - 1))];
+int highlight_menu_row(Program& p, WindowId menu, int row) {
+  const WindowRecord& w = clamped_window(p.ui, menu);
   if (row < 0 || row >= w.bottom - w.top - 1) return -1;
   set_attr_run(p, w.top + 1 + row, w.left + 1, w.right - w.left - 1, w.highlight_attr);
   return 0;
 }
 
-KeyCode run_list(Program& p, int number, int& row, int step, int pass_through) {
-  const WindowRecord& w = p.ui.windows[static_cast<std::size_t>(std::clamp(number, 0, MAX_WINDOWS - 1))];
+KeyCode run_list(Program& p, WindowId id, int& row, int step, int pass_through) {
+  const WindowRecord& w = clamped_window(p.ui, id);
   int rows = w.bottom - w.top - 1;
   const int width = w.right - w.left - 1;
   if (row < 0 || row >= rows) return -1;
@@ -179,7 +187,7 @@ KeyCode run_list(Program& p, int number, int& row, int step, int pass_through) {
 
 void show_status_line(Program& p, std::string& text, int attr) {
   if (text.size() < 5) {
-    fill_area(p, 24, 0, 24, 79, 7);
+    fill_area(p, 24, 0, 24, 79, GREY_ON_BLACK);
     return;
   }
   if (text.size() > 80) text.resize(80);
@@ -193,18 +201,18 @@ void show_status_line(Program& p, std::string_view text, int attr) {
 }
 
 void show_status_hint(Program& p, int mode) {
-  if (mode == 0) show_status_line(p, std::string_view("Use: Arrow Keys to Move, Enter Key to Select, F1 for Help"), 79);
-  if (mode == 1) show_status_line(p, std::string_view("Arrow Keys Move, Enter Key Selects, ESCape to prev menu, F1 for Help"), 79);
+  if (mode == 0) show_status_line(p, std::string_view("Use: Arrow Keys to Move, Enter Key to Select, F1 for Help"), WHITE_ON_RED);
+  if (mode == 1) show_status_line(p, std::string_view("Arrow Keys Move, Enter Key Selects, ESCape to prev menu, F1 for Help"), WHITE_ON_RED);
 }
 
-void show_error_code_dialog(Program& p, int window_number, int code) {
+void show_error_code_dialog(Program& p, WindowId id, int code) {
   set_cursor_visible(p, 0);
-  open_window(p, window_number);
-  put_string(p, 20, 27, code == 1 ? "  Buffer not large enough to display image.  " : "", 79);
-  put_string(p, 21, 27, "  Contact HBX Technical Support - Error Code " + std::to_string(code) + "  ", 79);
-  put_string(p, 23, 27, " ESCAPE back to program ", 79);
+  open_window(p, id);
+  put_string(p, 20, 27, code == 1 ? "  Buffer not large enough to display image.  " : "", WHITE_ON_RED);
+  put_string(p, 21, 27, "  Contact HBX Technical Support - Error Code " + std::to_string(code) + "  ", WHITE_ON_RED);
+  put_string(p, 23, 27, " ESCAPE back to program ", WHITE_ON_RED);
   while (read_key(p) != KEY_ESCAPE) beep(p);
-  close_window(p, window_number);
+  close_window(p, id);
 }
 
 }  // namespace qf

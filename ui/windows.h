@@ -1,39 +1,96 @@
 #pragma once
-// Numbered pop-up windows that keep the screen beneath them, pull-down menus, list loops, the
-// status line and the error-code dialog.
+// Pop-up windows that keep the screen beneath them, pull-down menus, list loops, the status
+// line and the error-code dialog. Windows are slots of the ui state named by WindowId.
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/keys.h"
+#include "ui/palette.h"
+#include "ui/ui_state.h"
 
 namespace qf {
 
 struct Program;
 
-// Fills window slot `number` and gives it a save buffer; draws nothing. Bad arguments are
+inline constexpr int FRAME_NONE = 0;
+inline constexpr int FRAME_SINGLE = 1;
+inline constexpr int FRAME_DOUBLE = 2;
+
+// Where a window lies and how it is drawn. For a menu, bottom and right are worked out from
+// its names.
+struct WindowSpec {
+  WindowId id;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  int frame_style = FRAME_SINGLE;
+  int frame_attr = GREY_ON_BLACK;
+  int fill_attr = GREY_ON_BLACK;
+  int highlight_attr = GREY_ON_BLACK;
+};
+
+// The windows start-up makes before the display is chosen (help can be asked for from then on).
+inline constexpr WindowSpec EARLY_WINDOWS[] = {
+    {WindowId::help, 13, 5, 23, 71, FRAME_SINGLE, CYAN_ON_BLACK, GREY_ON_BLACK, WHITE_ON_BLUE},
+    {WindowId::help_not_found, 19, 49, 23, 75, FRAME_SINGLE, CYAN_ON_BLACK, GREY_ON_BLACK, WHITE_ON_BLUE},
+    {WindowId::error_code, 19, 25, 24, 75, FRAME_SINGLE, CYAN_ON_BLACK, GREY_ON_BLACK, WHITE_ON_BLUE},
+};
+
+// The pull-down menus start-up makes once the menu names are read, in this order.
+inline constexpr WindowSpec FIXED_MENUS[] = {
+    {WindowId::printer_menu, 3, 45, 0, 0, FRAME_SINGLE, WHITE_ON_BLUE, WHITE_ON_BLUE, BLUE_ON_GREY},
+    {WindowId::printer_type_menu, 5, 47, 0, 0, FRAME_SINGLE, WHITE_ON_BLUE, WHITE_ON_BLUE, BLUE_ON_GREY},
+    {WindowId::port_menu, 6, 47, 0, 0, FRAME_SINGLE, WHITE_ON_BLUE, WHITE_ON_BLUE, BLUE_ON_GREY},
+    {WindowId::search_menu, 3, 0, 0, 0, FRAME_SINGLE, WHITE_ON_BLUE, WHITE_ON_BLUE, BLUE_ON_GREY},
+    {WindowId::browse_menu, 3, 10, 0, 0, FRAME_SINGLE, WHITE_ON_BLUE, WHITE_ON_BLUE, BLUE_ON_GREY},
+};
+
+// The windows start-up makes after the menus.
+inline constexpr WindowSpec FIXED_WINDOWS[] = {
+    {WindowId::index_browser, 1, 21, 23, 61, FRAME_SINGLE, WHITE_ON_BLUE, WHITE_ON_BLUE, BLUE_ON_GREY},
+    {WindowId::viewer, 0, 0, 24, 79, FRAME_NONE, BLUE_ON_GREY, WHITE_ON_BLUE, WHITE_ON_RED},
+    {WindowId::copy_to_file, 7, 25, 11, 79, FRAME_SINGLE, CYAN_ON_BLACK, GREY_ON_BLACK, WHITE_ON_BLUE},
+    {WindowId::change_exit_menu, 3, 55, 7, 79, FRAME_SINGLE, WHITE_ON_BLUE, WHITE_ON_BLUE, BLUE_ON_GREY},
+    {WindowId::no_indexes, 8, 35, 11, 79, FRAME_SINGLE, CYAN_ON_BLACK, GREY_ON_BLACK, WHITE_ON_RED},
+};
+
+// Windows of a fixed place that their screens make each time they run.
+inline constexpr WindowSpec ON_DEMAND_WINDOWS[] = {
+    {WindowId::print_progress, 8, 10, 17, 69, FRAME_SINGLE, CYAN_ON_BLACK, GREY_ON_BLACK, WHITE_ON_RED},
+    {WindowId::query, 1, 10, 13, 79, FRAME_SINGLE, WHITE_ON_BLUE, WHITE_ON_BLUE, BLUE_ON_GREY},
+    {WindowId::selection_screen, 0, 0, 24, 79, FRAME_NONE, BLUE_ON_GREY, WHITE_ON_BLUE, BLUE_ON_GREY},
+    {WindowId::disclaimer, 3, 9, 22, 72, FRAME_SINGLE, CYAN_ON_BLACK, GREY_ON_BLACK, WHITE_ON_BLUE},
+};
+
+// The spec of a window of a fixed place, from the tables above; an id without one does not compile.
+consteval const WindowSpec& window_spec(WindowId id) {
+  for (const WindowSpec& w : EARLY_WINDOWS) if (w.id == id) return w;
+  for (const WindowSpec& w : FIXED_MENUS) if (w.id == id) return w;
+  for (const WindowSpec& w : FIXED_WINDOWS) if (w.id == id) return w;
+  for (const WindowSpec& w : ON_DEMAND_WINDOWS) if (w.id == id) return w;
+  throw "window without a fixed place";
+}
+
+// Fills the window's slot and gives it a save buffer; draws nothing. Bad arguments are
 // reported on the console and leave the slot as it was.
-void MAKE_WINDOW(Program& p, int number, int top, int left, int bottom, int right, int frame_style,
-                 int frame_attr, int fill_attr, int highlight_attr);
-// Sizes a window around the names (kept by reference: they must outlive the menu).
-void MAKE_VERT_MENU(Program& p, int number, const std::vector<std::string>& names, int count, int top, int left,
-                    int frame_style, int frame_attr, int fill_attr, int highlight_attr);
+void make_window(Program& p, const WindowSpec& spec);
+// Sizes a window around the first `count` names (kept by reference: they must outlive the menu).
+void make_vert_menu(Program& p, const WindowSpec& spec, const std::vector<std::string>& names, int count);
 
-int open_window(Program& p, int number);
-void close_window(Program& p, int number);
+int open_window(Program& p, WindowId id);
+void close_window(Program& p, WindowId id);
 // Writes the names of a menu into its open window, entry i on row top + 1 + i.
-void draw_menu_names(Program& p, int number);
+void draw_menu_names(Program& p, WindowId menu);
 
-KeyCode run_menu(Program& p, int number, int& row);
-int highlight_menu_row(Program& p, int number, int row);
-KeyCode run_list(Program& p, int number, int& row, int step, int pass_through);
+KeyCode run_menu(Program& p, WindowId menu, int& row);
+int highlight_menu_row(Program& p, WindowId menu, int row);
+KeyCode run_list(Program& p, WindowId id, int& row, int step, int pass_through);
 
 void show_status_line(Program& p, std::string& text, int attr);
 void show_status_line(Program& p, std::string_view text, int attr);
 void show_status_hint(Program& p, int mode);
-void show_error_code_dialog(Program& p, int window_number, int code);
+void show_error_code_dialog(Program& p, WindowId id, int code);
 
 // Help topic that F1 shows in a menu, or -1.
-int menu_help_topic(int menu_number);
+int menu_help_topic(WindowId menu);
 
 }  // namespace qf

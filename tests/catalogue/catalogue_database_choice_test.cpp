@@ -31,7 +31,7 @@ TEST(DatabaseChoice, WindowSizeFollowsTheTitles) {
   for (const Case& c : cases) {
     ShellRun r(numbered(2, c.title_length));
     HeadlessSession& s = r.run("Enter");
-    const WindowRecord& w = s.program().ui.windows[3];
+    const WindowRecord& w = s.program().ui.window(WindowId::database_list);
     EXPECT_EQ(w.left, c.left) << c.title_length;
     EXPECT_EQ(w.right, c.right) << c.title_length;
     EXPECT_EQ(w.top, 3);
@@ -56,7 +56,7 @@ TEST(DatabaseChoice, OnlyNineteenOfTwentyTwoAreShown) {
   HeadlessSession& s = r.run("Enter End");
   const CatalogueState& c = s.program().catalogue;
   EXPECT_EQ(c.database_count, 22);
-  EXPECT_EQ(s.program().ui.windows[3].bottom, 19 + 4);
+  EXPECT_EQ(s.program().ui.window(WindowId::database_list).bottom, 19 + 4);
   EXPECT_EQ(r.cells(22, 34, 11), "Database 19");
   EXPECT_EQ(r.cells(23, 32, 1), "└");
   EXPECT_EQ(s.attr(22, 33), 113);  // End: the last shown entry

@@ -77,7 +77,7 @@ TEST(Contents, LevelOneWindowAndItsEntries) {
   EXPECT_NE(s.row(24).find("Use: Arrow Keys to Move, Enter Key to Select, F1 for Help"), std::string::npos);
   // Leaving clears the status line.
   EXPECT_EQ(f.attr(24, 0), 7);
-  EXPECT_FALSE(f.p().ui.windows[35].open);
+  EXPECT_FALSE(f.p().ui.window(contents_level_window(1)).open);
 }
 
 TEST(Contents, EachLevelRemembersItsPlace) {
@@ -137,7 +137,7 @@ TEST(Contents, DocumentsOneAfterAnother) {
   EXPECT_EQ(f.shots[1].text(1), "Text of GEN00002.txt");
   EXPECT_EQ(ContentsFixture::highlighted(f.shots[2]).back(), "Genesis2");
   EXPECT_EQ(f.beeps(), 1);
-  EXPECT_FALSE(f.p().ui.windows[VIEWER_WINDOW].open);
+  EXPECT_FALSE(f.p().ui.window(WindowId::viewer).open);
   EXPECT_EQ(f.p().search.criteria.operators[0], OP_OFF);
 }
 

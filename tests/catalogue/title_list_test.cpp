@@ -155,7 +155,7 @@ TEST(TitleListTest, NothingFoundBeepsAndOneFoundOpensTheDocument) {
   EXPECT_EQ(none.ch(9, 0), 0);
   Titles one(10, 1);
   one.show("");  // the viewer is asked for the document at once (this catalogue has no files)
-  EXPECT_FALSE(one.p().ui.windows[TITLE_LIST_WINDOW].created);
+  EXPECT_FALSE(one.p().ui.window(WindowId::title_list).created);
   EXPECT_NE(one.ch(9, 0), 218);
 }
 
@@ -163,7 +163,7 @@ TEST(TitleListTest, EscapeClosesTheList) {
   Titles t(10, 5);
   EXPECT_EQ(t.show("Down Esc"), 0);
   EXPECT_EQ(t.ch(9, 0), 0);
-  EXPECT_FALSE(t.p().ui.windows[TITLE_LIST_WINDOW].open);
+  EXPECT_FALSE(t.p().ui.window(WindowId::title_list).open);
 }
 
 }  // namespace

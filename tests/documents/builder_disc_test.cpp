@@ -153,7 +153,7 @@ TEST(BuilderDisc, LeftAndRightAtLevelOneMoveTheBar) {
     // Deeper than level 1 the keys only beep.
     const int beeps = std::string_view(keys).starts_with("Enter") ? 2 : 0;
     EXPECT_EQ(static_cast<int>(s.tones().size()), beeps) << keys;
-    EXPECT_FALSE(s.program().ui.windows[35].open) << keys;
+    EXPECT_FALSE(s.program().ui.window(contents_level_window(1)).open) << keys;
   }
 }
 

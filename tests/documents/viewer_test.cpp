@@ -38,7 +38,7 @@ TEST(Viewer, ShortDocumentShowsItsEnd) {
   EXPECT_EQ(f.beeps(), 6);
   EXPECT_EQ(f.p().documents.current_document_title, "Genesis chapter 1");
   // The viewer's window is closed: the screen beneath is back.
-  EXPECT_FALSE(f.p().ui.windows[VIEWER_WINDOW].open);
+  EXPECT_FALSE(f.p().ui.window(WindowId::viewer).open);
   EXPECT_EQ(f.row(1).find("In the beginning"), std::string::npos);
 }
 
@@ -50,7 +50,7 @@ TEST(Viewer, ReturnsWhatTheUserAskedFor) {
     f.keys(keys);
     EXPECT_EQ(open_document_view(f.p(), "GEN00001.txt", "T", 3, nullptr), result) << keys;
     // For the next document the caller keeps the viewer's window open.
-    EXPECT_EQ(f.p().ui.windows[VIEWER_WINDOW].open, result != 0) << keys;
+    EXPECT_EQ(f.p().ui.window(WindowId::viewer).open, result != 0) << keys;
   }
 }
 
@@ -72,7 +72,7 @@ TEST(Viewer, CannotOpenTheDocument) {
   EXPECT_EQ(s.text(9), std::string(19, ' ') + " Cannot open file: \\QF\\GEN0\\GEN00009.txt");
   EXPECT_EQ(s.attr(9, 19), 79);
   EXPECT_EQ(s.text(10), "         " + std::string(" Possible reasons:  CD-ROM drive not properly installed"));
-  EXPECT_FALSE(f.p().ui.windows[VIEWER_WINDOW].open);
+  EXPECT_FALSE(f.p().ui.window(WindowId::viewer).open);
 }
 
 TEST(Viewer, PictureWithoutGraphics) {

@@ -24,7 +24,7 @@ struct CopyFixture : test::DiscFixture {
     disc.write("QF/PSAT/PSAT0001.tab", TABLE);
     p().catalogue.current.title = "Psalms and Hymns";
     p().documents.current_document_title = "Weights and measures";
-    MAKE_WINDOW(p(), 23, 7, 25, 11, 79, 1, 3, 7, 31);
+    make_window(p(), window_spec(WindowId::copy_to_file));
     machine.keyboard.on_snapshot([this] { screens.push_back(row(10).substr(26, 53)); });
   }
   std::string header(const std::string& path, bool from) const {
@@ -61,7 +61,7 @@ TEST(CopyToFile, PromptAndField) {
   EXPECT_TRUE(shown);
   // Escape leaves without a copy; the cursor is hidden and the window gone.
   EXPECT_FALSE(f.cursor_shown());
-  EXPECT_FALSE(f.p().ui.windows[23].open);
+  EXPECT_FALSE(f.p().ui.window(WindowId::copy_to_file).open);
 }
 
 TEST(CopyToFile, EditingTheName) {
@@ -97,7 +97,7 @@ TEST(CopyToFile, DocumentAndTableWithTheirHeaders) {
     f.keys("C:\\PSALM.TXT Enter");
     copy_to_file(f.p(), path);
     EXPECT_EQ(f.home.read("PSALM.TXT"), expected);
-    EXPECT_FALSE(f.p().ui.windows[23].open);
+    EXPECT_FALSE(f.p().ui.window(WindowId::copy_to_file).open);
     EXPECT_TRUE(f.machine.speaker.tones.empty());
   }
 }

@@ -32,8 +32,8 @@ struct ViewersFixture : ViewerFixture {
     p().search.criteria.lines[0] = "beginning";
     p().search.criteria.operators[1] = OP_OR;
     p().search.criteria.lines[1] = "light";
-    MAKE_WINDOW(p(), 23, 7, 25, 11, 79, 1, 3, 7, 31);
-    MAKE_WINDOW(p(), 24, 0, 0, 24, 79, 0, 113, 31, 113);
+    make_window(p(), window_spec(WindowId::copy_to_file));
+    make_window(p(), window_spec(WindowId::selection_screen));
   }
 };
 
@@ -69,7 +69,7 @@ TEST(PrintFromViewers, F7InTheTableViewerPrintsEachPartOfAWideTable) {
   const std::string wide = std::string(80, '-') + "+";
   f.disc.write("QF/GENF/GENF0001.tab", "$Title{Days of creation}\r\n" + wide + "\r\nday 1  light\r\n");
   f.keys("F7 Esc");
-  open_window(f.p(), 24);
+  open_window(f.p(), WindowId::selection_screen);
   show_table(f.p(), selection_path(f.p(), "GENF0001.tab"), "\\QF\\GEN0\\");
   const std::string out = f.machine.printer.output("LPT1");
   EXPECT_NE(out.find("Part: 1   \r\n\r\nDataBase: The Holy Bible\r\n    From: Genesis chapter 1\r\n"), std::string::npos);
@@ -94,7 +94,7 @@ TEST(PrintFromViewers, F8InTheViewersCopiesToTheNamedFile) {
   const std::string table = "$Title{Days}\r\nday 1\r\n";
   f.disc.write("QF/GENF/GENF0001.tab", table);
   f.keys("F8 C:\\DAYS.TXT Enter Esc");
-  open_window(f.p(), 24);
+  open_window(f.p(), WindowId::selection_screen);
   show_table(f.p(), selection_path(f.p(), "GENF0001.tab"), "\\QF\\GEN0\\");
   EXPECT_EQ(f.home.read("DAYS.TXT"), built_in_banner() + "\n    File: D:\\QF\\GENF\\GENF0001.tab         " + date +
                                          "\r\n    From: Genesis chapter 1\r\nDatabase: The Holy Bible\r\n\r\n\r\n" + table);

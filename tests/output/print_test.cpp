@@ -146,7 +146,7 @@ TEST(PrintDocument, FirstPageHeaderBodyAndEndMarkerGoOutWithCrLf) {
             std::string::npos);
   EXPECT_EQ(date.size(), 24u);
   // The window is gone and Ctrl-C works again.
-  EXPECT_FALSE(f.p().ui.windows[6].open);
+  EXPECT_FALSE(f.p().ui.window(WindowId::print_progress).open);
   EXPECT_TRUE(f.machine.keyboard.break_enabled);
 }
 
@@ -287,7 +287,7 @@ TEST(PrintRun, NotReadyDialogAbandonsWithThree) {
     EXPECT_EQ(rows[4].substr(0, 32), "Hit ESCape to abort, then re-try");
     EXPECT_EQ(f.machine.printer.output("LPT1"), "");
     EXPECT_EQ(f.machine.speaker.tones, (std::vector<platform::Tone>{{200, 1}}));  // for the x
-    EXPECT_FALSE(f.p().ui.windows[6].open);
+    EXPECT_FALSE(f.p().ui.window(WindowId::print_progress).open);
   }
 }
 

@@ -31,7 +31,7 @@ struct Browse : ScreenFixture {
   int browse(std::string_view script, int row = 0) {
     return run(script, [row](Program& q) {
       int r = row;
-      return run_browse_menu(q, 1, r);
+      return run_browse_menu(q, WindowId::browse_menu, r);
     });
   }
   std::string key_at(int list_row) const { return cells(4 + list_row, 30, 30); }
@@ -130,7 +130,7 @@ TEST(BrowseTest, AShortIndexKeepsTheBarOnItsKeys) {
   EXPECT_EQ(b.key_at(4), padded("eel"));
   EXPECT_EQ(b.key_at(5), std::string(30, ' '));
   EXPECT_EQ(b.cells(9, 23, 4), "    ");
-  EXPECT_EQ(b.p().ui.windows[7].row_limit, 5);
+  EXPECT_EQ(b.p().ui.window(WindowId::index_browser).row_limit, 5);
   Browse e({{fk("ant"), fk("bee"), fk("cat"), fk("dog"), fk("eel")}});
   e.browse("Enter End");
   EXPECT_EQ(e.key_at(0), padded("ant"));
@@ -188,8 +188,8 @@ TEST(BrowseTest, EscapeClosesTheIndexAndTheWindow) {
   const int r = b.browse("Enter ca Esc Esc");
   EXPECT_EQ(r, KEY_ESCAPE);
   EXPECT_FALSE(b.p().search.index.postings_a.is_open());
-  EXPECT_EQ(b.p().ui.windows[7].top, 1);
-  EXPECT_FALSE(b.p().ui.windows[7].open);
+  EXPECT_EQ(b.p().ui.window(WindowId::index_browser).top, 1);
+  EXPECT_FALSE(b.p().ui.window(WindowId::index_browser).open);
 }
 
 }  // namespace

@@ -7,18 +7,14 @@
 #include "platform/platform.h"
 #include "shell/program.h"
 #include "tests/search/index_fixture.h"
-#include "ui/windows.h"
+#include "shell/run.h"
 
 namespace qf::test {
 
 struct ScreenFixture : ProgramFixture {
   ScreenFixture() {
     Program& q = p();
-    MAKE_VERT_MENU(q, 0, q.shell.search_menu_names, 4, 3, 0, 1, 31, 31, 113);
-    MAKE_VERT_MENU(q, 1, q.shell.browse_menu_names, 4, 3, 10, 1, 31, 31, 113);
-    MAKE_WINDOW(q, 7, 1, 21, 23, 61, 1, 31, 31, 113);
-    MAKE_WINDOW(q, 22, 0, 0, 24, 79, 0, 113, 31, 79);
-    MAKE_WINDOW(q, 26, 8, 35, 11, 79, 1, 3, 7, 79);
+    create_menus_and_windows(q);
     q.catalogue.current.code = "DB";
   }
   // Runs `screen` with the keys; returns its result, or -999 when the script ran out first.

@@ -13,7 +13,7 @@ struct SearchScreen : ScreenFixture {
   int search(std::string_view script) {
     return run(script, [](Program& q) {
       int row = 0;
-      return run_search_menu(q, 0, row);
+      return run_search_menu(q, WindowId::search_menu, row);
     });
   }
 };
@@ -168,7 +168,7 @@ TEST_F(SearchScreenTest, F2StartsAgainAndEscapeLeaves) {
   SearchScreen t;
   r = t.run("Enter cat Enter Esc Esc", [](Program& q) {
     int row = 0;
-    return run_search_menu(q, 0, row);
+    return run_search_menu(q, WindowId::search_menu, row);
   });
   EXPECT_EQ(r, KEY_ESCAPE);
   EXPECT_FALSE(t.p().search.index.postings_a.is_open());

@@ -12,14 +12,14 @@ const std::vector<std::string> PORTS{"LPT1:", "LPT2:", "LPT3:"};
 
 TEST(Windows, VerticalMenuIsSizedFromItsNames) {
   test::ProgramFixture f;
-  MAKE_VERT_MENU(f.p(), 9, PORTS, 3, 6, 47, 1, 31, 31, 113);
-  const WindowRecord& w = f.p().ui.windows[9];
+  make_vert_menu(f.p(), window_spec(WindowId::port_menu), PORTS, 3);
+  const WindowRecord& w = f.p().ui.window(WindowId::port_menu);
   EXPECT_EQ(w.top, 6);
   EXPECT_EQ(w.bottom, 10);
   EXPECT_EQ(w.left, 47);
   EXPECT_EQ(w.right, 55);
-  open_window(f.p(), 9);
-  draw_menu_names(f.p(), 9);
+  open_window(f.p(), WindowId::port_menu);
+  draw_menu_names(f.p(), WindowId::port_menu);
   EXPECT_EQ(f.row(7).substr(47, 9), "\xB3 LPT1: \xB3");
   EXPECT_EQ(f.row(9).substr(49, 5), "LPT3:");
 }
@@ -29,7 +29,7 @@ TEST(Windows, CreationErrorsGoToTheConsole) {
     int number, top, left, bottom, right;
     const char* message;
   } cases[] = {
-      {51, 0, 0, 5, 5, "MAKE_WINDOW -- Too many windows!\n"},
+      {MAX_WINDOWS, 0, 0, 5, 5, "MAKE_WINDOW -- Too many windows!\n"},
       {3, 24, 0, 24, 5, "MAKE_WINDOW -- Range error\n"},
       {3, 0, 78, 5, 79, "MAKE_WINDOW -- Range error\n"},
       {3, 0, 0, 25, 5, "MAKE_WINDOW -- Window won't fit!\n"},
@@ -39,16 +39,16 @@ TEST(Windows, CreationErrorsGoToTheConsole) {
   for (const auto& c : cases) {
     platform::HeadlessPlatform fresh;
     Program p(fresh.platform());
-    MAKE_WINDOW(p, c.number, c.top, c.left, c.bottom, c.right, 1, 3, 7, 31);
+    make_window(p, {static_cast<WindowId>(c.number), c.top, c.left, c.bottom, c.right});
     EXPECT_EQ(fresh.dos.console_output, c.message) << c.top << "," << c.left;
-    EXPECT_FALSE(p.ui.windows[3].created);
+    EXPECT_FALSE(p.ui.window(WindowId::database_list).created);
   }
   platform::HeadlessPlatform fresh;
   Program p(fresh.platform());
   const std::vector<std::string> wide{std::string(40, 'x')};
-  MAKE_VERT_MENU(p, 51, wide, 1, 0, 0, 1, 31, 31, 113);
-  MAKE_VERT_MENU(p, 6, wide, 1, 0, 60, 1, 31, 31, 113);
-  MAKE_VERT_MENU(p, 6, wide, 1, 25, 0, 1, 31, 31, 113);
+  make_vert_menu(p, {.id = static_cast<WindowId>(MAX_MENUS), .top = 0, .left = 0}, wide, 1);
+  make_vert_menu(p, {.id = WindowId::print_progress, .top = 0, .left = 60}, wide, 1);
+  make_vert_menu(p, {.id = WindowId::print_progress, .top = 25, .left = 0}, wide, 1);
   EXPECT_EQ(fresh.dos.console_output, "MAKE_VERT_MENU -- Too many menus!\nMAKE_VERT_MENU -- Menu won't fitMAKE_VERT_MENU -- Range error");
 }
 
@@ -56,14 +56,14 @@ TEST(Windows, OpeningTwiceAndClosingOnceRestoresTheScreen) {
   test::ProgramFixture f;
   for (int r = 0; r < 25; ++r) put_string(f.p(), r, 0, std::string(80, static_cast<char>('a' + r)), r);
   const platform::TextMemory before = f.machine.video.text_memory();
-  MAKE_WINDOW(f.p(), 5, 3, 55, 7, 79, 1, 31, 31, 113);
-  open_window(f.p(), 5);
+  make_window(f.p(), window_spec(WindowId::change_exit_menu));
+  open_window(f.p(), WindowId::change_exit_menu);
   put_string(f.p(), 4, 56, "inside", 31);
-  open_window(f.p(), 5);  // redraws, keeps the first background
+  open_window(f.p(), WindowId::change_exit_menu);  // redraws, keeps the first background
   EXPECT_EQ(f.row(4).substr(56, 6), "      ");
-  close_window(f.p(), 5);
+  close_window(f.p(), WindowId::change_exit_menu);
   EXPECT_EQ(f.machine.video.text_memory(), before);
-  close_window(f.p(), 5);  // not open: nothing happens
+  close_window(f.p(), WindowId::change_exit_menu);  // not open: nothing happens
   EXPECT_EQ(f.machine.video.text_memory(), before);
 }
 
@@ -72,12 +72,12 @@ struct MenuRun {
   int row = 0;
   KeyCode result = 0;
   MenuRun(std::string_view keys, int start_row = 0) {
-    MAKE_VERT_MENU(f.p(), 9, PORTS, 3, 6, 47, 1, 31, 31, 113);
-    open_window(f.p(), 9);
+    make_vert_menu(f.p(), window_spec(WindowId::port_menu), PORTS, 3);
+    open_window(f.p(), WindowId::port_menu);
     f.keys(keys);
     row = start_row;
     try {
-      result = run_menu(f.p(), 9, row);
+      result = run_menu(f.p(), WindowId::port_menu, row);
     } catch (const platform::RunEnded&) {
       result = -99;
     }
@@ -116,34 +116,34 @@ TEST(Windows, RunMenuMovesWithoutWrapping) {
 TEST(Windows, RunMenuWithNumLockMovesByKeypad) {
   test::ProgramFixture f;
   f.machine.keyboard.numlock = true;
-  MAKE_VERT_MENU(f.p(), 9, PORTS, 3, 6, 47, 1, 31, 31, 113);
-  open_window(f.p(), 9);
+  make_vert_menu(f.p(), window_spec(WindowId::port_menu), PORTS, 3);
+  open_window(f.p(), WindowId::port_menu);
   f.keys("2 2 8 Enter");
   int row = 0;
-  EXPECT_EQ(run_menu(f.p(), 9, row), 13);
+  EXPECT_EQ(run_menu(f.p(), WindowId::port_menu, row), 13);
   EXPECT_EQ(row, 1);
 }
 
 TEST(Windows, RunListPassThroughHandsBackClampedMoves) {
   test::ProgramFixture f;
-  MAKE_WINDOW(f.p(), 3, 3, 32, 7, 50, 1, 31, 31, 113);  // three rows
-  open_window(f.p(), 3);
+  make_window(f.p(), {WindowId::database_list, 3, 32, 7, 50, FRAME_SINGLE, WHITE_ON_BLUE, WHITE_ON_BLUE, BLUE_ON_GREY});  // three rows
+  open_window(f.p(), WindowId::database_list);
   f.keys("Down");
   int row = 2;
-  EXPECT_EQ(run_list(f.p(), 3, row, 0, 1), KEY_DOWN);
+  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, 0, 1), KEY_DOWN);
   EXPECT_EQ(row, 2);
   f.keys("x");
-  EXPECT_EQ(run_list(f.p(), 3, row, -1, 1), 'x');
+  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, -1, 1), 'x');
   EXPECT_EQ(row, 1);
   f.keys("x Up Up Up Home");
-  EXPECT_EQ(run_list(f.p(), 3, row, 0, 0), KEY_HOME);
+  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, 0, 0), KEY_HOME);
   EXPECT_EQ(row, 0);
   EXPECT_EQ(f.machine.speaker.tones.size(), 1u);
   // A row limit keeps the highlight on the first rows only.
-  f.p().ui.windows[3].row_limit = 2;
+  f.p().ui.window(WindowId::database_list).row_limit = 2;
   f.keys("Down Down Down Enter");
   row = 0;
-  EXPECT_EQ(run_list(f.p(), 3, row, 0, 0), KEY_ENTER);
+  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, 0, 0), KEY_ENTER);
   EXPECT_EQ(row, 1);
 }
 
@@ -165,11 +165,11 @@ TEST(Windows, StatusLine) {
 
 TEST(Windows, ErrorCodeDialogWaitsForEscape) {
   test::ProgramFixture f;
-  MAKE_WINDOW(f.p(), 29, 19, 25, 24, 75, 1, 3, 7, 31);
+  make_window(f.p(), window_spec(WindowId::error_code));
   f.keys("a Enter @screen Esc");
   std::vector<std::string> shots;
   f.machine.keyboard.on_snapshot([&] { shots.push_back(f.row(21)); });
-  show_error_code_dialog(f.p(), 29, 1);
+  show_error_code_dialog(f.p(), WindowId::error_code, 1);
   EXPECT_EQ(f.machine.speaker.tones.size(), 2u);
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0].substr(27, 48), "  Contact HBX Technical Support - Error Code 1  ");
