@@ -7,6 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 what=${1:-demo}
+# QF_JOBS limits the build and test parallelism (default: every core).
+jobs=${QF_JOBS:-$(nproc)}
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
           libsqlite3-dev tmux bible-kjv dict-devil locales time)
@@ -24,7 +26,7 @@ fi
 build() {  # build DIR [cmake options...]
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir"
+  cmake --build "$dir" --parallel "$jobs"
 }
 
 case $what in
@@ -34,10 +36,10 @@ case $what in
     ;;
   test)
     build build/release
-    ctest --test-dir build/release --output-on-failure -j "$(nproc)"
+    ctest --test-dir build/release --output-on-failure -j "$jobs"
     build build/asan -DQF_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-      ctest --test-dir build/asan --output-on-failure -j "$(nproc)"
+      ctest --test-dir build/asan --output-on-failure -j "$jobs"
     ;;
   bench)
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
