@@ -54,6 +54,17 @@ std::u32string_view cp437_codepoints() {
   return std::u32string_view(POINTS, 256);
 }
 
+char cp437_to_ascii(std::uint8_t ch) {
+  // Accented letters lose their accents; frames become + - |; shades and blocks #.
+  static constexpr char ASCII[] =
+      " ***********oo**><|!PS_|^v><L-^v !\"#$%&'()*+,-./0123456789:;<=>?"
+      "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~^"
+      "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--?\?!<>###|++++++|+++++"
+      "++++-++++++++-+++++++++++++#####aBGpSsutFOOd8fen=+><()/~o..vn2# ";
+  static_assert(sizeof ASCII == 257);
+  return ASCII[ch];
+}
+
 int utf32_to_cp437(char32_t c) {
   const std::u32string_view all = cp437_codepoints();
   for (std::size_t i = 1; i < all.size(); ++i)

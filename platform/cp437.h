@@ -9,6 +9,8 @@ namespace qf::platform {
 std::string_view cp437_to_utf8(std::uint8_t ch);
 // The Unicode character of a code, for the 256 codes.
 std::u32string_view cp437_codepoints();
+// The nearest plain ASCII character of a code, for a character set without the glyph.
+char cp437_to_ascii(std::uint8_t ch);
 // The code that shows a Unicode character, or -1.
 int utf32_to_cp437(char32_t c);
 

@@ -27,12 +27,15 @@ struct Platform {
   DisplayAdapter& adapter;
 };
 
-// Thrown by a keyboard when the run must end at once: the headless script is used up, or the
-// user pressed Ctrl-C (Ctrl-Break) on the host. It unwinds the whole run, destructors included;
-// the program's own logic never throws.
+// Thrown by a keyboard when the run must end at once: the headless script is used up, the
+// user pressed Ctrl-C (Ctrl-Break) on the host or the terminal went away, or the screen is to be
+// taken over with no terminal to take. It unwinds the whole run, destructors included; the
+// program's own logic never throws.
 struct RunEnded : std::runtime_error {
-  enum class Why { script_used_up, interrupted };
-  explicit RunEnded(Why w) : std::runtime_error(w == Why::interrupted ? "interrupted" : "script used up"), why(w) {}
+  enum class Why { script_used_up, interrupted, no_terminal };
+  explicit RunEnded(Why w)
+      : std::runtime_error(w == Why::interrupted ? "interrupted" : w == Why::no_terminal ? "no terminal" : "script used up"),
+        why(w) {}
   Why why;
 };
 

@@ -18,7 +18,9 @@ bool parse_host_options(const std::vector<std::string>& argv, HostOptions& out, 
       return true;
     };
     std::string v;
-    if (a == "--headless") out.headless = true;
+    if (a == "--help") out.help = true;
+    else if (a == "--version") out.version = true;
+    else if (a == "--headless") out.headless = true;
     else if (a == "--attrs") out.attrs = true;
     else if (a == "--beeps") out.beeps = true;
     else if (a == "--no-cd-extension") out.no_cd_extension = true;
@@ -38,6 +40,38 @@ bool parse_host_options(const std::vector<std::string>& argv, HostOptions& out, 
     return false;
   }
   return true;
+}
+
+std::string host_usage_text() {
+  return "Usage: qf [--disc FOLDER]... [--home FOLDER] [--no-cd-extension] [--printer DEVICE=TARGET]...\n"
+         "          [-dX] [-vCARD] [-?]\n"
+         "       qf --headless --keys \"KEYS\" [--attrs] [--beeps] [other options]\n"
+         "Reads and searches the reference databases of a disc in an 80 x 25 terminal.\n"
+         "\n"
+         "Options of the host:\n"
+         "  --disc FOLDER       a folder holding a disc's files: the first is drive D:, the next E:,\n"
+         "                      and so on (without --disc: the demo disc)\n"
+         "  --home FOLDER       drive C:, where the program starts and keeps PRINTER.CFG\n"
+         "                      (default: $XDG_CONFIG_HOME/quillfinder, else ~/.config/quillfinder)\n"
+         "  --no-cd-extension   run as if the CD-ROM extension were not installed\n"
+         "  --printer DEVICE=TARGET\n"
+         "                      where LPT1, LPT2, LPT3 or PRN print: FILE (each printout appended),\n"
+         "                      '|COMMAND' (each printout piped to a shell command) or pdf:FILE\n"
+         "                      (the printouts as a PDF)\n"
+         "  --headless          run without a terminal, on the key script of --keys\n"
+         "  --keys \"KEYS\"       the headless key script (key names or text, separated by blanks)\n"
+         "  --attrs             with --headless: print each cell's attribute after the screen\n"
+         "  --beeps             with --headless: print the tones sounded\n"
+         "  --help              show this text and exit\n"
+         "  --version           show the version and exit\n"
+         "\n"
+         "Options of the program:\n"
+         "  -dX                 the drive that holds the disc (e.g. -dE)\n"
+         "  -vCARD              the display card for figures (-vall lists the cards); -vtextonly for\n"
+         "                      text only, -vmono for a black and white display, -vmem=N\n"
+         "  -?                  the program's own usage message\n"
+         "\n"
+         "See qf(1).\n";
 }
 
 }  // namespace qf

@@ -6,6 +6,8 @@
 namespace qf {
 
 struct HostOptions {
+  bool help = false;            // --help
+  bool version = false;         // --version
   bool headless = false;
   std::string keys;             // --keys: the headless key script
   bool attrs = false;           // --attrs: print the attributes after the screen
@@ -22,5 +24,8 @@ struct HostOptions {
 // Takes the host's options out of argv (after the program name). Returns false with a message
 // for an unknown or incomplete host option.
 bool parse_host_options(const std::vector<std::string>& argv, HostOptions& out, std::string& error);
+
+// What `qf --help` prints: the host's options, then the program's own.
+std::string host_usage_text();
 
 }  // namespace qf

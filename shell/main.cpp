@@ -54,6 +54,14 @@ int main(int argc, char** argv) {
     qf::platform::host_write_stderr("qf: " + error + "\n");
     return 2;
   }
+  if (options.help) {
+    qf::platform::host_write_stdout(qf::host_usage_text());
+    return 0;
+  }
+  if (options.version) {
+    qf::platform::host_write_stdout("qf " QF_VERSION "\n");
+    return 0;
+  }
   const std::vector<std::filesystem::path> discs = disc_folders(options);
   if (discs.empty()) {
     qf::platform::host_write_stderr("qf: no demo disc beside the program or in its install; give --disc FOLDER\n");
@@ -105,8 +113,12 @@ int main(int argc, char** argv) {
     qf::platform::HostPlatform host(setup);
     try {
       code = qf::run_program(host.platform(), options.program_args);
-    } catch (const qf::platform::RunEnded&) {
+    } catch (const qf::platform::RunEnded& e) {
       code = 130;
+      if (e.why == qf::platform::RunEnded::Why::no_terminal) {
+        qf::platform::host_write_stderr("qf: needs a terminal (standard input is not one); --headless runs without one\n");
+        code = 2;
+      }
     }
   }
   return code;

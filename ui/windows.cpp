@@ -153,7 +153,7 @@ int highlight_menu_row(Program& p, WindowId menu, int row) {
   return 0;
 }
 
-KeyCode run_list(Program& p, WindowId id, int& row, int step, int pass_through) {
+KeyCode run_list(Program& p, WindowId id, int& row, int step, int pass_through, bool keypad_as_cursor) {
   const WindowRecord& w = clamped_window(p.ui, id);
   int rows = w.bottom - w.top - 1;
   const int width = w.right - w.left - 1;
@@ -166,7 +166,7 @@ KeyCode run_list(Program& p, WindowId id, int& row, int step, int pass_through) 
   for (;;) {
     set_attr_run(p, w.top + 1 + row, w.left + 1, width, w.highlight_attr);
     KeyCode k = read_key(p);
-    if (!p.shell.query_started && numlock_on(p)) k = keypad_to_cursor(k);
+    if (keypad_as_cursor && numlock_on(p)) k = keypad_to_cursor(k);
     switch (k) {
       case KEY_ENTER: case KEY_ESCAPE: case KEY_DELETE: case KEY_F1: case KEY_HOME: case KEY_PGUP:
       case KEY_LEFT: case KEY_RIGHT: case KEY_END: case KEY_PGDN:

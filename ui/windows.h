@@ -83,7 +83,8 @@ void draw_menu_names(Program& p, WindowId menu);
 
 KeyCode run_menu(Program& p, WindowId menu, int& row);
 int highlight_menu_row(Program& p, WindowId menu, int row);
-KeyCode run_list(Program& p, WindowId id, int& row, int step, int pass_through);
+// `keypad_as_cursor`: keypad digits read while Num Lock is on move the bar.
+KeyCode run_list(Program& p, WindowId id, int& row, int step, int pass_through, bool keypad_as_cursor = true);
 
 void show_status_line(Program& p, std::string& text, int attr);
 void show_status_line(Program& p, std::string_view text, int attr);

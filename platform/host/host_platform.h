@@ -37,6 +37,8 @@ class HostPlatform {
   std::unique_ptr<Parts> parts_;
 };
 
+// True when standard input is a terminal that the program can run in.
+bool host_has_terminal();
 // The host's environment, its standard output and the per-user folders.
 std::map<std::string, std::string> host_environment();
 void host_write_stdout(std::string_view text);

@@ -1,9 +1,15 @@
 #include "platform/host/host_terminal.h"
 
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <langinfo.h>
+#include <poll.h>
 #include <string>
+#include <unistd.h>
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -11,6 +17,7 @@
 #include <ncursesw/curses.h>
 
 #include "platform/cp437.h"
+#include "platform/host/host_platform.h"
 #include "platform/platform.h"
 
 namespace qf::platform {
@@ -30,8 +37,6 @@ void install_signal_handlers() {
 // PC colour numbers (blue = 1, red = 4) to terminal colour numbers (red = 1, blue = 4).
 int pc_to_curses(int c) { return (c & 8) | ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2); }
 
-int pair_for(int attr) { return 1 + (attr & 0x0F) + ((attr >> 4) & 7) * 16; }
-
 std::uint8_t scan_for_letter(char c) {
   static constexpr std::uint8_t scans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                              49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
@@ -44,7 +49,11 @@ HostTerminal::~HostTerminal() { stop(); }
 
 void HostTerminal::start() {
   if (started_) return;
+  // Without a terminal on standard input there is no keyboard to read: ncurses would see end of
+  // input at once, for ever.
+  if (!host_has_terminal()) throw RunEnded(RunEnded::Why::no_terminal);
   std::setlocale(LC_ALL, "");
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   install_signal_handlers();
   initscr();
   raw();
@@ -52,17 +61,17 @@ void HostTerminal::start() {
   keypad(stdscr, TRUE);
   set_escdelay(25);
   nonl();
+  colours_ = 0;
   if (has_colors()) {
     start_color();
     colours_ = COLORS >= 16 ? 16 : 8;
-    for (int bg = 0; bg < 8; ++bg)
-      for (int fg = 0; fg < 16; ++fg) {
-        const int cfg = colours_ == 16 ? pc_to_curses(fg) : pc_to_curses(fg & 7);
-        init_pair(static_cast<short>(1 + fg + bg * 16), static_cast<short>(cfg), static_cast<short>(pc_to_curses(bg)));
-      }
   }
+  pairs_.fill(0);
+  next_pair_ = 1;
+  choose_glyphs();
   started_ = true;
   shown_valid_ = false;
+  shown_cursor_mode_ = -1;
   draw();
 }
 
@@ -70,12 +79,21 @@ void HostTerminal::stop() {
   if (!started_) return;
   endwin();
   started_ = false;
-  // Leave the last screen in the terminal, as the text display kept it.
+  // Leave the last screen in the terminal, as the text display kept it, in the characters the
+  // locale has.
   std::string out;
   int last = TEXT_ROWS - 1;
   auto row_text = [&](int r) {
     std::string line;
-    for (int c = 0; c < TEXT_COLUMNS; ++c) line += cp437_to_utf8(video_.char_at(r, c));
+    for (int c = 0; c < TEXT_COLUMNS; ++c) {
+      const std::uint8_t ch = video_.char_at(r, c);
+      const Glyph& g = glyphs_[ch];
+      char bytes[MB_LEN_MAX];
+      std::mbstate_t st{};
+      const std::size_t n = g.line_art ? static_cast<std::size_t>(-1) : std::wcrtomb(bytes, g.wide, &st);
+      if (n == static_cast<std::size_t>(-1)) line.push_back(cp437_to_ascii(ch));
+      else line.append(bytes, n);
+    }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
   };
@@ -87,16 +105,167 @@ void HostTerminal::stop() {
 
 bool HostTerminal::too_small() const { return LINES < TEXT_ROWS || COLS < TEXT_COLUMNS; }
 
+// Each code page 437 character as the locale can show it; where it cannot, the terminal's own
+// line-drawing character, or else the nearest ASCII character.
+void HostTerminal::choose_glyphs() {
+  // The line-drawing characters by their names in the terminal's alternate character set.
+  auto line_art_name = [](int c) -> char {
+    switch (c) {
+      case 179: case 186: return 'x';
+      case 196: case 205: return 'q';
+      case 218: case 201: case 213: case 214: return 'l';
+      case 191: case 187: case 183: case 184: return 'k';
+      case 192: case 200: case 211: case 212: return 'm';
+      case 217: case 188: case 189: case 190: return 'j';
+      case 195: case 204: case 198: case 199: return 't';
+      case 180: case 185: case 181: case 182: return 'u';
+      case 193: case 202: case 207: case 208: return 'v';
+      case 194: case 203: case 209: case 210: return 'w';
+      case 197: case 206: case 215: case 216: return 'n';
+      case 176: case 177: case 178: return 'a';
+      case 219: case 220: case 221: case 222: case 223: return '0';
+      case 7: case 249: case 250: case 254: return '~';
+      case 4: return '`';
+      case 248: return 'f';
+      case 241: return 'g';
+      case 243: return 'y';
+      case 242: return 'z';
+      case 227: return '{';
+      case 156: return '}';
+      case 16: case 26: return '+';
+      case 17: case 27: return ',';
+      case 24: case 30: return '-';
+      case 25: case 31: return '.';
+      default: return 0;
+    }
+  };
+  const char* acsc = tigetstr(const_cast<char*>("acsc"));
+  const std::string_view pairs = acsc && acsc != reinterpret_cast<char*>(-1) ? std::string_view(acsc) : std::string_view();
+  auto terminal_has = [&](char name) {
+    for (std::size_t i = 0; i + 1 < pairs.size(); i += 2)
+      if (pairs[i] == name) return true;
+    return false;
+  };
+  const std::u32string_view points = cp437_codepoints();
+  for (int c = 0; c < 256; ++c) {
+    Glyph g;
+    const auto u = static_cast<wchar_t>(points[static_cast<std::size_t>(c)]);
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t st{};
+    if (std::wcrtomb(bytes, u, &st) != static_cast<std::size_t>(-1) && wcwidth(u) == 1) {
+      g.wide = u;
+    } else if (const char name = line_art_name(c); name && terminal_has(name)) {
+      g.line_art = NCURSES_ACS(name);
+    } else {
+      g.wide = static_cast<wchar_t>(cp437_to_ascii(static_cast<std::uint8_t>(c)));
+    }
+    glyphs_[static_cast<std::size_t>(c)] = g;
+  }
+}
+
+short HostTerminal::colour_pair(int fg, int bg) {
+  short& pair = pairs_[static_cast<std::size_t>(fg + bg * 16)];
+  if (pair == 0 && next_pair_ < COLOR_PAIRS && next_pair_ < SHRT_MAX) {
+    init_pair(next_pair_, static_cast<short>(fg), static_cast<short>(bg));
+    pair = next_pair_++;
+  }
+  return pair;
+}
+
+// The 16 PC colours on what the terminal has: 16 or more colours one for one; 8 colours with
+// bright foregrounds as bold (the light grey background is the terminal's white); no colours
+// with bold for bright foregrounds and reverse video for light backgrounds.
+void HostTerminal::draw_cell(int row, int column, std::uint8_t ch, std::uint8_t attr) {
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 7;
+  // Text in its own background colour cannot be seen on a PC screen either.
+  const bool blank = fg == bg;
+  attr_t a = (attr & 0x80) ? A_BLINK : A_NORMAL;
+  short pair = 0;
+  if (colours_ == 0) {
+    if (fg & 8) a |= A_BOLD;
+    if (bg > 1) a |= A_REVERSE;
+  } else {
+    const int cbg = pc_to_curses(bg);
+    int cfg = pc_to_curses(colours_ == 16 ? fg : fg & 7);
+    if (colours_ == 8 && (fg & 8)) a |= A_BOLD;
+    const bool light_bg = bg == 2 || bg == 3 || bg == 6 || bg == 7;
+    if (cfg == cbg) cfg = light_bg ? COLOR_BLACK : COLOR_WHITE;
+    pair = colour_pair(cfg, cbg);
+  }
+  const Glyph& g = glyphs_[blank ? ' ' : ch];
+  if (g.line_art) {
+    mvaddch(row, column, static_cast<chtype>(g.line_art) | a | static_cast<chtype>(COLOR_PAIR(pair)));
+    return;
+  }
+  wchar_t wide[2] = {g.wide, 0};
+  cchar_t cc;
+  setcchar(&cc, wide, a, pair, nullptr);
+  mvadd_wch(row, column, &cc);
+}
+
+std::vector<std::string> wrap_words(std::string_view text, int width) {
+  std::vector<std::string> lines;
+  if (width <= 0) return lines;
+  const auto w = static_cast<std::size_t>(width);
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(at, end - at);
+    at = end;
+    while (!word.empty()) {
+      const std::size_t need = line.empty() ? word.size() : line.size() + 1 + word.size();
+      if (need <= w) {
+        if (!line.empty()) line.push_back(' ');
+        line.append(word);
+        word = {};
+      } else if (line.empty()) {
+        // A word longer than the line is broken where the line ends.
+        line.append(word.substr(0, w));
+        word.remove_prefix(w);
+        lines.push_back(std::move(line));
+        line.clear();
+      } else {
+        lines.push_back(std::move(line));
+        line.clear();
+      }
+    }
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+void HostTerminal::draw_too_small() {
+  erase();
+  const std::string msg = "Quillfinder needs a terminal of at least 80 x 25 (this one is " + std::to_string(COLS) +
+                          " x " + std::to_string(LINES) + "). Please enlarge it.";
+  const std::vector<std::string> lines = wrap_words(msg, COLS);
+  for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < LINES; ++i)
+    mvaddnstr(static_cast<int>(i), 0, lines[i].c_str(), COLS);
+  show_cursor(0);
+  refresh();
+  shown_valid_ = false;
+}
+
+// A terminal whose "very visible" cursor sequence does not switch the cursor on again after
+// it was hidden still shows the normal cursor first.
+void HostTerminal::show_cursor(int mode) {
+  if (mode == 0) {
+    curs_set(0);
+    return;
+  }
+  curs_set(1);
+  if (mode == 2) curs_set(2);
+}
+
 void HostTerminal::draw() {
   if (!started_) return;
   if (too_small()) {
-    erase();
-    const std::string msg = "Quillfinder needs a terminal of at least 80 x 25 (this one is " + std::to_string(COLS) +
-                            " x " + std::to_string(LINES) + "). Please enlarge it.";
-    mvaddnstr(0, 0, msg.c_str(), COLS);
-    curs_set(0);
-    refresh();
-    shown_valid_ = false;
+    draw_too_small();
+    shown_cursor_mode_ = -1;
     return;
   }
   const TextMemory& mem = video_.text_memory();
@@ -105,17 +274,7 @@ void HostTerminal::draw() {
     for (int c = 0; c < TEXT_COLUMNS; ++c) {
       const std::size_t at = static_cast<std::size_t>((r * TEXT_COLUMNS + c) * 2);
       if (shown_valid_ && mem[at] == shown_[at] && mem[at + 1] == shown_[at + 1]) continue;
-      const int attr = mem[at + 1];
-      std::string_view glyph = cp437_to_utf8(mem[at]);
-      wchar_t wide[2] = {0, 0};
-      std::mbstate_t st{};
-      std::mbrtowc(&wide[0], glyph.data(), glyph.size(), &st);
-      attr_t a = A_NORMAL;
-      if (colours_ == 8 && (attr & 0x08)) a |= A_BOLD;
-      if (attr & 0x80) a |= A_BLINK;
-      cchar_t cc;
-      setcchar(&cc, wide, a, static_cast<short>(has_colors() ? pair_for(attr) : 0), nullptr);
-      mvadd_wch(r, c, &cc);
+      draw_cell(r, c, mem[at], mem[at + 1]);
       changed = true;
     }
   shown_ = mem;
@@ -124,7 +283,7 @@ void HostTerminal::draw() {
   const int mode = shape.hidden() ? 0 : shape.start == 0 ? 2 : 1;
   if (changed || mode != shown_cursor_mode_ || video_.cursor_row() != shown_cursor_row_ ||
       video_.cursor_column() != shown_cursor_col_) {
-    curs_set(mode);
+    if (mode != shown_cursor_mode_) show_cursor(mode);
     move(video_.cursor_row(), video_.cursor_column());
     refresh();
     shown_cursor_mode_ = mode;
@@ -155,10 +314,20 @@ bool HostTerminal::read_one(BiosKey& key, int timeout_ms) {
   }
   start();
   flush_and_check();
-  timeout(timeout_ms);
+  timeout(0);
   wint_t ch = 0;
-  const int kind = get_wch(&ch);
-  if (kind == ERR) return false;
+  int kind = get_wch(&ch);
+  if (kind == ERR) {
+    if (timeout_ms == 0 || !wait_for_input(timeout_ms)) return false;
+    kind = get_wch(&ch);
+    if (kind == ERR) {
+      // Ready to read, yet nothing came: the terminal is gone (end of input). The run ends as
+      // Ctrl-C ends it.
+      if (++empty_reads_ >= 20) throw RunEnded(RunEnded::Why::interrupted);
+      return false;
+    }
+  }
+  empty_reads_ = 0;
   if (kind == KEY_CODE_YES) {
     if (ch == KEY_RESIZE) {
       shown_valid_ = false;
@@ -220,6 +389,15 @@ bool HostTerminal::read_one(BiosKey& key, int timeout_ms) {
       }
       return false;
   }
+}
+
+// Waits until the terminal has input; false after the time-out or a signal.
+bool HostTerminal::wait_for_input(int timeout_ms) {
+  pollfd pfd{STDIN_FILENO, POLLIN, 0};
+  const int r = ::poll(&pfd, 1, timeout_ms);
+  if (r <= 0) return false;
+  if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) throw RunEnded(RunEnded::Why::interrupted);
+  return true;
 }
 
 bool HostTerminal::key_waiting() {

@@ -2,6 +2,12 @@
 // The 80 x 25 text screen shown in a terminal through ncursesw, and keys read from it as BIOS
 // keys. Started when the program takes the screen over (or first waits for a key); on the way
 // out the terminal is restored and the last screen is printed into it.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/keyboard.h"
 #include "platform/video.h"
 
@@ -24,8 +30,20 @@ class HostTerminal {
   void set_break_enabled(bool enabled) { break_enabled_ = enabled; }
 
  private:
+  // How a code page 437 character is shown in this terminal and locale.
+  struct Glyph {
+    wchar_t wide = L' ';         // the Unicode character, when the locale can show it
+    unsigned long line_art = 0;  // else the terminal's line-drawing character (an ncurses chtype)
+  };
+
   bool read_one(BiosKey& key, int timeout_ms);
+  bool wait_for_input(int timeout_ms);
   void draw();
+  void draw_cell(int row, int column, std::uint8_t ch, std::uint8_t attr);
+  void draw_too_small();
+  void show_cursor(int mode);
+  short colour_pair(int fg, int bg);
+  void choose_glyphs();
   bool too_small() const;
 
   TextVideo& video_;
@@ -36,7 +54,16 @@ class HostTerminal {
   TextMemory shown_{};
   bool shown_valid_ = false;
   int shown_cursor_row_ = -1, shown_cursor_col_ = -1, shown_cursor_mode_ = -1;
-  int colours_ = 8;
+  int colours_ = 0;  // 0 (monochrome), 8 or 16
+  bool utf8_ = true;
+  std::array<Glyph, 256> glyphs_{};
+  std::array<short, 256> pairs_{};  // colour pair of (foreground, background), 0 until made
+  short next_pair_ = 1;
+  int empty_reads_ = 0;  // input said ready but held nothing: a terminal that has gone
 };
+
+// The "terminal too small" notice broken into lines of at most `width` characters, words kept
+// whole where they fit.
+std::vector<std::string> wrap_words(std::string_view text, int width);
 
 }  // namespace qf::platform

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/host/host_terminal.h"
 
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/command.h"
@@ -14,17 +19,34 @@ namespace {
 
 std::string run_command(const std::string& command) { return test::run_command(command).out; }
 
+// A tmux session running one command in a pane of the given size, with TERM and LANG set for
+// the program as a user's terminal and locale would set them.
+struct PaneSetup {
+  std::string term = "xterm-256color";
+  std::string lang = "C.UTF-8";
+  int columns = 80;
+  int rows = 25;
+};
+
 class Tmux {
  public:
-  explicit Tmux(const std::string& command) : name_("qftest" + std::to_string(::getpid())) {
+  explicit Tmux(const std::string& command, const PaneSetup& s = {})
+      : name_("qftest" + std::to_string(::getpid()) + "-" + std::to_string(next_id_++)) {
     run_command("tmux kill-session -t " + name_ + " 2>/dev/null");
-    run_command("tmux new-session -d -s " + name_ + " -x 80 -y 25 \"env TERM=xterm-256color LANG=C.UTF-8 " + command +
+    run_command("tmux new-session -d -s " + name_ + " -x " + std::to_string(s.columns) + " -y " +
+                std::to_string(s.rows) + " \"env TERM=" + s.term + " LANG=" + s.lang + " LC_ALL= " + command +
                 "; echo EXITED-\\$?; sleep 60\"");
   }
   ~Tmux() { run_command("tmux kill-session -t " + name_ + " 2>/dev/null"); }
   void keys(const std::string& k) { run_command("tmux send-keys -t " + name_ + " " + k); }
   std::string pane(bool escapes = false) {
     return run_command("tmux capture-pane -p " + std::string(escapes ? "-e " : "") + "-t " + name_);
+  }
+  // Where tmux shows the pane's cursor: "1 COLUMN ROW" when it is visible, "0 ..." when not.
+  std::string cursor() {
+    std::string c = run_command("tmux display -p -t " + name_ + " '#{cursor_flag} #{cursor_x} #{cursor_y}'");
+    while (!c.empty() && c.back() == '\n') c.pop_back();
+    return c;
   }
   // Waits until the pane shows the text (the program runs in real time).
   bool wait_for(const std::string& text, bool escapes = false) {
@@ -34,13 +56,30 @@ class Tmux {
     }
     return false;
   }
+  bool wait_for_cursor(const std::string& c) {
+    for (int i = 0; i < 100; ++i) {
+      if (cursor() == c) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  void resize(int columns, int rows) {
+    run_command("tmux resize-window -t " + name_ + " -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
 
  private:
+  static inline int next_id_ = 0;
   std::string name_;
 };
 
+bool have_tmux() { return !run_command("command -v tmux").empty(); }
+
+std::string qf_on(const test::TempFolder& home, const std::filesystem::path& disc) {
+  return std::string(QF_EXECUTABLE) + " --disc " + disc.string() + " --home " + home.path().string();
+}
+
 TEST(Terminal, ShowsTheBarAndAnswersKeysInTmux) {
-  if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   test::TempFolder home, disc;
   test::write_disc(disc, test::ONE_DATABASE);
   Tmux t(std::string(QF_EXECUTABLE) + " --disc " + disc.path().string() + " --home " + home.path().string());
@@ -59,7 +98,7 @@ TEST(Terminal, ShowsTheBarAndAnswersKeysInTmux) {
 }
 
 TEST(Terminal, CtrlCEndsTheProgramAndRestoresTheTerminal) {
-  if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   test::TempFolder home, disc;
   test::write_disc(disc, test::ONE_DATABASE);
   Tmux t(std::string(QF_EXECUTABLE) + " --disc " + disc.path().string() + " --home " + home.path().string() +
@@ -73,27 +112,130 @@ TEST(Terminal, CtrlCEndsTheProgramAndRestoresTheTerminal) {
   EXPECT_NE(t.pane().find(" icanon"), std::string::npos) << t.pane();
 }
 
-TEST(Terminal, TooSmallATerminalGetsAMessage) {
-  if (run_command("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+// The text of a pane as one line, its line breaks and runs of blanks made single blanks.
+std::string joined(const std::string& pane) {
+  std::string out;
+  for (char c : pane) {
+    const char d = c == '\n' ? ' ' : c;
+    if (d == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out.push_back(d);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+TEST(Terminal, TooSmallATerminalGetsAllOfItsMessageUntilItIsEnlarged) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   test::TempFolder home, disc;
   test::write_disc(disc, test::ONE_DATABASE);
-  const std::string name = "qfsmall" + std::to_string(::getpid());
-  run_command("tmux new-session -d -s " + name + " -x 60 -y 20 \"env TERM=xterm-256color LANG=C.UTF-8 " +
-              std::string(QF_EXECUTABLE) + " --disc " + disc.path().string() + " --home " + home.path().string() +
-              "; sleep 60\"");
-  std::string pane;
-  for (int i = 0; i < 100 && pane.find("needs a terminal") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    pane = run_command("tmux capture-pane -p -t " + name);
+  for (auto [columns, rows] : {std::pair{20, 5}, {27, 6}, {60, 20}, {79, 25}, {120, 24}}) {
+    SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+    Tmux t(qf_on(home, disc.path()), {.columns = columns, .rows = rows});
+    const std::string message = "Quillfinder needs a terminal of at least 80 x 25 (this one is " +
+                                std::to_string(columns) + " x " + std::to_string(rows) + "). Please enlarge it.";
+    std::string shown;
+    for (int i = 0; i < 100 && shown.find("enlarge it.") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      shown = joined(t.pane());
+    }
+    EXPECT_EQ(shown, message);
+    if (columns == 60) {
+      t.resize(80, 25);
+      EXPECT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+    }
   }
-  EXPECT_NE(pane.find("Quillfinder needs a terminal of at least 80 x 25"), std::string::npos) << pane;
-  run_command("tmux resize-window -t " + name + " -x 80 -y 25");
-  for (int i = 0; i < 100 && pane.find("Welcome to Quillfinder") == std::string::npos; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    pane = run_command("tmux capture-pane -p -t " + name);
+}
+
+TEST(Terminal, TheTooSmallMessageWrapsAtWordsAndBreaksOnlyOverlongOnes) {
+  EXPECT_EQ(platform::wrap_words("needs a terminal of at least", 10),
+            (std::vector<std::string>{"needs a", "terminal", "of at", "least"}));
+  EXPECT_EQ(platform::wrap_words("abcdefghijkl mn", 5), (std::vector<std::string>{"abcde", "fghij", "kl mn"}));
+  EXPECT_EQ(platform::wrap_words("  two  blanks ", 20), (std::vector<std::string>{"two blanks"}));
+  EXPECT_TRUE(platform::wrap_words("anything", 0).empty());
+}
+
+// The cursor stands where the user types in every terminal kind a user meets, including those
+// whose "very visible" cursor does not undo a hidden one.
+TEST(Terminal, TheCursorShowsInTheQueryFieldAndTheExitQuestion) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder home;
+  const std::filesystem::path demo = std::filesystem::path(QF_BINARY_DIR) / "demo-disc";
+  for (const char* term : {"tmux-256color", "screen", "xterm", "xterm-256color", "linux"}) {
+    SCOPED_TRACE(term);
+    Tmux t(qf_on(home, demo), {.term = term});
+    ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("Press RETURN to Accept")) << t.pane();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("by Ambrose Bierce │")) << t.pane();
+    // The bar opens on the Search menu; Word gives the query field of the first line.
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("│ Word    │")) << t.pane();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("Use : ______")) << t.pane();
+    EXPECT_TRUE(t.wait_for_cursor("1 23 4")) << t.cursor();
+    t.keys("light");
+    EXPECT_TRUE(t.wait_for_cursor("1 28 4")) << t.cursor();
+    // Out to the bar, where the cursor is hidden, then the exit question.
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_for("Use: Arrow Keys to Move")) << t.pane();
+    EXPECT_TRUE(t.cursor().starts_with("0 ")) << t.cursor();
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_for("Are you sure you want to exit?")) << t.pane();
+    EXPECT_TRUE(t.cursor().starts_with("1 ")) << t.cursor();
+    t.keys("y");
+    EXPECT_TRUE(t.wait_for("EXITED-0")) << t.pane();
   }
-  EXPECT_NE(pane.find("Welcome to Quillfinder"), std::string::npos) << pane;
-  run_command("tmux kill-session -t " + name);
+}
+
+// The light grey bar over the white-on-blue menu bar, in each kind of colour a terminal has.
+TEST(Terminal, TheHighlightBarShowsInEightColoursAndWithoutColour) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder home, disc;
+  test::write_disc(disc, test::ONE_DATABASE);
+  struct Case {
+    const char* term;
+    std::string bar;  // " Contents " as tmux holds its cells
+  };
+  const Case cases[] = {
+      {"xterm", "\x1b[34m\x1b[47m Contents \x1b[1m\x1b[37m\x1b[44m"},
+      {"screen", "\x1b[34m\x1b[47m Contents \x1b[1m\x1b[37m\x1b[44m"},
+      {"linux", "\x1b[34m\x1b[47m Contents \x1b[1m\x1b[37m\x1b[44m"},
+      {"xterm-256color", "\x1b[34m\x1b[47m Contents \x1b[97m\x1b[44m"},
+      // No colours: the light background in reverse video, white on blue as bold.
+      {"vt100", "\x1b[0;7m\x1b[39m\x1b[49m Contents \x1b[0;1m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    Tmux t(qf_on(home, disc.path()), {.term = c.term});
+    ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("Change/Exit")) << t.pane();
+    t.keys("Right Right");
+    EXPECT_TRUE(t.wait_for(c.bar, true)) << t.pane(true);
+  }
+}
+
+// Without a UTF-8 locale the frames are drawn with the terminal's line-drawing characters, and
+// no cell shows a stray mark.
+TEST(Terminal, FramesUseLineDrawingWithoutAUtf8Locale) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder home, disc;
+  test::write_disc(disc, test::ONE_DATABASE);
+  for (const char* term : {"xterm-256color", "screen", "linux"}) {
+    SCOPED_TRACE(term);
+    Tmux t(qf_on(home, disc.path()), {.term = term, .lang = "C"});
+    ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("Change/Exit")) << t.pane();
+    const std::string plain = t.pane();
+    // tmux holds line-drawing cells as the letters of the line-drawing set, between SO and SI.
+    EXPECT_NE(plain.find("x Search    Browse    Contents    Database    Printer        Change/Exit       x"),
+              std::string::npos) << plain;
+    EXPECT_NE(t.pane(true).find("\x0elqqqqqqqqqq"), std::string::npos) << t.pane(true);
+    EXPECT_EQ(plain.find_first_of("@^"), std::string::npos) << plain;
+    for (char c : plain) EXPECT_TRUE(c == '\n' || (c >= ' ' && c < 127)) << static_cast<int>(c);
+  }
 }
 
 }  // namespace

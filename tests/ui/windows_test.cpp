@@ -147,6 +147,22 @@ TEST(Windows, RunListPassThroughHandsBackClampedMoves) {
   EXPECT_EQ(row, 1);
 }
 
+// The browser's Find field, and every list once a search has started, take keypad digits as
+// typed; elsewhere Num Lock digits move the bar.
+TEST(Windows, RunListTranslatesKeypadDigitsOnlyWhenAsked) {
+  test::ProgramFixture f;
+  f.machine.keyboard.numlock = true;
+  make_window(f.p(), {WindowId::database_list, 3, 32, 7, 50, FRAME_SINGLE, WHITE_ON_BLUE, WHITE_ON_BLUE, BLUE_ON_GREY});
+  open_window(f.p(), WindowId::database_list);
+  int row = 0;
+  f.keys("2 Enter");
+  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, 0, 0, true), KEY_ENTER);
+  EXPECT_EQ(row, 1);
+  f.keys("2");
+  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, 0, 1, false), '2');
+  EXPECT_EQ(row, 1);
+}
+
 TEST(Windows, StatusLine) {
   test::ProgramFixture f;
   show_status_line(f.p(), std::string_view(std::string(60, 'x')), 79);
