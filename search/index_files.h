@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "disc/disc_layout.h"
 #include "search/search_types.h"
 
 namespace qf {
@@ -17,8 +18,6 @@ class Dos;
 
 enum IndexKind : int { INDEX_WORDS = 0, INDEX_AUTHORS = 1, INDEX_SUBJECTS = 2, INDEX_TITLES = 3 };
 
-inline constexpr int DICTIONARY_BLOCK_SIZE = 2048;
-inline constexpr int MAX_KEY_LENGTH = 30;
 inline constexpr int BLOCK_KEY_TABLE_LIMIT = 6100;
 // A block entry takes at least 7 bytes (head, offset, one suffix byte) and decodes to at most
 // 30 bytes of key, so these hold any two blocks, however they were cut.
