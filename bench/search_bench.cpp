@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "catalogue/catalogue_state.h"
 #include "platform/file.h"
 #include "platform/folder_dos.h"
@@ -285,21 +286,7 @@ struct Engine {
   explicit Engine(const fs::path& disc) {
     dos.map_drive('C', disc, true);
     dos.select_drive('C');
-    load_excluded();
-  }
-  // The database's exclude.wrd, one word a line, as the program loads it.
-  void load_excluded() {
-    qf::platform::File f = qf::platform::File::open(dos, std::string("\\") + DATABASE_CODE + "\\exclude.wrd", "rt");
-    if (!f) return;
-    std::size_t used = 0;
-    std::string piece;
-    while (used < static_cast<std::size_t>(qf::EXCLUDED_WORDS_LIMIT) && f.gets(piece, qf::EXCLUDED_WORD_PIECE)) {
-      if (!piece.empty() && piece.back() == '\n') piece.pop_back();
-      if (piece.empty()) continue;
-      std::memcpy(excluded.buffer.data() + used, piece.data(), piece.size());
-      used += piece.size();
-      excluded.buffer[used++] = '\0';
-    }
+    qf::load_excluded_words(dos, excluded, DATABASE_CODE);
   }
   int open(int kind) {
     qf::reset_index(index);

@@ -15,7 +15,6 @@
 #include <cstring>
 
 #include "documents/char_class.h"
-#include "shell/program.h"
 
 namespace qf {
 
@@ -214,19 +213,13 @@ class HeaderParser {
 
 }  // namespace
 
-long DocumentLineSource::position() { return file_ ? file_.stream().tell() : -1; }
-
-bool DocumentLineSource::read_line(char* buffer, int size) {
-  return read_document_line(p_, path_, buffer, size, file_) != nullptr;
-}
-
 void parse_document_header(HeaderLineSource& source, DocumentHeader& h) { HeaderParser(source, h).parse(); }
 
-void read_document_header(Program& p, std::string_view path, DocumentFile& f, DocumentHeader& h) {
-  DocumentLineSource source(p, path, f);
+DocumentHeader read_document_header(DocumentFile& f) {
+  DocumentHeader h;
+  DocumentLineSource source(f);
   parse_document_header(source, h);
-  if (p.catalogue.packed_store)
-    if (const auto m = find_member(p, path)) h.body_position -= static_cast<std::int32_t>(m->start);
+  return h;
 }
 
 }  // namespace qf

@@ -21,7 +21,7 @@ constexpr int MAX_VISIBLE = 15;
 constexpr int HELP_TOPIC_SELECTIONS = 12;
 
 void open_selection(Program& p, const Selection& s, std::string_view document_directory) {
-  const std::string path = selection_path(p, s.name);
+  const std::string path = p.documents.store.selection_path(s.name);
   const int kind = document_kind(s.name);
   if (kind == KIND_AUDIO || kind == KIND_AUDIO_REPEAT) {
     if (!p.disc.cd_audio_unavailable) play_audio_clip(p, s.name);

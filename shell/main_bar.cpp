@@ -54,7 +54,7 @@ KeyCode open_item(Program& p, int item) {
 
 void draw_title_line(Program& p) {
   fill_area(p, 0, 0, 0, 79, WHITE_ON_CYAN);
-  const char* title = current_database_title(p);
+  const char* title = current_database_title(p.catalogue);
   put_string(p, 0, (79 - static_cast<int>(std::strlen(title))) / 2, title, WHITE_ON_CYAN);
 }
 
@@ -75,7 +75,7 @@ BarOutcome run_main_bar(Program& p) {
       set_item_attr(p, 3, WHITE_ON_BLUE);
       s.current_item = 0;
       show_status_hint(p, 0);
-      prepare_contents(p, s.database_choice);
+      prepare_contents(p.catalogue, p.contents, p.entries, s.database_choice);
       continue;
     }
     show_status_hint(p, 0);
@@ -97,7 +97,7 @@ BarOutcome run_main_bar(Program& p) {
         break;
       case KEY_ESCAPE:
         if (s.current_item == 5) {
-          close_catalogue(p);
+          close_catalogue(p.catalogue);
           return BarOutcome::restart_disc;
         }
         set_item_attr(p, s.current_item, WHITE_ON_BLUE);

@@ -45,7 +45,7 @@ struct ContentsFixture : ViewerFixture {
     p().catalogue.databases[0] = DatabaseEntry{"KJV", "King James Bible", 4};
     for (const char* name : {"PRE00001.txt", "MAT00001.txt", "GEN00001.txt", "GEN00002.txt", "EXO00001.txt"})
       document(name, std::string("Text of ") + name + "\r\n");
-    prepare_contents(p(), 0);
+    prepare_contents(p().catalogue, p().contents, p().entries, 0);
   }
   KeyCode run(std::string_view keys) {
     this->keys(keys);

@@ -15,7 +15,7 @@ struct Cd : test::ProgramFixture {
   explicit Cd(const std::string& letters = "DE") {
     machine.cdrom.letters = letters;
     int number = 0;
-    find_cd_drives(p(), number);
+    find_cd_drives(p().platform.cdrom, p().disc, number);
     p().disc.disc_drive_number = number;
   }
   std::vector<AudioRequest> requests() const {
@@ -31,16 +31,16 @@ TEST(CdRom, DriveListAndLookup) {
   EXPECT_EQ(cd.p().disc.disc_drive_number, 3);
   EXPECT_EQ(cd.p().disc.cd_drive_letters, "DE");
   int position = -1;
-  EXPECT_EQ(is_cd_drive(cd.p(), 'E', position), 1);
+  EXPECT_EQ(is_cd_drive(cd.p().disc, 'E', position), 1);
   EXPECT_EQ(position, 1);
-  EXPECT_EQ(is_cd_drive(cd.p(), 'd', position), 1);
+  EXPECT_EQ(is_cd_drive(cd.p().disc, 'd', position), 1);
   EXPECT_EQ(position, 0);
-  EXPECT_EQ(is_cd_drive(cd.p(), 'F', position), 0);
-  EXPECT_EQ(extension_version(cd.p()), 0x0200);
+  EXPECT_EQ(is_cd_drive(cd.p().disc, 'F', position), 0);
+  EXPECT_EQ(extension_version(cd.p().platform.cdrom), 0x0200);
 
   Cd none("");
   EXPECT_EQ(none.p().disc.disc_drive_number, -1);
-  EXPECT_EQ(is_cd_drive(none.p(), 'D', position), 0);
+  EXPECT_EQ(is_cd_drive(none.p().disc, 'D', position), 0);
 }
 
 TEST(CdRom, RequestHeaderBytes) {
@@ -58,9 +58,9 @@ TEST(CdRom, RequestHeaderBytes) {
 
 TEST(CdRom, DriverErrorIsReportedAs21) {
   Cd cd;
-  EXPECT_EQ(send_audio_request(cd.p(), 0, 100, 75, ADDRESS_HSG), 0);
+  EXPECT_EQ(send_audio_request(cd.p().platform.cdrom, 0, 100, 75, ADDRESS_HSG), 0);
   cd.machine.cdrom.status_to_report = 0x8103;
-  EXPECT_EQ(send_audio_request(cd.p(), 1, 100, 75, ADDRESS_HSG), AUDIO_ERROR);
+  EXPECT_EQ(send_audio_request(cd.p().platform.cdrom, 1, 100, 75, ADDRESS_HSG), AUDIO_ERROR);
   ASSERT_EQ(cd.machine.cdrom.requests.size(), 2u);
   EXPECT_EQ(cd.machine.cdrom.requests[1].drive_index, 1);
 }
