@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "documents/char_class.h"
 
 namespace qf {
 
@@ -18,12 +19,6 @@ constexpr int AUDIO_NAME_AT = 2;
 constexpr int AUDIO_NAME_SIZE = 12;
 constexpr int NAME_MAX = 12;
 constexpr std::string_view TITLE_ENTRY_SECOND_CODE = "        ";
-
-bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool is_punctuation(unsigned char c) {
-  return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
-}
 
 std::uint16_t number_field(const char* bytes) {
   std::uint16_t value = 0;

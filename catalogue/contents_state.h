@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "disc/disc_layout.h"
+
 namespace qf {
 
-inline constexpr int MAX_ENTRY_LINES = 180;
 inline constexpr int ENTRY_LINE_WIDTH = 76;
 inline constexpr int ENTRY_CODE_MAX = 12;
-inline constexpr int MAX_CONTENTS_LEVELS = 14;
 
 // One line of an entry list. An entry is its first line (kind 'S' or 'A') with the 'C' lines
 // that follow it.

@@ -140,8 +140,8 @@ int play_audio_clip(Program& p, std::string_view name) {
   const auto count = static_cast<std::uint32_t>(length * SECTORS_PER_SECOND);
   const char kind = dot + 3 < name.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(name[dot + 3]))) : ' ';
 
-  const int plays = kind == 'R' ? AUDIO_REPEAT_LIMIT : 1;
-  for (int pass = 0; pass < plays; ++pass) {
+  // A repeating clip plays again after each pass until Escape.
+  for (bool again = true; again; again = kind == 'R') {
     if (kind == 'D' || kind == 'R') play_audio(p.platform.cdrom, p.disc, first_sector, count);
     if (wait_seconds(p, length + 1, false) < 0) {
       // Escape: give the drive a moment, then silence it.
@@ -150,7 +150,6 @@ int play_audio_clip(Program& p, std::string_view name) {
       return 0;
     }
   }
-  if (kind == 'R') stop_audio(p.platform.cdrom, p.disc);
   return 0;
 }
 

@@ -23,8 +23,6 @@ inline constexpr std::uint8_t ADDRESS_RED_BOOK = 1;
 inline constexpr int AUDIO_ERROR = 21;
 inline constexpr int SECTORS_PER_SECOND = 75;
 inline constexpr int LEAD_IN_SECTORS = 150;
-// A repeating clip plays again after each pass until Escape, but never more often than this.
-inline constexpr int AUDIO_REPEAT_LIMIT = 20;
 
 // The request header a CD-ROM device driver takes for play and stop.
 struct AudioRequest {

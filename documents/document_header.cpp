@@ -105,7 +105,7 @@ class HeaderParser {
   void long_text(std::size_t i, std::string& out, std::size_t limit, bool skip_leading_blanks) {
     for (;;) {
       if (skip_leading_blanks)
-        while (i < line_.size() && is_blank(line_[i])) ++i;
+        while (i < line_.size() && is_white_space(line_[i])) ++i;
       const std::string_view rest = line_.substr(std::min(i, line_.size()));
       const std::size_t stop = rest.find('}');
       const std::size_t take = std::min(std::min(stop, rest.size()), limit - out.size());
@@ -136,7 +136,7 @@ class HeaderParser {
         if (h_.author_count() < MAX_AUTHORS) h_.authors.emplace_back(line_.substr(i, std::min(j - i, AUTHOR_LIMIT)));
         if (j < line_.size() && line_[j] == ';') {
           ++j;
-          while (j < line_.size() && is_blank(line_[j])) ++j;
+          while (j < line_.size() && is_white_space(line_[j])) ++j;
           i = j;
           if (j < line_.size() && line_[j] != '}' && !is_control(line_[j])) continue;
         }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "catalogue/catalogue_state.h"
+#include "documents/char_class.h"
 #include "search/docset_ops.h"
 
 namespace qf {
@@ -253,7 +254,7 @@ int collect_highlight_terms(int kind, int lines, const SearchCriteria& criteria,
         std::size_t k = 0;
         while (k < key.size() && key[k] == ' ') ++k;
         std::size_t end = k;
-        while (end < key.size() && is_query_word_char(key[end])) ++end;
+        while (end < key.size() && is_word_char(key[end])) ++end;
         const std::string term = key.substr(k, end - k);
         if (term.size() >= 2 && add_term(term) && first_added.empty()) first_added = term;
       }

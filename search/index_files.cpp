@@ -148,7 +148,7 @@ std::size_t PostingsStream::read_at(std::uint32_t offset, void* out, std::size_t
   auto* dst = static_cast<std::uint8_t*>(out);
   std::memset(dst, 0, count);
   if (!dos_ || handle_ < 0) return 0;
-  if (offset < buffer_start_ || offset + count > buffer_end_) {
+  if (offset < buffer_start_ || std::uint64_t{offset} + count > buffer_end_) {
     if (count > buffer_size_ / 2) {
       if (dos_->seek(handle_, static_cast<long>(offset), platform::SeekOrigin::set) < 0) return 0;
       const long n = dos_->read(handle_, dst, static_cast<long>(count));
@@ -156,7 +156,7 @@ std::size_t PostingsStream::read_at(std::uint32_t offset, void* out, std::size_t
     }
     if (!fill(offset, count)) return 0;
   }
-  const std::size_t have = std::min<std::size_t>(count, buffer_end_ - offset);
+  const std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer_end_ - offset));
   std::memcpy(dst, buffer_.data() + (offset - buffer_start_), have);
   return have;
 }
@@ -177,7 +177,7 @@ bool PostingsStream::fill(std::uint32_t offset, std::size_t need) {
   if (dos_->seek(handle_, static_cast<long>(offset), platform::SeekOrigin::set) < 0) return false;
   const long n = dos_->read(handle_, buffer_.data(), static_cast<long>(read_size_));
   if (n <= 0) return false;
-  buffer_end_ = offset + static_cast<std::uint32_t>(n);
+  buffer_end_ = std::uint64_t{offset} + static_cast<std::uint64_t>(n);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "disc/disc_layout.h"
 #include "search/search_types.h"
 
 namespace qf {
@@ -17,8 +18,6 @@ class Dos;
 
 enum IndexKind : int { INDEX_WORDS = 0, INDEX_AUTHORS = 1, INDEX_SUBJECTS = 2, INDEX_TITLES = 3 };
 
-inline constexpr int DICTIONARY_BLOCK_SIZE = 2048;
-inline constexpr int MAX_KEY_LENGTH = 30;
 inline constexpr int BLOCK_KEY_TABLE_LIMIT = 6100;
 // A block entry takes at least 7 bytes (head, offset, one suffix byte) and decodes to at most
 // 30 bytes of key, so these hold any two blocks, however they were cut.
@@ -40,9 +39,10 @@ class PostingsStream {
   bool is_open() const { return handle_ >= 0; }
   // Reads count bytes at offset; returns the number that the file held.
   std::size_t read_at(std::uint32_t offset, void* out, std::size_t count);
-  // The little-endian number at offset (0 past the end).
+  // The little-endian number at offset (0 past the end). Offsets come from the disc and may
+  // be anything, so the bounds are checked in 64 bits, where offset + 2 cannot wrap.
   std::uint16_t u16_at(std::uint32_t offset) {
-    if (offset >= buffer_start_ && offset + 2 <= buffer_end_) {
+    if (offset >= buffer_start_ && std::uint64_t{offset} + 2 <= buffer_end_) {
       const std::uint8_t* b = buffer_.data() + (offset - buffer_start_);
       return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
     }
@@ -58,7 +58,7 @@ class PostingsStream {
   std::vector<std::uint8_t> buffer_;
   std::size_t buffer_size_;
   std::size_t read_size_ = FIRST_READ;
-  std::uint32_t buffer_start_ = 0, buffer_end_ = 0;
+  std::uint64_t buffer_start_ = 0, buffer_end_ = 0;
 };
 
 // Where each document's posting of a key begins, as postings_to_docset passes it.

@@ -6,7 +6,6 @@ namespace qf {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_trim(char c) { return c == '\'' || c == '-'; }
 bool is_wildcard(char c) { return c == '*' || c == '?'; }
 
@@ -42,7 +41,7 @@ HighlightWords highlight_words(std::string_view text) {
       continue;
     }
     std::size_t end = pos;
-    while (end < text.size() && is_query_word_char(text[end])) ++end;
+    while (end < text.size() && is_word_char(text[end])) ++end;
     if (end == pos) {
       ++pos;
       continue;
@@ -100,12 +99,12 @@ AuthorQuery split_author_query(std::string_view text) {
   }
   q.surname = std::string(text.substr(0, comma));
   std::size_t i = comma + 1;
-  while (i < text.size() && is_blank(text[i])) ++i;
+  while (i < text.size() && is_space_or_tab(text[i])) ++i;
   std::size_t end = i;
-  while (end < text.size() && !is_blank(text[end])) ++end;
+  while (end < text.size() && !is_space_or_tab(text[end])) ++end;
   q.first_name = std::string(text.substr(i, end - i));
   i = end < text.size() ? end + 1 : end;
-  while (i < text.size() && is_blank(text[i])) ++i;
+  while (i < text.size() && is_space_or_tab(text[i])) ++i;
   q.middle_name = std::string(text.substr(i));
   return q;
 }
@@ -130,7 +129,7 @@ ParsedLine parse_query_line(int kind, std::string_view text) {
   out.highlight = highlight_words(text);
   std::size_t pos = 0;
   while (pos < text.size()) {
-    while (pos < text.size() && is_blank(text[pos])) ++pos;
+    while (pos < text.size() && is_space_or_tab(text[pos])) ++pos;
     if (pos >= text.size()) break;
     if (text[pos] == '[') {
       ++pos;
@@ -150,9 +149,9 @@ ParsedLine parse_query_line(int kind, std::string_view text) {
     }
     while (pos < text.size() && is_trim(text[pos])) ++pos;
     std::size_t begin = pos;
-    while (pos < text.size() && is_query_word_char(text[pos])) ++pos;
+    while (pos < text.size() && is_word_char(text[pos])) ++pos;
     std::size_t end = pos;
-    if (begin == end && pos < text.size() && !is_blank(text[pos])) ++pos;  // a character that is no word
+    if (begin == end && pos < text.size() && !is_space_or_tab(text[pos])) ++pos;  // a character that is no word
     while (end > begin && is_trim(text[end - 1])) --end;
     const std::string_view word = text.substr(begin, end - begin);
     if (word.size() == 1 && out.count == 0) continue;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "documents/char_class.h"
 #include "search/line_result.h"
 #include "search/search_types.h"
 
@@ -49,10 +50,5 @@ struct AuthorQuery {
 
 ParsedLine parse_query_line(int kind, std::string_view text);
 AuthorQuery split_author_query(std::string_view text);
-
-inline bool is_query_word_char(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u > 32 && u < 127;
-}
 
 }  // namespace qf

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "disc/disc_layout.h"
+
 namespace qf {
 
-inline constexpr int MAX_DOCUMENTS = 20000;
 inline constexpr int MAX_QUERY_LINES = 7;
 inline constexpr int MAX_LINE_WORDS = 6;
 inline constexpr int MAX_TERMS = 42;

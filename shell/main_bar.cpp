@@ -25,19 +25,6 @@ void set_item_attr(Program& p, int item, int attr) {
   set_attr_run(p, BAR_ROW, m.column, static_cast<int>(m.text.size()), attr);
 }
 
-// The bar entry that a letter or Alt key names, or -1.
-int accelerator_item(KeyCode k) {
-  switch (k) {
-    case 'S': case 's': case KEY_ALT_S: return 0;
-    case 'B': case 'b': case KEY_ALT_B: return 1;
-    case 'C': case 'c': case KEY_ALT_C: return 2;
-    case 'D': case 'd': case KEY_ALT_D: return 3;
-    case 'P': case 'p': case KEY_ALT_P: return 4;
-    case 'E': case 'e': case KEY_ALT_E: return 5;
-    default: return -1;
-  }
-}
-
 KeyCode open_item(Program& p, int item) {
   ShellState& s = p.shell;
   switch (item) {
@@ -81,7 +68,7 @@ BarOutcome run_main_bar(Program& p) {
     show_status_hint(p, 0);
     if (k == 0) k = read_menu_key(p);
 
-    if (int target = accelerator_item(k); target >= 0) {
+    if (int target = menu_accelerator_item(k); target >= 0) {
       set_item_attr(p, s.current_item, WHITE_ON_BLUE);
       if (s.current_item == target)
         beep(p);

@@ -188,7 +188,7 @@ int run_program(Program& p, const std::vector<std::string>& command_line) {
   s.startup_copy_date = dos.file_date("qfsg.exe").value_or(0);
 
   if (parse_command_line(p, args) != 0) return exit_sequence(p);
-  s.help_load_result = load_help_index(p);
+  load_help_index(p, s.startup_directory, p.disc.disc_drive_letter);
   create_fixed_windows(p);
   if (p.display.image_mode == TEXT_ONLY_REQUEST) {
     p.display.image_mode = 0;
@@ -198,7 +198,7 @@ int run_program(Program& p, const std::vector<std::string>& command_line) {
   }
 
   dos.take_over_screen();
-  load_message_index(p);
+  load_message_index(p, p.disc.disc_drive_letter);
   show_welcome_screen(p);
   if (!welcome_accepted(p)) return exit_sequence(p);
 

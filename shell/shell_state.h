@@ -16,7 +16,6 @@ struct ShellState {
   int startup_display_mode = 3;
   std::uint8_t saved_cursor_start = 6, saved_cursor_end = 7;
   bool startup_recorded = false;
-  int help_load_result = -1;
   bool printer_settings_loaded = false;
   bool skip_publisher_once = false;  // F2 on the welcome screen
   bool first_disc_start = true;

@@ -12,6 +12,7 @@ namespace qf {
 namespace {
 
 using namespace test;
+using test::Screen;  // the captured screen, not the program's drawing surface
 
 // Record numbers of the fixture catalogue.
 std::vector<std::string> bible_catalogue(std::string_view head_code = "BIBLE") {

@@ -117,18 +117,30 @@ TEST(CdRom, ClipKinds) {
 
 TEST(CdRom, RepeatingClipPlaysAgainUntilEscape) {
   Cd cd;
-  cd.keys("@ahead x");  // not Escape: read and dropped
+  // Other keys are read and dropped; Escape comes after 100 seconds (1820 ticks).
+  cd.keys("@ahead x @after 1820 Esc");
   play_audio_clip(cd.p(), "00100001.aur");
-  // Each pass is a stop and a play; after the last pass the drive is silenced.
+  // Each pass is a stop and a play of the clip (2 seconds a pass with its wait); Escape stops it.
   const auto rq = cd.requests();
-  EXPECT_EQ(rq.size(), 2u * AUDIO_REPEAT_LIMIT + 1);
+  ASSERT_GE(rq.size(), 2u * 45);
+  EXPECT_LE(rq.size(), 2u * 51 + 1);
+  EXPECT_EQ(rq.size() % 2, 1u);
   EXPECT_EQ(rq.back().command, AUDIO_STOP);
+  EXPECT_EQ(rq[rq.size() - 2].command, AUDIO_PLAY);
   EXPECT_EQ(cd.machine.keyboard.keys_left(), 0u);
+  EXPECT_GT(cd.seconds(), 100.0);
+  EXPECT_LT(cd.seconds(), 104.0);
 
   Cd esc;
   esc.keys("@ahead Esc");
   play_audio_clip(esc.p(), "00100001.AUR");
   EXPECT_EQ(esc.requests().size(), 3u);
+
+  // Without Escape it goes on until the run ends.
+  Cd endless;
+  endless.keys("@ahead x");
+  EXPECT_THROW(play_audio_clip(endless.p(), "00100001.aur"), platform::RunEnded);
+  EXPECT_GT(endless.requests().size(), 2u * 1000);
 }
 
 TEST(CdRom, WaitSeconds) {

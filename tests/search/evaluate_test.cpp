@@ -102,6 +102,29 @@ TEST_F(EvaluateTest, PhraseCheckReportsMemoryItCannotHave) {
   EXPECT_EQ(announced, 1);
 }
 
+// A damaged dictionary may give a key any postings offset, the last few of the 32-bit range
+// as well: a word, a phrase or a proximity line over it reads zeros (no documents that the
+// file does not hold), never memory past the postings buffer, and the next lines are right.
+TEST_F(EvaluateTest, PostingsOffsetsNearTheTopOfTheRangeReadNothing) {
+  for (const std::uint32_t bad : {0xFFFFFFFEu, 0xFFFFFFFFu, 0xFFFFFFFDu, 0xFFFFFF00u, 0x80000000u}) {
+    IndexBytes bytes = make_index({{fk("cat", {{1, {0}}, {2, {5}}}), fk("sat", {{1, {1}}, {2, {7}}})}});
+    // "cat" is the first entry of block 1: head, then its offset.
+    put16(bytes.dictionary, 2048 + 2, bad & 0xFFFF);
+    put16(bytes.dictionary, 2048 + 4, bad >> 16);
+    write_index(f, bytes);
+    reset_index(ix);
+    ASSERT_EQ(open_index(ix, f.machine.dos, "\\DB\\words.mas", "\\DB\\words.idx"), 0);
+    const std::string hint = "offset " + std::to_string(bad);
+    EXPECT_EQ(eval("sat"), "2") << hint;  // the buffer now holds the start of the file
+    for (const char* line : {"cat", "cat sat", "sat cat", "cat [3] sat"}) {
+      eval(line);  // "cat"'s own postings cannot be read: none of its documents is found
+      EXPECT_FALSE(line_result.has(1) || line_result.has(2)) << line << ", " << hint;
+    }
+    EXPECT_EQ(eval("sat"), "2") << hint;
+    EXPECT_EQ(docs(line_result), "1 2") << hint;
+  }
+}
+
 TEST_F(EvaluateTest, ExpansionsAreCountedOverTheWholeQuery) {
   open("words", in_blocks(word_keys()));
   ExpansionTable& t = work.expansions;
