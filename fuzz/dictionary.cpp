@@ -46,21 +46,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qf::IndexState& ix = w->ix;
   if (qf::open_index(ix, w->dos, mas, idx) != 0) return 0;
   for (int b = -1; b <= ix.header.last_block + 1 && b < 40; ++b) qf::load_block(ix, b);
+  // Two of the names a run looks up, so that each run stays cheap; the input's size picks them.
   static const char* const names[] = {"", "lamb", "m", "\x7f"};
-  for (const char* name : names) {
+  for (const char* name : {names[size % 4], names[(size / 4 + 1 + size) % 4]}) {
     (void)qf::estimate_block(ix, name);
     (void)qf::find_key(ix, name);
     if (qf::locate_key(ix, name) < 0) continue;
     read_postings(*w);
     for (int e = -2; e < qf::WINDOW_ENTRIES + 2; e += 7) (void)qf::window_key(ix, e);
     // Down to the end a line and a page at a time, then back up.
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 24; ++i) {
       const long before = qf::cursor_position(ix);
       qf::move_cursor(ix, 1, i % 5 == 4);
       if (i % 4 == 0) read_postings(*w);
       if (qf::cursor_position(ix) == before && qf::window_at_end_of_index(ix)) break;
     }
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 24; ++i) {
       const long before = qf::cursor_position(ix);
       qf::move_cursor(ix, -1, i % 5 == 4);
       if (i % 4 == 0) read_postings(*w);

@@ -24,7 +24,8 @@ struct Machine {
   qf::fuzz::MemoryDos dos;
   qf::platform::HeadlessCdRom cdrom;
   qf::platform::HeadlessPrinter printer;
-  qf::platform::Platform platform{video, keyboard, clock, speaker, dos, cdrom, printer};
+  qf::platform::EmulatedVga adapter{qf::platform::AdapterSpec{.name = "none"}};
+  qf::platform::Platform platform{video, keyboard, clock, speaker, dos, cdrom, printer, adapter};
   qf::Program program{platform};
 };
 
@@ -42,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const qf::WindowSpec& w : qf::EARLY_WINDOWS) qf::make_window(p, w);
 
   (void)qf::load_help_index(p, p.shell.startup_directory, p.disc.disc_drive_letter);
-  for (int topic = -1; topic <= 25; ++topic) {
+  // Five topics a run (the input's size picks them, the out-of-range ones among them now and
+  // then), so that each run stays cheap.
+  for (int i = 0; i < 5; ++i) {
+    const int topic = static_cast<int>((size * 7 + static_cast<std::size_t>(i) * 6) % 27) - 1;
     std::string error;
     m->keyboard.load_script("PgDn PgDn Space Down PgUp Up Up x PgDn PgDn PgDn Esc", error);
     try {
@@ -54,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   qf::load_message_index(p, p.disc.disc_drive_letter);
   std::vector<std::string> lines;
-  for (int block = -1; block < 40; ++block) {
+  for (int block = -1; block < 8; ++block) {
     lines.clear();
     qf::read_message_block(p, block, 30, lines);
   }

@@ -29,7 +29,9 @@ Part one
     Inner
         doc: d/003.txt
 table: t/small.tab | A small table
+figure: pic.ppm | A small picture
 TXT
+printf 'P3\n4 3\n255\n255 0 0  0 255 0  0 0 255  255 255 255\n0 0 0  128 128 128  255 255 0  0 255 255\n10 20 30  40 50 60  70 80 90  100 110 120\n' >"$src/db/pic.ppm"
 printf '@topic 0   the welcome screen\nHelp for the first topic\n@page\nPage two\n@topic 9 the list\nPicking\n' >"$src/help.txt"
 printf '@welcome\nWelcome to the seeds\n@banner\nSeed banner\n@exit\nGoodbye\n' >"$src/messages.txt"
 printf 'Disclaimer text\n' >"$src/disclaim.txt"
@@ -88,6 +90,12 @@ names=$(cd "$work/plain" && find QF -type f -printf '%f\n' | sort)
 mkdir -p "$out/document_store"
 { cat "$work/names"; for f in "${packages[@]}"; do printf '\n@@%s\n' "$f"; cat "$work/packed/$f"; done; } \
   >"$out/document_store/packed"
+# The pictures, read in rows from memory (first byte 01h) and from a file (81h).
+mkdir -p "$out/picture"
+for f in $(cd "$work/plain" && find . -iname '*.scf' | sort); do
+  { printf '\001'; cat "$work/plain/$f"; } >"$out/picture/memory-$(basename "$f")"
+  { printf '\201'; cat "$work/plain/$f"; } >"$out/picture/file-$(basename "$f")"
+done
 # The postings seeds: the words index with the lines to check.
 for kind in words; do
   f=$(cd "$work/plain" && find . -ipath "./DB/$kind.idx" | sed 's|^\./||')

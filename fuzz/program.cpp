@@ -33,7 +33,8 @@ struct Machine {
   qf::fuzz::MemoryDos dos{'C'};
   qf::platform::HeadlessCdRom cdrom;
   qf::platform::HeadlessPrinter printer;
-  qf::platform::Platform platform{video, keyboard, clock, speaker, dos, cdrom, printer};
+  qf::platform::EmulatedVga adapter{qf::platform::AdapterSpec{.name = "none"}};
+  qf::platform::Platform platform{video, keyboard, clock, speaker, dos, cdrom, printer, adapter};
 };
 
 constexpr std::string_view TOURS[] = {

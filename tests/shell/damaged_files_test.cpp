@@ -1,17 +1,25 @@
 // Discs whose files are damaged: each damaged file gives the program's own dialog or screen, and
-// the run goes from start-up to exit without a crash whatever bytes the catalogue, the help and
-// message files, the menu-name files and PRINTER.CFG hold.
+// the run goes from start-up to exit without a crash or a hang whatever bytes a file of the
+// disc, or PRINTER.CFG in the start-up directory, holds.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <random>
+#include <thread>
 
 #include "shell/program.h"
 #include "tests/documents/disc_fixture.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/shell/small_disc.h"
 
 namespace qf {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string noise(std::mt19937& rng, std::size_t size, std::string_view alphabet = {}) {
   std::string s(size, '\0');
@@ -24,31 +32,112 @@ std::string noise(std::mt19937& rng, std::size_t size, std::string_view alphabet
   return s;
 }
 
-// Characters that make the readers take their odd paths: markers, quotes, line ends, digits.
-constexpr std::string_view MARKERS = "#HME\"\n\r 0123456789-S:*ACM.aud\x1a";
+// Runs the session. A run still going after 10 seconds is a hang, which nothing can stop from
+// outside: the case is named and the test program ends.
+void run_or_report_hang(HeadlessSession& s, std::string_view keys, const std::string& what) {
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  std::thread run([&] {
+    s.run(keys);
+    done.set_value();
+  });
+  if (finished.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+    std::fprintf(stderr, "%s: the run did not end within 10 seconds\n", what.c_str());
+    std::abort();
+  }
+  run.join();
+}
 
-TEST(DamagedFiles, RandomBytesNeverCrashTheRun) {
+// The screens of the standard session, and the program's messages about a disc: each screen
+// the user meets shows one of them.
+constexpr std::string_view KNOWN_SCREENS[] = {
+    "Press the Enter key to Accept",  // the built-in welcome screen
+    "Welcome to the small disc",
+    "Press RETURN to Accept, ESCAPE to Quit",
+    "Search    Browse    Contents    Database    Printer        Change/Exit",
+    "Documents   Combined",
+    "Arrow Keys Move, Enter Key Selects",
+    "F3 Next, F7 Print, F8 Copy",
+    "Arrow and PgUp/PgDown move, Enter selects",
+    "Enter the full path and file name",
+    "Are you sure you want to exit?",
+    "Printing out file",
+    "Use: Arrow Keys to Move, Enter Key to Select",
+    " Cannot open file: ",
+    " Cannot find database. ",
+    "not a Quillfinder disc",
+    " No database on this disc. ",
+    "No titles to show",
+    " Helptext file not found ",
+};
+
+bool known_screen(const std::string& screen) {
+  for (std::string_view marker : KNOWN_SCREENS)
+    if (screen.find(marker) != std::string::npos) return true;
+  return false;
+}
+
+// The standard session with the screens shown along the way.
+std::string standard_session_with_screens() {
+  std::string keys;
+  for (std::string_view rest = test::STANDARD_SESSION; !rest.empty();) {
+    const std::size_t blank = rest.find(' ');
+    const std::string_view token = rest.substr(0, blank);
+    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    keys += std::string(token) + (token == "@screen" || rest.empty() ? " " : " @screen ");
+  }
+  return keys;
+}
+
+// Each file of the small disc damaged in turn, and PRINTER.CFG in the start-up directory, on
+// the plain and the packed layout: the standard session goes to its end without a crash or a
+// sanitizer report, and every screen the user meets on the way is one of the program's own or
+// its message for what is wrong (the last, once the program has ended itself, is its exit
+// notice, whatever the message file holds).
+TEST(DamagedFiles, EachFileOfTheDiscDamagedGivesTheProgramsScreens) {
+  enum Damage { emptied, cut_in_half, random_bytes, flipped_bytes, all_ff, one_long_line, DAMAGES };
+  const char* const damage_names[] = {"emptied", "cut in half", "random bytes", "flipped bytes", "all FFh", "one 70 KB line"};
+  const std::string keys = standard_session_with_screens();
+  const std::string printer_cfg("\x01\x00\x00\x00\x02\x00", 6);
   std::mt19937 rng(20261220);
-  const char* keys[] = {"Enter Enter Enter Enter Alt-X y", "F1 Space Up Esc Enter Enter F1 Esc Enter d F1 Esc Esc y",
-                        "Enter Enter Down End Enter p Enter Up Esc Down Enter Enter Esc y"};
-  for (int round = 0; round < 24; ++round) {
-    test::ShellRun r;
-    const std::string_view alphabet = round % 2 ? MARKERS : std::string_view();
-    // Keep some catalogues well-formed at their start, so that the list and the bar are reached.
-    std::string catalogue = round % 3 == 0 ? test::catalogue_bytes(test::TWO_DATABASES) : "";
-    catalogue += noise(rng, rng() % 3000, alphabet);
-    r.disc.write("MENUTEXT.DAT", catalogue);
-    r.disc.write("MENUTEXT.IDX", noise(rng, rng() % 64));
-    r.home.write("helptext", noise(rng, rng() % 4000, MARKERS));
-    r.disc.write("msgtext", noise(rng, rng() % 2000, MARKERS));
-    r.disc.write("search.dat", noise(rng, rng() % 200, alphabet));
-    r.disc.write("disclaim.txt", noise(rng, rng() % 3000, alphabet));
-    r.disc.write("publish.txt", noise(rng, rng() % 3000, alphabet));
-    r.disc.write("BIBLE/exclude.wrd", noise(rng, rng() % 4000, alphabet));
-    r.home.write("PRINTER.CFG", noise(rng, rng() % 12));
-    // What this checks is that nothing reads out of bounds or crashes: the sanitized build
-    // reports any such fault. The screens these bytes give are checked case by case below.
-    r.run(keys[round % 3]);
+  for (const fs::path& source : {test::small_disc().plain, test::small_disc().packed}) {
+    std::vector<std::string> files = test::SmallDisc::files(source);
+    files.push_back("C:PRINTER.CFG");
+    for (const std::string& file : files) {
+      const bool home_file = file.starts_with("C:");
+      const std::string bytes = home_file ? printer_cfg : test::read_file(source / file);
+      for (int d = emptied; d < DAMAGES; ++d) {
+        const std::string what = source.filename().string() + " " + file + ", " + damage_names[d];
+        SCOPED_TRACE(what);
+        std::string damaged;
+        switch (d) {
+          case emptied: break;
+          case cut_in_half: damaged = bytes.substr(0, bytes.size() / 2); break;
+          case random_bytes: damaged = noise(rng, bytes.size()); break;
+          case flipped_bytes:
+            damaged = bytes;
+            for (std::size_t i = rng() % 7; i < damaged.size(); i += 1 + rng() % 13) damaged[i] = static_cast<char>(~damaged[i]);
+            break;
+          case all_ff: damaged.assign(bytes.size(), '\xFF'); break;
+          case one_long_line: damaged = noise(rng, 70 * 1024, "abcdefghijklmnopqrstuvwxyz ,.;\"$#{}@"); break;
+        }
+        test::TempFolder home, disc;
+        fs::copy(source, disc.path(), fs::copy_options::recursive);
+        if (home_file) {
+          home.write(file.substr(2), damaged);
+        } else {
+          disc.write(file, damaged);
+        }
+        HeadlessSession s(home.path(), {disc.path()});
+        run_or_report_hang(s, keys, what);
+        const auto& shots = s.snapshots();
+        ASSERT_FALSE(shots.empty());
+        for (const std::string& shot : shots) EXPECT_TRUE(known_screen(shot)) << shot;
+        if (s.ended_by_script()) {
+          EXPECT_TRUE(known_screen(s.screen_text())) << s.screen_text();
+        }
+      }
+    }
   }
 }
 
