@@ -76,6 +76,7 @@ std::string_view image_status_text(ImageStatus status) {
 
 std::size_t ImageBytes::read(std::uint8_t* buffer, std::size_t count) {
   const std::size_t n = std::min(count, bytes_.size() - next_);
+  if (n == 0) return 0;  // an empty chunk's buffer may be no buffer at all
   std::memcpy(buffer, bytes_.data() + next_, n);
   next_ += n;
   return n;

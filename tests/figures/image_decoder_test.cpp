@@ -169,6 +169,25 @@ TEST(ImageDecoder, DamagedPicturesStopWithTheirReasonAndNeverReadPastTheirBytes)
   }
 }
 
+// Pictures the fuzzer found faults with, kept as they were found.
+TEST(ImageDecoder, PicturesOnceFoundFaultyStopWithTheirReason) {
+  const struct {
+    const char* file;
+    ImageStatus status;  // once every pixel is asked for
+  } cases[] = {
+      // A chunk of no code bytes: reading it once handed the copy no buffer at all.
+      {"empty-chunk.scf", ImageStatus::codes_used_up},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = test::read_file(std::string(QF_SOURCE_DIR) + "/tests/figures/findings/" + c.file);
+    ASSERT_FALSE(bytes.empty()) << c.file;
+    ImageDecoder d = decoder_of(bytes);
+    Bytes row(IMAGE_WIDTH);
+    for (int r = 0; r < IMAGE_HEIGHT && d.ok(); ++r) d.decode_pixels(row);
+    EXPECT_EQ(d.status(), c.status) << c.file;
+  }
+}
+
 TEST(ImageDecoder, OpensPictureFilesOnTheDrives) {
   test::TempFolder disc;
   disc.write("QF/0000/MAP.SCF", plain_image(Bytes(IMAGE_PIXELS, 3)));
