@@ -1,6 +1,7 @@
 // The host's sound output: the sectors of a clip reach SDL's output in order (SDL's disk
-// driver writes what a sound card would play), stop ends a play at once, and a machine without
-// a sound device refuses the play, a drive that cannot be read plays by itself. The terminal program plays a clip and goes on answering keys.
+// driver writes what a sound card would play), stop ends a play at once, a machine without a
+// sound device refuses the play, and a drive that cannot be read plays by itself. The terminal
+// program plays a clip and goes on answering keys.
 #include <gtest/gtest.h>
 
 #include <algorithm>
