@@ -11,7 +11,8 @@ what=${1:-demo}
 jobs=${QF_JOBS:-$(nproc)}
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libsqlite3-dev tmux bible-kjv dict-devil locales time)
+          libsqlite3-dev tmux bible-kjv dict-devil locales time libcairo2-dev fonts-dejavu-core
+          poppler-utils man-db dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
