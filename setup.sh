@@ -3,6 +3,7 @@
 #   bash setup.sh demo   build, make the demo disc, run qf on it
 #   bash setup.sh test   build (plain and sanitized) and run every test
 #   bash setup.sh bench  build the benchmark and run it (its figures are in the README)
+#   bash setup.sh bench-figures  the same for the figure benchmark
 #   bash setup.sh build  build only
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -11,8 +12,9 @@ what=${1:-demo}
 jobs=${QF_JOBS:-$(nproc)}
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libsqlite3-dev tmux bible-kjv dict-devil locales time libcairo2-dev fonts-dejavu-core
-          poppler-utils man-db dpkg-dev)
+          libsqlite3-dev tmux bible-kjv dict-devil netpbm locales time
+          libcdio-dev libiso9660-dev libsdl2-dev xorriso espeak-ng sox man-db dpkg-dev
+          libcairo2-dev fonts-dejavu-core poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -47,11 +49,16 @@ case $what in
     cmake --build build/bench
     exec build/bench/bench/qf_search_bench "${@:2}"
     ;;
+  bench-figures)
+    cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
+    cmake --build build/bench --target qf_figure_bench -j "$jobs"
+    exec build/bench/bench/qf_figure_bench "${@:2}"
+    ;;
   build)
     build build/release
     ;;
   *)
-    echo "usage: bash setup.sh demo|test|bench|build" >&2
+    echo "usage: bash setup.sh demo|test|bench|bench-figures|build" >&2
     exit 2
     ;;
 esac

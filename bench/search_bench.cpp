@@ -1,5 +1,6 @@
-// The search benchmark: the program's query evaluation (evaluate_line and combine_lines over
-// the disc's index files) against SQLite FTS5 (detail=full) on the same documents, and the
+// The search benchmark: the program's query evaluation (the search engine alone: the parser,
+// evaluate_line and combine_lines over the disc's index files, read through the platform's
+// DOS services; no screen) against SQLite FTS5 (detail=full) on the same documents, and the
 // index build of both.
 //
 // At its first run it builds, under QF_BENCH_DATA, two discs from the King James Bible (the
@@ -33,12 +34,14 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "platform/headless/headless_platform.h"
+#include "catalogue/catalogue_state.h"
+#include "platform/file.h"
+#include "platform/folder_dos.h"
+#include "platform/video.h"
 #include "search/docset_ops.h"
 #include "search/evaluate.h"
 #include "search/index_files.h"
 #include "search/query_parse.h"
-#include "shell/program.h"
 #include "tools/qfmkdisc/builder.h"
 #include "tools/qfmkdisc/index_words.h"
 #include "tools/qfmkdisc/index_writer.h"
@@ -262,37 +265,50 @@ struct Query {
   std::string fts;
 };
 
+// The disc's files through the DOS services over a folder. The console and the text memory
+// they may write to are never shown.
+struct ScreenNobodySees {
+  qf::platform::TextVideo video;
+};
+class DiscDos : private ScreenNobodySees, public qf::platform::FolderDos {
+ public:
+  DiscDos() : FolderDos(video) {}
+  void write_stdout(std::string_view) override {}
+};
+
 struct Engine {
-  qf::platform::HeadlessPlatform machine;
-  std::unique_ptr<qf::Program> p;
+  DiscDos dos;
+  qf::IndexState index;
+  qf::QueryWork work;
+  qf::ExcludedWords excluded;
+  std::array<qf::DocSet, qf::MAX_QUERY_LINES> line_docs{};
+  qf::DocSet line_result, result;
   explicit Engine(const fs::path& disc) {
-    machine.dos.map_drive('C', disc);
-    machine.dos.select_drive('C');
-    machine.dos.take_over_screen();
-    p = std::make_unique<qf::Program>(machine.platform());
-    p->catalogue.current.code = DATABASE_CODE;
-    qf::load_excluded_words(*p, DATABASE_CODE);
+    dos.map_drive('C', disc, true);
+    dos.select_drive('C');
+    qf::load_excluded_words(dos, excluded, DATABASE_CODE);
   }
   int open(int kind) {
-    qf::reset_index(p->search.index);
-    return qf::open_index(p->search.index, machine.dos, qf::postings_path(DATABASE_CODE, kind),
-                          qf::dictionary_path(DATABASE_CODE, kind));
+    qf::reset_index(index);
+    return qf::open_index(index, dos, qf::postings_path(DATABASE_CODE, kind), qf::dictionary_path(DATABASE_CODE, kind));
   }
-  // Evaluates every line and combines them from the top, as the search screen does.
+  // Evaluates every line and combines them from the top, as the search screen does; -1 when a
+  // line fails.
   int run(const Query& q) {
-    qf::SearchState& s = p->search;
-    qf::clear_expansions(*p);
+    work.expansions.clear();
     std::array<int, qf::MAX_QUERY_LINES> ops{};
     ops.fill(qf::OP_NONE);
     for (std::size_t i = 0; i < q.lines.size(); ++i) {
-      const int h = qf::evaluate_line(*p, q.kind, static_cast<int>(i), q.lines[i].text);
-      if (h > 0) s.line_docs[i] = s.line_result;
-      else s.line_docs[i].clear();
-      if (h < 0) return h;
+      const qf::LineResult h =
+          qf::evaluate_line(index, qf::parse_query_line(q.kind, q.lines[i].text), static_cast<int>(i), excluded, work,
+                            line_result);
+      if (h.found()) line_docs[i] = line_result;
+      else line_docs[i].clear();
+      if (h.failed()) return -1;
       ops[i] = i == 0 ? qf::OP_OR : q.lines[i].op;
     }
-    qf::combine_lines(*p, ops);
-    return qf::count_documents(s.result_docs);
+    qf::combine_lines(line_docs, ops, result);
+    return qf::count_documents(result);
   }
 };
 
@@ -481,11 +497,12 @@ void run_disc(const std::string& label, const fs::path& disc, const std::vector<
     std::printf("%-22s %-34s %7d %7d %11s %11s %6.2f\n", q.name.c_str(), lines.substr(0, 34).c_str(), ours_n, fts_n,
                 show_time(median(ours)).c_str(), show_time(median(theirs)).c_str(), median(ours) / median(theirs));
   }
-  // What the search screen redraws after a commit: the combined counts of all seven lines.
+  // What the search screen recomputes after a commit: the combined counts of all seven lines.
   std::array<int, qf::MAX_QUERY_LINES> ops{qf::OP_OR, qf::OP_AND, qf::OP_OR, qf::OP_NOT, qf::OP_AND, qf::OP_OR, qf::OP_OFF};
   std::vector<double> redraw;
-  for (int r = 0; r < reps; ++r) redraw.push_back(seconds([&] { qf::combine_lines(*engine.p, ops); }));
-  std::printf("search screen redraw after a commit (combined counts of 7 lines): %s\n", show_time(median(redraw)).c_str());
+  for (int r = 0; r < reps; ++r)
+    redraw.push_back(seconds([&] { qf::combine_lines(engine.line_docs, ops, engine.result); }));
+  std::printf("combination after a commit (combined counts of 7 lines): %s\n", show_time(median(redraw)).c_str());
 }
 
 // Peak memory of a headless qf run that searches the disc and pages through the titles found.

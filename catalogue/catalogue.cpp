@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/program.h"
+#include "documents/char_class.h"
 
 namespace qf {
 
@@ -19,12 +19,6 @@ constexpr int AUDIO_NAME_AT = 2;
 constexpr int AUDIO_NAME_SIZE = 12;
 constexpr int NAME_MAX = 12;
 constexpr std::string_view TITLE_ENTRY_SECOND_CODE = "        ";
-
-bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool is_punctuation(unsigned char c) {
-  return (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
-}
 
 std::uint16_t number_field(const char* bytes) {
   std::uint16_t value = 0;
@@ -105,8 +99,7 @@ void parse_catalogue_record(const char* bytes, CatalogueRecord& r) {
   }
 }
 
-int read_catalogue_record(Program& p, int n) {
-  CatalogueState& c = p.catalogue;
+int read_catalogue_record(CatalogueState& c, int n) {
   if (n < 1 || !c.file) return -1;
   if (c.file.seek(static_cast<long>(n - 1) * CATALOGUE_RECORD_SIZE, platform::SeekOrigin::set) != 0) return -1;
   std::array<char, CATALOGUE_RECORD_READ> bytes;
@@ -127,8 +120,8 @@ bool has_packed_mark(const char* bytes) {
   return std::string_view(bytes, CATALOGUE_RECORD_READ).find("packed") != std::string_view::npos;
 }
 
-int load_catalogue_index(Program& p, std::string_view path) {
-  platform::File f = platform::File::open(p.platform.dos, path, "rb");
+int load_catalogue_index(platform::Dos& dos, CatalogueState& c, std::string_view path) {
+  platform::File f = platform::File::open(dos, path, "rb");
   if (!f) return -1;
   // Without a length, as many bytes as there can be documents are tried.
   long bytes = f.length();
@@ -137,27 +130,26 @@ int load_catalogue_index(Program& p, std::string_view path) {
   std::vector<std::uint8_t> raw(static_cast<std::size_t>(bytes));
   const std::size_t got = f.read(raw.data(), raw.size());
   const std::size_t entries = got / 4;
-  p.catalogue.index.assign(entries, 0);
+  c.index.assign(entries, 0);
   for (std::size_t d = 0; d < entries; ++d) {
     const std::uint8_t* e = raw.data() + d * 4;
-    p.catalogue.index[d] = static_cast<std::uint32_t>(e[0]) | static_cast<std::uint32_t>(e[1]) << 8 |
+    c.index[d] = static_cast<std::uint32_t>(e[0]) | static_cast<std::uint32_t>(e[1]) << 8 |
                            static_cast<std::uint32_t>(e[2]) << 16 | static_cast<std::uint32_t>(e[3]) << 24;
   }
   return 0;
 }
 
-int title_record_of(const Program& p, int document) {
-  if (document < 0 || static_cast<std::size_t>(document) >= p.catalogue.index.size()) return 0;
-  return static_cast<int>(p.catalogue.index[static_cast<std::size_t>(document)] & 0xFFFFu);
+int title_record_of(const CatalogueState& c, int document) {
+  if (document < 0 || static_cast<std::size_t>(document) >= c.index.size()) return 0;
+  return static_cast<int>(c.index[static_cast<std::size_t>(document)] & 0xFFFFu);
 }
 
-void load_excluded_words(Program& p, std::string_view code) {
-  ExcludedWords& words = p.catalogue.excluded;
+void load_excluded_words(platform::Dos& dos, ExcludedWords& words, std::string_view code) {
   words.buffer.fill('\0');
   std::string path = "\\";
   path += code;
   path += "\\exclude.wrd";
-  platform::File f = platform::File::open(p.platform.dos, path, "rt");
+  platform::File f = platform::File::open(dos, path, "rt");
   if (!f) return;
   std::size_t used = 0;
   std::string piece;

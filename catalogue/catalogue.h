@@ -29,12 +29,10 @@
 
 namespace qf {
 
-struct Program;
-
-// Reads record n of the open catalogue into p.catalogue.record: 0, or -1 when the record lies
+// Reads record n of the open catalogue into its record buffer: 0, or -1 when the record lies
 // beyond the end of the file (the buffer then keeps the previous record). A short last record
 // is read as if padded with blanks.
-int read_catalogue_record(Program& p, int n);
+int read_catalogue_record(CatalogueState& c, int n);
 
 // Parses 126 record bytes into a record buffer, setting only the fields of the record's type.
 void parse_catalogue_record(const char* bytes, CatalogueRecord& record);
@@ -45,13 +43,13 @@ SectionKind section_kind_of(std::string_view first_code);
 // True when record bytes hold the lower-case mark "packed".
 bool has_packed_mark(const char* bytes);
 
-// Reads MENUTEXT.IDX at that path into p.catalogue.index: 0, or -1 when it cannot be opened.
-int load_catalogue_index(Program& p, std::string_view path);
+// Reads MENUTEXT.IDX at that path into the catalogue's index: 0, or -1 when it cannot be opened.
+int load_catalogue_index(platform::Dos& dos, CatalogueState& c, std::string_view path);
 
 // The record of document d's title entry, or 0 when d has no entry.
-int title_record_of(const Program& p, int document);
+int title_record_of(const CatalogueState& c, int document);
 
-// Fills p.catalogue.excluded from "\<code>\exclude.wrd"; a missing file gives an empty list.
-void load_excluded_words(Program& p, std::string_view code);
+// Fills the list from "\<code>\exclude.wrd"; a missing file gives an empty list.
+void load_excluded_words(platform::Dos& dos, ExcludedWords& words, std::string_view code);
 
 }  // namespace qf

@@ -8,20 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "disc/disc_layout.h"
 #include "platform/file.h"
 #include "search/search_types.h"
 
 namespace qf {
 
-inline constexpr int CATALOGUE_RECORD_SIZE = 128;
 inline constexpr int CATALOGUE_RECORD_READ = 126;  // the line end is never read
-inline constexpr int CATALOGUE_TEXT_SIZE = 100;
 inline constexpr int MAX_DATABASES = 22;
-inline constexpr int MAX_DATABASES_SHOWN = 19;
 inline constexpr int DATABASE_TITLE_MAX = 76;
 inline constexpr int DATABASE_CODE_MAX = 8;
 inline constexpr int EXCLUDED_WORDS_SIZE = 2430;
-inline constexpr int EXCLUDED_WORDS_LIMIT = 2400;
 inline constexpr int EXCLUDED_WORD_PIECE = 29;
 
 // What a section head's first code says about its section. Only the A family changes

@@ -20,32 +20,31 @@ namespace {
 constexpr int HELP_TOPIC_CONTENTS = 8;
 constexpr int DEEPEST_LEVEL = 9;  // deeper levels would leave no row of their window on screen
 
-int section_head_of(const Program& p, int database_choice) {
-  if (database_choice < 0 || database_choice >= p.catalogue.database_count) return 0;
-  return p.catalogue.databases[static_cast<std::size_t>(database_choice)].section;
+int section_head_of(const CatalogueState& c, int database_choice) {
+  if (database_choice < 0 || database_choice >= c.database_count) return 0;
+  return c.databases[static_cast<std::size_t>(database_choice)].section;
 }
 
 // The entries that follow a level's start record, while they are entries and the list has room.
-void build_list(Program& p, int start_record) {
-  p.entries.clear();
+void build_list(CatalogueState& c, EntryList& list, int start_record) {
+  list.clear();
   int n = start_record + 1;
-  if (read_catalogue_record(p, n) != 0) return;
-  while ((p.catalogue.record.type == 'S' || p.catalogue.record.type == 'A') && p.entries.count < MAX_ENTRY_LINES)
-    if (append_entry(p, n) != 0) break;
+  if (read_catalogue_record(c, n) != 0) return;
+  while ((c.record.type == 'S' || c.record.type == 'A') && list.count < MAX_ENTRY_LINES)
+    if (append_entry(c, list, n) != 0) break;
 }
 
-void read_section_kind(Program& p, int head) {
-  if (read_catalogue_record(p, head) == 0) p.catalogue.section_kind = section_kind_of(p.catalogue.record.first_code);
+void read_section_kind(CatalogueState& c, int head) {
+  if (read_catalogue_record(c, head) == 0) c.section_kind = section_kind_of(c.record.first_code);
 }
 
-void build_level1(Program& p, int head) {
-  ContentsState& c = p.contents;
-  read_section_kind(p, head);
-  c.level1_copy.clear();
-  c.keeping_level1 = true;
-  build_list(p, head);
-  c.keeping_level1 = false;
-  c.prepared_section = head;
+// Level 1 into the list, and the copy that lets the contents screen show it again without
+// reading the catalogue.
+void build_level1(CatalogueState& c, ContentsState& contents, EntryList& list, int head) {
+  read_section_kind(c, head);
+  build_list(c, list, head);
+  contents.level1_copy = list;
+  contents.prepared_section = head;
 }
 
 bool is_audio_code(std::string_view code) {
@@ -55,7 +54,9 @@ bool is_audio_code(std::string_view code) {
 
 class ContentsScreen {
  public:
-  ContentsScreen(Program& p, int head) : p_(p) { p_.contents.start_record[1] = head; }
+  ContentsScreen(Program& p, int head, bool& query_started) : p_(p), query_started_(query_started) {
+    p_.contents.start_record[1] = head;
+  }
 
   KeyCode run() {
     enter_level();
@@ -88,15 +89,15 @@ class ContentsScreen {
     ContentsState& c = p_.contents;
     if (level_ == 1) {
       const int head = c.start_record[1];
-      if (c.prepared_section == head && c.level1_copy.count > 0 && !p_.shell.query_started) {
-        read_section_kind(p_, head);
+      if (c.prepared_section == head && c.level1_copy.count > 0 && !query_started_) {
+        read_section_kind(p_.catalogue, head);
         p_.entries = c.level1_copy;
       } else {
-        build_level1(p_, head);
-        p_.shell.query_started = false;
+        build_level1(p_.catalogue, c, p_.entries, head);
+        query_started_ = false;
       }
     } else {
-      build_list(p_, c.start_record[static_cast<std::size_t>(level_)]);
+      build_list(p_.catalogue, p_.entries, c.start_record[static_cast<std::size_t>(level_)]);
     }
   }
 
@@ -316,6 +317,7 @@ class ContentsScreen {
   }
 
   Program& p_;
+  bool& query_started_;
   int level_ = 1;
   int top_ = 0;
   int current_ = 0;
@@ -323,23 +325,23 @@ class ContentsScreen {
 
 }  // namespace
 
-void prepare_contents(Program& p, int database_choice) {
-  const int head = section_head_of(p, database_choice);
+void prepare_contents(CatalogueState& c, ContentsState& contents, EntryList& list, int database_choice) {
+  const int head = section_head_of(c, database_choice);
   if (head <= 0) return;
-  build_level1(p, head);
+  build_level1(c, contents, list, head);
 }
 
-KeyCode show_contents(Program& p, int database_choice) {
-  const int head = section_head_of(p, database_choice);
+KeyCode show_contents(Program& p, int database_choice, bool& query_started) {
+  const int head = section_head_of(p.catalogue, database_choice);
   if (head <= 0) {
     beep(p);
     return KEY_ESCAPE;
   }
-  return ContentsScreen(p, head).run();
+  return ContentsScreen(p, head, query_started).run();
 }
 
-void reset_contents_positions(Program& p) {
-  for (SavedPosition& s : p.contents.saved) s = SavedPosition{};
+void reset_contents_positions(ContentsState& contents) {
+  for (SavedPosition& s : contents.saved) s = SavedPosition{};
 }
 
 }  // namespace qf

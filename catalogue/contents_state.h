@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "disc/disc_layout.h"
+
 namespace qf {
 
-inline constexpr int MAX_ENTRY_LINES = 180;
 inline constexpr int ENTRY_LINE_WIDTH = 76;
 inline constexpr int ENTRY_CODE_MAX = 12;
-inline constexpr int MAX_CONTENTS_LEVELS = 14;
 
 // One line of an entry list. An entry is its first line (kind 'S' or 'A') with the 'C' lines
 // that follow it.
@@ -42,7 +42,6 @@ struct ContentsState {
   std::array<SavedPosition, MAX_CONTENTS_LEVELS + 1> saved{};  // by level, 1-14
   std::array<int, MAX_CONTENTS_LEVELS + 1> start_record{};     // by level
   EntryList level1_copy;         // the lines of level 1, kept by prepare_contents
-  bool keeping_level1 = false;   // append_entry also writes the lines it makes into the copy
   int prepared_section = 0;      // the section head level 1 was prepared from
 };
 

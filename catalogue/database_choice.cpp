@@ -25,27 +25,23 @@ std::string trim_right(std::string s) {
   return s;
 }
 
-// Reads the header records, notes the packed mark, and lists the database entries.
-void read_database_list(Program& p) {
-  CatalogueState& c = p.catalogue;
-  if (p.shell.catalogue_reload) c.packed_store = false;
+// Reads the header records, notes the packed mark of a catalogue read anew, and lists the
+// database entries.
+void read_database_list(CatalogueState& c, bool reload) {
+  if (reload) c.packed_store = false;
   c.header_count = 0;
   int n = 1;
-  while (read_catalogue_record(p, n) == 0) {
-    if (n == 1 && p.shell.catalogue_reload) {
-      c.packed_store = has_packed_mark(c.record_bytes.data());
-      p.shell.catalogue_reload = false;
-    }
+  while (read_catalogue_record(c, n) == 0) {
+    if (n == 1 && reload) c.packed_store = has_packed_mark(c.record_bytes.data());
     if (c.record.type != '*') break;
     ++c.header_count;
     ++n;
   }
-  p.shell.catalogue_reload = false;
 
   // The record after the last header is not a database entry, whatever it holds.
   c.database_count = 0;
   for (n = c.header_count + 2; c.database_count < MAX_DATABASES; ++n) {
-    if (read_catalogue_record(p, n) != 0 || c.record.type != 'S') break;
+    if (read_catalogue_record(c, n) != 0 || c.record.type != 'S') break;
     DatabaseEntry& e = c.databases[static_cast<std::size_t>(c.database_count++)];
     e.code = trim_right(c.record.second_code.substr(0, DATABASE_CODE_MAX));
     e.title = trim_right(c.record.text.substr(0, DATABASE_TITLE_MAX));
@@ -82,7 +78,7 @@ void show_no_database(Program& p) {
 
 }  // namespace
 
-KeyCode choose_database(Program& p, int startup_flag) {
+KeyCode choose_database(Program& p, int startup_flag, bool keypad_as_cursor) {
   CatalogueState& c = p.catalogue;
   const bool startup = startup_flag != 0;
   if (startup) {
@@ -92,7 +88,8 @@ KeyCode choose_database(Program& p, int startup_flag) {
       show_cannot_find_database(p);
       return -1;
     }
-    read_database_list(p);
+    read_database_list(c, p.shell.catalogue_reload);
+    p.shell.catalogue_reload = false;
     if (c.database_count == 0) {
       show_no_database(p);
       return -1;
@@ -113,7 +110,7 @@ KeyCode choose_database(Program& p, int startup_flag) {
     const WindowRecord& w = p.ui.window(WindowId::database_list);
     const int width = w.right - w.left - 1;
     for (;;) {
-      k = run_list(p, WindowId::database_list, row, 0, startup ? 0 : 1);
+      k = run_list(p, WindowId::database_list, row, 0, startup ? 0 : 1, keypad_as_cursor);
       const int before = row;
       if (k == KEY_ENTER || k == KEY_ESCAPE || k == KEY_LEFT || k == KEY_RIGHT) break;
       if (k == KEY_HOME || k == KEY_PGUP) {
@@ -141,8 +138,8 @@ KeyCode choose_database(Program& p, int startup_flag) {
       c.current.title = e.title;
       c.current.code = e.code;
       if (startup || row != saved) {
-        reset_contents_positions(p);
-        load_excluded_words(p, e.code);
+        reset_contents_positions(p.contents);
+        load_excluded_words(p.platform.dos, c.excluded, e.code);
       }
     }
   } else {
@@ -156,8 +153,8 @@ KeyCode choose_database(Program& p, int startup_flag) {
   return k;
 }
 
-void close_catalogue(Program& p) { p.catalogue.file.close(); }
+void close_catalogue(CatalogueState& c) { c.file.close(); }
 
-const char* current_database_title(Program& p) { return p.catalogue.current.title.c_str(); }
+const char* current_database_title(const CatalogueState& c) { return c.current.title.c_str(); }
 
 }  // namespace qf

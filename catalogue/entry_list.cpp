@@ -4,7 +4,6 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
-#include "shell/program.h"
 
 namespace qf {
 
@@ -30,7 +29,6 @@ class EntryBuilder {
  public:
   explicit EntryBuilder(EntryList& list) : list_(list), next_(list.count) {}
 
-  int first_changed() const { return first_changed_; }
   int end() const { return std::max(list_.count, last_ + 1); }
 
   // The entry's own record starts a new line.
@@ -87,49 +85,44 @@ class EntryBuilder {
     ++next_;
     return line;
   }
-  void touch(int i) {
-    first_changed_ = std::min(first_changed_, i);
-    last_ = std::max(last_, i);
-  }
+  void touch(int i) { last_ = std::max(last_, i); }
 
   EntryList& list_;
   int next_;
-  int first_changed_ = MAX_ENTRY_LINES;
   int last_ = -1;
 };
 
 // Passes over the continuation records of an entry that is not shown, so that the caller looks
 // at the record after it.
-int skip_continuations(Program& p, int& n) {
+int skip_continuations(CatalogueState& c, int& n) {
   for (;;) {
-    if (read_catalogue_record(p, n) != 0) return -1;
-    if (p.catalogue.record.type != 'C') return 0;
+    if (read_catalogue_record(c, n) != 0) return -1;
+    if (c.record.type != 'C') return 0;
     ++n;
   }
 }
 
 }  // namespace
 
-int append_entry(Program& p, int& n) {
-  if (read_catalogue_record(p, n) != 0) return -1;
+int append_entry(CatalogueState& c, EntryList& list, int& n) {
+  if (read_catalogue_record(c, n) != 0) return -1;
   ++n;
-  const CatalogueRecord entry = p.catalogue.record;
+  const CatalogueRecord entry = c.record;
   // A stand-alone audio record outside an A-family section is no entry. The record after it
   // (past its continuations) is left for the caller: when it is not an entry, the list ends there.
-  if (entry.type == 'A' && p.catalogue.section_kind != SECTION_A_FAMILY) return skip_continuations(p, n);
-  if (entry.type != 'S' && entry.type != 'A') return skip_continuations(p, n);
+  if (entry.type == 'A' && c.section_kind != SECTION_A_FAMILY) return skip_continuations(c, n);
+  if (entry.type != 'S' && entry.type != 'A') return skip_continuations(c, n);
 
-  EntryList& list = p.entries;
   EntryBuilder build(list);
   int result = 0;
   if (entry.type == 'S') {
     std::string audio;
-    result = read_catalogue_record(p, n);
-    if (result == 0 && p.catalogue.record.type == 'A') {
-      audio = p.catalogue.record.audio_name;
+    result = read_catalogue_record(c, n);
+    if (result == 0 && c.record.type == 'A') {
+      audio = c.record.audio_name;
       ++n;
     }
-    p.catalogue.record = entry;
+    c.record = entry;
     // A title entry has no number field: it is always a leaf.
     build.start('S', entry.text, trimmed_code(entry.first_code), entry.two_code ? entry.number : 0, std::move(audio));
   } else {
@@ -137,20 +130,13 @@ int append_entry(Program& p, int& n) {
   }
 
   for (;;) {
-    result = read_catalogue_record(p, n);
-    if (result != 0 || p.catalogue.record.type != 'C') break;
+    result = read_catalogue_record(c, n);
+    if (result != 0 || c.record.type != 'C') break;
     ++n;
     if (build.end() >= MAX_ENTRY_LINES) break;
-    build.join(p.catalogue.record.text);
+    build.join(c.record.text);
   }
   list.count = std::min(build.end(), MAX_ENTRY_LINES);
-
-  if (p.contents.keeping_level1) {
-    EntryList& copy = p.contents.level1_copy;
-    for (int i = build.first_changed(); i < list.count; ++i)
-      copy.lines[static_cast<std::size_t>(i)] = list.lines[static_cast<std::size_t>(i)];
-    copy.count = list.count;
-  }
   return result;
 }
 

@@ -67,7 +67,7 @@ class TitleList {
 
 void TitleList::build(int first_rank) {
   e_ = std::max(1, first_rank);
-  build_title_slice(p_, e_, SLICE_DOCUMENTS);
+  build_title_slice(p_.search.result_docs, p_.catalogue, p_.entries, e_, SLICE_DOCUMENTS);
   first_lines_.clear();
   for (int i = 0; i < lines(); ++i) {
     const char k = list().lines[static_cast<std::size_t>(i)].kind;
@@ -255,10 +255,8 @@ void TitleList::run() {
 
 }  // namespace
 
-int build_title_slice(Program& p, int first_rank, int count) {
-  EntryList& list = p.entries;
+int build_title_slice(const DocSet& set, CatalogueState& c, EntryList& list, int first_rank, int count) {
   list.clear();
-  const DocSet& set = p.search.result_docs;
   int rank = 0;
   int counted = 0;
   for (int d = 0; d < MAX_DOCUMENTS && counted < count; ++d) {
@@ -267,8 +265,8 @@ int build_title_slice(Program& p, int first_rank, int count) {
     if (rank < first_rank) continue;
     ++counted;
     if (list.count >= SLICE_LINE_LIMIT) continue;  // counted, but not shown
-    int n = title_record_of(p, d);
-    if (n > 0) append_entry(p, n);
+    int n = title_record_of(c, d);
+    if (n > 0) append_entry(c, list, n);
   }
   return counted;
 }

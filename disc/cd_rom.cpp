@@ -59,10 +59,9 @@ AudioRequest AudioRequest::from_bytes(const platform::AudioRequestBytes& b) {
   return r;
 }
 
-void find_cd_drives(Program& p, int& drive_number) {
-  DiscState& d = p.disc;
+void find_cd_drives(platform::CdRom& cdrom, DiscState& d, int& drive_number) {
   d.cd_drive_letters.clear();
-  std::string letters = p.platform.cdrom.drive_letters();
+  std::string letters = cdrom.drive_letters();
   if (letters.empty()) {
     drive_number = -1;
     return;
@@ -74,10 +73,10 @@ void find_cd_drives(Program& p, int& drive_number) {
   drive_number = letters[0] - 'A';
 }
 
-int extension_version(Program& p) { return p.platform.cdrom.version(); }
+int extension_version(platform::CdRom& cdrom) { return cdrom.version(); }
 
-int is_cd_drive(Program& p, char letter, int& position) {
-  const std::string& list = p.disc.cd_drive_letters;
+int is_cd_drive(const DiscState& disc, char letter, int& position) {
+  const std::string& list = disc.cd_drive_letters;
   const char wanted = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   for (std::size_t i = 0; i < list.size(); ++i)
     if (list[i] == wanted) {
@@ -106,7 +105,7 @@ int wait_seconds(Program& p, int seconds, bool no_escape) {
   return 0;
 }
 
-int send_audio_request(Program& p, int drive_index, std::uint32_t first_sector, std::uint32_t count,
+int send_audio_request(platform::CdRom& cdrom, int drive_index, std::uint32_t first_sector, std::uint32_t count,
                        std::uint8_t addressing) {
   AudioRequest r;
   r.command = count != 0 ? AUDIO_PLAY : AUDIO_STOP;
@@ -114,15 +113,17 @@ int send_audio_request(Program& p, int drive_index, std::uint32_t first_sector, 
   r.first_sector = first_sector;
   r.sector_count = count;
   platform::AudioRequestBytes bytes = r.bytes();
-  p.platform.cdrom.call_driver(drive_index, bytes);
+  cdrom.call_driver(drive_index, bytes);
   return AudioRequest::from_bytes(bytes).status & STATUS_ERROR ? AUDIO_ERROR : 0;
 }
 
-void stop_audio(Program& p) { send_audio_request(p, p.disc.disc_drive_index, 0, 0, ADDRESS_RED_BOOK); }
+void stop_audio(platform::CdRom& cdrom, const DiscState& disc) {
+  send_audio_request(cdrom, disc.disc_drive_index, 0, 0, ADDRESS_RED_BOOK);
+}
 
-void play_audio(Program& p, std::uint32_t first_sector, std::uint32_t count) {
-  stop_audio(p);
-  send_audio_request(p, p.disc.disc_drive_index, first_sector, count, ADDRESS_HSG);
+void play_audio(platform::CdRom& cdrom, const DiscState& disc, std::uint32_t first_sector, std::uint32_t count) {
+  stop_audio(cdrom, disc);
+  send_audio_request(cdrom, disc.disc_drive_index, first_sector, count, ADDRESS_HSG);
 }
 
 int play_audio_clip(Program& p, std::string_view name) {
@@ -139,17 +140,16 @@ int play_audio_clip(Program& p, std::string_view name) {
   const auto count = static_cast<std::uint32_t>(length * SECTORS_PER_SECOND);
   const char kind = dot + 3 < name.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(name[dot + 3]))) : ' ';
 
-  const int plays = kind == 'R' ? AUDIO_REPEAT_LIMIT : 1;
-  for (int pass = 0; pass < plays; ++pass) {
-    if (kind == 'D' || kind == 'R') play_audio(p, first_sector, count);
+  // A repeating clip plays again after each pass until Escape.
+  for (bool again = true; again; again = kind == 'R') {
+    if (kind == 'D' || kind == 'R') play_audio(p.platform.cdrom, p.disc, first_sector, count);
     if (wait_seconds(p, length + 1, false) < 0) {
       // Escape: give the drive a moment, then silence it.
       wait_seconds(p, 1, true);
-      stop_audio(p);
+      stop_audio(p.platform.cdrom, p.disc);
       return 0;
     }
   }
-  if (kind == 'R') stop_audio(p);
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "disc/disc_state.h"
 #include "platform/cdrom.h"
 
 namespace qf {
@@ -22,8 +23,6 @@ inline constexpr std::uint8_t ADDRESS_RED_BOOK = 1;
 inline constexpr int AUDIO_ERROR = 21;
 inline constexpr int SECTORS_PER_SECOND = 75;
 inline constexpr int LEAD_IN_SECTORS = 150;
-// A repeating clip plays again after each pass until Escape, but never more often than this.
-inline constexpr int AUDIO_REPEAT_LIMIT = 20;
 
 // The request header a CD-ROM device driver takes for play and stop.
 struct AudioRequest {
@@ -42,11 +41,11 @@ struct AudioRequest {
 
 // Asks the extension for its drives: drive_number becomes the first drive's number (A = 0),
 // or -1 when there is none. Fills the drive letter list and sets disc_drive_index to 0.
-void find_cd_drives(Program& p, int& drive_number);
+void find_cd_drives(platform::CdRom& cdrom, DiscState& disc, int& drive_number);
 // Major version in the high byte, minor in the low byte; 0 without the extension.
-int extension_version(Program& p);
+int extension_version(platform::CdRom& cdrom);
 // 1 with the letter's position in the drive list, or 0.
-int is_cd_drive(Program& p, char letter, int& position);
+int is_cd_drive(const DiscState& disc, char letter, int& position);
 
 // Waits until that many whole seconds of the time-of-day clock have passed. Unless the count
 // is 1 or no_escape is set, keys pressed meanwhile are read and dropped, and Escape ends the
@@ -54,10 +53,11 @@ int is_cd_drive(Program& p, char letter, int& position);
 int wait_seconds(Program& p, int seconds, bool no_escape);
 
 // 0, or AUDIO_ERROR when the driver reported an error.
-int send_audio_request(Program& p, int drive_index, std::uint32_t first_sector, std::uint32_t count,
+int send_audio_request(platform::CdRom& cdrom, int drive_index, std::uint32_t first_sector, std::uint32_t count,
                        std::uint8_t addressing);
-void stop_audio(Program& p);
-void play_audio(Program& p, std::uint32_t first_sector, std::uint32_t count);
+// On the disc drive.
+void stop_audio(platform::CdRom& cdrom, const DiscState& disc);
+void play_audio(platform::CdRom& cdrom, const DiscState& disc, std::uint32_t first_sector, std::uint32_t count);
 // Plays a clip and waits for its length; Escape stops it early. Always 0.
 int play_audio_clip(Program& p, std::string_view clip_name);
 

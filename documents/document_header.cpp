@@ -15,7 +15,6 @@
 #include <cstring>
 
 #include "documents/char_class.h"
-#include "shell/program.h"
 
 namespace qf {
 
@@ -106,7 +105,7 @@ class HeaderParser {
   void long_text(std::size_t i, std::string& out, std::size_t limit, bool skip_leading_blanks) {
     for (;;) {
       if (skip_leading_blanks)
-        while (i < line_.size() && is_blank(line_[i])) ++i;
+        while (i < line_.size() && is_white_space(line_[i])) ++i;
       const std::string_view rest = line_.substr(std::min(i, line_.size()));
       const std::size_t stop = rest.find('}');
       const std::size_t take = std::min(std::min(stop, rest.size()), limit - out.size());
@@ -137,7 +136,7 @@ class HeaderParser {
         if (h_.author_count() < MAX_AUTHORS) h_.authors.emplace_back(line_.substr(i, std::min(j - i, AUTHOR_LIMIT)));
         if (j < line_.size() && line_[j] == ';') {
           ++j;
-          while (j < line_.size() && is_blank(line_[j])) ++j;
+          while (j < line_.size() && is_white_space(line_[j])) ++j;
           i = j;
           if (j < line_.size() && line_[j] != '}' && !is_control(line_[j])) continue;
         }
@@ -214,19 +213,13 @@ class HeaderParser {
 
 }  // namespace
 
-long DocumentLineSource::position() { return file_ ? file_.stream().tell() : -1; }
-
-bool DocumentLineSource::read_line(char* buffer, int size) {
-  return read_document_line(p_, path_, buffer, size, file_) != nullptr;
-}
-
 void parse_document_header(HeaderLineSource& source, DocumentHeader& h) { HeaderParser(source, h).parse(); }
 
-void read_document_header(Program& p, std::string_view path, DocumentFile& f, DocumentHeader& h) {
-  DocumentLineSource source(p, path, f);
+DocumentHeader read_document_header(DocumentFile& f) {
+  DocumentHeader h;
+  DocumentLineSource source(f);
   parse_document_header(source, h);
-  if (p.catalogue.packed_store)
-    if (const auto m = find_member(p, path)) h.body_position -= static_cast<std::int32_t>(m->start);
+  return h;
 }
 
 }  // namespace qf

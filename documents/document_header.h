@@ -68,20 +68,18 @@ class FileLineSource : public HeaderLineSource {
 
 class DocumentLineSource : public HeaderLineSource {
  public:
-  DocumentLineSource(Program& p, std::string_view path, DocumentFile& f) : p_(p), path_(path), file_(f) {}
-  long position() override;
-  bool read_line(char* buffer, int size) override;
+  explicit DocumentLineSource(DocumentFile& f) : file_(f) {}
+  long position() override { return file_.tell(); }
+  bool read_line(char* buffer, int size) override { return file_.read_line(buffer, size) != nullptr; }
 
  private:
-  Program& p_;
-  std::string_view path_;
   DocumentFile& file_;
 };
 
 // Clears the header and parses it; the source is left after the body's first line.
 void parse_document_header(HeaderLineSource& source, DocumentHeader& h);
-// The same on a document of the store; in the packed layout the body position is made relative
-// to the document's member.
-void read_document_header(Program& p, std::string_view path, DocumentFile& f, DocumentHeader& h);
+// The same on an open document of the store; the body position counts from the document's start
+// (of its member in a package).
+DocumentHeader read_document_header(DocumentFile& f);
 
 }  // namespace qf

@@ -1,32 +1,17 @@
 #pragma once
 // State of the document store and the viewer shared with other subsystems.
 #include <array>
-#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "platform/file.h"
+#include "documents/document_store.h"
 
 namespace qf {
 
 inline constexpr int TABLE_TITLE_LINES = 4;
 
-// One member of a package's directory.
-struct PackageMember {
-  std::string name;  // at most 5 characters
-  std::uint32_t offset = 0;  // from the start of the package file
-  std::uint32_t length = 0;
-};
-
-// The package open in the packed layout: at most one at a time, reopened by every open.
-struct PackageState {
-  platform::File file;
-  long file_length = 0;
-  std::vector<PackageMember> directory;  // in file order
-};
-
 struct DocumentState {
-  PackageState package;
+  // The documents of the disc started last.
+  DocumentStore store;
   // The title of the entry being viewed (printing and copying head their output with it).
   std::string current_document_title;
   // The audio clip that plays with the picture being shown.

@@ -1,20 +1,19 @@
 #pragma once
-// Document names, kinds and paths, and one set of file operations over the two layouts a disc
-// can use: plain (every document a file of its own) and packed (documents are members of
-// ".pkg" packages). Callers pass the document's path to every operation; in the packed layout
-// the path names the member and each operation stays inside that member.
+// Document names, kinds and paths, and the document store: the disc's documents in either of
+// the two layouts a disc can use, plain (every document a file of its own) or packed
+// (documents are members of ".pkg" packages). An open document knows its own span of bytes:
+// the whole file, or its member inside a package; every read, seek and end test stays inside
+// that span and positions count from its start.
 #include <cstdint>
-#include <memory>
-#include <optional>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/file.h"
 
 namespace qf {
-
-struct Program;
 
 inline constexpr int DOCUMENT_NAME_MAX = 12;
 
@@ -38,56 +37,102 @@ int document_kind(std::string_view name);
 std::string document_path(std::string_view name);
 // "\QF\dddd\".
 std::string document_directory(std::string_view name);
-// "X:\QF\dddd\name" on the disc drive; dddd is "0000" for a name of fewer than 8 characters.
-std::string selection_path(Program& p, std::string_view name);
-// The package that holds a document path in the packed layout ("ABC.pkg"), and its path on the
-// disc drive ("X:\QF\AB\ABC.pkg").
+// The last part of a path ("GEN00001.txt" of "D:\QF\GEN0\GEN00001.txt").
+std::string_view name_of_path(std::string_view path);
+// The package that holds a document path in the packed layout ("ABC.pkg").
 std::string package_name_of(std::string_view path);
-std::string package_path(Program& p, std::string_view package_name);
 // The member name of a document path: its name from the 4th character up to the first point.
 std::string member_name_of(std::string_view path);
 
-// An open document: its own file in the plain layout, the package file in the packed layout.
-class DocumentFile {
- public:
-  DocumentFile() = default;
-  static DocumentFile own(platform::File f);
-  // `text`: line reads turn CR LF into LF, as the plain layout's text-mode file does.
-  static DocumentFile in_package(platform::File& package, bool text);
-  explicit operator bool() const { return file_ != nullptr; }
-  platform::File& stream() { return *file_; }
-  int handle() const { return file_ ? file_->handle() : -1; }
-  // Packed layout: a line read has met the member's end (what end of file is to a plain file).
-  bool text() const { return text_; }
-  bool member_ended() const { return member_ended_; }
-  void set_member_ended(bool ended) { member_ended_ = ended; }
+// Text mode reads CR LF as LF and stops at Ctrl-Z, as a DOS text-mode file does.
+enum class ReadMode { binary, text };
 
- private:
-  std::unique_ptr<platform::File> own_;
-  platform::File* file_ = nullptr;
-  bool text_ = false;
-  bool member_ended_ = false;
-};
-
-struct MemberSpan {
-  std::uint32_t start = 0;
+// One member of a package's directory.
+struct PackageMember {
+  std::string name;  // at most 5 characters
+  std::uint32_t offset = 0;  // from the start of the package file
   std::uint32_t length = 0;
 };
 
-// Opens a document by its path ("rb" or "rt"); an empty handle when the document, its package
-// or its member cannot be found or the package is damaged.
-DocumentFile open_document(Program& p, std::string_view path, std::string_view mode);
-void close_document(Program& p, std::string_view path, DocumentFile& f);
-// The path's member in the open package.
-std::optional<MemberSpan> find_member(Program& p, std::string_view path);
-int seek_document(Program& p, std::string_view path, DocumentFile& f, std::int32_t offset, platform::SeekOrigin origin);
-// One line of at most size - 1 characters, or nullptr at the end.
-char* read_document_line(Program& p, std::string_view path, char* buffer, int size, DocumentFile& f);
-bool document_at_end(Program& p, std::string_view path, DocumentFile& f);
-// Unbuffered operations on the handle: new position or -1; bytes read, -1 on a read error, -2
-// when the position lies outside the member; the length of the document.
-long seek_document_raw(Program& p, std::string_view path, int fd, std::int32_t offset, platform::SeekOrigin origin);
-long read_document_raw(Program& p, std::string_view path, int fd, void* buffer, long count);
-long document_length(Program& p, std::string_view path, int fd);
+// An open document. Moves, does not copy; closes itself.
+class DocumentFile {
+ public:
+  DocumentFile() = default;
+  explicit operator bool() const { return file_.is_open(); }
+  // The length of the document (of its member in a package).
+  long length() const { return length_; }
+
+  // Buffered reads, as a C stream gives them. seek: 0, or -1. tell: -1 when not open.
+  int seek(std::int32_t offset, platform::SeekOrigin origin);
+  long tell();
+  // One line of at most size - 1 characters with its line end, or nullptr at the end.
+  char* read_line(char* buffer, int size);
+  // True once a read has met the end (as feof), and for a closed document.
+  bool at_end();
+
+  // Unbuffered reads on the handle. seek_raw: the new position, or -1. read_raw: the bytes
+  // read, -1 on a read error, -2 when the position lies outside the document's member.
+  long seek_raw(std::int32_t offset, platform::SeekOrigin origin);
+  long read_raw(void* buffer, long count);
+
+  void close();
+
+ private:
+  friend class DocumentStore;
+  DocumentFile(platform::Dos& dos, platform::File file, ReadMode mode, bool member, long start, long length)
+      : dos_(&dos), file_(std::move(file)), text_(mode == ReadMode::text), member_(member), start_(start),
+        length_(length) {}
+  long end() const { return start_ + length_; }
+
+  platform::Dos* dos_ = nullptr;
+  platform::File file_;
+  bool text_ = false;
+  bool member_ = false;       // a member of a package: the span is [start_, start_ + length_)
+  bool member_ended_ = false;  // a line read has met the member's end
+  long start_ = 0;
+  long length_ = 0;
+};
+
+// The documents of the disc in the drive: made at disc start, when the disc drive and the
+// catalogue's layout are known. Package directories are read once, on the first open of one of
+// their members, and kept; any number of documents may be open at a time.
+class DocumentStore {
+ public:
+  // A store that opens nothing (before a disc has been started).
+  DocumentStore() = default;
+  DocumentStore(platform::Dos& dos, char disc_drive, bool packed)
+      : dos_(&dos), disc_drive_(disc_drive), packed_(packed) {}
+
+  bool packed() const { return packed_; }
+  char disc_drive() const { return disc_drive_; }
+
+  // A document by its name ("GEN00001.txt"). An empty file when the document, its package or
+  // its member cannot be found, or the package is damaged.
+  DocumentFile open(std::string_view name, ReadMode mode = ReadMode::binary);
+  // A file found at a path ("D:\QF\GENF\GENF0001.tab"): the file itself in the plain layout, the
+  // member the path's name names in the packed layout.
+  DocumentFile open_path(std::string_view path, ReadMode mode);
+  // The file at a path, in either layout: selections are files of their own on every disc.
+  DocumentFile open_file(std::string_view path, ReadMode mode);
+
+  // "X:\QF\dddd\name" on the disc drive; dddd is "0000" for a name of fewer than 8 characters.
+  std::string selection_path(std::string_view name) const;
+  // "X:\QF\AB\ABC.pkg" on the disc drive.
+  std::string package_path(std::string_view package_name) const;
+
+ private:
+  struct Directory {
+    long file_length = 0;
+    std::vector<PackageMember> members;  // in file order
+  };
+  DocumentFile open_member(std::string_view path, ReadMode mode);
+  // The package's directory, read on first use; nullptr when the package is missing or damaged.
+  const Directory* directory(const std::string& package_path, platform::File& package);
+
+  platform::Dos* dos_ = nullptr;
+  char disc_drive_ = 'C';
+  bool packed_ = false;
+  std::map<std::string, Directory> directories_;  // by package path
+};
 
 }  // namespace qf

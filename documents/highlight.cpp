@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "shell/program.h"
-
 namespace qf {
 
 std::string lower_cased(std::string_view s) {
@@ -14,10 +12,10 @@ std::string lower_cased(std::string_view s) {
   return out;
 }
 
-Highlighter::Highlighter(Program& p, int term_count, const TermList* terms) {
-  if (p.shell.highlight_ready) {
+Highlighter::Highlighter(int term_count, const TermList* terms) {
+  if (terms && terms->has_groups) {
     use_groups_ = true;
-    groups_ = p.search.highlight_groups;
+    groups_ = terms->groups;
     groups_.count = std::clamp(groups_.count, 0, MAX_QUERY_LINES);
     for (HighlightGroup& g : groups_.groups) {
       g.term_count = std::clamp(g.term_count, 0, MAX_LINE_WORDS);

@@ -8,19 +8,17 @@
 
 namespace qf {
 
-struct Program;
-
 struct RowHits {
   std::vector<WordMatch> marks;  // on this row
   int next_row = 0;              // characters at the start of the next row that a phrase continues into
   bool any() const { return !marks.empty(); }
 };
 
-// The terms to look for: the search's highlight groups while they are ready, else with one term
-// the list's first term (an index key), else none.
+// The terms to look for: the groups of a search's term list, else with one term the list's first
+// term (an index key), else none.
 class Highlighter {
  public:
-  Highlighter(Program& p, int term_count, const TermList* terms);
+  Highlighter(int term_count, const TermList* terms);
   bool active() const { return use_groups_ || !single_.empty(); }
   // Hits on a row (lower-cased, at most 80 characters); `next_line` is the lower-cased line
   // after it in the document, for phrases that run on.

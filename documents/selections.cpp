@@ -21,7 +21,7 @@ constexpr int MAX_VISIBLE = 15;
 constexpr int HELP_TOPIC_SELECTIONS = 12;
 
 void open_selection(Program& p, const Selection& s, std::string_view document_directory) {
-  const std::string path = selection_path(p, s.name);
+  const std::string path = p.documents.store.selection_path(s.name);
   const int kind = document_kind(s.name);
   if (kind == KIND_AUDIO || kind == KIND_AUDIO_REPEAT) {
     if (!p.disc.cd_audio_unavailable) play_audio_clip(p, s.name);
@@ -41,7 +41,8 @@ void open_selection(Program& p, const Selection& s, std::string_view document_di
 
 }  // namespace
 
-void show_selections(Program& p, const DocumentHeader& header, std::string_view document_directory) {
+void show_selections(Program& p, const DocumentHeader& header, std::string_view document_directory,
+                     bool keypad_as_cursor) {
   const int n = header.selection_count();
   const int v = n == 0 ? 3 : std::min(n, MAX_VISIBLE);
   int w = 0;
@@ -72,7 +73,7 @@ void show_selections(Program& p, const DocumentHeader& header, std::string_view 
       put_string(p, 2 + i, left + 1, std::string_view(d).substr(0, static_cast<std::size_t>(len)), WHITE_ON_BLUE);
       if (left + 1 + len <= 78) fill_area(p, 2 + i, left + 1 + len, 2 + i, 78, WHITE_ON_BLUE);
     }
-    const KeyCode k = run_list(p, WindowId::selection_list, row, 0, 1);
+    const KeyCode k = run_list(p, WindowId::selection_list, row, 0, 1, keypad_as_cursor);
     const bool all_visible = n <= v;
     switch (k) {
       case KEY_UP:

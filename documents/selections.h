@@ -8,6 +8,8 @@ namespace qf {
 
 struct Program;
 
-void show_selections(Program& p, const DocumentHeader& header, std::string_view document_directory);
+// `keypad_as_cursor`: Num Lock keypad digits move the bar (a document not reached by a search).
+void show_selections(Program& p, const DocumentHeader& header, std::string_view document_directory,
+                     bool keypad_as_cursor);
 
 }  // namespace qf

@@ -81,7 +81,7 @@ int lay_out_title(Program& p, const std::string& title) {
 
 class TableView {
  public:
-  TableView(Program& p, std::string_view path, platform::File& f, int title_rows, std::int32_t body)
+  TableView(Program& p, std::string_view path, DocumentFile& f, int title_rows, std::int32_t body)
       : p_(p),
         path_(path),
         file_(f),
@@ -106,9 +106,8 @@ class TableView {
 
  private:
   long read_block(long block, char* out) {
-    platform::Dos& dos = p_.platform.dos;
-    if (dos.seek(file_.handle(), block * BLOCK_SIZE, platform::SeekOrigin::set) < 0) return 0;
-    return dos.read(file_.handle(), out, BLOCK_SIZE);
+    if (file_.seek_raw(static_cast<std::int32_t>(block * BLOCK_SIZE), platform::SeekOrigin::set) < 0) return 0;
+    return file_.read_raw(out, BLOCK_SIZE);
   }
 
   int count() const { return rows_.count(); }
@@ -198,7 +197,7 @@ class TableView {
 
   Program& p_;
   std::string_view path_;
-  platform::File& file_;
+  DocumentFile& file_;
   int top_row_;
   TextWindow window_;
   int body_;
@@ -210,19 +209,18 @@ class TableView {
 }  // namespace
 
 int show_table(Program& p, std::string_view selection_path, std::string_view document_directory) {
+  DocumentStore& store = p.documents.store;
   std::string path(selection_path);
-  platform::File f = platform::File::open(p.platform.dos, path, "rb");
+  DocumentFile f = store.open_file(path, ReadMode::binary);
   if (!f) {
     path = in_document_directory(selection_path, document_directory);
-    f = platform::File::open(p.platform.dos, path, "rb");
+    f = store.open_file(path, ReadMode::binary);
   }
   if (!f) {
     show_cannot_open_file(p, path);
     return 0;
   }
-  DocumentHeader header;
-  FileLineSource source(f);
-  parse_document_header(source, header);
+  const DocumentHeader header = read_document_header(f);
 
   const int k = lay_out_title(p, header.title);
   fill_area(p, k, 0, 24, 79, WHITE_ON_BLUE);

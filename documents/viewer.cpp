@@ -55,9 +55,10 @@ class Viewer {
         path_(path),
         file_(f),
         term_count_(term_count),
+        keypad_as_cursor_(terms == nullptr),
         header_(header),
-        highlighter_(p, term_count, terms),
-        window_(VIEWER_SLOTS, document_length(p, path, f.handle()),
+        highlighter_(term_count, terms),
+        window_(VIEWER_SLOTS, f.length(),
                 [this](long block, char* out) { return read_block(block, out); }),
         body_(std::max<std::int32_t>(0, header.body_position)),
         rows_(window_, VIEW_ROWS, body_, SLIDE_MARGIN, BLOCK_SIZE + SLIDE_MARGIN) {}
@@ -75,10 +76,8 @@ class Viewer {
 
  private:
   long read_block(long block, char* out) {
-    if (seek_document_raw(p_, path_, file_.handle(), static_cast<std::int32_t>(block * BLOCK_SIZE),
-                          platform::SeekOrigin::set) < 0)
-      return 0;
-    return read_document_raw(p_, path_, file_.handle(), out, BLOCK_SIZE);
+    if (file_.seek_raw(static_cast<std::int32_t>(block * BLOCK_SIZE), platform::SeekOrigin::set) < 0) return 0;
+    return file_.read_raw(out, BLOCK_SIZE);
   }
 
   // The key's action: a result to return, or -1 to go on.
@@ -131,7 +130,7 @@ class Viewer {
         redraw_all();
         return -1;
       case KEY_F9:
-        show_selections(p_, header_, document_directory(name_of(path_)));
+        show_selections(p_, header_, document_directory(name_of_path(path_)), keypad_as_cursor_);
         redraw_all();
         return -1;
       case KEY_F10:
@@ -148,11 +147,6 @@ class Viewer {
   int fail() {
     beep(p_);
     return -1;
-  }
-
-  static std::string_view name_of(std::string_view path) {
-    const std::size_t slash = path.find_last_of('\\');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
   }
 
   bool bottom_past_end() const { return rows_.bottom() == PAST_END; }
@@ -260,6 +254,9 @@ class Viewer {
   std::string_view path_;
   DocumentFile& file_;
   int term_count_;
+  // Only the contents open a document without handing on terms; a title list (a search or an
+  // index choice) hands them on, and after a search keypad digits stay digits.
+  bool keypad_as_cursor_;
   const DocumentHeader& header_;
   Highlighter highlighter_;
   TextWindow window_;
@@ -277,7 +274,7 @@ void ensure_viewer_window(Program& p) {
 int view_text(Program& p, std::string_view path, DocumentFile& f, int term_count, const TermList* terms,
               const DocumentHeader& header) {
   const int result = Viewer(p, path, f, term_count, terms, header).run();
-  close_document(p, path, f);
+  f.close();
   return result;
 }
 
@@ -295,14 +292,13 @@ int open_document_view(Program& p, std::string_view document_name, std::string_v
     if (result != VIEW_NEXT && result != VIEW_PREVIOUS && result != -1) result = VIEW_CLOSED;
   } else {
     draw_title(p, entry_title);
-    DocumentFile f = open_document(p, path, "rb");
+    DocumentFile f = p.documents.store.open(document_name);
     if (!f) {
       show_cannot_open_file(p, path);
       close_window(p, WindowId::viewer);
       return VIEW_CLOSED;
     }
-    DocumentHeader header;
-    read_document_header(p, path, f, header);
+    const DocumentHeader header = read_document_header(f);
     show_status_line(p, status_text(term_count, header.selection_count() > 0), WHITE_ON_RED);
     result = view_text(p, path, f, term_count, terms, header);
   }

@@ -12,7 +12,7 @@ int size_of(std::string_view s) { return static_cast<int>(s.size()); }
 
 // A separator: a blank, a punctuation character or the end of the text.
 bool separator_at(std::string_view text, int i) {
-  return i >= size_of(text) || is_blank(text[static_cast<std::size_t>(i)]) ||
+  return i >= size_of(text) || is_white_space(text[static_cast<std::size_t>(i)]) ||
          is_punctuation(text[static_cast<std::size_t>(i)]);
 }
 
@@ -96,7 +96,7 @@ std::optional<int> skip_to_next_word(std::string_view text, int position) {
   while (i < size_of(text)) {
     const char c = text[static_cast<std::size_t>(i)];
     if (c == '\n') return std::nullopt;
-    if (!is_blank(c) && !is_punctuation(c)) return i;
+    if (!is_white_space(c) && !is_punctuation(c)) return i;
     ++i;
   }
   return std::nullopt;

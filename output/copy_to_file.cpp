@@ -68,15 +68,13 @@ bool write_copy(Program& p, std::string_view path, int target, const std::string
   ok = ok && write_all(p, target, format_line("    File: %s         %s\r\n", std::string(path).c_str(), date.c_str()));
   if (ok && path.find(".tab") != std::string_view::npos)
     ok = write_all(p, target, format_line("    From: %.70s\r\n", p.documents.current_document_title.c_str()));
-  ok = ok && write_all(p, target, format_line("Database: %.70s\r\n\r\n\r\n", current_database_title(p)));
-  DocumentFile doc = open_document(p, path, "rb");
+  ok = ok && write_all(p, target, format_line("Database: %.70s\r\n\r\n\r\n", current_database_title(p.catalogue)));
+  DocumentFile doc = p.documents.store.open_path(path, ReadMode::binary);
   if (!doc) return ok;
-  const int fd = doc.handle();
-  seek_document_raw(p, path, fd, 0, platform::SeekOrigin::set);
+  doc.seek_raw(0, platform::SeekOrigin::set);
   char buffer[COPY_BUFFER];
-  for (long n; ok && (n = read_document_raw(p, path, fd, buffer, COPY_BUFFER)) > 0;)
+  for (long n; ok && (n = doc.read_raw(buffer, COPY_BUFFER)) > 0;)
     ok = write_all(p, target, std::string_view(buffer, static_cast<std::size_t>(n)));
-  close_document(p, path, doc);
   return ok;
 }
 

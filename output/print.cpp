@@ -119,14 +119,12 @@ std::string str(std::string_view s) { return std::string(s); }
 // A document or table opened through the document store.
 class StoreSource : public PrintSource {
  public:
-  StoreSource(Program& p, std::string_view path, DocumentFile& f) : p_(p), path_(path), file_(f) {}
-  bool seek(std::int32_t offset) override { return seek_document(p_, path_, file_, offset, platform::SeekOrigin::set) == 0; }
-  bool read_line(char* buffer, int size) override { return read_document_line(p_, path_, buffer, size, file_) != nullptr; }
-  bool at_end() override { return document_at_end(p_, path_, file_); }
+  explicit StoreSource(DocumentFile& f) : file_(f) {}
+  bool seek(std::int32_t offset) override { return file_.seek(offset, platform::SeekOrigin::set) == 0; }
+  bool read_line(char* buffer, int size) override { return file_.read_line(buffer, size) != nullptr; }
+  bool at_end() override { return file_.at_end(); }
 
  private:
-  Program& p_;
-  std::string_view path_;
   DocumentFile& file_;
 };
 
@@ -356,31 +354,26 @@ int print_table_from(Program& p, PrintSource& source, const PrintHeading& headin
 }
 
 int print_document(Program& p, std::string_view path, std::string_view database_title) {
-  DocumentFile f = open_document(p, path, "r");
+  DocumentFile f = p.documents.store.open_path(path, ReadMode::text);
   if (!f) return 1;
-  DocumentHeader header;
-  read_document_header(p, path, f, header);
-  StoreSource source(p, path, f);
+  const DocumentHeader header = read_document_header(f);
+  StoreSource source(f);
   const std::string banner = get_banner_line(p);
   const PrintHeading heading{path, database_title, header.title, banner, &p.search.criteria};
-  const int result = print_document_from(p, source, heading, header.body_position);
-  close_document(p, path, f);
-  return result;
+  return print_document_from(p, source, heading, header.body_position);
 }
 
 int print_table(Program& p, std::string_view path, int title_lines, int width, std::int32_t body_offset) {
-  DocumentFile f = open_document(p, path, "rt");
+  DocumentFile f = p.documents.store.open_path(path, ReadMode::text);
   if (!f) return -1;
   std::vector<std::string> titles;
   const int count = std::clamp(title_lines, 0, TABLE_TITLE_LINES);
   for (int i = 0; i < count; ++i) titles.push_back(p.documents.table_title_lines[static_cast<std::size_t>(i)]);
-  StoreSource source(p, path, f);
+  StoreSource source(f);
   const std::string banner = get_banner_line(p);
-  const std::string database_title = current_database_title(p);
+  const std::string database_title = current_database_title(p.catalogue);
   const PrintHeading heading{path, database_title, p.documents.current_document_title, banner, &p.search.criteria};
-  const int result = print_table_from(p, source, heading, titles, width, body_offset);
-  close_document(p, path, f);
-  return result;
+  return print_table_from(p, source, heading, titles, width, body_offset);
 }
 
 }  // namespace qf

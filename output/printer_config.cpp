@@ -23,15 +23,16 @@ void put_word(std::array<std::uint8_t, PRINTER_CONFIG_SIZE>& b, int at, std::uin
 
 }  // namespace
 
-void load_printer_settings(Program& p) {
-  p.printer = PrinterSettings{};
-  platform::File f = platform::File::open(p.platform.dos, CONFIG_NAME, "rb");
-  if (!f) return;
+PrinterSettings load_printer_settings(platform::Dos& dos) {
+  PrinterSettings settings;
+  platform::File f = platform::File::open(dos, CONFIG_NAME, "rb");
+  if (!f) return settings;
   std::array<std::uint8_t, PRINTER_CONFIG_SIZE> b{};
-  if (f.read(b.data(), b.size()) != b.size()) return;
-  p.printer.printer_type = word_at(b, 0);
-  p.printer.reserved = word_at(b, 2);
-  p.printer.port = word_at(b, 4);
+  if (f.read(b.data(), b.size()) != b.size()) return settings;
+  settings.printer_type = word_at(b, 0);
+  settings.reserved = word_at(b, 2);
+  settings.port = word_at(b, 4);
+  return settings;
 }
 
 int save_printer_settings(Program& p) {

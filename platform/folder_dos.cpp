@@ -11,27 +11,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool same_name(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
 // "HELPTEXT." names the file HELPTEXT with no extension.
 std::string strip_trailing_dots(std::string_view name) {
   while (!name.empty() && name.back() == '.') name.remove_suffix(1);
   return std::string(name);
 }
 
-// The entry of `dir` whose name matches `name` without regard to case; an exact match wins.
+// The entry of `dir` whose name matches `name` as a DOS name does (case, a trailing dot: the
+// file `helptext.` or `HELPTEXT` answers "helptext."); an exact match wins, then the first
+// name in byte order.
 std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name) {
   std::error_code ec;
   if (fs::exists(dir / name, ec)) return dir / name;
   std::optional<fs::path> found;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string entry = it->path().filename().string();
-    if (same_name(entry, name) && (!found || entry < found->filename().string())) found = it->path();
+    if (disc_name_matches(entry, name) && (!found || entry < found->filename().string())) found = it->path();
   }
+  return found;
+}
+
+const DiscEntry* find_disc_entry(const std::vector<DiscEntry>& entries, const std::string& name) {
+  const DiscEntry* found = nullptr;
+  for (const DiscEntry& e : entries)
+    if (disc_name_matches(e.name, name) && (!found || e.name < found->name)) found = &e;
   return found;
 }
 
@@ -50,13 +53,25 @@ bool inside(const fs::path& root, const fs::path& p) {
 FolderDos::FolderDos(Video& video) : video_(video) {}
 
 FolderDos::~FolderDos() {
-  for (std::FILE* f : files_)
-    if (f) std::fclose(f);
+  for (auto& h : files_)
+    if (h) std::fclose(h->file);
 }
 
 void FolderDos::map_drive(char letter, const fs::path& folder, bool read_only) {
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  drives_[letter] = Drive{folder, {}, read_only};
+  Drive d;
+  d.root = folder;
+  d.read_only = read_only;
+  drives_[letter] = std::move(d);
+}
+
+void FolderDos::map_disc_drive(char letter, DiscReader read_disc) {
+  letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  Drive d;
+  d.read_only = true;
+  d.read_disc = std::move(read_disc);
+  d.disc = d.read_disc();
+  drives_[letter] = std::move(d);
 }
 
 void FolderDos::set_environment(std::map<std::string, std::string> environment) {
@@ -69,7 +84,14 @@ bool FolderDos::drive_exists(char letter) {
 
 bool FolderDos::select_drive(char letter) {
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  if (!drives_.count(letter)) return false;
+  auto it = drives_.find(letter);
+  if (it == drives_.end()) return false;
+  Drive& d = it->second;
+  if (d.read_disc) {
+    // Open files keep the bytes they were read with; the directories are read afresh.
+    d.disc = d.read_disc();
+    d.current.clear();
+  }
   current_drive_ = letter;
   return true;
 }
@@ -109,9 +131,26 @@ bool FolderDos::writes_refused(std::string_view path) {
   return !loc || loc->drive->read_only;
 }
 
+std::optional<std::pair<DiscEntry, std::string>> FolderDos::find_on_disc(const Location& loc) {
+  DiscImage* disc = loc.drive->disc.get();
+  if (!disc) return std::nullopt;
+  DiscEntry entry;
+  entry.directory = true;
+  std::string dir;
+  for (const std::string& c : loc.components) {
+    if (!entry.directory) return std::nullopt;
+    if (!entry.name.empty()) dir += (dir.empty() ? "" : "/") + entry.name;
+    const std::vector<DiscEntry>* entries = disc->list(dir);
+    const DiscEntry* e = entries ? find_disc_entry(*entries, c) : nullptr;
+    if (!e) return std::nullopt;
+    entry = *e;
+  }
+  return std::make_pair(entry, dir);
+}
+
 std::optional<fs::path> FolderDos::resolve(std::string_view path) {
   auto loc = parse(path);
-  if (!loc) return std::nullopt;
+  if (!loc || loc->drive->read_disc) return std::nullopt;
   fs::path p = loc->drive->root;
   for (const std::string& c : loc->components) {
     auto entry = find_entry(p, c);
@@ -132,6 +171,21 @@ std::string FolderDos::current_directory(char drive) {
 bool FolderDos::change_directory(std::string_view path) {
   auto loc = parse(path);
   if (!loc) return false;
+  if (loc->drive->read_disc) {
+    auto found = find_on_disc(*loc);
+    if (!found || !found->first.directory) return false;
+    std::vector<std::string> names;
+    std::string dir = found->second;
+    for (std::size_t start = 0; start < dir.size();) {
+      std::size_t end = dir.find('/', start);
+      if (end == std::string::npos) end = dir.size();
+      names.push_back(dir.substr(start, end - start));
+      start = end + 1;
+    }
+    if (!found->first.name.empty()) names.push_back(found->first.name);
+    loc->drive->current = std::move(names);
+    return true;
+  }
   fs::path p = loc->drive->root;
   std::vector<std::string> names;
   for (const std::string& c : loc->components) {
@@ -146,24 +200,40 @@ bool FolderDos::change_directory(std::string_view path) {
   return true;
 }
 
-int FolderDos::add_handle(std::FILE* f) {
+int FolderDos::add_handle(std::FILE* f, std::vector<char> bytes) {
+  auto h = std::make_unique<Handle>();
+  h->bytes = std::move(bytes);
+  if (!f) {
+    // A disc file is read from memory; the bytes stay where the handle keeps them.
+    h->bytes.reserve(1);  // an empty file still needs a buffer to open
+    f = fmemopen(h->bytes.data(), h->bytes.size(), "rb");
+    if (!f) return -1;
+  }
+  h->file = f;
   for (std::size_t i = 0; i < files_.size(); ++i)
     if (!files_[i]) {
-      files_[i] = f;
+      files_[i] = std::move(h);
       return static_cast<int>(i) + 5;  // 0-4 are the standard devices
     }
-  files_.push_back(f);
+  files_.push_back(std::move(h));
   return static_cast<int>(files_.size()) + 4;
 }
 
 std::FILE* FolderDos::file(int handle) {
   const int i = handle - 5;
   if (i < 0 || i >= static_cast<int>(files_.size())) return nullptr;
-  return files_[static_cast<std::size_t>(i)];
+  const auto& h = files_[static_cast<std::size_t>(i)];
+  return h ? h->file : nullptr;
 }
 
 int FolderDos::open(std::string_view path, OpenMode mode) {
   if (mode != OpenMode::read && writes_refused(path)) return -1;
+  if (auto loc = parse(path); loc && loc->drive->read_disc) {
+    auto found = find_on_disc(*loc);
+    if (!found || found->first.directory) return -1;
+    auto bytes = loc->drive->disc->read(found->first);
+    return bytes ? add_handle(nullptr, std::move(*bytes)) : -1;
+  }
   auto p = resolve(path);
   std::error_code ec;
   if (!p || !fs::is_regular_file(*p, ec)) return -1;
@@ -236,11 +306,16 @@ long FolderDos::length(int handle) {
 int FolderDos::close(int handle) {
   std::FILE* f = file(handle);
   if (!f) return -1;
-  files_[static_cast<std::size_t>(handle - 5)] = nullptr;
+  files_[static_cast<std::size_t>(handle - 5)].reset();
   return std::fclose(f) == 0 ? 0 : -1;
 }
 
 std::optional<std::uint16_t> FolderDos::file_date(std::string_view path) {
+  if (auto loc = parse(path); loc && loc->drive->read_disc) {
+    auto found = find_on_disc(*loc);
+    if (!found || found->first.directory) return std::nullopt;
+    return found->first.dos_date;
+  }
   auto p = resolve(path);
   std::error_code ec;
   if (!p || !fs::is_regular_file(*p, ec)) return std::nullopt;
@@ -256,6 +331,7 @@ std::optional<std::uint16_t> FolderDos::file_date(std::string_view path) {
 }
 
 bool FolderDos::exists(std::string_view path) {
+  if (auto loc = parse(path); loc && loc->drive->read_disc) return find_on_disc(*loc).has_value();
   auto p = resolve(path);
   std::error_code ec;
   return p && fs::exists(*p, ec);

@@ -1,12 +1,15 @@
 #pragma once
-// DOS services over host folders: each drive letter is a folder, names are matched without
-// regard to case, and no path ever leaves its drive's folder.
+// DOS services over host folders and disc images: each drive letter is a folder or a disc
+// (an image or a CD-ROM drive), names are matched without regard to case and without the
+// trailing dot of an empty extension, and no path ever leaves its drive's root.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "platform/disc_image.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 
@@ -21,6 +24,12 @@ class FolderDos : public Dos {
 
   // A read-only drive (a disc) opens its files for reading only and creates none.
   void map_drive(char letter, const std::filesystem::path& folder, bool read_only = false);
+  // A read-only drive whose files are those of a disc. The disc is read again whenever the
+  // drive is made the current drive, so that a disc changed in a real drive, or an image
+  // replaced, is seen at the next disc start; nullptr from `read_disc` is a drive without a
+  // readable disc.
+  using DiscReader = std::function<std::unique_ptr<DiscImage>()>;
+  void map_disc_drive(char letter, DiscReader read_disc);
   void set_environment(std::map<std::string, std::string> environment);
   // Where console output goes before the screen is taken over.
   virtual void write_stdout(std::string_view text) = 0;
@@ -57,6 +66,13 @@ class FolderDos : public Dos {
     std::filesystem::path root;
     std::vector<std::string> current;  // components of the current directory
     bool read_only = false;
+    DiscReader read_disc;                // set for a disc drive, whose files are in `disc`
+    std::shared_ptr<DiscImage> disc;
+  };
+  // An open file: a host file, or a disc file's bytes read into memory.
+  struct Handle {
+    std::FILE* file = nullptr;
+    std::vector<char> bytes;
   };
   struct Location {
     Drive* drive = nullptr;
@@ -64,14 +80,17 @@ class FolderDos : public Dos {
   };
   std::optional<Location> parse(std::string_view path);
   bool writes_refused(std::string_view path);
+  // The entry a path names on a disc drive, with the directory path that holds it; nothing
+  // when it is not there. The root itself is a directory entry with an empty name.
+  std::optional<std::pair<DiscEntry, std::string>> find_on_disc(const Location& loc);
   std::FILE* file(int handle);
-  int add_handle(std::FILE* f);
+  int add_handle(std::FILE* f, std::vector<char> bytes = {});
   void teletype(char ch);
 
   Video& video_;
   std::map<char, Drive> drives_;
   char current_drive_ = 'C';
-  std::vector<std::FILE*> files_;
+  std::vector<std::unique_ptr<Handle>> files_;
   std::map<std::string, std::string> environment_;
   bool taken_over_ = false;
 };

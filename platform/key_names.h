@@ -38,6 +38,13 @@ inline constexpr std::array<KeyName, 62> KEY_NAMES{{
     {"Alt-Y", {0, 21}},        {"Alt-Z", {0, 44}},
 }};
 
+// The key of a name in the table; a name that is not there does not compile.
+consteval BiosKey named_key(std::string_view name) {
+  for (const KeyName& k : KEY_NAMES)
+    if (k.name == name) return k.key;
+  throw "no key of that name";
+}
+
 std::optional<BiosKey> key_by_name(std::string_view name);
 // The key's name, or its character for a plain key without a name.
 std::string key_name(BiosKey key);

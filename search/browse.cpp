@@ -220,7 +220,8 @@ int Browser::run() {
   home();
   for (;;) {
     show_status_line(p_, std::string_view(BROWSE_STATUS), WHITE_ON_RED);
-    const KeyCode k = run_list(p_, WindowId::index_browser, bar_row_, bar_move_, 1);
+    // Digits are typed into the Find field, whatever Num Lock says.
+    const KeyCode k = run_list(p_, WindowId::index_browser, bar_row_, bar_move_, 1, false);
     bar_move_ = 0;
     switch (k) {
       case KEY_HOME: home(); break;
@@ -293,15 +294,13 @@ std::string browse_term(int kind, std::string_view key) {
 }
 
 int browse_index(Program& p, int row) {
-  const std::string& code = p.catalogue.current.code;
-  reset_index(p.search.index);
-  if (open_index(p, postings_path(code, row), dictionary_path(code, row)) != 0) return -1;
+  if (open_database_index(p, row) != 0) return -1;
   Browser b(p, row);
   return b.run();
 }
 
-KeyCode run_browse_menu(Program& p, WindowId menu, int& row) {
-  return run_index_kind_menu(p, menu, row, browse_index);
+KeyCode run_browse_menu(Program& p, WindowId menu, int& row, bool& query_started) {
+  return run_index_kind_menu(p, menu, row, browse_index, query_started);
 }
 
 }  // namespace qf

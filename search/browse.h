@@ -8,7 +8,8 @@
 namespace qf {
 struct Program;
 // The Browse entry of the main bar: menu 1 of the index kinds, then the index browser.
-KeyCode run_browse_menu(Program& p, WindowId menu, int& row);
+// `query_started` is set when the browser was opened.
+KeyCode run_browse_menu(Program& p, WindowId menu, int& row, bool& query_started);
 // The index browser of one index kind: 27 when left with Escape, -1 when the index cannot be
 // opened.
 int browse_index(Program& p, int row);

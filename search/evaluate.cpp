@@ -1,21 +1,15 @@
 #include "search/evaluate.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
+#include "catalogue/catalogue_state.h"
+#include "documents/char_class.h"
 #include "search/docset_ops.h"
-#include "search/index_files.h"
-#include "search/phrase.h"
-#include "shell/program.h"
-#include "ui/palette.h"
-#include "ui/screen.h"
 
 namespace qf {
 
 namespace {
-
-constexpr int COMBINED_COLUMN = 71;
 
 // Unsigned byte comparison of the rests of key and pattern.
 int compare_rest(std::string_view key, std::string_view pattern) {
@@ -58,13 +52,6 @@ void remove_line_expansions(ExpansionTable& t, int line) {
 }
 
 }  // namespace
-
-void clear_expansions(Program& p) {
-  ExpansionTable& t = p.search.expansions;
-  t.total = 0;
-  t.first.fill(0);
-  t.count.fill(0);
-}
 
 int match_pattern(std::string_view key, std::string_view pattern) {
   return match_pattern(key, pattern, std::memchr(pattern.data(), '?', pattern.size()) != nullptr);
@@ -129,27 +116,27 @@ int author_entry_matches(std::string_view key, std::string_view surname, std::st
   return first_end + 1 < key.size() && key[first_end + 1] == middle[0] ? 1 : 0;
 }
 
-int evaluate_line(Program& p, int kind, int line, std::string_view text) {
-  SearchState& s = p.search;
-  IndexState& ix = s.index;
-  ExpansionTable& t = s.expansions;
-  const auto b = static_cast<std::size_t>(std::clamp(line, 0, MAX_QUERY_LINES - 1));
+LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number, const ExcludedWords& excluded,
+                         QueryWork& work, DocSet& out, const std::function<void()>& before_phrase_check) {
+  ExpansionTable& t = work.expansions;
+  const auto b = static_cast<std::size_t>(std::clamp(line_number, 0, MAX_QUERY_LINES - 1));
   remove_line_expansions(t, static_cast<int>(b));
+  if (line.error.failed()) return line.error;
 
-  ParsedLine parsed;
-  if (const int r = parse_query_line(kind, text, parsed); r < 0) return r;
+  ParsedLine parsed = line;  // the words' records take their documents and postings
+  const int kind = parsed.kind;
   const int n = parsed.count;
-  s.line_result.clear();
-  const ExcludedWords& excluded = p.catalogue.excluded;
+  out.clear();
 
   for (int j = 0; j < n; ++j) {
     WordRecord& w = parsed.words[static_cast<std::size_t>(j)];
-    if (kind != INDEX_AUTHORS && !excluded.empty() && excluded.contains(w.text)) return -101 - j;
+    if (kind != INDEX_AUTHORS && !excluded.empty() && excluded.contains(w.text))
+      return LineResult::failure(LineError::excluded, j + 1);
     const std::size_t wild = w.text.find_first_of("*?");
     const std::string_view stem = std::string_view(w.text).substr(0, wild);
     const bool place_holder = wild == std::string::npos && w.text.size() == 1;
     if (place_holder) continue;  // any word stands there: nothing to look up
-    if (locate_key(ix, stem) != 0) return -1 - j;
+    if (locate_key(ix, stem) != 0) return LineResult::failure(LineError::not_found, j + 1);
 
     if (wild != std::string::npos) {
       t.first[b] = t.total;
@@ -164,7 +151,7 @@ int evaluate_line(Program& p, int kind, int line, std::string_view text) {
         if (m > 0) break;
         if (m == 0 && (kind != INDEX_AUTHORS ||
                        author_entry_matches(key, parsed.surname, parsed.first_name, parsed.middle_name))) {
-          add_postings(ix, offset, documents, s.line_result);
+          add_postings(ix, offset, documents, out);
           t.entries[static_cast<std::size_t>(t.total)] = ExpansionEntry{key, documents, offset};
           ++t.total;
           ++t.count[b];
@@ -180,59 +167,60 @@ int evaluate_line(Program& p, int kind, int line, std::string_view text) {
         move_cursor(ix, 1, false);
         if (cursor_position(ix) == before) break;  // the last key of the index
       }
-      if (t.total >= MAX_EXPANSIONS) return -301 - j;
+      if (t.total >= MAX_EXPANSIONS) return LineResult::failure(LineError::too_many_expansions, j + 1);
       continue;
     }
 
     std::string key;
     int documents = 0;
     std::uint32_t offset = 0;
-    if (read_entry(ix, key, documents, offset) != 1 || key != w.text) return -1 - j;
+    if (read_entry(ix, key, documents, offset) != 1 || key != w.text)
+      return LineResult::failure(LineError::not_found, j + 1);
     w.documents = documents;
     w.postings_offset = offset;
     if (n >= 2) {
-      postings_to_docset(ix, offset, documents, s.word_set, ix.word_places[static_cast<std::size_t>(j)]);
+      postings_to_docset(ix, offset, documents, work.word_set, ix.word_places[static_cast<std::size_t>(j)]);
     } else {
-      postings_to_docset(ix, offset, documents, s.word_set);
+      postings_to_docset(ix, offset, documents, work.word_set);
     }
     if (j == 0) {
-      s.line_result = s.word_set;
+      out = work.word_set;
     } else {
-      combine_sets(s.line_result, s.word_set, SetOp::intersect);
+      combine_sets(out, work.word_set, SetOp::intersect);
     }
   }
   if (n >= 2) {
     if (parsed.bracket) {
-      check_proximity(s, n, parsed.words.data(), s.line_result);
-    } else if (check_phrase(p, n, parsed.words.data(), s.line_result, static_cast<int>(b)) < 0) {
-      return -16;
+      check_proximity(ix, n, parsed.words.data(), out);
+    } else {
+      if (before_phrase_check) before_phrase_check();
+      if (check_phrase(ix, work.phrase, n, parsed.words.data(), out) < 0) return LineResult::failure(LineError::no_memory);
     }
   }
-  return count_documents(s.line_result);
+  return LineResult::documents(count_documents(out));
 }
 
-void combine_lines(Program& p, const std::array<int, MAX_QUERY_LINES>& operators) {
-  SearchState& s = p.search;
-  s.result_docs = s.line_docs[0];
+CombinedCounts combine_lines(const std::array<DocSet, MAX_QUERY_LINES>& line_docs,
+                             const std::array<int, MAX_QUERY_LINES>& operators, DocSet& result) {
+  CombinedCounts counts{};
+  result = line_docs[0];
   for (int i = 0; i < MAX_QUERY_LINES; ++i) {
-    const int op = operators[static_cast<std::size_t>(i)];
+    const auto at = static_cast<std::size_t>(i);
+    const int op = operators[at];
     if (op == OP_NONE) {
-      put_string(p, 4 + i, COMBINED_COLUMN, "       ", WHITE_ON_BLUE);
+      counts[at] = LINE_NOT_IN_USE;
       continue;
     }
-    const DocSet& line = s.line_docs[static_cast<std::size_t>(i)];
-    if (op == OP_AND) combine_sets(s.result_docs, line, SetOp::intersect);
-    if (op == OP_OR) combine_sets(s.result_docs, line, SetOp::unite);
-    if (op == OP_NOT) combine_sets(s.result_docs, line, SetOp::remove);
-    const int count = count_documents(s.result_docs);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%4d   ", count);
-    put_string(p, 4 + i, COMBINED_COLUMN, count == 0 ? " Zero  " : buf, WHITE_ON_BLUE);
+    const DocSet& line = line_docs[at];
+    if (op == OP_AND) combine_sets(result, line, SetOp::intersect);
+    if (op == OP_OR) combine_sets(result, line, SetOp::unite);
+    if (op == OP_NOT) combine_sets(result, line, SetOp::remove);
+    counts[at] = count_documents(result);
   }
+  return counts;
 }
 
-void store_highlight_group(Program& p, int count, const std::string* terms, int bracket) {
-  HighlightGroups& g = p.search.highlight_groups;
+void store_highlight_group(HighlightGroups& g, int count, const std::string* terms, int bracket) {
   if (g.count >= MAX_QUERY_LINES) return;
   int first = 0;
   int last = std::min(count, MAX_LINE_WORDS + 2);
@@ -245,9 +233,9 @@ void store_highlight_group(Program& p, int count, const std::string* terms, int 
     out.terms[static_cast<std::size_t>(out.term_count++)] = terms[i].substr(0, MAX_KEY_LENGTH);
 }
 
-int collect_highlight_terms(Program& p, int kind, int lines, const SearchCriteria& criteria, TermList& out) {
+int collect_highlight_terms(int kind, int lines, const SearchCriteria& criteria, const ExpansionTable& t,
+                            TermList& out) {
   out = TermList{};
-  p.search.highlight_groups.count = 0;
   int pool = 0;
   auto add_term = [&](const std::string& term) {
     if (out.count >= MAX_TERMS || pool + static_cast<int>(term.size()) + 1 > TERM_POOL_SIZE) return false;
@@ -257,14 +245,11 @@ int collect_highlight_terms(Program& p, int kind, int lines, const SearchCriteri
   };
   lines = std::clamp(lines, 0, MAX_QUERY_LINES);
   for (int i = 0; i < lines; ++i) {
-    if (i > 0 && criteria.operators[static_cast<std::size_t>(i)] == OP_OFF) continue;
-    std::array<std::string, MAX_LINE_WORDS> group{};
-    int group_count = 0;
-    int bracket = 0;
+    const auto at = static_cast<std::size_t>(i);
+    if (i > 0 && criteria.operators[at] == OP_OFF) continue;
     if (kind == INDEX_AUTHORS) {
-      const ExpansionTable& t = p.search.expansions;
       std::string first_added;
-      for (int e = t.first[static_cast<std::size_t>(i)]; e < t.first[static_cast<std::size_t>(i)] + t.count[static_cast<std::size_t>(i)] && e < t.total; ++e) {
+      for (int e = t.first[at]; e < t.first[at] + t.count[at] && e < t.total; ++e) {
         const std::string& key = t.entries[static_cast<std::size_t>(e)].key;
         std::size_t k = 0;
         while (k < key.size() && key[k] == ' ') ++k;
@@ -273,59 +258,15 @@ int collect_highlight_terms(Program& p, int kind, int lines, const SearchCriteri
         const std::string term = key.substr(k, end - k);
         if (term.size() >= 2 && add_term(term) && first_added.empty()) first_added = term;
       }
-      group[0] = first_added;
-      group_count = 1;
-    } else {
-      const std::string& text = criteria.lines[static_cast<std::size_t>(i)];
-      std::size_t pos = 0;
-      while (pos < text.size() && group_count < MAX_LINE_WORDS) {
-        while (pos < text.size() && text[pos] == ' ') ++pos;
-        if (pos >= text.size()) break;
-        if (text[pos] == '[') {
-          ++pos;
-          while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
-          if (pos < text.size()) ++pos;
-          bracket = 1;
-          continue;
-        }
-        std::size_t end = pos;
-        while (end < text.size() && is_word_char(text[end])) ++end;
-        if (end == pos) {
-          ++pos;
-          continue;
-        }
-        const std::string word = text.substr(pos, end - pos);
-        pos = end;
-        std::string trimmed = word;
-        while (!trimmed.empty() && (trimmed.back() == '\'' || trimmed.back() == '-')) trimmed.pop_back();
-        group[static_cast<std::size_t>(group_count++)] = trimmed;
-        if (word.size() >= 2) add_term(word);
-      }
+      store_highlight_group(out.groups, 1, &first_added, 0);
+      continue;
     }
-    store_highlight_group(p, group_count, group.data(), bracket);
+    const HighlightWords h = parse_query_line(kind, criteria.lines[at]).highlight;
+    for (const std::string& term : h.terms) add_term(term);
+    store_highlight_group(out.groups, static_cast<int>(h.group.size()), h.group.data(), h.bracket);
   }
-  p.shell.highlight_ready = true;
+  out.has_groups = true;
   return out.count;
-}
-
-std::string evaluation_message(int h) {
-  char buf[32];
-  if (h == -1001) return "No WildCard Phrases ";
-  if (h < -300) return "Excessive Wild Cards";
-  if (h < -200) {
-    std::snprintf(buf, sizeof buf, " Bad (%d) Proximity ", -200 - h);
-    return buf;
-  }
-  if (h < -100) {
-    std::snprintf(buf, sizeof buf, " Word %d Excluded   ", -100 - h);
-    return buf;
-  }
-  if (h == -16) return " Not enough memory ";
-  if (h < 0) {
-    std::snprintf(buf, sizeof buf, " Word %d Not Found  ", -h);
-    return buf;
-  }
-  return " No Documents Found ";
 }
 
 }  // namespace qf

@@ -1,24 +1,70 @@
 #pragma once
-// Evaluation of a query line into its documents, the combination of the lines from the top,
-// and the words handed on for highlighting.
+// Evaluation of a parsed query line into its documents, the combination of the lines from the
+// top, and the words handed on for highlighting. Nothing here draws: the search screen shows
+// what these return.
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "search/index_files.h"
+#include "search/line_result.h"
+#include "search/phrase.h"
 #include "search/query_parse.h"
 #include "search/search_types.h"
 
 namespace qf {
 
-struct Program;
+struct ExcludedWords;
 
-// Document count of line_result (>= 0), or a negative code: -1001, -1002, -201 - n (parse);
-// -101 - j word j+1 excluded; -1 - j word j+1 not found; -301 - j too many expansions;
-// -16 not enough memory for the phrase check. The index must be open.
-int evaluate_line(Program& p, int kind, int line, std::string_view text);
-// Recomputes result_docs from line_docs and writes the Combined column.
-void combine_lines(Program& p, const std::array<int, MAX_QUERY_LINES>& operators);
-int collect_highlight_terms(Program& p, int kind, int lines, const SearchCriteria& criteria, TermList& out);
-void store_highlight_group(Program& p, int count, const std::string* terms, int bracket);
+inline constexpr int MAX_EXPANSIONS = 100;
+
+// The keys that the query's wildcard words matched, each line's entries one run in table order.
+struct ExpansionEntry {
+  std::string key;
+  int documents = 0;
+  std::uint32_t postings_offset = 0;
+};
+
+struct ExpansionTable {
+  int total = 0;
+  std::array<int, MAX_QUERY_LINES> first{};
+  std::array<int, MAX_QUERY_LINES> count{};
+  std::array<ExpansionEntry, MAX_EXPANSIONS> entries{};
+  // Empties the table (a new query).
+  void clear() {
+    total = 0;
+    first.fill(0);
+    count.fill(0);
+  }
+};
+
+// What the evaluation of a query keeps from one line to the next.
+struct QueryWork {
+  ExpansionTable expansions;  // shared by the whole query
+  DocSet word_set;            // one word's documents, during an evaluation
+  PhraseLimits phrase;
+};
+
+// Evaluates line `line` (0-6) of the query into `out`: its document count, or why it failed
+// (the parse's own error included: the line's earlier wildcard expansions are released either
+// way). `before_phrase_check` is called when the phrase check, the one slow step, begins.
+LineResult evaluate_line(IndexState& ix, const ParsedLine& parsed, int line, const ExcludedWords& excluded,
+                         QueryWork& work, DocSet& out, const std::function<void()>& before_phrase_check = {});
+
+// The running count of documents after each line, from the top; LINE_NOT_IN_USE for a line
+// whose operator is OP_NONE.
+inline constexpr int LINE_NOT_IN_USE = -1;
+using CombinedCounts = std::array<int, MAX_QUERY_LINES>;
+CombinedCounts combine_lines(const std::array<DocSet, MAX_QUERY_LINES>& line_docs,
+                             const std::array<int, MAX_QUERY_LINES>& operators, DocSet& result);
+
+// Fills the term list and its highlight groups from lines 0 to lines - 1; returns the number of
+// terms. Author lines take their terms from the keys their wildcard words matched.
+int collect_highlight_terms(int kind, int lines, const SearchCriteria& criteria, const ExpansionTable& expansions,
+                            TermList& out);
+void store_highlight_group(HighlightGroups& groups, int count, const std::string* terms, int bracket);
 
 // 0 match, negative no match (keep scanning), positive no match and no later key can match.
 int match_pattern(std::string_view key, std::string_view pattern);
@@ -26,12 +72,5 @@ int match_pattern(std::string_view key, std::string_view pattern);
 int match_pattern(std::string_view key, std::string_view pattern, bool question);
 int author_entry_matches(std::string_view key, std::string_view surname, std::string_view first,
                          std::string_view middle);
-
-// Empties the wildcard expansions of the whole query (a new query).
-void clear_expansions(Program& p);
-
-// The message that the search screen shows at column 58 for a result of evaluate_line that
-// is not a positive count (20 columns).
-std::string evaluation_message(int result);
 
 }  // namespace qf

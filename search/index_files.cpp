@@ -30,11 +30,6 @@
 #include <cstring>
 
 #include "platform/dos.h"
-#include "shell/program.h"
-#include "ui/keys.h"
-#include "ui/palette.h"
-#include "ui/screen.h"
-#include "ui/windows.h"
 
 namespace qf {
 
@@ -153,7 +148,7 @@ std::size_t PostingsStream::read_at(std::uint32_t offset, void* out, std::size_t
   auto* dst = static_cast<std::uint8_t*>(out);
   std::memset(dst, 0, count);
   if (!dos_ || handle_ < 0) return 0;
-  if (offset < buffer_start_ || offset + count > buffer_end_) {
+  if (offset < buffer_start_ || std::uint64_t{offset} + count > buffer_end_) {
     if (count > buffer_size_ / 2) {
       if (dos_->seek(handle_, static_cast<long>(offset), platform::SeekOrigin::set) < 0) return 0;
       const long n = dos_->read(handle_, dst, static_cast<long>(count));
@@ -161,7 +156,7 @@ std::size_t PostingsStream::read_at(std::uint32_t offset, void* out, std::size_t
     }
     if (!fill(offset, count)) return 0;
   }
-  const std::size_t have = std::min<std::size_t>(count, buffer_end_ - offset);
+  const std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer_end_ - offset));
   std::memcpy(dst, buffer_.data() + (offset - buffer_start_), have);
   return have;
 }
@@ -182,7 +177,7 @@ bool PostingsStream::fill(std::uint32_t offset, std::size_t need) {
   if (dos_->seek(handle_, static_cast<long>(offset), platform::SeekOrigin::set) < 0) return false;
   const long n = dos_->read(handle_, buffer_.data(), static_cast<long>(read_size_));
   if (n <= 0) return false;
-  buffer_end_ = offset + static_cast<std::uint32_t>(n);
+  buffer_end_ = std::uint64_t{offset} + static_cast<std::uint64_t>(n);
   return true;
 }
 
@@ -244,21 +239,6 @@ int open_index(IndexState& ix, platform::Dos& dos, std::string_view postings, st
   h.block_keys.assign(static_cast<std::size_t>(h.key_count * std::max(h.key_width, 0)), 0);
   if (!h.block_keys.empty()) dos.read(d, h.block_keys.data(), static_cast<long>(h.block_keys.size()));
   return 0;
-}
-
-int open_index(Program& p, std::string_view postings, std::string_view dictionary) {
-  if (open_index(p.search.index, p.platform.dos, postings, dictionary) == 0) return 0;
-  no_indexes_dialog(p);
-  return -1;
-}
-
-void no_indexes_dialog(Program& p) {
-  open_window(p, WindowId::no_indexes);
-  put_string(p, 9, 37, " No indexes available for this selection ", WHITE_ON_RED);
-  put_string(p, 10, 37, "        Press ESCAPE to continue         ", WHITE_ON_RED);
-  beep(p);
-  while (read_key(p) != KEY_ESCAPE) beep(p);
-  close_window(p, WindowId::no_indexes);
 }
 
 void close_index(IndexState& ix) {

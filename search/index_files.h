@@ -7,19 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "disc/disc_layout.h"
 #include "search/search_types.h"
 
 namespace qf {
 
-struct Program;
 namespace platform {
 class Dos;
 }
 
 enum IndexKind : int { INDEX_WORDS = 0, INDEX_AUTHORS = 1, INDEX_SUBJECTS = 2, INDEX_TITLES = 3 };
 
-inline constexpr int DICTIONARY_BLOCK_SIZE = 2048;
-inline constexpr int MAX_KEY_LENGTH = 30;
 inline constexpr int BLOCK_KEY_TABLE_LIMIT = 6100;
 // A block entry takes at least 7 bytes (head, offset, one suffix byte) and decodes to at most
 // 30 bytes of key, so these hold any two blocks, however they were cut.
@@ -41,9 +39,10 @@ class PostingsStream {
   bool is_open() const { return handle_ >= 0; }
   // Reads count bytes at offset; returns the number that the file held.
   std::size_t read_at(std::uint32_t offset, void* out, std::size_t count);
-  // The little-endian number at offset (0 past the end).
+  // The little-endian number at offset (0 past the end). Offsets come from the disc and may
+  // be anything, so the bounds are checked in 64 bits, where offset + 2 cannot wrap.
   std::uint16_t u16_at(std::uint32_t offset) {
-    if (offset >= buffer_start_ && offset + 2 <= buffer_end_) {
+    if (offset >= buffer_start_ && std::uint64_t{offset} + 2 <= buffer_end_) {
       const std::uint8_t* b = buffer_.data() + (offset - buffer_start_);
       return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
     }
@@ -59,7 +58,7 @@ class PostingsStream {
   std::vector<std::uint8_t> buffer_;
   std::size_t buffer_size_;
   std::size_t read_size_ = FIRST_READ;
-  std::uint32_t buffer_start_ = 0, buffer_end_ = 0;
+  std::uint64_t buffer_start_ = 0, buffer_end_ = 0;
 };
 
 // Where each document's posting of a key begins, as postings_to_docset passes it.
@@ -121,12 +120,9 @@ std::string dictionary_path(std::string_view database_code, int kind);
 std::string postings_path(std::string_view database_code, int kind);
 
 void reset_index(IndexState& ix);
-// 0, or -1 when either file cannot be opened (no dialog: see open_index(Program&...)).
+// 0, or -1 when either file cannot be opened (the screens then tell the user so).
 int open_index(IndexState& ix, platform::Dos& dos, std::string_view postings, std::string_view dictionary);
-// The same, showing the "No indexes available" box on failure.
-int open_index(Program& p, std::string_view postings, std::string_view dictionary);
 void close_index(IndexState& ix);
-void no_indexes_dialog(Program& p);
 
 int estimate_block(const IndexState& ix, std::string_view name);
 int load_block(IndexState& ix, int block);

@@ -5,9 +5,6 @@
 #include <vector>
 
 #include "search/docset_ops.h"
-#include "shell/program.h"
-#include "ui/palette.h"
-#include "ui/screen.h"
 
 namespace qf {
 
@@ -131,10 +128,10 @@ int phrase_in_document(std::array<std::vector<Slot>, MAX_LINE_WORDS>& slots, int
 
 }  // namespace
 
-int check_phrase(SearchState& s, int n, const WordRecord* words, DocSet& candidates) {
-  std::array<PostingsStream, MAX_LINE_WORDS>& streams = s.index.word_streams;
-  for (PostingsStream& st : streams) st.attach(s.index.dos, s.index.postings_a.handle());
-  s.phrase_failure = 0;
+int check_phrase(IndexState& ix, PhraseLimits& limits, int n, const WordRecord* words, DocSet& candidates) {
+  std::array<PostingsStream, MAX_LINE_WORDS>& streams = ix.word_streams;
+  for (PostingsStream& st : streams) st.attach(ix.dos, ix.postings_a.handle());
+  limits.failure = 0;
   int left = count_documents(candidates);
   std::array<std::uint32_t, MAX_LINE_WORDS> read_at{};
   std::array<int, MAX_LINE_WORDS> postings_left{};
@@ -156,7 +153,7 @@ int check_phrase(SearchState& s, int n, const WordRecord* words, DocSet& candida
       const auto wk = static_cast<std::size_t>(k);
       PostingsStream& in = streams[wk];
       int filled = 0;
-      const std::vector<PostingPlace>& places = s.index.word_places[wk];
+      const std::vector<PostingPlace>& places = ix.word_places[wk];
       const bool noted = static_cast<int>(places.size()) == words[k].documents &&
                          (places.empty() || places.front().offset == words[k].postings_offset);
       while (filled < PHRASE_BATCH && postings_left[wk] > 0) {
@@ -171,8 +168,8 @@ int check_phrase(SearchState& s, int n, const WordRecord* words, DocSet& candida
         const PostingHead h = read_head(in, at);
         if (candidates.has(h.document)) {
           held += 2u * static_cast<std::size_t>(h.count);
-          if (held > s.phrase_memory_limit) {
-            s.phrase_failure = FAIL_OFFSET_LIST;
+          if (held > limits.memory_limit) {
+            limits.failure = FAIL_OFFSET_LIST;
             candidates.clear();
             return -1;
           }
@@ -199,15 +196,7 @@ int check_phrase(SearchState& s, int n, const WordRecord* words, DocSet& candida
   return 0;
 }
 
-int check_phrase(Program& p, int n, const WordRecord* words, DocSet& candidates, int line) {
-  if (line >= 0) {
-    fill_area(p, 4 + line, 58, 4 + line, 77, BLACK_ON_BLACK);
-    put_string(p, 4 + line, 58, " Searching ", FLASHING_WHITE_ON_BLUE);
-  }
-  return check_phrase(p.search, n, words, candidates);
-}
-
-void check_proximity(SearchState& s, int n, const WordRecord* words, DocSet& candidates) {
+void check_proximity(IndexState& ix, int n, const WordRecord* words, DocSet& candidates) {
   struct List {
     PostingsStream* in;
     std::uint32_t offset;
@@ -232,8 +221,8 @@ void check_proximity(SearchState& s, int n, const WordRecord* words, DocSet& can
     // A place holder has no postings: a pair that holds one has nothing to compare.
     if (words[k].documents <= 0 || words[k + 1].documents <= 0) continue;
     const int near = words[k].proximity;
-    List a{&s.index.postings_a, words[k].postings_offset, words[k].documents};
-    List b{&s.index.postings_b, words[k + 1].postings_offset, words[k + 1].documents};
+    List a{&ix.postings_a, words[k].postings_offset, words[k].documents};
+    List b{&ix.postings_b, words[k + 1].postings_offset, words[k + 1].documents};
     a.advance();
     b.advance();
     const DocSet snapshot = candidates;

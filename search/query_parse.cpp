@@ -6,7 +6,6 @@ namespace qf {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_trim(char c) { return c == '\'' || c == '-'; }
 bool is_wildcard(char c) { return c == '*' || c == '?'; }
 
@@ -18,17 +17,63 @@ void drop_trailing_short_words(ParsedLine& out) {
   }
 }
 
-int wildcard_checks(std::string_view text, const ParsedLine& out) {
+void wildcard_checks(std::string_view text, ParsedLine& out) {
   int wild = 0;
   for (char c : text) wild += is_wildcard(c) ? 1 : 0;
-  if (wild > 0 && out.count >= 2) return -1001;
-  if (wild >= 2) return -1002;
-  return 0;
+  if (wild > 0 && out.count >= 2) out.error = LineResult::failure(LineError::wildcard_phrase);
+  else if (wild >= 2) out.error = LineResult::failure(LineError::too_many_wildcards);
+}
+
+// The words as the viewer marks them. This reading forgives what the grammar refuses (a line
+// that failed is still highlighted as typed): a bracket skips its digits and the character
+// after them, whatever it is; leading apostrophes and hyphens stay part of a word.
+HighlightWords highlight_words(std::string_view text) {
+  HighlightWords h;
+  std::size_t pos = 0;
+  while (pos < text.size() && h.group.size() < static_cast<std::size_t>(MAX_LINE_WORDS)) {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    if (pos >= text.size()) break;
+    if (text[pos] == '[') {
+      ++pos;
+      while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
+      if (pos < text.size()) ++pos;
+      h.bracket = 1;
+      continue;
+    }
+    std::size_t end = pos;
+    while (end < text.size() && is_word_char(text[end])) ++end;
+    if (end == pos) {
+      ++pos;
+      continue;
+    }
+    const std::string_view word = text.substr(pos, end - pos);
+    pos = end;
+    std::string_view trimmed = word;
+    while (!trimmed.empty() && is_trim(trimmed.back())) trimmed.remove_suffix(1);
+    h.group.emplace_back(trimmed);
+    if (word.size() >= 2) h.terms.emplace_back(word);
+  }
+  return h;
 }
 
 }  // namespace
 
+std::string LineResult::describe() const {
+  switch (error) {
+    case LineError::none: return std::to_string(count);
+    case LineError::wildcard_phrase: return "wildcard phrase";
+    case LineError::too_many_wildcards: return "too many wildcards";
+    case LineError::bad_proximity: return "bad proximity " + std::to_string(word);
+    case LineError::excluded: return "excluded " + std::to_string(word);
+    case LineError::not_found: return "not found " + std::to_string(word);
+    case LineError::too_many_expansions: return "too many expansions " + std::to_string(word);
+    case LineError::no_memory: return "no memory";
+  }
+  return "?";
+}
+
 std::string ParsedLine::describe() const {
+  if (error.failed()) return error.describe();
   std::string s;
   for (int i = 0; i < count; ++i) {
     const WordRecord& w = words[static_cast<std::size_t>(i)];
@@ -54,18 +99,19 @@ AuthorQuery split_author_query(std::string_view text) {
   }
   q.surname = std::string(text.substr(0, comma));
   std::size_t i = comma + 1;
-  while (i < text.size() && is_blank(text[i])) ++i;
+  while (i < text.size() && is_space_or_tab(text[i])) ++i;
   std::size_t end = i;
-  while (end < text.size() && !is_blank(text[end])) ++end;
+  while (end < text.size() && !is_space_or_tab(text[end])) ++end;
   q.first_name = std::string(text.substr(i, end - i));
   i = end < text.size() ? end + 1 : end;
-  while (i < text.size() && is_blank(text[i])) ++i;
+  while (i < text.size() && is_space_or_tab(text[i])) ++i;
   q.middle_name = std::string(text.substr(i));
   return q;
 }
 
-int parse_query_line(int kind, std::string_view text, ParsedLine& out) {
-  out = ParsedLine{};
+ParsedLine parse_query_line(int kind, std::string_view text) {
+  ParsedLine out;
+  out.kind = kind;
   if (kind == INDEX_AUTHORS) {
     const AuthorQuery q = split_author_query(text);
     out.surname = q.surname;
@@ -76,12 +122,14 @@ int parse_query_line(int kind, std::string_view text, ParsedLine& out) {
       out.count = 1;
     }
     drop_trailing_short_words(out);
-    return wildcard_checks(text, out);
+    wildcard_checks(text, out);
+    return out;
   }
 
+  out.highlight = highlight_words(text);
   std::size_t pos = 0;
   while (pos < text.size()) {
-    while (pos < text.size() && is_blank(text[pos])) ++pos;
+    while (pos < text.size() && is_space_or_tab(text[pos])) ++pos;
     if (pos >= text.size()) break;
     if (text[pos] == '[') {
       ++pos;
@@ -90,7 +138,10 @@ int parse_query_line(int kind, std::string_view text, ParsedLine& out) {
         value = value * 10 + (text[pos] - '0');
         ++pos;
       }
-      if (pos >= text.size() || text[pos] != ']' || value >= 1000) return -201 - out.count;
+      if (pos >= text.size() || text[pos] != ']' || value >= 1000) {
+        out.error = LineResult::failure(LineError::bad_proximity, out.count + 1);
+        return out;
+      }
       ++pos;
       if (out.count > 0) out.words[static_cast<std::size_t>(out.count - 1)].proximity = value;
       out.bracket = true;
@@ -100,7 +151,7 @@ int parse_query_line(int kind, std::string_view text, ParsedLine& out) {
     std::size_t begin = pos;
     while (pos < text.size() && is_word_char(text[pos])) ++pos;
     std::size_t end = pos;
-    if (begin == end && pos < text.size() && !is_blank(text[pos])) ++pos;  // a character that is no word
+    if (begin == end && pos < text.size() && !is_space_or_tab(text[pos])) ++pos;  // a character that is no word
     while (end > begin && is_trim(text[end - 1])) --end;
     const std::string_view word = text.substr(begin, end - begin);
     if (word.size() == 1 && out.count == 0) continue;
@@ -110,7 +161,8 @@ int parse_query_line(int kind, std::string_view text, ParsedLine& out) {
     w.proximity = 1;
   }
   drop_trailing_short_words(out);
-  return wildcard_checks(text, out);
+  wildcard_checks(text, out);
+  return out;
 }
 
 }  // namespace qf

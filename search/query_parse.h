@@ -1,11 +1,14 @@
 #pragma once
-// The grammar of a query line: up to six words, proximity brackets, one wildcard; and the
-// parts of an author query.
+// The grammar of a query line: up to six words, proximity brackets, one wildcard; the parts of
+// an author query; and the words of a line as the viewer marks them.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "documents/char_class.h"
+#include "search/line_result.h"
 #include "search/search_types.h"
 
 namespace qf {
@@ -17,13 +20,27 @@ struct WordRecord {
   int proximity = 1;                 // the largest distance to the next word
 };
 
+// A line's words as the viewer marks them: the group (a phrase, or words marked one by one
+// when the line holds a bracket) and the words of two or more characters that go into the
+// term list, as typed.
+struct HighlightWords {
+  std::vector<std::string> group;  // trailing apostrophes and hyphens removed; at most six
+  std::vector<std::string> terms;  // unchanged
+  int bracket = 0;
+};
+
 struct ParsedLine {
+  int kind = 0;  // the IndexKind the line was read for
   std::array<WordRecord, MAX_LINE_WORDS> words{};
   int count = 0;
   bool bracket = false;
   // For author lines: the parts of the query.
   std::string surname, first_name, middle_name;
-  // "cat dog[3]" style text of the parse, for tests and diagnostics.
+  // A line the grammar refuses: wildcard_phrase, too_many_wildcards or bad_proximity.
+  LineResult error;
+  // Not filled for author lines, whose terms are the keys they matched.
+  HighlightWords highlight;
+  // "cat dog[3] (near)" style text of the parse (or of its error), for tests and diagnostics.
   std::string describe() const;
 };
 
@@ -31,14 +48,7 @@ struct AuthorQuery {
   std::string surname, first_name, middle_name;
 };
 
-// 0, or a negative code: -1001 a wildcard in a line of several words, -1002 more than one
-// wildcard character, -201 - n a bad bracket after n words.
-int parse_query_line(int kind, std::string_view text, ParsedLine& out);
+ParsedLine parse_query_line(int kind, std::string_view text);
 AuthorQuery split_author_query(std::string_view text);
-
-inline bool is_word_char(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u > 32 && u < 127;
-}
 
 }  // namespace qf

@@ -21,6 +21,7 @@ namespace {
 constexpr int FIRST_ROW = 4;
 constexpr int WORD_COLUMN = 23;
 constexpr int COUNT_COLUMN = 58;
+constexpr int COMBINED_COLUMN = 71;
 constexpr int LINE_CHARS = 30;
 constexpr int LAST_LINE = MAX_QUERY_LINES - 1;
 constexpr int HELP_QUERY = 6;
@@ -65,13 +66,14 @@ class QueryEntry {
   int top_ = 0;
   std::array<std::string, MAX_QUERY_LINES> evaluated_{};
   std::array<int, MAX_QUERY_LINES> combined_op_{};
-  int last_result_ = 0;  // not set at the start: taken as "not positive"
+  LineResult last_result_;  // not set at the start: taken as no documents found
   bool advance_ = true;
 };
 
 void QueryEntry::show_titles(int lines) {
   set_cursor_visible(p_, 0);
-  const int n = collect_highlight_terms(p_, kind_, lines, criteria(), p_.search.terms);
+  SearchState& s = p_.search;
+  const int n = collect_highlight_terms(kind_, lines, criteria(), s.work.expansions, s.terms);
   show_title_list(p_, n, &p_.search.terms);
   place_cursor();
 }
@@ -82,7 +84,14 @@ void QueryEntry::combine() {
   std::array<int, MAX_QUERY_LINES> ops = criteria().operators;
   for (int i = 1; i < MAX_QUERY_LINES; ++i)
     if (criteria().lines[static_cast<std::size_t>(i)].empty()) ops[static_cast<std::size_t>(i)] = OP_NONE;
-  combine_lines(p_, ops);
+  const CombinedCounts counts = combine_lines(p_.search.line_docs, ops, p_.search.result_docs);
+  for (int i = 0; i < MAX_QUERY_LINES; ++i) {
+    const int n = counts[static_cast<std::size_t>(i)];
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%4d   ", n);
+    put_string(p_, FIRST_ROW + i, COMBINED_COLUMN, n == LINE_NOT_IN_USE ? "       " : n == 0 ? " Zero  " : buf,
+               WHITE_ON_BLUE);
+  }
 }
 
 void QueryEntry::unset_operator() {
@@ -104,9 +113,14 @@ Next QueryEntry::off_line_backwards(KeyCode k) {
 }
 
 Next QueryEntry::evaluate(KeyCode k) {
-  const int h = evaluate_line(p_, kind_, v_, line());
+  SearchState& s = p_.search;
+  const LineResult h = evaluate_line(s.index, parse_query_line(kind_, line()), v_, p_.catalogue.excluded, s.work,
+                                     s.line_result, [this] {
+                                       fill_area(p_, row(), COUNT_COLUMN, row(), 77, BLACK_ON_BLACK);
+                                       put_string(p_, row(), COUNT_COLUMN, " Searching ", FLASHING_WHITE_ON_BLUE);
+                                     });
   last_result_ = h;
-  if (h <= 0) {
+  if (!h.found()) {
     put_string(p_, row(), COUNT_COLUMN, evaluation_message(h), FLASHING_WHITE_ON_RED);
     beep(p_);
     advance_ = false;
@@ -115,7 +129,7 @@ Next QueryEntry::evaluate(KeyCode k) {
   p_.search.line_docs[static_cast<std::size_t>(v_)] = p_.search.line_result;
   evaluated() = line();
   char buf[24];
-  std::snprintf(buf, sizeof buf, "   %4d      ", h);
+  std::snprintf(buf, sizeof buf, "   %4d      ", h.count);
   put_string(p_, row(), COUNT_COLUMN, buf, WHITE_ON_BLUE);
   combine();
   switch (k) {
@@ -153,7 +167,7 @@ Next QueryEntry::commit(KeyCode k) {
     beep(p_);
     return Next::stay;
   }
-  if ((line() != evaluated() && !line().empty()) || last_result_ <= 0) return evaluate(k);
+  if ((line() != evaluated() && !line().empty()) || !last_result_.found()) return evaluate(k);
   switch (k) {
     case KEY_DOWN:
       if (length() > 2) return top_ == v_ ? Next::leave : Next::line_down;
@@ -226,11 +240,11 @@ int QueryEntry::run() {
   criteria().operators.fill(OP_NONE);
   op(0) = OP_OR;
   combined_op_.fill(OP_NONE);
-  s.highlight_groups.count = 0;
+  s.terms.groups.count = 0;
   // A new query starts from empty sets: nothing of the last one is combined into it.
   for (DocSet& d : s.line_docs) d.clear();
   s.result_docs.clear();
-  clear_expansions(p_);
+  s.work.expansions.clear();
 
   bool in_word_field = true;
   for (;;) {
@@ -345,10 +359,29 @@ int enter_query(Program& p, int kind) {
   return q.run();
 }
 
+std::string evaluation_message(const LineResult& h) {
+  char buf[32];
+  switch (h.error) {
+    case LineError::wildcard_phrase: return "No WildCard Phrases ";
+    case LineError::too_many_wildcards:
+    case LineError::too_many_expansions: return "Excessive Wild Cards";
+    case LineError::bad_proximity:
+      std::snprintf(buf, sizeof buf, " Bad (%d) Proximity ", h.word);
+      return buf;
+    case LineError::excluded:
+      std::snprintf(buf, sizeof buf, " Word %d Excluded   ", h.word);
+      return buf;
+    case LineError::no_memory: return " Not enough memory ";
+    case LineError::not_found:
+      std::snprintf(buf, sizeof buf, " Word %d Not Found  ", h.word);
+      return buf;
+    case LineError::none: break;
+  }
+  return " No Documents Found ";
+}
+
 int run_search_screen(Program& p, int row) {
-  const std::string& code = p.catalogue.current.code;
-  reset_index(p.search.index);
-  if (open_index(p, postings_path(code, row), dictionary_path(code, row)) != 0) return -1;
+  if (open_database_index(p, row) != 0) return -1;
   make_window(p, window_spec(WindowId::query));
   open_window(p, WindowId::query);
   int r = 0;
@@ -362,8 +395,8 @@ int run_search_screen(Program& p, int row) {
   return r;
 }
 
-KeyCode run_search_menu(Program& p, WindowId menu, int& row) {
-  return run_index_kind_menu(p, menu, row, run_search_screen);
+KeyCode run_search_menu(Program& p, WindowId menu, int& row, bool& query_started) {
+  return run_index_kind_menu(p, menu, row, run_search_screen, query_started);
 }
 
 }  // namespace qf

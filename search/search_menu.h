@@ -1,11 +1,15 @@
 #pragma once
+#include <string>
+
+#include "search/line_result.h"
 #include "ui/keys.h"
 #include "ui/window_id.h"
 
 namespace qf {
 struct Program;
 // The Search entry of the main bar: menu 0 of the index kinds, then the search screen.
-KeyCode run_search_menu(Program& p, WindowId menu, int& row);
+// `query_started` is set when a search screen was opened.
+KeyCode run_search_menu(Program& p, WindowId menu, int& row, bool& query_started);
 // The search screen of one index kind: -1 when its index cannot be opened, else the result of
 // the last query entry (27 after Escape).
 int run_search_screen(Program& p, int row);
@@ -15,4 +19,6 @@ int enter_query(Program& p, int kind);
 int choose_operator(Program& p, int row, int& op);
 void show_operator(Program& p, int row, int op, int attr);
 void draw_query_headings(Program& p);
+// The message shown at column 58 for a line that found nothing (20 columns).
+std::string evaluation_message(const LineResult& result);
 }  // namespace qf

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "disc/disc_layout.h"
+
 namespace qf {
 
-inline constexpr int MAX_DOCUMENTS = 20000;
 inline constexpr int MAX_QUERY_LINES = 7;
 inline constexpr int MAX_LINE_WORDS = 6;
 inline constexpr int MAX_TERMS = 42;
@@ -36,12 +37,6 @@ struct SearchCriteria {
   std::array<int, MAX_QUERY_LINES> operators{OP_OFF, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_NONE};
 };
 
-// Words handed from a search or an index choice through the title list to the viewer.
-struct TermList {
-  int count = 0;
-  std::array<std::string, MAX_TERMS> terms;
-};
-
 struct HighlightGroup {
   int term_count = 0;  // 0-6
   int bracket = 0;     // 1: the terms are marked one by one; 0: they form a phrase
@@ -51,6 +46,15 @@ struct HighlightGroup {
 struct HighlightGroups {
   int count = 0;
   std::array<HighlightGroup, MAX_QUERY_LINES> groups;
+};
+
+// Words handed from a search or an index choice through the title list to the viewer. A
+// search's list carries the groups its lines make; an index choice hands on one key alone.
+struct TermList {
+  int count = 0;
+  std::array<std::string, MAX_TERMS> terms;
+  bool has_groups = false;  // the viewer marks the groups (else the first term, if it is alone)
+  HighlightGroups groups;
 };
 
 }  // namespace qf

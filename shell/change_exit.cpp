@@ -115,7 +115,7 @@ KeyCode change_drive_dialog(Program& p) {
       const char letter = static_cast<char>(k >= 'a' ? k - 'a' + 'A' : k);
       put_char(p, 11, 48, static_cast<std::uint8_t>(letter), WHITE_ON_BLACK);
       int position = 0;
-      if (is_cd_drive(p, letter, position)) {
+      if (is_cd_drive(p.disc, letter, position)) {
         d.disc_drive_letter = letter;
         d.disc_drive_number = letter - 'A';
         d.disc_drive_index = position;

@@ -118,7 +118,7 @@ int parse_command_line(Program& p, const std::vector<std::string>& args) {
       d.disc_drive_letter = static_cast<char>(std::toupper(static_cast<unsigned char>(a[2])));
       d.disc_drive_number = d.disc_drive_letter - 'A';
       int position = 0;
-      if (is_cd_drive(p, d.disc_drive_letter, position)) {
+      if (is_cd_drive(p.disc, d.disc_drive_letter, position)) {
         d.disc_drive_index = position;
         d.cd_audio_unavailable = false;
       } else {

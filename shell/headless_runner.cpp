@@ -8,15 +8,38 @@
 
 namespace qf {
 
+namespace {
+
+// A path that names no disc yet is taken as a folder, as a disc folder made later would be.
+std::vector<platform::DiscSource> sources_of(const std::vector<std::filesystem::path>& paths) {
+  std::vector<platform::DiscSource> out;
+  for (const auto& p : paths) {
+    std::string error;
+    auto d = platform::disc_source(p, error);
+    out.push_back(d ? *d : platform::DiscSource{platform::DiscSource::Kind::folder, p, {}});
+  }
+  return out;
+}
+
+}  // namespace
+
 HeadlessSession::HeadlessSession(const std::filesystem::path& home, const std::vector<std::filesystem::path>& discs,
+                                 bool cd_extension)
+    : HeadlessSession(home, sources_of(discs), cd_extension) {}
+
+HeadlessSession::HeadlessSession(const std::filesystem::path& home, const std::vector<platform::DiscSource>& discs,
                                  bool cd_extension) {
   machine_.dos.map_drive('C', home);
   std::string letters;
   char letter = 'D';
+  std::vector<std::unique_ptr<platform::AudioTrack>> audio;
   for (const auto& d : discs) {
-    machine_.dos.map_drive(letter, d, true);
+    platform::mount_disc(machine_.dos, letter, d);
     letters.push_back(letter++);
+    std::string error;
+    audio.push_back(platform::open_disc_audio(d, error));
   }
+  machine_.cdrom.play_audio_from(machine_.clock, std::move(audio));
   machine_.dos.select_drive('C');
   machine_.cdrom.letters = cd_extension ? letters : "";
   machine_.cdrom.version_number = cd_extension ? 0x0200 : 0;
@@ -28,12 +51,15 @@ HeadlessSession::~HeadlessSession() = default;
 
 int HeadlessSession::run(std::string_view keys, const std::vector<std::string>& args) {
   if (!machine_.keyboard.load_script(keys, script_error_)) return 2;
+  int code = 0;
   try {
-    return run_program(*program_, args);
+    code = run_program(*program_, args);
   } catch (const platform::RunEnded& e) {
     ended_by_script_ = e.why == platform::RunEnded::Why::script_used_up;
-    return ended_by_script_ ? 0 : 130;
+    code = ended_by_script_ ? 0 : 130;
   }
+  machine_.cdrom.finish_playing();
+  return code;
 }
 
 std::string HeadlessSession::row_text(int row) const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/disc_drives.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/host_options.h"
 
@@ -17,6 +18,9 @@ class HeadlessSession {
  public:
   // home: the folder of drive C:; discs: the folders of the CD-ROM drives D:, E:, ...
   HeadlessSession(const std::filesystem::path& home, const std::vector<std::filesystem::path>& discs,
+                  bool cd_extension = true);
+  // The drives as folders, images or devices, each with its audio.
+  HeadlessSession(const std::filesystem::path& home, const std::vector<platform::DiscSource>& discs,
                   bool cd_extension = true);
   ~HeadlessSession();
 

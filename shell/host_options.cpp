@@ -26,7 +26,23 @@ bool parse_host_options(const std::vector<std::string>& argv, HostOptions& out, 
     else if (a == "--no-cd-extension") out.no_cd_extension = true;
     else if (a == "--keys") { if (!value(out.keys)) return false; }
     else if (a == "--home") { if (!value(out.home)) return false; }
-    else if (a == "--disc") { if (!value(v)) return false; out.discs.push_back(v); }
+    else if (a == "--disc") { if (!value(v)) return false; out.discs.push_back(v); out.disc_audio.emplace_back(); }
+    else if (a == "--audio") {
+      if (!value(v)) return false;
+      if (out.discs.empty()) {
+        error = "--audio belongs after the --disc whose audio it is";
+        return false;
+      }
+      out.disc_audio.back() = v;
+    }
+    else if (a == "--audio-log") { if (!value(out.audio_log)) return false; }
+    else if (a == "--find-drives") {
+      if (!value(out.find_drives)) return false;
+      if (out.find_drives != "devices" && out.find_drives != "images" && out.find_drives != "none") {
+        error = "--find-drives takes devices, images or none";
+        return false;
+      }
+    }
     else if (a == "--printer") { if (!value(v)) return false; out.printers.push_back(v); }
     else {
       error = "unknown option " + a;
@@ -41,14 +57,18 @@ bool parse_host_options(const std::vector<std::string>& argv, HostOptions& out, 
 }
 
 std::string host_usage_text() {
-  return "Usage: qf [--disc FOLDER]... [--home FOLDER] [--no-cd-extension] [--printer DEVICE=TARGET]...\n"
+  return "Usage: qf [--disc DISC [--audio FILE]]... [--home FOLDER] [--no-cd-extension] [--printer DEVICE=TARGET]...\n"
          "          [-dX] [-vCARD] [-?]\n"
          "       qf --headless --keys \"KEYS\" [--attrs] [--beeps] [other options]\n"
          "Reads and searches the reference databases of a disc in an 80 x 25 terminal.\n"
          "\n"
          "Options of the host:\n"
-         "  --disc FOLDER       a folder holding a disc's files: the first is drive D:, the next E:,\n"
-         "                      and so on (without --disc: the demo disc)\n"
+         "  --disc DISC         a disc: a folder holding its files, an .iso image, a .cue sheet with\n"
+         "                      its BIN file, or a CD-ROM drive (/dev/sr0); the first is drive D:,\n"
+         "                      the next E:, and so on (without --disc: the host's CD-ROM drives,\n"
+         "                      else the demo disc)\n"
+         "  --audio FILE        after a --disc: its audio track, a .cue sheet or a 44.1 kHz 16-bit\n"
+         "                      stereo WAV whose first sample is at 00:02:00\n"
          "  --home FOLDER       drive C:, where the program starts and keeps PRINTER.CFG\n"
          "                      (default: $XDG_CONFIG_HOME/quillfinder, else ~/.config/quillfinder)\n"
          "  --no-cd-extension   run as if the CD-ROM extension were not installed\n"
@@ -60,6 +80,9 @@ std::string host_usage_text() {
          "  --keys \"KEYS\"       the headless key script (key names or text, separated by blanks)\n"
          "  --attrs             with --headless: print each cell's attribute after the screen\n"
          "  --beeps             with --headless: print the tones sounded\n"
+         "  --audio-log FILE    with --headless: write the audio requests and the sectors played\n"
+         "  --find-drives devices|images|none\n"
+         "                      where the drives come from without --disc (a headless run: none)\n"
          "  --help              show this text and exit\n"
          "  --version           show the version and exit\n"
          "\n"

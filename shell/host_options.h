@@ -13,6 +13,11 @@ struct HostOptions {
   bool attrs = false;           // --attrs: print the attributes after the screen
   bool beeps = false;           // --beeps: print the tones
   std::vector<std::string> discs;  // --disc PATH: the CD-ROM drives D:, E:, ...
+  std::vector<std::string> disc_audio;  // --audio FILE after a --disc: that disc's audio ("" none)
+  std::string audio_log;        // --audio-log FILE: the headless audio requests
+  // --find-drives devices|images|none: where the drives come from without --disc ("" is
+  // devices for the terminal, none for a headless run, whose drive is then the demo disc).
+  std::string find_drives;
   std::string home;             // --home DIR: drive C:
   bool no_cd_extension = false; // --no-cd-extension
   std::vector<std::string> printers;  // --printer DEVICE=TARGET

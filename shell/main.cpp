@@ -35,13 +35,35 @@ std::filesystem::path demo_disc() {
   return {};
 }
 
-std::vector<std::filesystem::path> disc_folders(const qf::HostOptions& o) {
-  std::vector<std::filesystem::path> discs(o.discs.begin(), o.discs.end());
-  if (discs.empty()) {
-    std::filesystem::path demo = demo_disc();
-    if (!demo.empty()) discs.push_back(std::move(demo));
+// The drives: those given with --disc; else the CD-ROM drives libcdio finds (a headless run
+// looks only when asked); else the demo disc.
+bool disc_drives(const qf::HostOptions& o, std::vector<qf::platform::DiscSource>& discs, std::string& error) {
+  using qf::platform::DriveSearch;
+  for (std::size_t i = 0; i < o.discs.size(); ++i) {
+    auto d = qf::platform::disc_source(o.discs[i], error);
+    if (!d) return false;
+    d->audio = o.disc_audio[i];
+    if (!d->audio.empty() && !std::filesystem::is_regular_file(d->audio)) {
+      error = "no audio file " + d->audio.string();
+      return false;
+    }
+    discs.push_back(*d);
   }
-  return discs;
+  const std::string search = o.find_drives.empty() ? (o.headless ? "none" : "devices") : o.find_drives;
+  if (discs.empty() && search != "none")
+    discs = qf::platform::find_cd_drives(search == "images" ? DriveSearch::images : DriveSearch::devices);
+  if (discs.empty()) {
+    // The demo disc's readings are on the audio track of its cue sheet, built beside it.
+    const std::filesystem::path demo = demo_disc(), demo_audio = demo.string() + ".cue";
+    if (demo.empty()) {
+      error = "no demo disc beside the program or in its install; give --disc DISC";
+      return false;
+    }
+    discs.push_back({qf::platform::DiscSource::Kind::folder, demo,
+                     std::filesystem::exists(demo_audio) ? demo_audio : std::filesystem::path()});
+  }
+  if (discs.size() > 23) discs.resize(23);
+  return true;
 }
 
 }  // namespace
@@ -62,16 +84,11 @@ int main(int argc, char** argv) {
     qf::platform::host_write_stdout("qf " QF_VERSION "\n");
     return 0;
   }
-  const std::vector<std::filesystem::path> discs = disc_folders(options);
-  if (discs.empty()) {
-    qf::platform::host_write_stderr("qf: no demo disc beside the program or in its install; give --disc FOLDER\n");
+  std::vector<qf::platform::DiscSource> discs;
+  if (!disc_drives(options, discs, error)) {
+    qf::platform::host_write_stderr("qf: " + error + "\n");
     return 2;
   }
-  for (const auto& d : discs)
-    if (!std::filesystem::is_directory(d)) {
-      qf::platform::host_write_stderr("qf: no disc folder " + d.string() + "\n");
-      return 2;
-    }
 
   qf::platform::PrinterTargets printers;
   if (!qf::platform::parse_printer_targets(options.printers, printers, error)) {
@@ -91,6 +108,10 @@ int main(int argc, char** argv) {
     const int code = session.run(options.keys, options.program_args);
     if (!session.script_error().empty()) {
       qf::platform::host_write_stderr("qf: " + session.script_error() + "\n");
+      return 2;
+    }
+    if (!options.audio_log.empty() && !qf::platform::write_host_file(options.audio_log, session.machine().cdrom.audio_log)) {
+      qf::platform::host_write_stderr("qf: cannot write " + options.audio_log + "\n");
       return 2;
     }
     qf::platform::host_write_stdout(qf::headless_report(session, options));

@@ -25,26 +25,13 @@ void set_item_attr(Program& p, int item, int attr) {
   set_attr_run(p, BAR_ROW, m.column, static_cast<int>(m.text.size()), attr);
 }
 
-// The bar entry that a letter or Alt key names, or -1.
-int accelerator_item(KeyCode k) {
-  switch (k) {
-    case 'S': case 's': case KEY_ALT_S: return 0;
-    case 'B': case 'b': case KEY_ALT_B: return 1;
-    case 'C': case 'c': case KEY_ALT_C: return 2;
-    case 'D': case 'd': case KEY_ALT_D: return 3;
-    case 'P': case 'p': case KEY_ALT_P: return 4;
-    case 'E': case 'e': case KEY_ALT_E: return 5;
-    default: return -1;
-  }
-}
-
 KeyCode open_item(Program& p, int item) {
   ShellState& s = p.shell;
   switch (item) {
-    case 0: return run_search_menu(p, WindowId::search_menu, s.menu_rows[0]);
-    case 1: return run_browse_menu(p, WindowId::browse_menu, s.menu_rows[1]);
-    case 2: return show_contents(p, s.database_choice);
-    case 3: return choose_database(p, 0);
+    case 0: return run_search_menu(p, WindowId::search_menu, s.menu_rows[0], s.query_started);
+    case 1: return run_browse_menu(p, WindowId::browse_menu, s.menu_rows[1], s.query_started);
+    case 2: return show_contents(p, s.database_choice, s.query_started);
+    case 3: return choose_database(p, 0, !s.query_started);
     case 4: return run_printer_menu(p, WindowId::printer_menu, s.menu_rows[2]);
     default: return run_change_exit_menu(p);
   }
@@ -54,7 +41,7 @@ KeyCode open_item(Program& p, int item) {
 
 void draw_title_line(Program& p) {
   fill_area(p, 0, 0, 0, 79, WHITE_ON_CYAN);
-  const char* title = current_database_title(p);
+  const char* title = current_database_title(p.catalogue);
   put_string(p, 0, (79 - static_cast<int>(std::strlen(title))) / 2, title, WHITE_ON_CYAN);
 }
 
@@ -68,7 +55,6 @@ BarOutcome run_main_bar(Program& p) {
   ShellState& s = p.shell;
   for (;;) {
     set_item_attr(p, s.current_item, BLUE_ON_GREY);
-    s.highlight_ready = false;
     KeyCode k = open_item(p, s.current_item);
     if (s.current_item == 3 && k == KEY_ENTER) {
       // A new database: back to the first entry with its contents ready.
@@ -76,13 +62,13 @@ BarOutcome run_main_bar(Program& p) {
       set_item_attr(p, 3, WHITE_ON_BLUE);
       s.current_item = 0;
       show_status_hint(p, 0);
-      prepare_contents(p, s.database_choice);
+      prepare_contents(p.catalogue, p.contents, p.entries, s.database_choice);
       continue;
     }
     show_status_hint(p, 0);
     if (k == 0) k = read_menu_key(p);
 
-    if (int target = accelerator_item(k); target >= 0) {
+    if (int target = menu_accelerator_item(k); target >= 0) {
       set_item_attr(p, s.current_item, WHITE_ON_BLUE);
       if (s.current_item == target)
         beep(p);
@@ -98,7 +84,7 @@ BarOutcome run_main_bar(Program& p) {
         break;
       case KEY_ESCAPE:
         if (s.current_item == 5) {
-          close_catalogue(p);
+          close_catalogue(p.catalogue);
           return BarOutcome::restart_disc;
         }
         set_item_attr(p, s.current_item, WHITE_ON_BLUE);

@@ -11,6 +11,7 @@
 #include "search/search_state.h"
 #include "shell/shell_state.h"
 #include "ui/help_state.h"
+#include "ui/screen.h"
 #include "ui/ui_state.h"
 
 namespace qf {
@@ -34,6 +35,10 @@ struct Program {
   PrinterSettings printer;
   OutputState output;
   DisplayState display;
+  Screen screen{platform, ui, help, messages};
+
+  // Whatever draws or reads keys takes the screen; a caller holding the whole program passes it.
+  operator Screen&() { return screen; }
 };
 
 }  // namespace qf

@@ -89,7 +89,7 @@ int exit_sequence(Program& p) {
   set_cursor_visible(p, 1);
   set_cursor_shape(p, s.saved_cursor_start, s.saved_cursor_end);
   if (s.printer_settings_loaded) save_printer_settings(p);
-  close_catalogue(p);
+  close_catalogue(p.catalogue);
   close_help(p);
   close_messages(p);
   return 0;
@@ -115,7 +115,7 @@ DiscStart disc_start(Program& p) {
   if (disc_copy != 0 && disc_copy > s.startup_copy_date) show_update_notice(p);
 
   const std::string index_path = std::string(1, p.disc.disc_drive_letter) + ":\\MENUTEXT.IDX";
-  if (load_catalogue_index(p, index_path) != 0) {
+  if (load_catalogue_index(p.platform.dos, p.catalogue, index_path) != 0) {
     show_not_a_disc_screen(p);
     return DiscStart::leave;
   }
@@ -124,12 +124,14 @@ DiscStart disc_start(Program& p) {
   s.database_choice = 0;
   p.catalogue.current.selection = 0;
   for (;;) {
-    const KeyCode k = choose_database(p, 1);
+    const KeyCode k = choose_database(p, 1, !s.query_started);
     if (k == KEY_ENTER) break;
     if (k == KEY_ESCAPE || k == -1) return DiscStart::leave;
     beep(p);
   }
-  prepare_contents(p, s.database_choice);
+  // The catalogue has told the layout of this disc's documents.
+  p.documents.store = DocumentStore(p.platform.dos, p.disc.disc_drive_letter, p.catalogue.packed_store);
+  prepare_contents(p.catalogue, p.contents, p.entries, s.database_choice);
   draw_title_line(p);
   draw_main_bar(p);
   s.current_item = 0;
@@ -176,7 +178,7 @@ int run_program(Program& p, const std::vector<std::string>& command_line) {
   p.ui.display_kind = mode == 7 ? 'M' : 'C';
   s.startup_display_mode = mode;
 
-  find_cd_drives(p, p.disc.disc_drive_number);
+  find_cd_drives(p.platform.cdrom, p.disc, p.disc.disc_drive_number);
 
   const char drive = dos.current_drive();
   s.startup_directory = std::string(1, drive) + ":" + dos.current_directory(drive);
@@ -186,7 +188,7 @@ int run_program(Program& p, const std::vector<std::string>& command_line) {
   s.startup_copy_date = dos.file_date("qfsg.exe").value_or(0);
 
   if (parse_command_line(p, args) != 0) return exit_sequence(p);
-  s.help_load_result = load_help_index(p);
+  load_help_index(p, s.startup_directory, p.disc.disc_drive_letter);
   create_fixed_windows(p);
   if (p.display.image_mode == TEXT_ONLY_REQUEST) {
     p.display.image_mode = 0;
@@ -196,15 +198,15 @@ int run_program(Program& p, const std::vector<std::string>& command_line) {
   }
 
   dos.take_over_screen();
-  load_message_index(p);
+  load_message_index(p, p.disc.disc_drive_letter);
   show_welcome_screen(p);
   if (!welcome_accepted(p)) return exit_sequence(p);
 
-  if (extension_version(p) < EXTENSION_VERSION_NEEDED) {
+  if (extension_version(p.platform.cdrom) < EXTENSION_VERSION_NEEDED) {
     show_extension_missing_dialog(p);
     p.disc.cd_audio_unavailable = true;
   }
-  load_printer_settings(p);
+  p.printer = load_printer_settings(p.platform.dos);
   s.printer_settings_loaded = true;
 
   make_disc_drive_current(p);

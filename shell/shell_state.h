@@ -16,7 +16,6 @@ struct ShellState {
   int startup_display_mode = 3;
   std::uint8_t saved_cursor_start = 6, saved_cursor_end = 7;
   bool startup_recorded = false;
-  int help_load_result = -1;
   bool printer_settings_loaded = false;
   bool skip_publisher_once = false;  // F2 on the welcome screen
   bool first_disc_start = true;
@@ -28,8 +27,10 @@ struct ShellState {
   int menu_rows[3] = {0, 0, 0};     // remembered rows of the Search, Browse and Printer menus
   int database_choice = 0;
   bool exit_requested = false;
+  // A Search or Browse screen was opened since the disc started or the contents last built
+  // their first level. The bar hands it to the contents (which then build that level afresh,
+  // and clear it) and to the lists it opens (whose keypad digits then stay digits).
   bool query_started = false;
-  bool highlight_ready = false;
   bool catalogue_reload = true;
 };
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "shell/program.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/palette.h"
@@ -32,30 +31,30 @@ std::string prepare_line(std::string line) {
   return line;
 }
 
-void show_not_found(Program& p) {
-  open_window(p, WindowId::help_not_found);
-  put_string(p, 20, 50, " Helptext file not found ", WHITE_ON_RED);
-  put_string(p, 22, 50, " ESCAPE back to program ", WHITE_ON_RED);
-  while (read_key(p) != KEY_ESCAPE) beep(p);
-  close_window(p, WindowId::help_not_found);
+void show_not_found(Screen& s) {
+  open_window(s, WindowId::help_not_found);
+  put_string(s, 20, 50, " Helptext file not found ", WHITE_ON_RED);
+  put_string(s, 22, 50, " ESCAPE back to program ", WHITE_ON_RED);
+  while (read_key(s) != KEY_ESCAPE) beep(s);
+  close_window(s, WindowId::help_not_found);
 }
 
-void draw_hint(Program& p) {
-  const HelpState& h = p.help;
+void draw_hint(Screen& s) {
+  const HelpState& h = s.help;
   if (h.page_count <= 1)
-    put_string(p, HINT_ROW, 25, " ESCAPE back to program ", WHITE_ON_RED);
+    put_string(s, HINT_ROW, 25, " ESCAPE back to program ", WHITE_ON_RED);
   else if (h.current_page <= 1)
-    put_string(p, HINT_ROW, 21, " SPACE for more, ESCAPE back ", WHITE_ON_RED);
+    put_string(s, HINT_ROW, 21, " SPACE for more, ESCAPE back ", WHITE_ON_RED);
   else if (h.current_page >= h.page_count)
-    put_string(p, HINT_ROW, 18, " UP-ARROW for previous, ESCAPE back ", WHITE_ON_RED);
+    put_string(s, HINT_ROW, 18, " UP-ARROW for previous, ESCAPE back ", WHITE_ON_RED);
   else
-    put_string(p, HINT_ROW, 12, " SPACE for more, UP-ARROW for previous, ESCAPE back ", WHITE_ON_RED);
+    put_string(s, HINT_ROW, 12, " SPACE for more, UP-ARROW for previous, ESCAPE back ", WHITE_ON_RED);
 }
 
 // Draws the page that starts at the file's current position.
-void draw_page(Program& p) {
-  HelpState& h = p.help;
-  fill_area(p, TEXT_TOP, TEXT_LEFT, TEXT_BOTTOM, TEXT_RIGHT, CYAN_ON_BLACK);
+void draw_page(Screen& s) {
+  HelpState& h = s.help;
+  fill_area(s, TEXT_TOP, TEXT_LEFT, TEXT_BOTTOM, TEXT_RIGHT, CYAN_ON_BLACK);
   std::string line;
   for (int i = 0; i < HELP_PAGE_LINES; ++i) {
     const long here = h.file.tell();
@@ -64,28 +63,28 @@ void draw_page(Program& p) {
       h.file.seek(here, platform::SeekOrigin::set);
       break;
     }
-    put_string(p, TEXT_TOP + i, TEXT_LEFT, prepare_line(line), LIGHT_BLUE_ON_BLACK);
+    put_string(s, TEXT_TOP + i, TEXT_LEFT, prepare_line(line), LIGHT_BLUE_ON_BLACK);
   }
-  draw_hint(p);
+  draw_hint(s);
 }
 
-void next_page(Program& p) {
-  HelpState& h = p.help;
+void next_page(Screen& s) {
+  HelpState& h = s.help;
   ++h.current_page;
   if (h.history_count < HELP_MAX_PAGES) h.page_starts[static_cast<std::size_t>(h.history_count++)] = h.file.tell();
-  draw_page(p);
+  draw_page(s);
 }
 
-void previous_page(Program& p) {
-  HelpState& h = p.help;
+void previous_page(Screen& s) {
+  HelpState& h = s.help;
   --h.current_page;
   if (h.history_count > 1) --h.history_count;
   if (h.file.seek(h.page_starts[static_cast<std::size_t>(h.history_count - 1)], platform::SeekOrigin::set) != 0) return;
-  draw_page(p);
+  draw_page(s);
 }
 
-int scan_help_file(Program& p) {
-  HelpState& h = p.help;
+int scan_help_file(Screen& s) {
+  HelpState& h = s.help;
   h.index.fill(0);
   std::string line;
   for (;;) {
@@ -102,25 +101,25 @@ int scan_help_file(Program& p) {
 
 }  // namespace
 
-int load_help_index(Program& p) {
-  HelpState& h = p.help;
-  h.file = platform::File::open(p.platform.dos, join_path(p.shell.startup_directory, "helptext."), "rt");
+int load_help_index(Screen& s, std::string_view startup_directory, char disc_drive_letter) {
+  HelpState& h = s.help;
+  h.file = platform::File::open(s.platform.dos, join_path(startup_directory, "helptext."), "rt");
   if (!h.file) {
-    const std::string root = std::string(1, p.disc.disc_drive_letter) + ":\\";
-    h.file = platform::File::open(p.platform.dos, join_path(root, "helptext."), "rt");
+    const std::string root = std::string(1, disc_drive_letter) + ":\\";
+    h.file = platform::File::open(s.platform.dos, join_path(root, "helptext."), "rt");
   }
-  if (!h.file) return -1;
-  return scan_help_file(p);
+  h.load_result = h.file ? scan_help_file(s) : -1;
+  return h.load_result;
 }
 
-void close_help(Program& p) {
-  if (p.shell.help_load_result == 0) p.help.file.close();
+void close_help(Screen& s) {
+  if (s.help.load_result == 0) s.help.file.close();
 }
 
-void show_help(Program& p, int topic) {
-  HelpState& h = p.help;
-  if (p.shell.help_load_result != 0 || !h.file) {
-    show_not_found(p);
+void show_help(Screen& s, int topic) {
+  HelpState& h = s.help;
+  if (h.load_result != 0 || !h.file) {
+    show_not_found(s);
     return;
   }
   if (topic < 0 || topic >= HELP_TOPICS) return;
@@ -133,26 +132,26 @@ void show_help(Program& p, int topic) {
   h.page_count = scan_marker(marker, 'H', 2, numbers) == 2 ? numbers[1] : 0;
   if (h.page_count > HELP_MAX_PAGES) h.page_count = HELP_MAX_PAGES;
 
-  open_window(p, WindowId::help);
-  next_page(p);
+  open_window(s, WindowId::help);
+  next_page(s);
   for (;;) {
-    const KeyCode k = read_key(p);
+    const KeyCode k = read_key(s);
     if (k == KEY_ESCAPE) break;
     if (h.page_count > 1 && (k == KEY_SPACE || k == KEY_DOWN || k == KEY_PGDN)) {
       if (h.current_page < h.page_count)
-        next_page(p);
+        next_page(s);
       else
-        beep(p);
+        beep(s);
     } else if (h.page_count > 1 && (k == KEY_UP || k == KEY_PGUP)) {
       if (h.current_page > 1)
-        previous_page(p);
+        previous_page(s);
       else
-        beep(p);
+        beep(s);
     } else {
-      beep(p);
+      beep(s);
     }
   }
-  close_window(p, WindowId::help);
+  close_window(s, WindowId::help);
 }
 
 }  // namespace qf

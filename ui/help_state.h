@@ -20,6 +20,8 @@ struct HelpState {
   int history_count = 0;
   int current_page = 0;
   int page_count = 0;
+  // 0 when the index was built, -1 when there is no help file or a marker line is malformed.
+  int load_result = -1;
 };
 
 struct MessageState {

@@ -1,21 +1,25 @@
 #include "ui/keys.h"
 
-#include "shell/program.h"
+#include <cstdint>
+#include <iterator>
+
+#include "ui/screen.h"
+
 
 namespace qf {
 
-KeyCode read_key(Program& p) {
-  int c = read_raw_char(p);
+KeyCode read_key(Screen& s) {
+  int c = read_raw_char(s);
   if (c != 0) return c;
-  int scan = read_raw_char(p);
-  return scan == 83 ? KEY_DELETE : KEY_EXTENDED + scan;
+  int scan = read_raw_char(s);
+  return key_code(platform::BiosKey{0, static_cast<std::uint8_t>(scan)});
 }
 
-int read_raw_char(Program& p) { return p.platform.keyboard.read_char(); }
+int read_raw_char(Screen& s) { return s.platform.keyboard.read_char(); }
 
-bool key_waiting(Program& p) { return p.platform.keyboard.scan_pending() || p.platform.keyboard.key_waiting(); }
+bool key_waiting(Screen& s) { return s.platform.keyboard.scan_pending() || s.platform.keyboard.key_waiting(); }
 
-bool numlock_on(Program& p) { return p.platform.keyboard.numlock_on(); }
+bool numlock_on(Screen& s) { return s.platform.keyboard.numlock_on(); }
 
 KeyCode keypad_to_cursor(KeyCode k) {
   switch (k) {
@@ -31,21 +35,19 @@ KeyCode keypad_to_cursor(KeyCode k) {
   }
 }
 
-KeyCode read_menu_key(Program& p) {
-  KeyCode k = read_key(p);
-  return numlock_on(p) ? keypad_to_cursor(k) : k;
+KeyCode read_menu_key(Screen& s) {
+  KeyCode k = read_key(s);
+  return numlock_on(s) ? keypad_to_cursor(k) : k;
 }
 
-bool is_menu_accelerator(KeyCode k) {
-  switch (k) {
-    case 'B': case 'C': case 'D': case 'E': case 'P': case 'S':
-    case 'b': case 'c': case 'd': case 'e': case 'p': case 's':
-    case KEY_ALT_E: case KEY_ALT_P: case KEY_ALT_S: case KEY_ALT_D:
-    case KEY_ALT_X: case KEY_ALT_C: case KEY_ALT_B:
-      return true;
-    default:
-      return false;
+int menu_accelerator_item(KeyCode k) {
+  for (std::size_t i = 0; i < std::size(MENU_ACCELERATORS); ++i) {
+    const MenuAccelerator& a = MENU_ACCELERATORS[i];
+    if (k == a.letter || k == a.letter - 'A' + 'a' || k == a.alt) return static_cast<int>(i);
   }
+  return -1;
 }
+
+bool is_menu_accelerator(KeyCode k) { return k == KEY_ALT_X || menu_accelerator_item(k) >= 0; }
 
 }  // namespace qf

@@ -1,59 +1,86 @@
 #pragma once
 // Key codes: the character of a plain key, 1000 + the BIOS scan code of an extended key,
 // 127 for Delete.
+#include <string_view>
+
+#include "platform/key_names.h"
+
 namespace qf {
 
-struct Program;
+struct Screen;
 
 using KeyCode = int;
 
-inline constexpr KeyCode KEY_BACKSPACE = 8;
-inline constexpr KeyCode KEY_TAB = 9;
-inline constexpr KeyCode KEY_ENTER = 13;
-inline constexpr KeyCode KEY_ESCAPE = 27;
-inline constexpr KeyCode KEY_SPACE = 32;
-inline constexpr KeyCode KEY_DELETE = 127;
 inline constexpr KeyCode KEY_EXTENDED = 1000;
-inline constexpr KeyCode KEY_SHIFT_TAB = 1015;
-inline constexpr KeyCode KEY_ALT_E = 1018;
-inline constexpr KeyCode KEY_ALT_P = 1025;
-inline constexpr KeyCode KEY_ALT_S = 1031;
-inline constexpr KeyCode KEY_ALT_D = 1032;
-inline constexpr KeyCode KEY_ALT_X = 1045;
-inline constexpr KeyCode KEY_ALT_C = 1046;
-inline constexpr KeyCode KEY_ALT_B = 1048;
-inline constexpr KeyCode KEY_F1 = 1059;
-inline constexpr KeyCode KEY_F2 = 1060;
-inline constexpr KeyCode KEY_F3 = 1061;
-inline constexpr KeyCode KEY_F4 = 1062;
-inline constexpr KeyCode KEY_F5 = 1063;
-inline constexpr KeyCode KEY_F6 = 1064;
-inline constexpr KeyCode KEY_F7 = 1065;
-inline constexpr KeyCode KEY_F8 = 1066;
-inline constexpr KeyCode KEY_F9 = 1067;
-inline constexpr KeyCode KEY_F10 = 1068;
-inline constexpr KeyCode KEY_HOME = 1071;
-inline constexpr KeyCode KEY_UP = 1072;
-inline constexpr KeyCode KEY_PGUP = 1073;
-inline constexpr KeyCode KEY_LEFT = 1075;
-inline constexpr KeyCode KEY_RIGHT = 1077;
-inline constexpr KeyCode KEY_END = 1079;
-inline constexpr KeyCode KEY_DOWN = 1080;
-inline constexpr KeyCode KEY_PGDN = 1081;
-inline constexpr KeyCode KEY_INSERT = 1082;
-inline constexpr KeyCode KEY_SHIFT_F1 = 1084;
-inline constexpr KeyCode KEY_SHIFT_F3 = 1086;
-inline constexpr KeyCode KEY_SHIFT_F10 = 1093;
+
+// The code of a BIOS key: its character, 127 for Delete, 1000 + its scan code for the other
+// extended keys.
+constexpr KeyCode key_code(platform::BiosKey k) {
+  if (k.ch != 0) return k.ch;
+  return k.scan == platform::named_key("Delete").scan ? 127 : KEY_EXTENDED + k.scan;
+}
+consteval KeyCode key_code(std::string_view name) { return key_code(platform::named_key(name)); }
+
+inline constexpr KeyCode KEY_BACKSPACE = key_code("Backspace");
+inline constexpr KeyCode KEY_TAB = key_code("Tab");
+inline constexpr KeyCode KEY_ENTER = key_code("Enter");
+inline constexpr KeyCode KEY_ESCAPE = key_code("Esc");
+inline constexpr KeyCode KEY_SPACE = key_code("Space");
+inline constexpr KeyCode KEY_DELETE = key_code("Delete");
+inline constexpr KeyCode KEY_SHIFT_TAB = key_code("Shift-Tab");
+inline constexpr KeyCode KEY_ALT_E = key_code("Alt-E");
+inline constexpr KeyCode KEY_ALT_P = key_code("Alt-P");
+inline constexpr KeyCode KEY_ALT_S = key_code("Alt-S");
+inline constexpr KeyCode KEY_ALT_D = key_code("Alt-D");
+inline constexpr KeyCode KEY_ALT_X = key_code("Alt-X");
+inline constexpr KeyCode KEY_ALT_C = key_code("Alt-C");
+inline constexpr KeyCode KEY_ALT_B = key_code("Alt-B");
+inline constexpr KeyCode KEY_F1 = key_code("F1");
+inline constexpr KeyCode KEY_F2 = key_code("F2");
+inline constexpr KeyCode KEY_F3 = key_code("F3");
+inline constexpr KeyCode KEY_F4 = key_code("F4");
+inline constexpr KeyCode KEY_F5 = key_code("F5");
+inline constexpr KeyCode KEY_F6 = key_code("F6");
+inline constexpr KeyCode KEY_F7 = key_code("F7");
+inline constexpr KeyCode KEY_F8 = key_code("F8");
+inline constexpr KeyCode KEY_F9 = key_code("F9");
+inline constexpr KeyCode KEY_F10 = key_code("F10");
+inline constexpr KeyCode KEY_HOME = key_code("Home");
+inline constexpr KeyCode KEY_UP = key_code("Up");
+inline constexpr KeyCode KEY_PGUP = key_code("PgUp");
+inline constexpr KeyCode KEY_LEFT = key_code("Left");
+inline constexpr KeyCode KEY_RIGHT = key_code("Right");
+inline constexpr KeyCode KEY_END = key_code("End");
+inline constexpr KeyCode KEY_DOWN = key_code("Down");
+inline constexpr KeyCode KEY_PGDN = key_code("PgDn");
+inline constexpr KeyCode KEY_INSERT = key_code("Insert");
+inline constexpr KeyCode KEY_SHIFT_F1 = key_code("Shift-F1");
+inline constexpr KeyCode KEY_SHIFT_F3 = key_code("Shift-F3");
+inline constexpr KeyCode KEY_SHIFT_F10 = key_code("Shift-F10");
+
 
 // Waits for a key (DOS console input without echo). Never returns 0.
-KeyCode read_key(Program& p);
+KeyCode read_key(Screen& s);
 // DOS console input without echo, one character: an extended key gives 0, then its scan code.
-int read_raw_char(Program& p);
-bool key_waiting(Program& p);
-bool numlock_on(Program& p);
+int read_raw_char(Screen& s);
+bool key_waiting(Screen& s);
+bool numlock_on(Screen& s);
 KeyCode keypad_to_cursor(KeyCode k);
 // read_key, with the keypad digits turned into cursor keys while Num Lock is on.
-KeyCode read_menu_key(Program& p);
+KeyCode read_menu_key(Screen& s);
+
+// The main bar's entries in bar order (Search, Browse, Contents, Database, Printer,
+// Change/Exit), each named by a letter in either case and by its Alt key.
+struct MenuAccelerator {
+  char letter;
+  KeyCode alt;
+};
+inline constexpr MenuAccelerator MENU_ACCELERATORS[] = {
+    {'S', KEY_ALT_S}, {'B', KEY_ALT_B}, {'C', KEY_ALT_C}, {'D', KEY_ALT_D}, {'P', KEY_ALT_P}, {'E', KEY_ALT_E},
+};
+// The bar entry a key names, or -1.
+int menu_accelerator_item(KeyCode k);
+// A key that menu loops hand back to the main bar: an entry's accelerator or Alt-X.
 bool is_menu_accelerator(KeyCode k);
 
 }  // namespace qf

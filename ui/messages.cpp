@@ -3,7 +3,8 @@
 #include <cctype>
 #include <climits>
 
-#include "shell/program.h"
+#include "ui/screen.h"
+
 
 namespace qf {
 
@@ -37,12 +38,12 @@ int scan_marker(std::string_view line, char kind, int wanted, int* numbers) {
 
 bool is_end_marker(std::string_view line) { return line.size() > 2 && line[0] == '#' && line[2] == 'E'; }
 
-void load_message_index(Program& p) {
-  MessageState& m = p.messages;
+void load_message_index(Screen& s, char disc_drive_letter) {
+  MessageState& m = s.messages;
   m.count = 0;
   m.index.fill(0);
-  std::string path = std::string(1, p.disc.disc_drive_letter) + ":\\msgtext.";
-  m.file = platform::File::open(p.platform.dos, path, "rt");
+  std::string path = std::string(1, disc_drive_letter) + ":\\msgtext.";
+  m.file = platform::File::open(s.platform.dos, path, "rt");
   if (!m.file) return;
   std::string line;
   for (;;) {
@@ -56,10 +57,10 @@ void load_message_index(Program& p) {
   }
 }
 
-void close_messages(Program& p) { p.messages.file.close(); }
+void close_messages(Screen& s) { s.messages.file.close(); }
 
-bool read_message_block(Program& p, int block, int max_lines, std::vector<std::string>& lines) {
-  MessageState& m = p.messages;
+bool read_message_block(Screen& s, int block, int max_lines, std::vector<std::string>& lines) {
+  MessageState& m = s.messages;
   lines.clear();
   if (!m.file || block < 0 || block >= m.count) return false;
   if (m.file.seek(m.index[static_cast<std::size_t>(block)], platform::SeekOrigin::set) != 0) return false;
@@ -76,9 +77,9 @@ std::string built_in_banner() {
   return "    " + std::string(BANNER_PUBLISHER) + std::string(9, ' ') + "Quillfinder -- Search In Seconds";
 }
 
-std::string get_banner_line(Program& p) {
+std::string get_banner_line(Screen& s) {
   std::string banner = built_in_banner();
-  MessageState& m = p.messages;
+  MessageState& m = s.messages;
   if (!m.file || m.count <= MESSAGE_BANNER) return banner;
   if (m.file.seek(m.index[MESSAGE_BANNER], platform::SeekOrigin::set) != 0) return banner;
   std::string line;

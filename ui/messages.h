@@ -12,7 +12,7 @@
 
 namespace qf {
 
-struct Program;
+struct Screen;
 
 inline constexpr int MESSAGE_WELCOME = 0;
 inline constexpr int MESSAGE_BANNER = 1;
@@ -20,16 +20,16 @@ inline constexpr int MESSAGE_EXIT = 2;
 inline constexpr int MESSAGE_LINE_MAX = 80;
 
 // Opens the message file and finds its blocks; a missing file leaves no blocks.
-void load_message_index(Program& p);
-void close_messages(Program& p);
+void load_message_index(Screen& s, char disc_drive_letter);
+void close_messages(Screen& s);
 
 // Reads up to max_lines lines of a block, each with its line end as the file has it. False when
 // the file has no such block or it cannot be reached.
-bool read_message_block(Program& p, int block, int max_lines, std::vector<std::string>& lines);
+bool read_message_block(Screen& s, int block, int max_lines, std::vector<std::string>& lines);
 
 // The line that heads every printout and copy to a file: the first line of block 1 with the
 // line end it has in the file, or the built-in banner, which has none.
-std::string get_banner_line(Program& p);
+std::string get_banner_line(Screen& s);
 
 // The built-in banner: 70 characters.
 std::string built_in_banner();

@@ -1,6 +1,5 @@
 #include "ui/screen.h"
 
-#include "shell/program.h"
 #include "ui/palette.h"
 
 namespace qf {
@@ -10,67 +9,67 @@ namespace {
 bool valid_cell(int row, int column) { return row >= 0 && row < TEXT_ROWS && column >= 0 && column < TEXT_COLUMNS; }
 
 // On a monochrome display only normal, bright and reverse survive.
-int mono_text_attr(const Program& p, int attr) {
-  if (p.ui.display_kind != 'M') return attr;
+int mono_text_attr(const Screen& s, int attr) {
+  if (s.ui.display_kind != 'M') return attr;
   return (attr & 0xF0) <= 0x10 ? WHITE_ON_BLACK : BLACK_ON_GREY;
 }
 
-std::uint8_t* cell(Program& p, int row, int column) {
-  return p.platform.video.text_memory().data() + (row * TEXT_COLUMNS + column) * 2;
+std::uint8_t* cell(Screen& s, int row, int column) {
+  return s.platform.video.text_memory().data() + (row * TEXT_COLUMNS + column) * 2;
 }
 
 }  // namespace
 
-void fill_area(Program& p, int top, int left, int bottom, int right, int attr) {
+void fill_area(Screen& s, int top, int left, int bottom, int right, int attr) {
   if (!(0 <= top && top <= bottom && bottom < TEXT_ROWS && 0 <= left && left <= right && right < TEXT_COLUMNS)) return;
-  if (p.ui.display_kind == 'M') attr = GREY_ON_BLACK;
+  if (s.ui.display_kind == 'M') attr = GREY_ON_BLACK;
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c) {
-      std::uint8_t* x = cell(p, r, c);
+      std::uint8_t* x = cell(s, r, c);
       x[0] = ' ';
       x[1] = static_cast<std::uint8_t>(attr);
     }
 }
 
-int set_cursor(Program& p, int row, int column) {
+int set_cursor(Screen& s, int row, int column) {
   if (!valid_cell(row, column)) return -1;
-  p.platform.video.set_cursor(row, column);
+  s.platform.video.set_cursor(row, column);
   return 0;
 }
 
-int set_attr_run(Program& p, int row, int column, int length, int attr) {
+int set_attr_run(Screen& s, int row, int column, int length, int attr) {
   if (!valid_cell(row, column)) return -1;
-  attr = mono_text_attr(p, attr);
-  for (int c = column; c < column + length && c < TEXT_COLUMNS; ++c) cell(p, row, c)[1] = static_cast<std::uint8_t>(attr);
+  attr = mono_text_attr(s, attr);
+  for (int c = column; c < column + length && c < TEXT_COLUMNS; ++c) cell(s, row, c)[1] = static_cast<std::uint8_t>(attr);
   return 0;
 }
 
-int put_char(Program& p, int row, int column, std::uint8_t ch, int attr) {
+int put_char(Screen& s, int row, int column, std::uint8_t ch, int attr) {
   if (!valid_cell(row, column)) return -1;
-  std::uint8_t* x = cell(p, row, column);
+  std::uint8_t* x = cell(s, row, column);
   x[0] = ch;
-  x[1] = static_cast<std::uint8_t>(mono_text_attr(p, attr));
+  x[1] = static_cast<std::uint8_t>(mono_text_attr(s, attr));
   return 0;
 }
 
-void put_string(Program& p, int row, int column, std::string_view text, int attr) {
+void put_string(Screen& s, int row, int column, std::string_view text, int attr) {
   if (!valid_cell(row, column) || text.empty()) return;
-  attr = mono_text_attr(p, attr);
+  attr = mono_text_attr(s, attr);
   for (std::size_t i = 0; i < text.size() && column + static_cast<int>(i) < TEXT_COLUMNS; ++i) {
-    std::uint8_t* x = cell(p, row, column + static_cast<int>(i));
+    std::uint8_t* x = cell(s, row, column + static_cast<int>(i));
     x[0] = static_cast<std::uint8_t>(text[i]);
     x[1] = static_cast<std::uint8_t>(attr);
   }
 }
 
-int draw_box(Program& p, int top, int left, int bottom, int right, int style, int attr) {
+int draw_box(Screen& s, int top, int left, int bottom, int right, int style, int attr) {
   if (!(0 <= top && top <= bottom && bottom < TEXT_ROWS && 0 <= left && left <= right && right < TEXT_COLUMNS)) return -1;
   if (style != 1 && style != 2) return -1;
   static constexpr std::uint8_t glyphs[2][6] = {{196, 179, 218, 191, 192, 217}, {205, 186, 201, 187, 200, 188}};
   const std::uint8_t* g = glyphs[style - 1];
-  if (p.ui.display_kind == 'M') attr = WHITE_ON_BLACK;
+  if (s.ui.display_kind == 'M') attr = WHITE_ON_BLACK;
   auto set = [&](int r, int c, std::uint8_t ch) {
-    std::uint8_t* x = cell(p, r, c);
+    std::uint8_t* x = cell(s, r, c);
     x[0] = ch;
     x[1] = static_cast<std::uint8_t>(attr);
   };
@@ -89,48 +88,48 @@ int draw_box(Program& p, int top, int left, int bottom, int right, int style, in
   return 0;
 }
 
-void get_cursor_shape(Program& p, std::uint8_t& start, std::uint8_t& end) {
-  platform::CursorShape s = p.platform.video.cursor_shape();
-  start = s.start;
-  end = s.end;
+void get_cursor_shape(Screen& s, std::uint8_t& start, std::uint8_t& end) {
+  platform::CursorShape shape = s.platform.video.cursor_shape();
+  start = shape.start;
+  end = shape.end;
 }
 
-void set_cursor_shape(Program& p, std::uint8_t start, std::uint8_t end) { p.platform.video.set_cursor_shape({start, end}); }
+void set_cursor_shape(Screen& s, std::uint8_t start, std::uint8_t end) { s.platform.video.set_cursor_shape({start, end}); }
 
-void set_cursor_visible(Program& p, int on) {
+void set_cursor_visible(Screen& s, int on) {
   if (on == 1)
-    set_cursor_shape(p, 0, p.ui.display_kind == 'C' ? 7 : 12);
+    set_cursor_shape(s, 0, s.ui.display_kind == 'C' ? 7 : 12);
   else
-    set_cursor_shape(p, 0x20, 0);
+    set_cursor_shape(s, 0x20, 0);
 }
 
-int get_display_mode(Program& p) { return p.platform.video.display_mode(); }
-void set_display_mode(Program& p, int mode) { p.platform.video.set_display_mode(mode); }
+int get_display_mode(Screen& s) { return s.platform.video.display_mode(); }
+void set_display_mode(Screen& s, int mode) { s.platform.video.set_display_mode(mode); }
 
-bool select_drive(Program& p, int drive_number) {
-  return p.platform.dos.select_drive(static_cast<char>('A' + drive_number));
+bool select_drive(Screen& s, int drive_number) {
+  return s.platform.dos.select_drive(static_cast<char>('A' + drive_number));
 }
 
-void beep(Program& p, int frequency, int ticks) {
-  p.platform.speaker.tone(frequency, ticks);
-  delay_ticks(p, static_cast<std::uint32_t>(ticks > 0 ? ticks : 0));
+void beep(Screen& s, int frequency, int ticks) {
+  s.platform.speaker.tone(frequency, ticks);
+  delay_ticks(s, static_cast<std::uint32_t>(ticks > 0 ? ticks : 0));
 }
 
-std::uint32_t read_ticks(Program& p) {
+std::uint32_t read_ticks(Screen& s) {
   bool midnight = false;
-  std::uint32_t t = p.platform.clock.bios_ticks(midnight);
-  if (midnight) p.ui.tick_day_offset += platform::TICKS_PER_DAY;
-  return t + p.ui.tick_day_offset;
+  std::uint32_t t = s.platform.clock.bios_ticks(midnight);
+  if (midnight) s.ui.tick_day_offset += platform::TICKS_PER_DAY;
+  return t + s.ui.tick_day_offset;
 }
 
-void delay_ticks(Program& p, std::uint32_t n) {
-  const std::uint32_t target = read_ticks(p) + n;
-  while (read_ticks(p) < target) p.platform.clock.idle();
+void delay_ticks(Screen& s, std::uint32_t n) {
+  const std::uint32_t target = read_ticks(s) + n;
+  while (read_ticks(s) < target) s.platform.clock.idle();
 }
 
-void console_print(Program& p, std::string_view text) { p.platform.dos.console_write(text); }
+void console_print(Screen& s, std::string_view text) { s.platform.dos.console_write(text); }
 
-std::uint8_t char_at(Program& p, int row, int column) { return valid_cell(row, column) ? cell(p, row, column)[0] : 0; }
-std::uint8_t attr_at(Program& p, int row, int column) { return valid_cell(row, column) ? cell(p, row, column)[1] : 0; }
+std::uint8_t char_at(Screen& s, int row, int column) { return valid_cell(row, column) ? cell(s, row, column)[0] : 0; }
+std::uint8_t attr_at(Screen& s, int row, int column) { return valid_cell(row, column) ? cell(s, row, column)[1] : 0; }
 
 }  // namespace qf

@@ -4,38 +4,49 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/platform.h"
+#include "ui/help_state.h"
+#include "ui/ui_state.h"
+
 namespace qf {
 
-struct Program;
+// What the text user interface works with: the machine (screen, keyboard, clock, speaker,
+// files), the window table, and the help and message files.
+struct Screen {
+  platform::Platform& platform;
+  UiState& ui;
+  HelpState& help;
+  MessageState& messages;
+};
 
 inline constexpr int TEXT_ROWS = 25;
 inline constexpr int TEXT_COLUMNS = 80;
 
-void fill_area(Program& p, int top, int left, int bottom, int right, int attr);
-int set_cursor(Program& p, int row, int column);
-int set_attr_run(Program& p, int row, int column, int length, int attr);
-int put_char(Program& p, int row, int column, std::uint8_t ch, int attr);
-void put_string(Program& p, int row, int column, std::string_view text, int attr);
-int draw_box(Program& p, int top, int left, int bottom, int right, int style, int attr);
+void fill_area(Screen& s, int top, int left, int bottom, int right, int attr);
+int set_cursor(Screen& s, int row, int column);
+int set_attr_run(Screen& s, int row, int column, int length, int attr);
+int put_char(Screen& s, int row, int column, std::uint8_t ch, int attr);
+void put_string(Screen& s, int row, int column, std::string_view text, int attr);
+int draw_box(Screen& s, int top, int left, int bottom, int right, int style, int attr);
 
-void get_cursor_shape(Program& p, std::uint8_t& start, std::uint8_t& end);
-void set_cursor_shape(Program& p, std::uint8_t start, std::uint8_t end);
-void set_cursor_visible(Program& p, int on);
-int get_display_mode(Program& p);
-void set_display_mode(Program& p, int mode);
+void get_cursor_shape(Screen& s, std::uint8_t& start, std::uint8_t& end);
+void set_cursor_shape(Screen& s, std::uint8_t start, std::uint8_t end);
+void set_cursor_visible(Screen& s, int on);
+int get_display_mode(Screen& s);
+void set_display_mode(Screen& s, int mode);
 
-bool select_drive(Program& p, int drive_number);
+bool select_drive(Screen& s, int drive_number);
 
 // A tone; beep(p) is the error sound, 200 Hz for one tick.
-void beep(Program& p, int frequency = 200, int ticks = 1);
-std::uint32_t read_ticks(Program& p);
-void delay_ticks(Program& p, std::uint32_t n);
+void beep(Screen& s, int frequency = 200, int ticks = 1);
+std::uint32_t read_ticks(Screen& s);
+void delay_ticks(Screen& s, std::uint32_t n);
 
 // Console output (teletype at the cursor once the screen is the program's).
-void console_print(Program& p, std::string_view text);
+void console_print(Screen& s, std::string_view text);
 
 // What a cell holds, for readers of the screen such as window save buffers.
-std::uint8_t char_at(Program& p, int row, int column);
-std::uint8_t attr_at(Program& p, int row, int column);
+std::uint8_t char_at(Screen& s, int row, int column);
+std::uint8_t attr_at(Screen& s, int row, int column);
 
 }  // namespace qf

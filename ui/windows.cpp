@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/program.h"
 #include "ui/help.h"
 #include "ui/screen.h"
 
@@ -11,22 +10,22 @@ namespace qf {
 
 namespace {
 
-void console_error(Program& p, int row, std::string_view text) {
-  set_cursor(p, row, 2);
-  console_print(p, text);
+void console_error(Screen& s, int row, std::string_view text) {
+  set_cursor(s, row, 2);
+  console_print(s, text);
 }
 
 }  // namespace
 
-void make_window(Program& p, const WindowSpec& spec) {
+void make_window(Screen& s, const WindowSpec& spec) {
   const int number = slot_of(spec.id);
   const int top = spec.top, left = spec.left, bottom = spec.bottom, right = spec.right;
-  set_cursor(p, 2, 2);
-  if (number > 50 || number < 0) return console_error(p, 2, "MAKE_WINDOW -- Too many windows!\n");
-  if (top < 0 || top > 23 || left < 0 || left > 77) return console_error(p, 2, "MAKE_WINDOW -- Range error\n");
-  if (bottom < 0 || bottom > 24 || right < 0 || right > 79) return console_error(p, 2, "MAKE_WINDOW -- Window won't fit!\n");
-  if (bottom <= top || right <= left) return console_error(p, 2, "MAKE_WINDOW -- Parameters backwards\n");
-  WindowRecord& w = p.ui.window(spec.id);
+  set_cursor(s, 2, 2);
+  if (number > 50 || number < 0) return console_error(s, 2, "MAKE_WINDOW -- Too many windows!\n");
+  if (top < 0 || top > 23 || left < 0 || left > 77) return console_error(s, 2, "MAKE_WINDOW -- Range error\n");
+  if (bottom < 0 || bottom > 24 || right < 0 || right > 79) return console_error(s, 2, "MAKE_WINDOW -- Window won't fit!\n");
+  if (bottom <= top || right <= left) return console_error(s, 2, "MAKE_WINDOW -- Parameters backwards\n");
+  WindowRecord& w = s.ui.window(spec.id);
   w = WindowRecord{};
   w.top = top;
   w.left = left;
@@ -40,9 +39,9 @@ void make_window(Program& p, const WindowSpec& spec) {
   w.highlight_attr = spec.highlight_attr;
 }
 
-void make_vert_menu(Program& p, const WindowSpec& spec, const std::vector<std::string>& names, int count) {
+void make_vert_menu(Screen& s, const WindowSpec& spec, const std::vector<std::string>& names, int count) {
   const int number = slot_of(spec.id);
-  if (number > 50 || number < 0) return console_print(p, "MAKE_VERT_MENU -- Too many menus!\n");
+  if (number > 50 || number < 0) return console_print(s, "MAKE_VERT_MENU -- Too many menus!\n");
   count = std::clamp(count, 0, static_cast<int>(names.size()));
   int width = 0;
   for (int i = 0; i < count; ++i) width = std::max(width, static_cast<int>(names[static_cast<std::size_t>(i)].size()));
@@ -50,38 +49,38 @@ void make_vert_menu(Program& p, const WindowSpec& spec, const std::vector<std::s
   WindowSpec sized = spec;
   sized.bottom = spec.top + count - 1 + border;
   sized.right = spec.left + width + 1 + border;
-  if (spec.top < 0 || spec.top > 24 || spec.left < 0 || spec.left > 79) return console_print(p, "MAKE_VERT_MENU -- Range error");
-  if (sized.bottom > 24 || sized.right > 79) return console_print(p, "MAKE_VERT_MENU -- Menu won't fit");
-  p.ui.menus[static_cast<std::size_t>(number)] = MenuRecord{count, &names};
-  make_window(p, sized);
+  if (spec.top < 0 || spec.top > 24 || spec.left < 0 || spec.left > 79) return console_print(s, "MAKE_VERT_MENU -- Range error");
+  if (sized.bottom > 24 || sized.right > 79) return console_print(s, "MAKE_VERT_MENU -- Menu won't fit");
+  s.ui.menus[static_cast<std::size_t>(number)] = MenuRecord{count, &names};
+  make_window(s, sized);
 }
 
-int open_window(Program& p, WindowId id) {
+int open_window(Screen& s, WindowId id) {
   if (slot_of(id) < 0 || slot_of(id) >= MAX_WINDOWS) return -1;
-  WindowRecord& w = p.ui.window(id);
+  WindowRecord& w = s.ui.window(id);
   if (!w.created) return -1;
   if (!w.open) {
     std::size_t i = 0;
     for (int r = w.top; r <= w.bottom; ++r)
       for (int c = w.left; c <= w.right; ++c) {
-        w.save_buffer[i++] = char_at(p, r, c);
-        w.save_buffer[i++] = attr_at(p, r, c);
+        w.save_buffer[i++] = char_at(s, r, c);
+        w.save_buffer[i++] = attr_at(s, r, c);
       }
     w.open = true;
   }
-  fill_area(p, w.top, w.left, w.bottom, w.right, w.fill_attr);
-  if (w.frame_style != 0) return draw_box(p, w.top, w.left, w.bottom, w.right, w.frame_style, w.frame_attr);
+  fill_area(s, w.top, w.left, w.bottom, w.right, w.fill_attr);
+  if (w.frame_style != 0) return draw_box(s, w.top, w.left, w.bottom, w.right, w.frame_style, w.frame_attr);
   return 0;
 }
 
 // Putting back a window that was never opened would paint an empty buffer over the screen,
 // so only open windows are restored.
-void close_window(Program& p, WindowId id) {
+void close_window(Screen& s, WindowId id) {
   if (slot_of(id) < 0 || slot_of(id) >= MAX_WINDOWS) return;
-  WindowRecord& w = p.ui.window(id);
+  WindowRecord& w = s.ui.window(id);
   if (!w.open) return;
   w.open = false;
-  platform::TextMemory& mem = p.platform.video.text_memory();
+  platform::TextMemory& mem = s.platform.video.text_memory();
   std::size_t i = 0;
   for (int r = w.top; r <= w.bottom; ++r)
     for (int c = w.left; c <= w.right; ++c) {
@@ -91,13 +90,13 @@ void close_window(Program& p, WindowId id) {
     }
 }
 
-void draw_menu_names(Program& p, WindowId menu) {
+void draw_menu_names(Screen& s, WindowId menu) {
   if (slot_of(menu) < 0 || slot_of(menu) >= MAX_MENUS) return;
-  const MenuRecord& m = p.ui.menus[static_cast<std::size_t>(slot_of(menu))];
-  const WindowRecord& w = p.ui.window(menu);
+  const MenuRecord& m = s.ui.menus[static_cast<std::size_t>(slot_of(menu))];
+  const WindowRecord& w = s.ui.window(menu);
   if (!m.names) return;
   for (int i = 0; i < m.count; ++i)
-    put_string(p, w.top + 1 + i, w.left + 2, (*m.names)[static_cast<std::size_t>(i)], w.fill_attr);
+    put_string(s, w.top + 1 + i, w.left + 2, (*m.names)[static_cast<std::size_t>(i)], w.fill_attr);
 }
 
 int menu_help_topic(WindowId menu) {
@@ -120,59 +119,59 @@ const WindowRecord& clamped_window(const UiState& ui, WindowId id) {
 
 }  // namespace
 
-KeyCode run_menu(Program& p, WindowId menu, int& row) {
-  const WindowRecord& w = clamped_window(p.ui, menu);
+KeyCode run_menu(Screen& s, WindowId menu, int& row) {
+  const WindowRecord& w = clamped_window(s.ui, menu);
   const int rows = w.bottom - w.top - 1;
   const int width = w.right - w.left - 1;
   if (row < 0 || row >= rows) return -1;
   for (;;) {
-    set_attr_run(p, w.top + 1 + row, w.left + 1, width, w.highlight_attr);
-    const KeyCode k = read_menu_key(p);
+    set_attr_run(s, w.top + 1 + row, w.left + 1, width, w.highlight_attr);
+    const KeyCode k = read_menu_key(s);
     switch (k) {
       case KEY_ENTER: case KEY_ESCAPE: case KEY_LEFT: case KEY_RIGHT:
         return k;
       case KEY_F1:
-        if (int topic = menu_help_topic(menu); topic >= 0) show_help(p, topic);
+        if (int topic = menu_help_topic(menu); topic >= 0) show_help(s, topic);
         break;
       case KEY_HOME: case KEY_UP: case KEY_END: case KEY_DOWN:
-        set_attr_run(p, w.top + 1 + row, w.left + 1, width, w.fill_attr);
+        set_attr_run(s, w.top + 1 + row, w.left + 1, width, w.fill_attr);
         row = k == KEY_HOME ? 0 : k == KEY_UP ? row - 1 : k == KEY_END ? rows - 1 : row + 1;
         break;
       default:
         if (is_menu_accelerator(k)) return k;
-        beep(p);
+        beep(s);
     }
     row = std::clamp(row, 0, rows - 1);
   }
 }
 
-int highlight_menu_row(Program& p, WindowId menu, int row) {
-  const WindowRecord& w = clamped_window(p.ui, menu);
+int highlight_menu_row(Screen& s, WindowId menu, int row) {
+  const WindowRecord& w = clamped_window(s.ui, menu);
   if (row < 0 || row >= w.bottom - w.top - 1) return -1;
-  set_attr_run(p, w.top + 1 + row, w.left + 1, w.right - w.left - 1, w.highlight_attr);
+  set_attr_run(s, w.top + 1 + row, w.left + 1, w.right - w.left - 1, w.highlight_attr);
   return 0;
 }
 
-KeyCode run_list(Program& p, WindowId id, int& row, int step, int pass_through) {
-  const WindowRecord& w = clamped_window(p.ui, id);
+KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, bool keypad_as_cursor) {
+  const WindowRecord& w = clamped_window(s.ui, id);
   int rows = w.bottom - w.top - 1;
   const int width = w.right - w.left - 1;
   if (row < 0 || row >= rows) return -1;
   if (w.row_limit > 0 && w.row_limit < rows) rows = w.row_limit;
   if (step != 0) {
-    set_attr_run(p, w.top + 1 + row, w.left + 1, width, w.fill_attr);
+    set_attr_run(s, w.top + 1 + row, w.left + 1, width, w.fill_attr);
     row += step;
   }
   for (;;) {
-    set_attr_run(p, w.top + 1 + row, w.left + 1, width, w.highlight_attr);
-    KeyCode k = read_key(p);
-    if (!p.shell.query_started && numlock_on(p)) k = keypad_to_cursor(k);
+    set_attr_run(s, w.top + 1 + row, w.left + 1, width, w.highlight_attr);
+    KeyCode k = read_key(s);
+    if (keypad_as_cursor && numlock_on(s)) k = keypad_to_cursor(k);
     switch (k) {
       case KEY_ENTER: case KEY_ESCAPE: case KEY_DELETE: case KEY_F1: case KEY_HOME: case KEY_PGUP:
       case KEY_LEFT: case KEY_RIGHT: case KEY_END: case KEY_PGDN:
         return k;
       case KEY_UP: case KEY_DOWN: {
-        set_attr_run(p, w.top + 1 + row, w.left + 1, width, w.fill_attr);
+        set_attr_run(s, w.top + 1 + row, w.left + 1, width, w.fill_attr);
         const int wanted = row + (k == KEY_UP ? -1 : 1);
         row = std::clamp(wanted, 0, rows - 1);
         if (pass_through == 1 && row != wanted) return k;
@@ -180,39 +179,39 @@ KeyCode run_list(Program& p, WindowId id, int& row, int step, int pass_through) 
       }
       default:
         if (pass_through == 1) return k;
-        beep(p);
+        beep(s);
     }
   }
 }
 
-void show_status_line(Program& p, std::string& text, int attr) {
+void show_status_line(Screen& s, std::string& text, int attr) {
   if (text.size() < 5) {
-    fill_area(p, 24, 0, 24, 79, GREY_ON_BLACK);
+    fill_area(s, 24, 0, 24, 79, GREY_ON_BLACK);
     return;
   }
   if (text.size() > 80) text.resize(80);
-  fill_area(p, 24, 0, 24, 79, attr);
-  put_string(p, 24, (80 - static_cast<int>(text.size())) / 2, text, attr);
+  fill_area(s, 24, 0, 24, 79, attr);
+  put_string(s, 24, (80 - static_cast<int>(text.size())) / 2, text, attr);
 }
 
-void show_status_line(Program& p, std::string_view text, int attr) {
+void show_status_line(Screen& s, std::string_view text, int attr) {
   std::string copy(text);
-  show_status_line(p, copy, attr);
+  show_status_line(s, copy, attr);
 }
 
-void show_status_hint(Program& p, int mode) {
-  if (mode == 0) show_status_line(p, std::string_view("Use: Arrow Keys to Move, Enter Key to Select, F1 for Help"), WHITE_ON_RED);
-  if (mode == 1) show_status_line(p, std::string_view("Arrow Keys Move, Enter Key Selects, ESCape to prev menu, F1 for Help"), WHITE_ON_RED);
+void show_status_hint(Screen& s, int mode) {
+  if (mode == 0) show_status_line(s, std::string_view("Use: Arrow Keys to Move, Enter Key to Select, F1 for Help"), WHITE_ON_RED);
+  if (mode == 1) show_status_line(s, std::string_view("Arrow Keys Move, Enter Key Selects, ESCape to prev menu, F1 for Help"), WHITE_ON_RED);
 }
 
-void show_error_code_dialog(Program& p, WindowId id, int code) {
-  set_cursor_visible(p, 0);
-  open_window(p, id);
-  put_string(p, 20, 27, code == 1 ? "  Buffer not large enough to display image.  " : "", WHITE_ON_RED);
-  put_string(p, 21, 27, "  Contact HBX Technical Support - Error Code " + std::to_string(code) + "  ", WHITE_ON_RED);
-  put_string(p, 23, 27, " ESCAPE back to program ", WHITE_ON_RED);
-  while (read_key(p) != KEY_ESCAPE) beep(p);
-  close_window(p, id);
+void show_error_code_dialog(Screen& s, WindowId id, int code) {
+  set_cursor_visible(s, 0);
+  open_window(s, id);
+  put_string(s, 20, 27, code == 1 ? "  Buffer not large enough to display image.  " : "", WHITE_ON_RED);
+  put_string(s, 21, 27, "  Contact HBX Technical Support - Error Code " + std::to_string(code) + "  ", WHITE_ON_RED);
+  put_string(s, 23, 27, " ESCAPE back to program ", WHITE_ON_RED);
+  while (read_key(s) != KEY_ESCAPE) beep(s);
+  close_window(s, id);
 }
 
 }  // namespace qf

@@ -11,7 +11,7 @@
 
 namespace qf {
 
-struct Program;
+struct Screen;
 
 inline constexpr int FRAME_NONE = 0;
 inline constexpr int FRAME_SINGLE = 1;
@@ -72,23 +72,24 @@ consteval const WindowSpec& window_spec(WindowId id) {
 
 // Fills the window's slot and gives it a save buffer; draws nothing. Bad arguments are
 // reported on the console and leave the slot as it was.
-void make_window(Program& p, const WindowSpec& spec);
+void make_window(Screen& s, const WindowSpec& spec);
 // Sizes a window around the first `count` names (kept by reference: they must outlive the menu).
-void make_vert_menu(Program& p, const WindowSpec& spec, const std::vector<std::string>& names, int count);
+void make_vert_menu(Screen& s, const WindowSpec& spec, const std::vector<std::string>& names, int count);
 
-int open_window(Program& p, WindowId id);
-void close_window(Program& p, WindowId id);
+int open_window(Screen& s, WindowId id);
+void close_window(Screen& s, WindowId id);
 // Writes the names of a menu into its open window, entry i on row top + 1 + i.
-void draw_menu_names(Program& p, WindowId menu);
+void draw_menu_names(Screen& s, WindowId menu);
 
-KeyCode run_menu(Program& p, WindowId menu, int& row);
-int highlight_menu_row(Program& p, WindowId menu, int row);
-KeyCode run_list(Program& p, WindowId id, int& row, int step, int pass_through);
+KeyCode run_menu(Screen& s, WindowId menu, int& row);
+int highlight_menu_row(Screen& s, WindowId menu, int row);
+// `keypad_as_cursor`: keypad digits read while Num Lock is on move the bar.
+KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, bool keypad_as_cursor = true);
 
-void show_status_line(Program& p, std::string& text, int attr);
-void show_status_line(Program& p, std::string_view text, int attr);
-void show_status_hint(Program& p, int mode);
-void show_error_code_dialog(Program& p, WindowId id, int code);
+void show_status_line(Screen& s, std::string& text, int attr);
+void show_status_line(Screen& s, std::string_view text, int attr);
+void show_status_hint(Screen& s, int mode);
+void show_error_code_dialog(Screen& s, WindowId id, int code);
 
 // Help topic that F1 shows in a menu, or -1.
 int menu_help_topic(WindowId menu);

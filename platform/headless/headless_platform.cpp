@@ -1,11 +1,14 @@
 #include "platform/headless/headless_platform.h"
 
+#include <algorithm>
+
 #include "platform/key_names.h"
 
 namespace qf::platform {
 
 bool HeadlessKeyboard::load_script(std::string_view script, std::string& error) {
   bool ahead_next = false;
+  std::uint64_t after_next = 0;
   std::size_t i = 0;
   while (i < script.size()) {
     while (i < script.size() && script[i] == ' ') ++i;
@@ -18,25 +21,52 @@ bool HeadlessKeyboard::load_script(std::string_view script, std::string& error) 
       ahead_next = true;
       continue;
     }
+    if (token == "@after") {
+      std::size_t from = script.find_first_not_of(' ', i);
+      std::size_t to = from == std::string_view::npos ? script.size() : script.find(' ', from);
+      if (to == std::string_view::npos) to = script.size();
+      const std::string_view number = from == std::string_view::npos ? std::string_view() : script.substr(from, to - from);
+      std::uint64_t ticks = 0;
+      for (char c : number) {
+        if (c < '0' || c > '9' || ticks > 100000000) {
+          ticks = 0;
+          break;
+        }
+        ticks = ticks * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+      if (ticks == 0) {
+        error = "@after must be followed by a number of clock ticks and a key";
+        return false;
+      }
+      after_next = ticks;
+      i = to;
+      continue;
+    }
     if (token == "@screen") {
       steps_.push_back({{}, false, true});
       continue;
     }
     if (auto key = key_by_name(token)) {
-      steps_.push_back({*key, ahead_next, false});
+      steps_.push_back({*key, ahead_next || after_next != 0, false, after_next});
     } else {
       for (char c : token) {
         if (c == '\0') {
           error = "a key script cannot type NUL";
           return false;
         }
-        steps_.push_back({{static_cast<std::uint8_t>(c), 0}, ahead_next, false});
+        steps_.push_back({{static_cast<std::uint8_t>(c), 0}, ahead_next || after_next != 0, false, after_next});
+        after_next = 0;
       }
     }
     ahead_next = false;
+    after_next = 0;
   }
   if (ahead_next) {
     error = "@ahead must be followed by a key";
+    return false;
+  }
+  if (after_next != 0) {
+    error = "@after must be followed by a number of clock ticks and a key";
     return false;
   }
   return true;
@@ -49,17 +79,32 @@ void HeadlessKeyboard::run_snapshots() {
   }
 }
 
+namespace {
+constexpr std::uint64_t HOUR_OF_TICKS = 65543;
+}
+
+bool HeadlessKeyboard::due(const Step& s) const {
+  return s.after == 0 || !clock_ || clock_->elapsed() >= last_read_ + s.after;
+}
+
 bool HeadlessKeyboard::key_waiting() {
   run_snapshots();
-  return !steps_.empty() && steps_.front().ahead;
+  if (steps_.empty() && clock_ && clock_->elapsed() > last_read_ + HOUR_OF_TICKS)
+    throw RunEnded(RunEnded::Why::script_used_up);
+  return !steps_.empty() && steps_.front().ahead && due(steps_.front());
 }
 
 BiosKey HeadlessKeyboard::wait_key() {
   run_snapshots();
   if (steps_.empty()) throw RunEnded(RunEnded::Why::script_used_up);
-  BiosKey k = steps_.front().key;
+  const Step s = steps_.front();
   steps_.pop_front();
-  return k;
+  if (clock_) {
+    // A key that comes later than the program asks: the time passes while it waits.
+    if (!due(s)) clock_->advance(last_read_ + s.after - clock_->elapsed());
+    last_read_ = clock_->elapsed();
+  }
+  return s.key;
 }
 
 void HeadlessClock::set_start(DateTime date, std::uint32_t ticks_since_midnight) {
@@ -116,12 +161,75 @@ DateTime HeadlessClock::now() {
   return d;
 }
 
+void HeadlessCdRom::play_audio_from(const HeadlessClock& clock, std::vector<std::unique_ptr<AudioTrack>> drive_audio) {
+  clock_ = &clock;
+  drive_audio_ = std::move(drive_audio);
+}
+
+std::uint32_t HeadlessCdRom::delivered_now() const {
+  // 75 sectors a second; the clock ticks 1193180 / 65536 times a second.
+  const std::uint64_t ticks = clock_->elapsed() - play_start_;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(play_count_, ticks * 75 * 65536 / 1193180));
+}
+
+void HeadlessCdRom::close_play() {
+  audio_log += "delivered " + std::to_string(delivered_now()) + "\n";
+  playing_ = false;
+}
+
+void HeadlessCdRom::end_play_if_over() {
+  if (playing_ && delivered_now() >= play_count_) close_play();
+}
+
+void HeadlessCdRom::finish_playing() {
+  if (playing_) close_play();
+}
+
 void HeadlessCdRom::call_driver(int drive_index, AudioRequestBytes& request) {
-  request[3] = static_cast<std::uint8_t>(status_to_report & 0xFF);
-  request[4] = static_cast<std::uint8_t>(status_to_report >> 8);
+  std::uint16_t status = status_to_report;
+  if (clock_) {
+    const AudioRequestBytes& b = request;
+    auto u32 = [&](int at) {
+      std::uint32_t v = 0;
+      for (int k = 3; k >= 0; --k) v = v << 8 | b[static_cast<std::size_t>(at + k)];
+      return v;
+    };
+    end_play_if_over();
+    status = 0x0100;
+    if (b[2] == 0x85) {
+      audio_log += "stop\n";
+      if (playing_) close_play();
+    } else if (b[2] == 0x84) {
+      std::uint32_t first = u32(14);
+      const std::uint32_t count = u32(18);
+      if (b[13] == 1)  // Red Book: frame, second, minute
+        first = ((first >> 16 & 0xFF) * 60 + (first >> 8 & 0xFF)) * 75 + (first & 0xFF) - 150;
+      audio_log += "play " + std::to_string(first) + " " + std::to_string(count) + "\n";
+      if (playing_) close_play();
+      AudioTrack* track = drive_index >= 0 && static_cast<std::size_t>(drive_index) < drive_audio_.size()
+                              ? drive_audio_[static_cast<std::size_t>(drive_index)].get()
+                              : nullptr;
+      const std::uint32_t n = track && count ? track->playable(first, count) : 0;
+      if (n == 0) {
+        audio_log += "error\n";
+        status = 0x8103;  // done, error: unknown unit or no audio there
+      } else {
+        playing_ = true;
+        play_start_ = clock_->elapsed();
+        play_count_ = n;
+      }
+    } else {
+      status = 0x8103;
+    }
+  }
+  request[3] = static_cast<std::uint8_t>(status & 0xFF);
+  request[4] = static_cast<std::uint8_t>(status >> 8);
   requests.push_back({drive_index, request});
 }
 
-HeadlessPlatform::HeadlessPlatform() { dos.set_environment({}); }
+HeadlessPlatform::HeadlessPlatform() {
+  dos.set_environment({});
+  keyboard.use_clock(clock);
+}
 
 }  // namespace qf::platform

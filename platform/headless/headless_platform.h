@@ -3,14 +3,18 @@
 // program waits, and a record of tones, audio requests and console output.
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/audio_track.h"
 #include "platform/folder_dos.h"
 #include "platform/headless/headless_printer.h"
 #include "platform/platform.h"
 
 namespace qf::platform {
+
+class HeadlessClock;
 
 class HeadlessKeyboard : public Keyboard {
  public:
@@ -18,10 +22,15 @@ class HeadlessKeyboard : public Keyboard {
     BiosKey key;
     bool ahead = false;     // typed ahead: a poll sees it as soon as the key before it was read
     bool snapshot = false;  // not a key: show the screen when the program waits here
+    std::uint64_t after = 0;  // typed ahead this many clock ticks after the key before it was read
   };
-  // Parses a key script (tokens separated by blanks; see key_names.h for the names, `@ahead`
-  // and `@screen`). Returns false and a message for a malformed script.
+  // Parses a key script (tokens separated by blanks; see key_names.h for the names, `@ahead`,
+  // `@after TICKS` and `@screen`). Returns false and a message for a malformed script.
   bool load_script(std::string_view script, std::string& error);
+  // The clock that `@after` counts on. Once the script is used up, a program that waits on
+  // this clock for an hour without asking for a key ends the run as a used-up script does,
+  // so that a run can never wait for ever.
+  void use_clock(HeadlessClock& clock) { clock_ = &clock; }
   void press(BiosKey key, bool ahead = false) { steps_.push_back({key, ahead, false}); }
   void on_snapshot(std::function<void()> f) { snapshot_ = std::move(f); }
   std::size_t keys_left() const { return steps_.size(); }
@@ -36,8 +45,11 @@ class HeadlessKeyboard : public Keyboard {
 
  private:
   void run_snapshots();
+  bool due(const Step& s) const;
   std::deque<Step> steps_;
   std::function<void()> snapshot_;
+  HeadlessClock* clock_ = nullptr;
+  std::uint64_t last_read_ = 0;  // the clock when the last key was read
 };
 
 class HeadlessClock : public Clock {
@@ -83,6 +95,26 @@ class HeadlessCdRom : public CdRom {
     AudioRequestBytes bytes;
   };
   std::vector<Request> requests;
+
+  // A machine with a sound output: a play takes the drive's audio at 75 sectors a second of
+  // the virtual clock and the status is the driver's own; a drive without audio, or a span
+  // that is not on its audio track, is refused with the error bit. Each request and the end
+  // of each play is written to `audio_log`: "play FIRST COUNT", "stop", "delivered N" (the
+  // sectors handed to the output when the play ended or was stopped), "error" for a refusal.
+  void play_audio_from(const HeadlessClock& clock, std::vector<std::unique_ptr<AudioTrack>> drive_audio);
+  // Ends a play still running (at the end of a run), for the log.
+  void finish_playing();
+  std::string audio_log;
+
+ private:
+  std::uint32_t delivered_now() const;
+  void end_play_if_over();
+  void close_play();
+  const HeadlessClock* clock_ = nullptr;
+  std::vector<std::unique_ptr<AudioTrack>> drive_audio_;
+  bool playing_ = false;
+  std::uint64_t play_start_ = 0;
+  std::uint32_t play_count_ = 0;
 };
 
 class HeadlessDos : public FolderDos {
@@ -97,6 +129,8 @@ class HeadlessDos : public FolderDos {
 class HeadlessPlatform {
  public:
   HeadlessPlatform();
+  HeadlessPlatform(const HeadlessPlatform&) = delete;
+  HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
   Platform& platform() { return platform_; }
 
   TextVideo video;

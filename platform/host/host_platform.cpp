@@ -7,6 +7,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/host/host_audio.h"
 #include "platform/host/host_terminal.h"
 
 extern char** environ;
@@ -82,28 +83,61 @@ class HostDos : public FolderDos {
   HostTerminal& terminal_;
 };
 
-// The discs are folders; the driver has no audio output on this host and reports success.
+// The drivers of the CD-ROM drives: play and stop requests reach the sound output with the
+// drive's audio; a request that cannot be served gets the error bit, as a driver reports it.
 class HostCdRom : public CdRom {
  public:
-  HostCdRom(std::string letters, int version) : letters_(std::move(letters)), version_(version) {}
+  HostCdRom(std::string letters, int version, std::vector<std::unique_ptr<AudioTrack>> audio)
+      : letters_(std::move(letters)), version_(version), audio_(std::move(audio)) {}
   std::string drive_letters() override { return letters_; }
   int version() override { return version_; }
-  void call_driver(int, AudioRequestBytes& request) override {
-    request[3] = 0x00;
-    request[4] = 0x01;
+  void call_driver(int drive_index, AudioRequestBytes& request) override {
+    constexpr std::uint16_t DONE = 0x0100, FAILED = 0x810C;  // done; error, general failure
+    std::uint16_t status = FAILED;
+    auto u32 = [&](int at) {
+      std::uint32_t v = 0;
+      for (int k = 3; k >= 0; --k) v = v << 8 | request[static_cast<std::size_t>(at + k)];
+      return v;
+    };
+    if (request[2] == 0x85) {
+      output_.stop();
+      status = DONE;
+    } else if (request[2] == 0x84) {
+      std::uint32_t first = u32(14);
+      if (request[13] == 1)  // Red Book: frame, second, minute
+        first = ((first >> 16 & 0xFF) * 60 + (first >> 8 & 0xFF)) * 75 + (first & 0xFF) - 150;
+      AudioTrack* track = drive_index >= 0 && static_cast<std::size_t>(drive_index) < audio_.size()
+                              ? audio_[static_cast<std::size_t>(drive_index)].get()
+                              : nullptr;
+      if (track && output_.play(*track, first, u32(18))) status = DONE;
+    }
+    request[3] = static_cast<std::uint8_t>(status & 0xFF);
+    request[4] = static_cast<std::uint8_t>(status >> 8);
   }
 
  private:
   std::string letters_;
   int version_;
+  std::vector<std::unique_ptr<AudioTrack>> audio_;
+  SoundOutput output_;  // after the tracks: it stops before they close
 };
 
 }  // namespace
 
+static std::vector<std::unique_ptr<AudioTrack>> disc_audio(const HostSetup& s) {
+  std::vector<std::unique_ptr<AudioTrack>> audio;
+  for (const auto& d : s.discs) {
+    std::string error;
+    audio.push_back(open_disc_audio(d, error));
+  }
+  return audio;
+}
+
 struct HostPlatform::Parts {
   explicit Parts(const HostSetup& s, std::string letters)
       : keyboard(terminal), clock(terminal), speaker(terminal), dos(video, terminal),
-        cdrom(s.cd_extension ? letters : std::string(), s.cd_extension ? 0x0200 : 0), printer(s.printers) {}
+        cdrom(s.cd_extension ? letters : std::string(), s.cd_extension ? 0x0200 : 0, disc_audio(s)),
+        printer(s.printers) {}
   TextVideo video;
   HostTerminal terminal{video};
   HostKeyboard keyboard;
@@ -123,7 +157,7 @@ HostPlatform::HostPlatform(const HostSetup& setup) {
   parts_->dos.map_drive('C', setup.home);
   letter = 'D';
   // The discs are read-only, as a CD is: a copy aimed at one is refused.
-  for (const auto& d : setup.discs) parts_->dos.map_drive(letter++, d, true);
+  for (const auto& d : setup.discs) mount_disc(parts_->dos, letter++, d);
   parts_->dos.set_environment(host_environment());
   parts_->dos.select_drive('C');
 }
@@ -152,6 +186,13 @@ void host_write_stdout(std::string_view text) {
 void host_write_stderr(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);
+}
+
+bool write_host_file(const std::filesystem::path& path, std::string_view text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  return std::fclose(f) == 0 && ok;
 }
 
 namespace {

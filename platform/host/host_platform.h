@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/disc_drives.h"
 #include "platform/folder_dos.h"
 #include "platform/host/host_printer.h"
 #include "platform/platform.h"
@@ -16,7 +17,7 @@ class HostTerminal;
 
 struct HostSetup {
   std::filesystem::path home;               // drive C:
-  std::vector<std::filesystem::path> discs; // D:, E:, ...
+  std::vector<DiscSource> discs;            // D:, E:, ...
   bool cd_extension = true;
   PrinterTargets printers;                  // where LPT1..LPT3 and PRN send their jobs
 };
@@ -40,6 +41,8 @@ bool host_has_terminal();
 std::map<std::string, std::string> host_environment();
 void host_write_stdout(std::string_view text);
 void host_write_stderr(std::string_view text);
+// Writes (replaces) a host file; false when it cannot be written.
+bool write_host_file(const std::filesystem::path& path, std::string_view text);
 // $XDG_CONFIG_HOME/quillfinder, else ~/.config/quillfinder (made on demand).
 std::filesystem::path host_config_folder();
 // $XDG_DATA_HOME/quillfinder, else ~/.local/share/quillfinder (made on demand).

@@ -18,6 +18,7 @@
 
 #include "platform/cp437.h"
 #include "platform/host/host_platform.h"
+#include "platform/key_names.h"
 #include "platform/platform.h"
 
 namespace qf::platform {
@@ -37,10 +38,10 @@ void install_signal_handlers() {
 // PC colour numbers (blue = 1, red = 4) to terminal colour numbers (red = 1, blue = 4).
 int pc_to_curses(int c) { return (c & 8) | ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2); }
 
+// The scan code of Alt with a letter a-z, from the key-name table.
 std::uint8_t scan_for_letter(char c) {
-  static constexpr std::uint8_t scans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  return scans[c - 'a'];
+  const std::string name = std::string("Alt-") + static_cast<char>(c - 'a' + 'A');
+  return key_by_name(name).value_or(BiosKey{}).scan;
 }
 
 }  // namespace
@@ -336,22 +337,22 @@ bool HostTerminal::read_one(BiosKey& key, int timeout_ms) {
       return false;
     }
     if (too_small()) return false;
-    if (ch >= KEY_F(1) && ch <= KEY_F(10)) key = {0, static_cast<std::uint8_t>(59 + (ch - KEY_F(1)))};
-    else if (ch >= KEY_F(13) && ch <= KEY_F(22)) key = {0, static_cast<std::uint8_t>(84 + (ch - KEY_F(13)))};
+    if (ch >= KEY_F(1) && ch <= KEY_F(10)) key = {0, static_cast<std::uint8_t>(named_key("F1").scan + (ch - KEY_F(1)))};
+    else if (ch >= KEY_F(13) && ch <= KEY_F(22)) key = {0, static_cast<std::uint8_t>(named_key("Shift-F1").scan + (ch - KEY_F(13)))};
     else switch (ch) {
-      case KEY_UP: key = {0, 0x48}; break;
-      case KEY_DOWN: key = {0, 0x50}; break;
-      case KEY_LEFT: key = {0, 0x4B}; break;
-      case KEY_RIGHT: key = {0, 0x4D}; break;
-      case KEY_HOME: case KEY_A1: key = {0, 0x47}; break;
-      case KEY_END: case KEY_C1: key = {0, 0x4F}; break;
-      case KEY_PPAGE: case KEY_A3: key = {0, 0x49}; break;
-      case KEY_NPAGE: case KEY_C3: key = {0, 0x51}; break;
-      case KEY_IC: key = {0, 0x52}; break;
-      case KEY_DC: key = {0, 0x53}; break;
-      case KEY_BTAB: key = {0, 0x0F}; break;
-      case KEY_BACKSPACE: key = {8, 0x0E}; break;
-      case KEY_ENTER: key = {13, 0x1C}; break;
+      case KEY_UP: key = named_key("Up"); break;
+      case KEY_DOWN: key = named_key("Down"); break;
+      case KEY_LEFT: key = named_key("Left"); break;
+      case KEY_RIGHT: key = named_key("Right"); break;
+      case KEY_HOME: case KEY_A1: key = named_key("Home"); break;
+      case KEY_END: case KEY_C1: key = named_key("End"); break;
+      case KEY_PPAGE: case KEY_A3: key = named_key("PgUp"); break;
+      case KEY_NPAGE: case KEY_C3: key = named_key("PgDn"); break;
+      case KEY_IC: key = named_key("Insert"); break;
+      case KEY_DC: key = named_key("Delete"); break;
+      case KEY_BTAB: key = named_key("Shift-Tab"); break;
+      case KEY_BACKSPACE: key = named_key("Backspace"); break;
+      case KEY_ENTER: key = named_key("Enter"); break;
       default: return false;
     }
     return true;
@@ -361,9 +362,9 @@ bool HostTerminal::read_one(BiosKey& key, int timeout_ms) {
     case 3:
       if (break_enabled_) throw RunEnded(RunEnded::Why::interrupted);
       return false;
-    case '\r': case '\n': key = {13, 0x1C}; return true;
-    case 127: case 8: key = {8, 0x0E}; return true;
-    case '\t': key = {9, 0x0F}; return true;
+    case '\r': case '\n': key = named_key("Enter"); return true;
+    case 127: case 8: key = named_key("Backspace"); return true;
+    case '\t': key = named_key("Tab"); return true;
     case 27: {
       // Escape alone, or Alt with a letter.
       timeout(30);
@@ -375,7 +376,7 @@ bool HostTerminal::read_one(BiosKey& key, int timeout_ms) {
       }
       if (k2 == OK) unget_wch(static_cast<wchar_t>(next));
       else if (k2 == KEY_CODE_YES) ungetch(static_cast<int>(next));
-      key = {27, 0x01};
+      key = named_key("Esc");
       return true;
     }
     default:

@@ -12,6 +12,7 @@ namespace qf {
 namespace {
 
 using namespace test;
+using test::Screen;  // the captured screen, not the program's drawing surface
 
 // Record numbers of the fixture catalogue.
 std::vector<std::string> bible_catalogue(std::string_view head_code = "BIBLE") {
@@ -37,6 +38,7 @@ std::vector<std::string> bible_catalogue(std::string_view head_code = "BIBLE") {
 }
 
 struct ContentsFixture : ViewerFixture {
+  bool query_started = false;  // as the main bar hands it on
   explicit ContentsFixture(const std::vector<std::string>& rs = bible_catalogue()) {
     disc.write("MENUTEXT.DAT", records(rs));
     p().catalogue.file = platform::File::open(machine.dos, "MENUTEXT.DAT", "rb");
@@ -44,11 +46,11 @@ struct ContentsFixture : ViewerFixture {
     p().catalogue.databases[0] = DatabaseEntry{"KJV", "King James Bible", 4};
     for (const char* name : {"PRE00001.txt", "MAT00001.txt", "GEN00001.txt", "GEN00002.txt", "EXO00001.txt"})
       document(name, std::string("Text of ") + name + "\r\n");
-    prepare_contents(p(), 0);
+    prepare_contents(p().catalogue, p().contents, p().entries, 0);
   }
   KeyCode run(std::string_view keys) {
     this->keys(keys);
-    return show_contents(p(), 0);
+    return show_contents(p(), 0, query_started);
   }
   // The entry texts highlighted on a screen, top to bottom.
   static std::vector<std::string> highlighted(const Screen& s) {

@@ -1,5 +1,6 @@
 // Catalogue entries appended to the shared list: wrapping, continuations, attached audio clips
 // and where each call leaves the caller.
+#include "catalogue/contents.h"
 #include "catalogue/entry_list.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ TEST(EntryList, LongTextsWrapAtABlank) {
   f.open_catalogue({title_entry("A0000001.txt", t76), title_entry("A0000002.txt", std::string(76, 'y') + " "),
                     title_entry("A0000003.txt", t90), title_entry("A0000004.txt", std::string(100, 'n'))});
   int n = 1;
-  for (int i = 0; i < 4; ++i) append_entry(f.p(), n);
+  for (int i = 0; i < 4; ++i) append_entry(f.p().catalogue, f.p().entries, n);
   EXPECT_EQ(f.lines(), (std::vector<std::string>{t76, std::string(76, 'y'), std::string(70, 'a'),
                                                  "    " + std::string(19, 'b') + " ", std::string(76, 'n'),
                                                  "    " + std::string(24, 'n') + " "}));
@@ -33,7 +34,7 @@ TEST(EntryList, SeventySevenCharactersWithABlankAtTheEnd) {
   // makes the second line of four blanks, nothing and one blank.
   f.open_catalogue({title_entry("A0000001.txt", std::string(76, 'y') + " z"), other_record()});
   int n = 1;
-  append_entry(f.p(), n);
+  append_entry(f.p().catalogue, f.p().entries, n);
   EXPECT_EQ(f.lines(), (std::vector<std::string>{std::string(76, 'y'), "    z "}));
 }
 
@@ -43,7 +44,7 @@ TEST(EntryList, ContinuationsJoinAndWrap) {
                     continuation(std::string(40, 'w') + " " + std::string(30, 'v')), continuation(std::string(90, 'q')),
                     other_record()});
   int n = 1;
-  EXPECT_EQ(append_entry(f.p(), n), 0);
+  EXPECT_EQ(append_entry(f.p().catalogue, f.p().entries, n), 0);
   EXPECT_EQ(f.lines(), (std::vector<std::string>{"Genesis chapter one+more" + std::string(40, 'w'),
                                                  "    " + std::string(30, 'v') + " ",
                                                  std::string(4, ' ') + std::string(72, 'q')}));
@@ -58,7 +59,7 @@ TEST(EntryList, AudioRecordAfterAnEntryIsAttached) {
   f.open_catalogue({title_entry("GEN00001.txt", "Genesis 1"), audio_entry("01020304.aud", "read aloud"),
                     continuation(" (KJV)"), title_entry("GEN00002.txt", "Genesis 2")});
   int n = 1;
-  EXPECT_EQ(append_entry(f.p(), n), 0);
+  EXPECT_EQ(append_entry(f.p().catalogue, f.p().entries, n), 0);
   EXPECT_EQ(f.lines(), (std::vector<std::string>{"Genesis 1 (KJV)"}));
   EXPECT_EQ(f.line(0).audio, "01020304.aud");
   EXPECT_EQ(n, 4);
@@ -73,7 +74,7 @@ TEST(EntryList, StandAloneAudioRecords) {
     CatalogueFixture f;
     f.open_catalogue(rs);
     int n = 3;
-    EXPECT_EQ(append_entry(f.p(), n), 0);
+    EXPECT_EQ(append_entry(f.p().catalogue, f.p().entries, n), 0);
     // Passed over with its continuation: the caller looks at the record after them, which ends
     // the list however it goes on.
     EXPECT_EQ(f.p().entries.count, 0);
@@ -85,7 +86,7 @@ TEST(EntryList, StandAloneAudioRecords) {
     f.open_catalogue(rs);
     f.p().catalogue.section_kind = SECTION_A_FAMILY;
     int n = 3;
-    EXPECT_EQ(append_entry(f.p(), n), 0);
+    EXPECT_EQ(append_entry(f.p().catalogue, f.p().entries, n), 0);
     EXPECT_EQ(f.lines(), (std::vector<std::string>{"A reading of Genesis"}));
     EXPECT_EQ(f.line(0).kind, 'A');
     EXPECT_EQ(f.line(0).code, "01020304.aud");
@@ -95,7 +96,7 @@ TEST(EntryList, StandAloneAudioRecords) {
     CatalogueFixture f;
     f.open_catalogue({audio_entry("01020304.aud", "last")});
     int n = 1;
-    EXPECT_EQ(append_entry(f.p(), n), -1);
+    EXPECT_EQ(append_entry(f.p().catalogue, f.p().entries, n), -1);
     EXPECT_EQ(f.p().entries.count, 0);
   }
 }
@@ -104,8 +105,8 @@ TEST(EntryList, TitleEntriesAreLeavesAndTheLastRecordEndsTheFile) {
   CatalogueFixture f;
   f.open_catalogue({heading("PART1", 30, "Part one"), title_entry("GEN00001.txt", "Genesis 1")});
   int n = 1;
-  EXPECT_EQ(append_entry(f.p(), n), 0);
-  EXPECT_EQ(append_entry(f.p(), n), -1);
+  EXPECT_EQ(append_entry(f.p().catalogue, f.p().entries, n), 0);
+  EXPECT_EQ(append_entry(f.p().catalogue, f.p().entries, n), -1);
   ASSERT_EQ(f.p().entries.count, 2);
   EXPECT_EQ(f.line(0).number, 30);
   EXPECT_EQ(f.line(0).code, "PART1");
@@ -119,28 +120,32 @@ TEST(EntryList, StopsAtTheLineLimit) {
   CatalogueFixture f;
   f.open_catalogue(rs);
   int n = 1;
-  while (f.p().entries.count < MAX_ENTRY_LINES && append_entry(f.p(), n) == 0) {
+  while (f.p().entries.count < MAX_ENTRY_LINES && append_entry(f.p().catalogue, f.p().entries, n) == 0) {
   }
   EXPECT_EQ(f.p().entries.count, MAX_ENTRY_LINES);
   // The limit falls between the two lines of the 90th entry.
   f.p().entries.count = 179;
   int m = 1;
-  append_entry(f.p(), m);
+  append_entry(f.p().catalogue, f.p().entries, m);
   EXPECT_EQ(f.p().entries.count, MAX_ENTRY_LINES);
   EXPECT_EQ(f.line(179).text, std::string(70, 'a'));
 }
 
-TEST(EntryList, LinesAreCopiedWhileLevelOneIsKept) {
+TEST(EntryList, PreparedLevelOneIsKeptAsBuilt) {
   CatalogueFixture f;
-  f.open_catalogue({title_entry("GEN00001.txt", "Genesis"), continuation(" 1"), title_entry("GEN00002.txt", "Exodus")});
-  f.p().contents.keeping_level1 = true;
-  int n = 1;
-  append_entry(f.p(), n);
-  append_entry(f.p(), n);
+  f.open_catalogue({heading("HEAD", 0, "Contents"), title_entry("GEN00001.txt", "Genesis"), continuation(" 1"),
+                    title_entry("GEN00002.txt", "Exodus")});
+  CatalogueState& c = f.p().catalogue;
+  c.database_count = 1;
+  c.databases[0].section = 1;
+  prepare_contents(c, f.p().contents, f.p().entries, 0);
   const EntryList& copy = f.p().contents.level1_copy;
   ASSERT_EQ(copy.count, 2);
   EXPECT_EQ(copy.lines[0].text, "Genesis 1");
   EXPECT_EQ(copy.lines[1].code, "GEN00002.txt");
+  EXPECT_EQ(f.p().entries.count, 2);
+  EXPECT_EQ(f.p().entries.lines[0].text, "Genesis 1");
+  EXPECT_EQ(f.p().contents.prepared_section, 1);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ struct Cd : test::ProgramFixture {
   explicit Cd(const std::string& letters = "DE") {
     machine.cdrom.letters = letters;
     int number = 0;
-    find_cd_drives(p(), number);
+    find_cd_drives(p().platform.cdrom, p().disc, number);
     p().disc.disc_drive_number = number;
   }
   std::vector<AudioRequest> requests() const {
@@ -31,16 +31,16 @@ TEST(CdRom, DriveListAndLookup) {
   EXPECT_EQ(cd.p().disc.disc_drive_number, 3);
   EXPECT_EQ(cd.p().disc.cd_drive_letters, "DE");
   int position = -1;
-  EXPECT_EQ(is_cd_drive(cd.p(), 'E', position), 1);
+  EXPECT_EQ(is_cd_drive(cd.p().disc, 'E', position), 1);
   EXPECT_EQ(position, 1);
-  EXPECT_EQ(is_cd_drive(cd.p(), 'd', position), 1);
+  EXPECT_EQ(is_cd_drive(cd.p().disc, 'd', position), 1);
   EXPECT_EQ(position, 0);
-  EXPECT_EQ(is_cd_drive(cd.p(), 'F', position), 0);
-  EXPECT_EQ(extension_version(cd.p()), 0x0200);
+  EXPECT_EQ(is_cd_drive(cd.p().disc, 'F', position), 0);
+  EXPECT_EQ(extension_version(cd.p().platform.cdrom), 0x0200);
 
   Cd none("");
   EXPECT_EQ(none.p().disc.disc_drive_number, -1);
-  EXPECT_EQ(is_cd_drive(none.p(), 'D', position), 0);
+  EXPECT_EQ(is_cd_drive(none.p().disc, 'D', position), 0);
 }
 
 TEST(CdRom, RequestHeaderBytes) {
@@ -58,9 +58,9 @@ TEST(CdRom, RequestHeaderBytes) {
 
 TEST(CdRom, DriverErrorIsReportedAs21) {
   Cd cd;
-  EXPECT_EQ(send_audio_request(cd.p(), 0, 100, 75, ADDRESS_HSG), 0);
+  EXPECT_EQ(send_audio_request(cd.p().platform.cdrom, 0, 100, 75, ADDRESS_HSG), 0);
   cd.machine.cdrom.status_to_report = 0x8103;
-  EXPECT_EQ(send_audio_request(cd.p(), 1, 100, 75, ADDRESS_HSG), AUDIO_ERROR);
+  EXPECT_EQ(send_audio_request(cd.p().platform.cdrom, 1, 100, 75, ADDRESS_HSG), AUDIO_ERROR);
   ASSERT_EQ(cd.machine.cdrom.requests.size(), 2u);
   EXPECT_EQ(cd.machine.cdrom.requests[1].drive_index, 1);
 }
@@ -117,18 +117,30 @@ TEST(CdRom, ClipKinds) {
 
 TEST(CdRom, RepeatingClipPlaysAgainUntilEscape) {
   Cd cd;
-  cd.keys("@ahead x");  // not Escape: read and dropped
+  // Other keys are read and dropped; Escape comes after 100 seconds (1820 ticks).
+  cd.keys("@ahead x @after 1820 Esc");
   play_audio_clip(cd.p(), "00100001.aur");
-  // Each pass is a stop and a play; after the last pass the drive is silenced.
+  // Each pass is a stop and a play of the clip (2 seconds a pass with its wait); Escape stops it.
   const auto rq = cd.requests();
-  EXPECT_EQ(rq.size(), 2u * AUDIO_REPEAT_LIMIT + 1);
+  ASSERT_GE(rq.size(), 2u * 45);
+  EXPECT_LE(rq.size(), 2u * 51 + 1);
+  EXPECT_EQ(rq.size() % 2, 1u);
   EXPECT_EQ(rq.back().command, AUDIO_STOP);
+  EXPECT_EQ(rq[rq.size() - 2].command, AUDIO_PLAY);
   EXPECT_EQ(cd.machine.keyboard.keys_left(), 0u);
+  EXPECT_GT(cd.seconds(), 100.0);
+  EXPECT_LT(cd.seconds(), 104.0);
 
   Cd esc;
   esc.keys("@ahead Esc");
   play_audio_clip(esc.p(), "00100001.AUR");
   EXPECT_EQ(esc.requests().size(), 3u);
+
+  // Without Escape it goes on until the run ends.
+  Cd endless;
+  endless.keys("@ahead x");
+  EXPECT_THROW(play_audio_clip(endless.p(), "00100001.aur"), platform::RunEnded);
+  EXPECT_GT(endless.requests().size(), 2u * 1000);
 }
 
 TEST(CdRom, WaitSeconds) {

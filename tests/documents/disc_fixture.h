@@ -47,8 +47,14 @@ struct DiscFixture : ProgramFixture {
     machine.dos.map_drive('D', disc.path());
     machine.dos.select_drive('D');
     p().disc.disc_drive_letter = 'D';
+    packed(false);
   }
-  void packed(bool on) { p().catalogue.packed_store = on; }
+  // The store as disc start makes it for a disc of that layout.
+  void packed(bool on) {
+    p().catalogue.packed_store = on;
+    p().documents.store = DocumentStore(p().platform.dos, 'D', on);
+  }
+  DocumentStore& store() { return p().documents.store; }
 };
 
 }  // namespace qf::test

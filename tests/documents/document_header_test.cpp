@@ -147,11 +147,9 @@ TEST(DocumentHeader, BodyPositionIsRelativeToThePackageMember) {
   test::DiscFixture f;
   f.packed(true);
   f.disc.write("QF/GE/GEN.pkg", test::package_bytes({{"00001", "other\r\n"}, {"00002", "$Title{T}\r\nBody\r\n\r\n"}}));
-  const std::string path = document_path("GEN00002.txt");
-  DocumentFile d = open_document(f.p(), path, "rb");
+  DocumentFile d = f.store().open("GEN00002.txt");
   ASSERT_TRUE(d);
-  DocumentHeader h;
-  read_document_header(f.p(), path, d, h);
+  const DocumentHeader h = read_document_header(d);
   EXPECT_EQ(h.title, "T");
   EXPECT_EQ(h.body_position, 11);
 }

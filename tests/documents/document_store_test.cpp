@@ -27,37 +27,52 @@ TEST(DocumentStore, PathsFromTheName) {
   DiscFixture f;
   EXPECT_EQ(document_path("GEN00001.txt"), "\\QF\\GEN0\\GEN00001.txt");
   EXPECT_EQ(document_directory("GEN00001.txt"), "\\QF\\GEN0\\");
-  EXPECT_EQ(selection_path(f.p(), "GENF0001.tab"), "D:\\QF\\GENF\\GENF0001.tab");
-  EXPECT_EQ(selection_path(f.p(), "MAP1.scf"), "D:\\QF\\MAP1\\MAP1.scf");
-  EXPECT_EQ(selection_path(f.p(), "T1.tab"), "D:\\QF\\0000\\T1.tab");
+  EXPECT_EQ(f.store().selection_path("GENF0001.tab"), "D:\\QF\\GENF\\GENF0001.tab");
+  EXPECT_EQ(f.store().selection_path("MAP1.scf"), "D:\\QF\\MAP1\\MAP1.scf");
+  EXPECT_EQ(f.store().selection_path("T1.tab"), "D:\\QF\\0000\\T1.tab");
   EXPECT_EQ(package_name_of("\\QF\\GEN0\\GEN00001.txt"), "GEN.pkg");
-  EXPECT_EQ(package_path(f.p(), "GEN.pkg"), "D:\\QF\\GE\\GEN.pkg");
+  EXPECT_EQ(f.store().package_path("GEN.pkg"), "D:\\QF\\GE\\GEN.pkg");
   EXPECT_EQ(member_name_of("\\QF\\GEN0\\GEN00001.txt"), "00001");
   EXPECT_EQ(member_name_of("\\QF\\AB\\AB"), "");
   EXPECT_EQ(member_name_of("\\QF\\ABCD\\ABCD"), "D");
+  EXPECT_EQ(name_of_path("D:\\QF\\GEN0\\GEN00001.txt"), "GEN00001.txt");
+  EXPECT_EQ(name_of_path("D:X.TXT"), "X.TXT");
 }
 
 TEST(DocumentStore, PlainDocumentReadsAsAFile) {
   DiscFixture f;
   f.disc.write("QF/GEN0/GEN00001.txt", "one\r\ntwo\r\n");
-  const std::string path = document_path("GEN00001.txt");
-  DocumentFile d = open_document(f.p(), path, "rb");
+  DocumentFile d = f.store().open("GEN00001.txt");
   ASSERT_TRUE(d);
   char line[80];
-  ASSERT_NE(read_document_line(f.p(), path, line, 80, d), nullptr);
+  ASSERT_NE(d.read_line(line, 80), nullptr);
   EXPECT_STREQ(line, "one\r\n");
-  EXPECT_EQ(document_length(f.p(), path, d.handle()), 10);
-  EXPECT_EQ(seek_document_raw(f.p(), path, d.handle(), 5, SeekOrigin::set), 5);
+  EXPECT_EQ(d.tell(), 5);
+  EXPECT_EQ(d.length(), 10);
+  EXPECT_EQ(d.seek_raw(5, SeekOrigin::set), 5);
   char raw[16] = {};
-  EXPECT_EQ(read_document_raw(f.p(), path, d.handle(), raw, 16), 5);
+  EXPECT_EQ(d.read_raw(raw, 16), 5);
   EXPECT_STREQ(raw, "two\r\n");
-  close_document(f.p(), path, d);
+  d.close();
   EXPECT_FALSE(d);
-  EXPECT_FALSE(open_document(f.p(), document_path("GEN00002.txt"), "rb"));
+  EXPECT_EQ(d.read_line(line, 80), nullptr);
+  EXPECT_TRUE(d.at_end());
+  EXPECT_FALSE(f.store().open("GEN00002.txt"));
+  // The same file by its path, and in text mode.
+  DocumentFile t = f.store().open_path("D:\\QF\\GEN0\\GEN00001.txt", ReadMode::text);
+  ASSERT_TRUE(t);
+  ASSERT_NE(t.read_line(line, 80), nullptr);
+  EXPECT_STREQ(line, "one\n");
+}
+
+TEST(DocumentStore, AStoreMadeBeforeAnyDiscOpensNothing) {
+  DocumentStore none;
+  EXPECT_FALSE(none.open("GEN00001.txt"));
+  EXPECT_FALSE(none.open_file("C:\\X.TXT", ReadMode::binary));
 }
 
 struct PackedDisc : DiscFixture {
-  std::string path = document_path("GEN00002.txt");
+  std::string name = "GEN00002.txt";
   PackedDisc() {
     packed(true);
     disc.write("QF/GE/GEN.pkg", package_bytes({{"00001", "first\r\n\r\n"}, {"00002", "ab\r\ncd\r\nef\r\n"}}));
@@ -65,52 +80,54 @@ struct PackedDisc : DiscFixture {
 };
 
 TEST(DocumentStore, PackedLinesReadAsThePlainFileDoes) {
-  for (const char* mode : {"rb", "rt"}) {
+  for (ReadMode mode : {ReadMode::binary, ReadMode::text}) {
+    const bool binary = mode == ReadMode::binary;
     PackedDisc f;
     DiscFixture plain;
     plain.disc.write("QF/GEN0/GEN00002.txt", "ab\r\ncd\r\nef\r\n");
-    DocumentFile d = open_document(f.p(), f.path, mode);
-    DocumentFile e = open_document(plain.p(), f.path, mode);
+    DocumentFile d = f.store().open(f.name, mode);
+    DocumentFile e = plain.store().open(f.name, mode);
     ASSERT_TRUE(d);
     ASSERT_TRUE(e);
+    EXPECT_EQ(d.tell(), 0);
     // Lines, and the end met only by a read that finds nothing more, as with a file of its own.
     char line[80];
     std::vector<std::string> lines, plain_lines;
-    while (!document_at_end(f.p(), f.path, d))
-      lines.emplace_back(read_document_line(f.p(), f.path, line, 80, d) ? line : "<none>");
-    while (!document_at_end(plain.p(), f.path, e))
-      plain_lines.emplace_back(read_document_line(plain.p(), f.path, line, 80, e) ? line : "<none>");
-    EXPECT_EQ(lines, plain_lines) << mode;
-    const std::string end = std::string(mode) == "rb" ? "\r\n" : "\n";
-    EXPECT_EQ(lines, (std::vector<std::string>{"ab" + end, "cd" + end, "ef" + end, "<none>"})) << mode;
+    while (!d.at_end()) lines.emplace_back(d.read_line(line, 80) ? line : "<none>");
+    while (!e.at_end()) plain_lines.emplace_back(e.read_line(line, 80) ? line : "<none>");
+    EXPECT_EQ(lines, plain_lines) << binary;
+    const std::string end = binary ? "\r\n" : "\n";
+    EXPECT_EQ(lines, (std::vector<std::string>{"ab" + end, "cd" + end, "ef" + end, "<none>"})) << binary;
     // A small buffer counts a line end as one character in text mode and never reaches the next member.
-    ASSERT_EQ(seek_document(f.p(), f.path, d, 8, SeekOrigin::set), 0);
-    EXPECT_FALSE(document_at_end(f.p(), f.path, d));
-    EXPECT_STREQ(read_document_line(f.p(), f.path, line, 4, d), ("ef" + end).substr(0, 3).c_str()) << mode;
-    ASSERT_EQ(seek_document(f.p(), f.path, d, 10, SeekOrigin::set), 0);
-    EXPECT_STREQ(read_document_line(f.p(), f.path, line, 80, d), end.c_str()) << mode;
-    EXPECT_EQ(read_document_line(f.p(), f.path, line, 80, d), nullptr);
+    ASSERT_EQ(d.seek(8, SeekOrigin::set), 0);
+    EXPECT_EQ(d.tell(), 8);
+    EXPECT_FALSE(d.at_end());
+    EXPECT_STREQ(d.read_line(line, 4), ("ef" + end).substr(0, 3).c_str()) << binary;
+    ASSERT_EQ(d.seek(10, SeekOrigin::set), 0);
+    EXPECT_STREQ(d.read_line(line, 80), end.c_str()) << binary;
+    EXPECT_EQ(d.read_line(line, 80), nullptr);
   }
 }
 
 TEST(DocumentStore, PackedRawReadsAndSeeksAreMemberRelative) {
   PackedDisc f;
-  DocumentFile d = open_document(f.p(), f.path, "rb");
+  DocumentFile d = f.store().open(f.name);
   ASSERT_TRUE(d);
-  const int fd = d.handle();
-  EXPECT_EQ(document_length(f.p(), f.path, fd), 12);
-  ASSERT_GE(seek_document_raw(f.p(), f.path, fd, 4, SeekOrigin::set), 0);
+  EXPECT_EQ(d.length(), 12);
+  EXPECT_EQ(d.seek_raw(4, SeekOrigin::set), 4);
   char raw[64] = {};
-  EXPECT_EQ(read_document_raw(f.p(), f.path, fd, raw, 64), 8);
+  EXPECT_EQ(d.read_raw(raw, 64), 8);
   EXPECT_STREQ(raw, "cd\r\nef\r\n");
-  EXPECT_EQ(read_document_raw(f.p(), f.path, fd, raw, 64), 0);
-  ASSERT_GE(seek_document_raw(f.p(), f.path, fd, -3, SeekOrigin::end), 0);
-  EXPECT_EQ(read_document_raw(f.p(), f.path, fd, raw, 64), 3);
-  ASSERT_GE(seek_document_raw(f.p(), f.path, fd, 40, SeekOrigin::set), 0);
-  EXPECT_EQ(read_document_raw(f.p(), f.path, fd, raw, 64), -2);
-  // The first member lies before the second: reading there is outside the member.
-  ASSERT_EQ(f.machine.dos.seek(fd, 50, SeekOrigin::set), 50);
-  EXPECT_EQ(read_document_raw(f.p(), f.path, fd, raw, 64), -2);
+  EXPECT_EQ(d.read_raw(raw, 64), 0);
+  EXPECT_EQ(d.seek_raw(-3, SeekOrigin::end), 9);
+  EXPECT_EQ(d.read_raw(raw, 64), 3);
+  ASSERT_GE(d.seek_raw(40, SeekOrigin::set), 0);
+  EXPECT_EQ(d.read_raw(raw, 64), -2);
+  // The first member lies before the second: no seek reaches it.
+  EXPECT_EQ(d.seek_raw(-2, SeekOrigin::set), -1);
+  EXPECT_EQ(d.seek_raw(-45, SeekOrigin::current), -1);
+  EXPECT_EQ(d.seek(-2, SeekOrigin::set), -1);
+  EXPECT_EQ(d.read_raw(raw, 64), -2);
 }
 
 TEST(DocumentStore, PackedOpenFailsCleanly) {
@@ -142,28 +159,59 @@ TEST(DocumentStore, PackedOpenFailsCleanly) {
     DiscFixture f;
     f.packed(true);
     f.disc.write("QF/GE/GEN.pkg", c.bytes);
-    const std::string path = document_path(c.member);
-    DocumentFile d = open_document(f.p(), path, "rb");
+    DocumentFile d = f.store().open(c.member);
     EXPECT_FALSE(d) << c.what;
     char line[8];
-    EXPECT_EQ(read_document_line(f.p(), path, line, 8, d), nullptr) << c.what;
-    EXPECT_TRUE(document_at_end(f.p(), path, d)) << c.what;
-    EXPECT_FALSE(find_member(f.p(), path)) << c.what;
+    EXPECT_EQ(d.read_line(line, 8), nullptr) << c.what;
+    EXPECT_TRUE(d.at_end()) << c.what;
+    EXPECT_EQ(d.seek(0, SeekOrigin::set), -1) << c.what;
+    EXPECT_EQ(d.seek_raw(0, SeekOrigin::set), -1) << c.what;
+    EXPECT_EQ(d.read_raw(line, 8), -1) << c.what;
+    EXPECT_EQ(d.tell(), -1) << c.what;
   }
 }
 
-TEST(DocumentStore, OperationsOnAMemberNotInTheOpenPackageFail) {
+// Members of one package and of two packages, open at the same time, each read only its own
+// bytes wherever the others were left.
+TEST(DocumentStore, DocumentsOpenTogetherKeepTheirOwnSpans) {
   PackedDisc f;
-  DocumentFile d = open_document(f.p(), f.path, "rb");
+  f.disc.write("QF/EX/EXO.pkg", package_bytes({{"00001", "exodus\r\n"}}));
+  DocumentFile first = f.store().open("GEN00001.txt");
+  DocumentFile second = f.store().open("GEN00002.txt");
+  DocumentFile other = f.store().open("EXO00001.txt", ReadMode::text);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(other);
+  char line[80];
+  EXPECT_STREQ(second.read_line(line, 80), "ab\r\n");
+  EXPECT_STREQ(first.read_line(line, 80), "first\r\n");
+  EXPECT_STREQ(other.read_line(line, 80), "exodus\n");
+  EXPECT_STREQ(first.read_line(line, 80), "\r\n");
+  EXPECT_EQ(first.read_line(line, 80), nullptr);
+  EXPECT_STREQ(second.read_line(line, 80), "cd\r\n");
+  char raw[64] = {};
+  EXPECT_EQ(second.seek_raw(0, SeekOrigin::set), 0);
+  EXPECT_EQ(second.read_raw(raw, 64), 12);
+  EXPECT_EQ(std::string(raw), "ab\r\ncd\r\nef\r\n");
+  EXPECT_EQ(other.read_line(line, 80), nullptr);
+}
+
+// A package's directory is read on the first open of one of its members and kept for the disc:
+// later opens find their members without reading it again.
+TEST(DocumentStore, APackageDirectoryIsReadOnce) {
+  PackedDisc f;
+  ASSERT_TRUE(f.store().open("GEN00001.txt"));
+  // The header is spoilt in place: a store that read it again would refuse the package.
+  std::string bytes = package_bytes({{"00001", "first\r\n\r\n"}, {"00002", "ab\r\ncd\r\nef\r\n"}});
+  bytes[16] = 1;
+  f.disc.write("QF/GE/GEN.pkg", bytes);
+  DocumentFile d = f.store().open("GEN00002.txt");
   ASSERT_TRUE(d);
-  const std::string other = document_path("GEN00007.txt");
-  char buf[8];
-  EXPECT_EQ(seek_document(f.p(), other, d, 0, SeekOrigin::set), -1);
-  EXPECT_EQ(read_document_line(f.p(), other, buf, 8, d), nullptr);
-  EXPECT_TRUE(document_at_end(f.p(), other, d));
-  EXPECT_EQ(seek_document_raw(f.p(), other, d.handle(), 0, SeekOrigin::set), -1);
-  EXPECT_EQ(read_document_raw(f.p(), other, d.handle(), buf, 8), -2);
-  EXPECT_EQ(document_length(f.p(), other, d.handle()), -1);
+  char line[80];
+  EXPECT_STREQ(d.read_line(line, 80), "ab\r\n");
+  // A fresh store, as the next disc start makes, reads the directory anew.
+  f.packed(true);
+  EXPECT_FALSE(f.store().open("GEN00002.txt"));
 }
 
 }  // namespace

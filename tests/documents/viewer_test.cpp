@@ -177,8 +177,9 @@ TEST(Viewer, HighlightsSearchGroups) {
              "earth was without form\r\n"
              "and the\r\n"
              " earth women woman womb\r\n");
-  f.p().shell.highlight_ready = true;
-  HighlightGroups& g = f.p().search.highlight_groups;
+  TermList terms;  // a search's list: its groups are marked
+  terms.has_groups = true;
+  HighlightGroups& g = terms.groups;
   g.count = 3;
   g.groups[0].term_count = 2;
   g.groups[0].terms[0] = "the";
@@ -190,7 +191,7 @@ TEST(Viewer, HighlightsSearchGroups) {
   g.groups[2].terms[0] = "god";
   g.groups[2].terms[1] = "form";
   f.keys("@screen Esc");
-  open_document_view(f.p(), "GEN00001.txt", "T", 3, nullptr);
+  open_document_view(f.p(), "GEN00001.txt", "T", 3, &terms);
   const Screen& s = f.shots[0];
   EXPECT_EQ(s.text(1), "In the beginning God created");
   EXPECT_EQ(s.marked(1, 79).substr(0, 28), ".................God........");

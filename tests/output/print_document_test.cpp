@@ -62,7 +62,7 @@ TEST(PrintDocumentFromTheStore, MissingDocumentPrintsNothing) {
 TEST(PrintDocumentFromTheStore, BannerOfTheMessageFileKeepsItsLineEnd) {
   StoreFixture f;
   f.disc.write("msgtext", "#M0\r\nWelcome\r\n#M1\r\n    Our Press    Reading in Seconds\r\n#E\r\n");
-  load_message_index(f.p());
+  load_message_index(f.p(), f.p().disc.disc_drive_letter);
   f.disc.write("QF/PSA0/PSA00023.txt", DOCUMENT);
   print_document(f.p(), document_path("PSA00023.txt"), "Db");
   // An empty line between the banner and the file line.

@@ -70,7 +70,7 @@ TEST(PrintFromViewers, F7InTheTableViewerPrintsEachPartOfAWideTable) {
   f.disc.write("QF/GENF/GENF0001.tab", "$Title{Days of creation}\r\n" + wide + "\r\nday 1  light\r\n");
   f.keys("F7 Esc");
   open_window(f.p(), WindowId::selection_screen);
-  show_table(f.p(), selection_path(f.p(), "GENF0001.tab"), "\\QF\\GEN0\\");
+  show_table(f.p(), f.store().selection_path("GENF0001.tab"), "\\QF\\GEN0\\");
   const std::string out = f.machine.printer.output("LPT1");
   EXPECT_NE(out.find("Part: 1   \r\n\r\nDataBase: The Holy Bible\r\n    From: Genesis chapter 1\r\n"), std::string::npos);
   EXPECT_NE(out.find("Part: 2   \r\n"), std::string::npos);
@@ -95,7 +95,7 @@ TEST(PrintFromViewers, F8InTheViewersCopiesToTheNamedFile) {
   f.disc.write("QF/GENF/GENF0001.tab", table);
   f.keys("F8 C:\\DAYS.TXT Enter Esc");
   open_window(f.p(), WindowId::selection_screen);
-  show_table(f.p(), selection_path(f.p(), "GENF0001.tab"), "\\QF\\GEN0\\");
+  show_table(f.p(), f.store().selection_path("GENF0001.tab"), "\\QF\\GEN0\\");
   EXPECT_EQ(f.home.read("DAYS.TXT"), built_in_banner() + "\n    File: D:\\QF\\GENF\\GENF0001.tab         " + date +
                                          "\r\n    From: Genesis chapter 1\r\nDatabase: The Holy Bible\r\n\r\n\r\n" + table);
 }

@@ -141,14 +141,14 @@ TEST(PrinterConfig, LoadTakesSixBytesOrTheDefaults) {
     ConfigRun r;
     r.home.write("PRINTER.CFG", c.file);
     r.p.printer = {9, 9, 9};
-    load_printer_settings(r.p);
+    r.p.printer = load_printer_settings(r.p.platform.dos);
     EXPECT_EQ(r.p.printer.printer_type, c.type) << c.file.size();
     EXPECT_EQ(r.p.printer.reserved, c.reserved) << c.file.size();
     EXPECT_EQ(r.p.printer.port, c.port) << c.file.size();
   }
   ConfigRun missing;
   missing.p.printer = {9, 9, 9};
-  load_printer_settings(missing.p);
+  missing.p.printer = load_printer_settings(missing.p.platform.dos);
   EXPECT_EQ(missing.p.printer.printer_type, 2);
   EXPECT_EQ(missing.p.printer.port, 1);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "catalogue/catalogue_state.h"
 #include "search/evaluate.h"
 #include "search/index_files.h"
 #include "tests/search/index_fixture.h"
@@ -12,15 +13,24 @@
 namespace qf::test {
 namespace {
 
+// The engine alone: an index, the query's working state and the line's set; the fixture's
+// disc only holds the index files.
 struct EvaluateTest : ::testing::Test {
   ProgramFixture f;
-  SearchState& s() { return f.p().search; }
+  IndexState ix;
+  QueryWork work;
+  ExcludedWords excluded;
+  DocSet line_result;
   void open(const std::string& stem, const FixtureBlocks& blocks) {
     write_index(f, make_index(blocks), stem);
-    reset_index(s().index);
-    ASSERT_EQ(open_index(s().index, f.machine.dos, "\\DB\\" + stem + ".mas", "\\DB\\" + stem + ".idx"), 0);
-    clear_expansions(f.p());
+    reset_index(ix);
+    ASSERT_EQ(open_index(ix, f.machine.dos, "\\DB\\" + stem + ".mas", "\\DB\\" + stem + ".idx"), 0);
   }
+  // The line's result as text: "4", "not found 2", ...
+  std::string eval(int kind, int line, std::string_view text, const std::function<void()>& before_phrase = {}) {
+    return evaluate_line(ix, parse_query_line(kind, text), line, excluded, work, line_result, before_phrase).describe();
+  }
+  std::string eval(std::string_view text) { return eval(INDEX_WORDS, 0, text); }
   std::string docs(const DocSet& set) {
     std::string out;
     for (int d = 0; d < MAX_DOCUMENTS; ++d)
@@ -36,34 +46,34 @@ TEST_F(EvaluateTest, WordsPhrasesAndProximity) {
   open("words", in_blocks(word_keys()));
   struct Case {
     const char* line;
-    int result;
+    const char* result;
     const char* documents;  // nullptr: not checked
   } cases[] = {
-      {"cat", 4, "1 2 3 4"},
-      {"cat sat", 1, "1"},            // consecutive, in order
-      {"cat x sat", 2, "2 3"},        // a place holder: two positions apart
-      {"cat [2] sat", 4, "1 2 3 4"},  // near enough in either order
-      {"cat [1] sat", 1, "1"},
-      {"[1] cat sat", 1, "1"},        // a bracket anywhere makes a proximity line
-      {"cat [0] sat", 0, ""},
-      {"sat [2] cat", 4, "1 2 3 4"},
-      {"the the", 1, "5"},            // a word written twice
-      {"alpha beta", 10, "10 12 14 16 18 20 22 24 26 28"},
-      {"big deal", 1000, nullptr},    // more than 1000 documents hold the phrase
-      {"c?t", 5, "1 2 3 4 7"},
-      {"wa*", 99, nullptr},
-      {"dog", -1, nullptr},
-      {"cat dog", -2, nullptr},
-      {"cat --", -2, nullptr},
-      {"cat x dog", -3, nullptr},
-      {"cat sat*", -1001, nullptr},
-      {"cat x sat the", 0, nullptr},
+      {"cat", "4", "1 2 3 4"},
+      {"cat sat", "1", "1"},            // consecutive, in order
+      {"cat x sat", "2", "2 3"},        // a place holder: two positions apart
+      {"cat [2] sat", "4", "1 2 3 4"},  // near enough in either order
+      {"cat [1] sat", "1", "1"},
+      {"[1] cat sat", "1", "1"},        // a bracket anywhere makes a proximity line
+      {"cat [0] sat", "0", ""},
+      {"sat [2] cat", "4", "1 2 3 4"},
+      {"the the", "1", "5"},            // a word written twice
+      {"alpha beta", "10", "10 12 14 16 18 20 22 24 26 28"},
+      {"big deal", "1000", nullptr},    // more than 1000 documents hold the phrase
+      {"c?t", "5", "1 2 3 4 7"},
+      {"wa*", "99", nullptr},
+      {"dog", "not found 1", nullptr},
+      {"cat dog", "not found 2", nullptr},
+      {"cat --", "not found 2", nullptr},
+      {"cat x dog", "not found 3", nullptr},
+      {"cat sat*", "wildcard phrase", nullptr},
+      {"cat x sat the", "0", nullptr},
   };
   for (const Case& c : cases) {
-    const int r = evaluate_line(f.p(), INDEX_WORDS, 0, c.line);
+    const std::string r = eval(c.line);
     EXPECT_EQ(r, c.result) << c.line;
-    if (c.documents && r >= 0) {
-      EXPECT_EQ(docs(s().line_result), c.documents) << c.line;
+    if (c.documents && r == c.result) {
+      EXPECT_EQ(docs(line_result), c.documents) << c.line;
     }
   }
 }
@@ -71,40 +81,68 @@ TEST_F(EvaluateTest, WordsPhrasesAndProximity) {
 TEST_F(EvaluateTest, ExcludedWordsAreRefusedByPosition) {
   open("words", in_blocks(word_keys()));
   const std::string list = std::string("sat") + '\0' + "x" + '\0' + '\0';
-  std::copy(list.begin(), list.end(), f.p().catalogue.excluded.buffer.begin());
-  EXPECT_EQ(evaluate_line(f.p(), INDEX_WORDS, 0, "cat sat"), -102);
-  EXPECT_EQ(evaluate_line(f.p(), INDEX_WORDS, 0, "cat x"), 4);  // a trailing place holder is dropped first
-  EXPECT_EQ(evaluate_line(f.p(), INDEX_WORDS, 0, "cat x the"), -102);
-  EXPECT_EQ(evaluate_line(f.p(), INDEX_WORDS, 0, "sats"), -1);  // only the exact word
+  std::copy(list.begin(), list.end(), excluded.buffer.begin());
+  EXPECT_EQ(eval("cat sat"), "excluded 2");
+  EXPECT_EQ(eval("cat x"), "4");  // a trailing place holder is dropped first
+  EXPECT_EQ(eval("cat x the"), "excluded 2");
+  EXPECT_EQ(eval("sats"), "not found 1");  // only the exact word
 }
 
 TEST_F(EvaluateTest, PhraseCheckReportsMemoryItCannotHave) {
   open("words", in_blocks(word_keys()));
-  s().phrase_memory_limit = 2;
-  EXPECT_EQ(evaluate_line(f.p(), INDEX_WORDS, 3, "cat sat"), -16);
-  EXPECT_EQ(s().line_result.count(), 0);
-  EXPECT_EQ(f.row(7).substr(58, 11), " Searching ");
-  EXPECT_EQ(f.attr(7, 58), 159);
+  work.phrase.memory_limit = 2;
+  int announced = 0;  // the screen is told before the phrase check, the slow step, begins
+  const auto announce = [&] { ++announced; };
+  EXPECT_EQ(eval(INDEX_WORDS, 3, "cat sat", announce), "no memory");
+  EXPECT_EQ(line_result.count(), 0);
+  EXPECT_EQ(announced, 1);
+  EXPECT_EQ(eval(INDEX_WORDS, 3, "cat [2] sat", announce), "4");  // proximity: no phrase check
+  EXPECT_EQ(eval(INDEX_WORDS, 3, "cat", announce), "4");
+  EXPECT_EQ(eval(INDEX_WORDS, 3, "cat dog", announce), "not found 2");
+  EXPECT_EQ(announced, 1);
+}
+
+// A damaged dictionary may give a key any postings offset, the last few of the 32-bit range
+// as well: a word, a phrase or a proximity line over it reads zeros (no documents that the
+// file does not hold), never memory past the postings buffer, and the next lines are right.
+TEST_F(EvaluateTest, PostingsOffsetsNearTheTopOfTheRangeReadNothing) {
+  for (const std::uint32_t bad : {0xFFFFFFFEu, 0xFFFFFFFFu, 0xFFFFFFFDu, 0xFFFFFF00u, 0x80000000u}) {
+    IndexBytes bytes = make_index({{fk("cat", {{1, {0}}, {2, {5}}}), fk("sat", {{1, {1}}, {2, {7}}})}});
+    // "cat" is the first entry of block 1: head, then its offset.
+    put16(bytes.dictionary, 2048 + 2, bad & 0xFFFF);
+    put16(bytes.dictionary, 2048 + 4, bad >> 16);
+    write_index(f, bytes);
+    reset_index(ix);
+    ASSERT_EQ(open_index(ix, f.machine.dos, "\\DB\\words.mas", "\\DB\\words.idx"), 0);
+    const std::string hint = "offset " + std::to_string(bad);
+    EXPECT_EQ(eval("sat"), "2") << hint;  // the buffer now holds the start of the file
+    for (const char* line : {"cat", "cat sat", "sat cat", "cat [3] sat"}) {
+      eval(line);  // "cat"'s own postings cannot be read: none of its documents is found
+      EXPECT_FALSE(line_result.has(1) || line_result.has(2)) << line << ", " << hint;
+    }
+    EXPECT_EQ(eval("sat"), "2") << hint;
+    EXPECT_EQ(docs(line_result), "1 2") << hint;
+  }
 }
 
 TEST_F(EvaluateTest, ExpansionsAreCountedOverTheWholeQuery) {
   open("words", in_blocks(word_keys()));
-  ExpansionTable& t = s().expansions;
-  EXPECT_EQ(evaluate_line(f.p(), INDEX_WORDS, 0, "wb*"), 60);
-  EXPECT_EQ(evaluate_line(f.p(), INDEX_WORDS, 1, "wc*"), -301);
+  ExpansionTable& t = work.expansions;
+  EXPECT_EQ(eval(INDEX_WORDS, 0, "wb*"), "60");
+  EXPECT_EQ(eval(INDEX_WORDS, 1, "wc*"), "too many expansions 1");
   EXPECT_EQ(t.total, 100);
   // With the table full, another wildcard line is refused without writing past it.
-  EXPECT_EQ(evaluate_line(f.p(), INDEX_WORDS, 2, "wa*"), -301);
+  EXPECT_EQ(eval(INDEX_WORDS, 2, "wa*"), "too many expansions 1");
   EXPECT_EQ(t.total, 100);
   EXPECT_EQ(t.count[2], 0);
   // Changing line 1 frees its expansions for any line.
-  EXPECT_EQ(evaluate_line(f.p(), INDEX_WORDS, 1, "cat"), 4);
+  EXPECT_EQ(eval(INDEX_WORDS, 1, "cat"), "4");
   EXPECT_EQ(t.total, 60);
-  EXPECT_EQ(evaluate_line(f.p(), INDEX_WORDS, 2, "wa0*"), 10);
+  EXPECT_EQ(eval(INDEX_WORDS, 2, "wa0*"), "10");
   EXPECT_EQ(t.first[2], 60);
   EXPECT_EQ(t.entries[60].key, "wa00");
   // Re-evaluating line 0 closes the gap: line 2's run moves down.
-  EXPECT_EQ(evaluate_line(f.p(), INDEX_WORDS, 0, "wb1*"), 10);
+  EXPECT_EQ(eval(INDEX_WORDS, 0, "wb1*"), "10");
   EXPECT_EQ(t.total, 20);
   EXPECT_EQ(t.first[2], 0);
   EXPECT_EQ(t.entries[0].key, "wa00");
@@ -129,47 +167,44 @@ TEST_F(EvaluateTest, AuthorLines) {
       {"jones, b", "6"},
   };
   for (const Case& c : cases) {
-    EXPECT_GE(evaluate_line(f.p(), INDEX_AUTHORS, 0, c.line), 0) << c.line;
-    EXPECT_EQ(docs(s().line_result), c.documents) << c.line;
+    EXPECT_FALSE(evaluate_line(ix, parse_query_line(INDEX_AUTHORS, c.line), 0, excluded, work, line_result).failed())
+        << c.line;
+    EXPECT_EQ(docs(line_result), c.documents) << c.line;
   }
-  EXPECT_EQ(evaluate_line(f.p(), INDEX_AUTHORS, 0, "smith john"), 0);
-  EXPECT_EQ(evaluate_line(f.p(), INDEX_AUTHORS, 0, "brown"), 0);
+  EXPECT_EQ(eval(INDEX_AUTHORS, 0, "smith john"), "0");
+  EXPECT_EQ(eval(INDEX_AUTHORS, 0, "brown"), "0");
 
   // The highlight terms of an author line are the surnames of the keys it matched.
   SearchCriteria criteria;
   criteria.operators = {OP_OR, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_NONE};
   criteria.lines[0] = "smith, john";
-  ASSERT_EQ(evaluate_line(f.p(), INDEX_AUTHORS, 0, criteria.lines[0]), 3);
+  ASSERT_EQ(eval(INDEX_AUTHORS, 0, criteria.lines[0]), "3");
   TermList terms;
-  EXPECT_EQ(collect_highlight_terms(f.p(), INDEX_AUTHORS, 1, criteria, terms), 3);
+  EXPECT_EQ(collect_highlight_terms(INDEX_AUTHORS, 1, criteria, work.expansions, terms), 3);
   EXPECT_EQ(terms.terms[0], "smith,");
-  EXPECT_EQ(s().highlight_groups.count, 1);
-  EXPECT_EQ(s().highlight_groups.groups[0].terms[0], "smith,");
+  EXPECT_EQ(terms.groups.count, 1);
+  EXPECT_EQ(terms.groups.groups[0].terms[0], "smith,");
 }
 
 TEST_F(EvaluateTest, LinesCombineFromTheTop) {
   open("words", in_blocks(word_keys()));
   std::array<int, MAX_QUERY_LINES> ops{OP_OR, OP_OR, OP_NOT, OP_NONE, OP_NONE, OP_NONE, OP_NONE};
   const char* lines[] = {"cat", "cut", "sat"};
+  std::array<DocSet, MAX_QUERY_LINES> line_docs{};
   for (int i = 0; i < 3; ++i) {
-    ASSERT_GT(evaluate_line(f.p(), INDEX_WORDS, i, lines[i]), 0);
-    s().line_docs[static_cast<std::size_t>(i)] = s().line_result;
+    ASSERT_TRUE(evaluate_line(ix, parse_query_line(INDEX_WORDS, lines[i]), i, excluded, work, line_result).found());
+    line_docs[static_cast<std::size_t>(i)] = line_result;
   }
-  combine_lines(f.p(), ops);
-  EXPECT_EQ(docs(s().result_docs), "7");  // (cat | cut) - sat
-  EXPECT_EQ(f.row(4).substr(71, 7), "   4   ");
-  EXPECT_EQ(f.row(5).substr(71, 7), "   5   ");
-  EXPECT_EQ(f.row(6).substr(71, 7), "   1   ");
-  EXPECT_EQ(f.row(7).substr(71, 7), "       ");
+  DocSet result;
+  constexpr int NONE = LINE_NOT_IN_USE;
+  EXPECT_EQ(combine_lines(line_docs, ops, result), (CombinedCounts{4, 5, 1, NONE, NONE, NONE, NONE}));
+  EXPECT_EQ(docs(result), "7");  // (cat | cut) - sat
   ops[2] = OP_AND;
-  combine_lines(f.p(), ops);
-  EXPECT_EQ(docs(s().result_docs), "1 2 3 4");
+  EXPECT_EQ(combine_lines(line_docs, ops, result), (CombinedCounts{4, 5, 4, NONE, NONE, NONE, NONE}));
+  EXPECT_EQ(docs(result), "1 2 3 4");
   ops[1] = OP_AND;
-  ops[2] = OP_OFF;
-  combine_lines(f.p(), ops);
-  EXPECT_EQ(f.row(5).substr(71, 7), " Zero  ");
-  EXPECT_EQ(f.row(6).substr(71, 7), " Zero  ");
-  EXPECT_EQ(f.attr(5, 71), 31);
+  ops[2] = OP_OFF;  // an OFF line changes nothing, but has its count
+  EXPECT_EQ(combine_lines(line_docs, ops, result), (CombinedCounts{4, 0, 0, NONE, NONE, NONE, NONE}));
 }
 
 TEST_F(EvaluateTest, HighlightTermsAndGroups) {
@@ -178,10 +213,10 @@ TEST_F(EvaluateTest, HighlightTermsAndGroups) {
   c.operators = {OP_OR, OP_NOT, OP_OFF, OP_AND, OP_NONE, OP_NONE, OP_NONE};
   c.lines = {"a cat sat", "dog's-", "fish", "[2] cat x sat b", "", "", ""};
   TermList terms;
-  EXPECT_EQ(collect_highlight_terms(f.p(), INDEX_WORDS, 4, c, terms), 5);
+  EXPECT_EQ(collect_highlight_terms(INDEX_WORDS, 4, c, work.expansions, terms), 5);
   std::vector<std::string> got(terms.terms.begin(), terms.terms.begin() + terms.count);
   EXPECT_EQ(got, (std::vector<std::string>{"cat", "sat", "dog's-", "cat", "sat"}));
-  const HighlightGroups& g = s().highlight_groups;
+  const HighlightGroups& g = terms.groups;
   ASSERT_EQ(g.count, 3);  // the OFF line has none
   EXPECT_EQ(g.groups[0].term_count, 2);  // the leading one-letter word is left out
   EXPECT_EQ(g.groups[0].terms[0], "cat");
@@ -189,7 +224,7 @@ TEST_F(EvaluateTest, HighlightTermsAndGroups) {
   EXPECT_EQ(g.groups[2].bracket, 1);
   EXPECT_EQ(g.groups[2].term_count, 3);  // cat x sat: the trailing "b" is left out
   EXPECT_EQ(g.groups[2].terms[1], "x");
-  EXPECT_TRUE(f.p().shell.highlight_ready);
+  EXPECT_TRUE(terms.has_groups);  // the viewer marks these groups
 }
 
 }  // namespace

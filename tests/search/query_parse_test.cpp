@@ -4,16 +4,12 @@
 #include "search/evaluate.h"
 #include "search/index_files.h"
 #include "search/query_parse.h"
+#include "search/search_menu.h"
 
 namespace qf {
 namespace {
 
-std::string parse(int kind, std::string_view text) {
-  ParsedLine out;
-  const int r = parse_query_line(kind, text, out);
-  if (r < 0) return std::to_string(r);
-  return out.describe();
-}
+std::string parse(int kind, std::string_view text) { return parse_query_line(kind, text).describe(); }
 
 TEST(ParseQueryLine, Table) {
   struct Case {
@@ -32,17 +28,17 @@ TEST(ParseQueryLine, Table) {
       {"cat [3] dog", "cat[3] dog (near)"},
       {"cat [] dog", "cat[0] dog (near)"},
       {"cat [999] dog", "cat[999] dog (near)"},
-      {"cat [1000] dog", "-202"},
-      {"cat [3 dog", "-202"},
-      {"[x] cat", "-201"},
-      {"cat dog [5", "-203"},
+      {"cat [1000] dog", "bad proximity 2"},
+      {"cat [3 dog", "bad proximity 2"},
+      {"[x] cat", "bad proximity 1"},
+      {"cat dog [5", "bad proximity 3"},
       {"'cat's'", "cat's"},                // leading and trailing apostrophes go
       {"-cat- --", "cat <>"},              // a token of hyphens is an empty word
       {"cat*", "cat*"},
       {"c?t", "c?t"},
-      {"cat* dog", "-1001"},
-      {"c*t?", "-1002"},
-      {"c?t dog*", "-1001"},
+      {"cat* dog", "wildcard phrase"},
+      {"c*t?", "too many wildcards"},
+      {"c?t dog*", "wildcard phrase"},
       {"", ""},
       {"   ", ""},
   };
@@ -54,7 +50,7 @@ TEST(ParseQueryLine, AuthorLinesAreOneWildcardWord) {
   EXPECT_EQ(parse(INDEX_AUTHORS, "smith, john q"), "smith*");
   EXPECT_EQ(parse(INDEX_AUTHORS, "smith john"), "");  // a blank but no comma: no surname
   EXPECT_EQ(parse(INDEX_AUTHORS, "smi*"), "smi**");
-  EXPECT_EQ(parse(INDEX_AUTHORS, "s*m?"), "-1002");
+  EXPECT_EQ(parse(INDEX_AUTHORS, "s*m?"), "too many wildcards");
 }
 
 TEST(SplitAuthorQuery, Table) {
@@ -123,17 +119,54 @@ TEST(AuthorEntryMatches, Table) {
         << c.key << " / " << c.surname << "," << c.first << "," << c.middle;
 }
 
-TEST(EvaluationMessage, EveryResultHasItsText) {
+// A line's words as the viewer marks them, read even from a line the grammar refuses.
+TEST(ParseQueryLine, HighlightWords) {
   struct Case {
-    int result;
+    const char* text;
+    const char* group;  // the group's words, "|" between them
+    const char* terms;  // the term list's words
+    int bracket;
+  } cases[] = {
+      {"a cat sat", "a|cat|sat", "cat|sat", 0},
+      {"dog's-", "dog's", "dog's-", 0},
+      {"'cat", "'cat", "'cat", 0},               // a leading apostrophe stays
+      {"[2] cat x sat b", "cat|x|sat|b", "cat|sat", 1},
+      {"cat [3 dog", "cat|dog", "cat|dog", 1},   // refused by the grammar, still read
+      {"cat --", "cat|", "cat|--", 0},
+      {"a b c d e f g h", "a|b|c|d|e|f", "", 0},  // six words at most
+  };
+  auto joined = [](const std::vector<std::string>& v) {
+    std::string s;
+    for (std::size_t i = 0; i < v.size(); ++i) s += (i ? "|" : "") + v[i];
+    return s;
+  };
+  for (const Case& c : cases) {
+    const HighlightWords h = parse_query_line(INDEX_WORDS, c.text).highlight;
+    EXPECT_EQ(joined(h.group), c.group) << c.text;
+    EXPECT_EQ(joined(h.terms), c.terms) << c.text;
+    EXPECT_EQ(h.bracket, c.bracket) << c.text;
+  }
+}
+
+TEST(EvaluationMessage, EveryResultHasItsText) {
+  using E = LineError;
+  struct Case {
+    LineResult result;
     const char* text;
   } cases[] = {
-      {-1001, "No WildCard Phrases "}, {-1002, "Excessive Wild Cards"}, {-301, "Excessive Wild Cards"},
-      {-201, " Bad (1) Proximity "},   {-202, " Bad (2) Proximity "},   {-101, " Word 1 Excluded   "},
-      {-103, " Word 3 Excluded   "},   {-16, " Not enough memory "},    {-1, " Word 1 Not Found  "},
-      {-2, " Word 2 Not Found  "},     {0, " No Documents Found "},
+      {LineResult::failure(E::wildcard_phrase), "No WildCard Phrases "},
+      {LineResult::failure(E::too_many_wildcards), "Excessive Wild Cards"},
+      {LineResult::failure(E::too_many_expansions, 1), "Excessive Wild Cards"},
+      {LineResult::failure(E::bad_proximity, 1), " Bad (1) Proximity "},
+      {LineResult::failure(E::bad_proximity, 2), " Bad (2) Proximity "},
+      {LineResult::failure(E::excluded, 1), " Word 1 Excluded   "},
+      {LineResult::failure(E::excluded, 3), " Word 3 Excluded   "},
+      {LineResult::failure(E::no_memory), " Not enough memory "},
+      {LineResult::failure(E::not_found, 1), " Word 1 Not Found  "},
+      {LineResult::failure(E::not_found, 2), " Word 2 Not Found  "},
+      {LineResult::documents(0), " No Documents Found "},
   };
-  for (const Case& c : cases) EXPECT_EQ(evaluation_message(c.result), c.text) << c.result;
+  for (const Case& c : cases) EXPECT_EQ(evaluation_message(c.result), c.text) << c.result.describe();
 }
 
 }  // namespace

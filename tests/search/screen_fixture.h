@@ -91,7 +91,7 @@ inline void write_catalogue(ScreenFixture& f, int documents, const std::vector<i
   f.home.write("MENUTEXT.IDX", idx);
   Program& p = f.p();
   p.catalogue.file = platform::File::open(p.platform.dos, "MENUTEXT.DAT", "rb");
-  load_catalogue_index(p, "MENUTEXT.IDX");
+  load_catalogue_index(p.platform.dos, p.catalogue, "MENUTEXT.IDX");
 }
 
 }  // namespace qf::test

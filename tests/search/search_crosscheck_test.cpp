@@ -103,11 +103,14 @@ struct CrossCheck : ::testing::Test {
     ASSERT_EQ(open_index(f.p().search.index, f.machine.dos, "\\DB\\words.mas", "\\DB\\words.idx"), 0);
   }
   std::set<int> search(const std::string& line) {
-    clear_expansions(f.p());
+    SearchState& s = f.p().search;
+    s.work.expansions.clear();
     std::set<int> found;
-    if (evaluate_line(f.p(), INDEX_WORDS, 0, line) < 0) return {-1};
+    if (evaluate_line(s.index, parse_query_line(INDEX_WORDS, line), 0, f.p().catalogue.excluded, s.work, s.line_result)
+            .failed())
+      return {-1};
     for (int d = 0; d < MAX_DOCUMENTS; ++d)
-      if (f.p().search.line_result.has(d)) found.insert(d);
+      if (s.line_result.has(d)) found.insert(d);
     return found;
   }
 };

@@ -13,7 +13,8 @@ struct SearchScreen : ScreenFixture {
   int search(std::string_view script) {
     return run(script, [](Program& q) {
       int row = 0;
-      return run_search_menu(q, WindowId::search_menu, row);
+      bool started = false;
+      return run_search_menu(q, WindowId::search_menu, row, started);
     });
   }
 };
@@ -60,10 +61,11 @@ TEST_F(SearchScreenTest, EveryMessageStandsAtColumn58) {
     EXPECT_EQ(t.cells(5, 16, 5), "     ") << c.line;  // the cursor stays in the word field
   }
   SearchScreen t;
-  t.p().search.phrase_memory_limit = 2;
+  t.p().search.work.phrase.memory_limit = 2;
   t.search("Enter" + typed("cat sat") + " Enter");
   EXPECT_EQ(t.cells(4, 58, 20), " Not enough memory  ");
   EXPECT_EQ(t.attr(4, 58), 207);
+  EXPECT_EQ(t.attr(4, 77), 0);  // left from " Searching ", which blanked the columns first
 }
 
 TEST_F(SearchScreenTest, MessagesStandOnTheRowOfTheirLine) {
@@ -110,6 +112,7 @@ TEST_F(SearchScreenTest, OperatorsCombineFromTheTopAndRefreshOnLeaving) {
   SearchScreen t;
   t.search("Enter cat Enter Enter cut Enter");
   EXPECT_EQ(t.cells(5, 58, 20), "      1       Zero  ");
+  EXPECT_EQ(t.attr(5, 71), 31);
   SearchScreen u;  // NOT and OFF
   u.search("Enter cat Enter Space Space Enter cat Enter Space Space Space Enter sat Enter");
   EXPECT_EQ(u.cells(5, 58, 20), "      4       Zero  ");
@@ -168,7 +171,8 @@ TEST_F(SearchScreenTest, F2StartsAgainAndEscapeLeaves) {
   SearchScreen t;
   r = t.run("Enter cat Enter Esc Esc", [](Program& q) {
     int row = 0;
-    return run_search_menu(q, WindowId::search_menu, row);
+    bool started = false;
+    return run_search_menu(q, WindowId::search_menu, row, started);
   });
   EXPECT_EQ(r, KEY_ESCAPE);
   EXPECT_FALSE(t.p().search.index.postings_a.is_open());

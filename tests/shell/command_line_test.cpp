@@ -60,7 +60,7 @@ struct Parse {
     f.machine.dos.console_output.clear();
     f.machine.cdrom.letters = cd_letters;
     int number = 0;
-    find_cd_drives(f.p(), number);
+    find_cd_drives(f.p().platform.cdrom, f.p().disc, number);
     f.p().disc.disc_drive_number = number;
     f.p().shell.startup_directory = "C:\\";
     uppercase_arguments(args);

@@ -26,7 +26,7 @@ std::string qf() { return std::string(QF_EXECUTABLE); }
 TEST(HostCommandLine, HelpListsTheHostsOptionsAndTheProgramsOwn) {
   const test::CommandRun r = test::run_command(qf() + " --help");
   EXPECT_EQ(r.status, 0);
-  for (const char* option : {"--disc FOLDER", "--home FOLDER", "--no-cd-extension", "--printer DEVICE=TARGET",
+  for (const char* option : {"--disc DISC", "--audio FILE", "--audio-log FILE", "--find-drives", "--home FOLDER", "--no-cd-extension", "--printer DEVICE=TARGET",
                              "pdf:FILE", "--headless", "--keys", "--attrs", "--beeps", "--version", "-dX", "-vCARD", "-?"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option << "\n" << r.out;
   const test::CommandRun v = test::run_command(qf() + " --version");

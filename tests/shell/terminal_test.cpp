@@ -168,7 +168,7 @@ TEST(Terminal, TheCursorShowsInTheQueryFieldAndTheExitQuestion) {
     t.keys("Enter");
     ASSERT_TRUE(t.wait_for("Press RETURN to Accept")) << t.pane();
     t.keys("Enter");
-    ASSERT_TRUE(t.wait_for("by Ambrose Bierce │")) << t.pane();
+    ASSERT_TRUE(t.wait_for("The Devil's Dictionary, by Ambrose Bierce")) << t.pane();
     // The bar opens on the Search menu; Word gives the query field of the first line.
     t.keys("Enter");
     ASSERT_TRUE(t.wait_for("│ Word    │")) << t.pane();

@@ -27,11 +27,13 @@ std::filesystem::path TempFolder::write(const std::string& relative, std::string
   return p;
 }
 
-std::string TempFolder::read(const std::string& relative) const {
-  std::ifstream in(path_ / relative, std::ios::binary);
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
+
+std::string TempFolder::read(const std::string& relative) const { return read_file(path_ / relative); }
 
 }  // namespace qf::test

@@ -6,6 +6,9 @@
 
 namespace qf::test {
 
+// The whole of a file's bytes; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& p);
+
 class TempFolder {
  public:
   TempFolder();

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "figures/image_decoder.h"
 #include "shell/headless_runner.h"
 #include "tests/support/temp_folder.h"
 #include "tools/qfmkdisc/catalogue.h"
@@ -18,19 +20,12 @@ namespace fs = std::filesystem;
 
 const fs::path DEMO = fs::path(QF_BINARY_DIR) / "demo-disc";
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class DemoDisc : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(DEMO / "MENUTEXT.DAT")) GTEST_SKIP() << "no demo disc at " << DEMO;
-    dat_ = slurp(DEMO / "MENUTEXT.DAT");
-    idx_ = slurp(DEMO / "MENUTEXT.IDX");
+    dat_ = qf::test::read_file(DEMO / "MENUTEXT.DAT");
+    idx_ = qf::test::read_file(DEMO / "MENUTEXT.IDX");
   }
   std::string record(unsigned n) const { return dat_.substr((n - 1) * 128, 126); }
   unsigned records() const { return static_cast<unsigned>(dat_.size() / 128); }
@@ -75,19 +70,20 @@ class DemoDisc : public ::testing::Test {
   std::string idx_;
 };
 
-TEST_F(DemoDisc, TwoDatabasesWithTheirContents) {
+TEST_F(DemoDisc, ThreeDatabasesWithTheirContents) {
   unsigned h = 0;
   while (record(h + 1)[0] == '*') ++h;
   const std::string kjv = record(h + 2);
   const std::string devil = record(h + 3);
   EXPECT_EQ(text(kjv), "The Holy Bible, King James Version");
   EXPECT_EQ(text(devil), "The Devil's Dictionary, by Ambrose Bierce");
-  EXPECT_NE(record(h + 4)[0], 'S');
+  EXPECT_EQ(text(record(h + 4)), "Readings from the Bible, spoken");
+  EXPECT_NE(record(h + 5)[0], 'S');
 
   const auto testaments = list(number(kjv));
-  ASSERT_EQ(testaments.size(), 4u);  // a table, a chart, the two testaments
-  EXPECT_EQ(testaments[2], "The Old Testament");
-  EXPECT_EQ(testaments[3], "The New Testament");
+  ASSERT_EQ(testaments.size(), 5u);  // a table, a chart, a map, the two testaments
+  EXPECT_EQ(testaments[3], "The Old Testament");
+  EXPECT_EQ(testaments[4], "The New Testament");
   const unsigned old_testament = find_entry(number(kjv), "The Old Testament");
   EXPECT_EQ(list(number(record(old_testament))).size(), 39u);
   const unsigned psalms = find_entry(number(record(old_testament)), "Psalms");
@@ -99,7 +95,7 @@ TEST_F(DemoDisc, TwoDatabasesWithTheirContents) {
   EXPECT_EQ(chapters[1].substr(0, 24), "The chapters of Psalms: ");
 
   const auto devil_top = list(number(devil));
-  ASSERT_EQ(devil_top.size(), 2u);
+  ASSERT_EQ(devil_top.size(), 3u);  // the preface, a chart, the letters
   const unsigned letters = find_entry(number(devil), "The entries, from A to Z");
   EXPECT_GE(list(number(record(letters))).size(), 20u);
 }
@@ -123,11 +119,11 @@ TEST_F(DemoDisc, EveryChapterAndBookIsADocument) {
   const fs::path file = DEMO / "QF" / genesis.substr(0, 4) / genesis;
   ASSERT_TRUE(fs::exists(file)) << file;
   EXPECT_GT(fs::file_size(file), 100u * 1024);
-  const std::string doc = slurp(file);
+  const std::string doc = qf::test::read_file(file);
   const std::size_t star = doc.find("*KJ");
   ASSERT_NE(star, std::string::npos);
   const std::string table = doc.substr(star + 1, 9);
-  std::istringstream lines(slurp(DEMO / "QF" / table.substr(0, 4) / table));
+  std::istringstream lines(qf::test::read_file(DEMO / "QF" / table.substr(0, 4) / table));
   std::size_t widest = 0;
   for (std::string line; std::getline(lines, line);) widest = std::max(widest, line.size());
   EXPECT_GT(widest, 81u);
@@ -150,13 +146,13 @@ TEST_F(DemoDisc, EveryEntryFitsItsListLines) {
 }
 
 TEST_F(DemoDisc, HelpForEveryScreenAndTheMessageBlocks) {
-  const std::string help = slurp(DEMO / "helptext");
+  const std::string help = qf::test::read_file(DEMO / "helptext");
   for (int topic : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 18, 19, 20, 21, 23, 24}) {
     const std::string marker = "#H" + std::to_string(topic) + " ";
     const std::size_t at = help.find(marker);
     EXPECT_TRUE(at == 0 || (at != std::string::npos && help[at - 1] == '\n')) << "topic " << topic;
   }
-  const std::string messages = slurp(DEMO / "msgtext");
+  const std::string messages = qf::test::read_file(DEMO / "msgtext");
   EXPECT_EQ(messages.find("#M0\r\n"), 0u);
   EXPECT_NE(messages.find("\r\n#M1\r\n"), std::string::npos);
   EXPECT_NE(messages.find("\r\n#M2\r\n"), std::string::npos);
@@ -164,6 +160,42 @@ TEST_F(DemoDisc, HelpForEveryScreenAndTheMessageBlocks) {
                            "KJV/words.idx", "DEVIL/authors.idx"}) {
     EXPECT_TRUE(fs::exists(DEMO / name)) << name;
   }
+}
+
+// The figures that the contents and the documents' selections open, and the publisher's
+// picture, are on the disc and read whole by the program's decoder.
+TEST_F(DemoDisc, EveryFigureIsOnTheDiscAndDecodes) {
+  std::set<std::string> figures;
+  for (unsigned n = 1; n <= records(); ++n) {
+    const std::string r = record(n);
+    if (r[0] == 'S' && r.substr(7, 4) == ".scf") figures.insert(r.substr(2, 9));
+  }
+  EXPECT_EQ(figures.size(), 3u);
+  std::set<std::string> selected;
+  for (const auto& entry : fs::recursive_directory_iterator(DEMO / "QF")) {
+    if (entry.path().extension() != ".txt") continue;
+    const std::string doc = qf::test::read_file(entry.path());
+    const std::size_t log = doc.find("$Log{");
+    if (log == std::string::npos) continue;
+    const std::string head = doc.substr(log, doc.find('}', log) - log);
+    for (std::size_t at = head.find(".scf"); at != std::string::npos; at = head.find(".scf", at + 1)) {
+      if (at >= 5) selected.insert(head.substr(at - 5, 9));
+    }
+  }
+  EXPECT_EQ(selected, figures) << "the selections open the same figures as the contents";
+  std::vector<fs::path> files{DEMO / "publish.scf"};
+  for (const std::string& name : figures) files.push_back(DEMO / "QF" / name.substr(0, 4) / name);
+  int compressed = 0;
+  for (const fs::path& file : files) {
+    ASSERT_TRUE(fs::exists(file)) << file;
+    qf::ImageDecoder d(std::make_unique<qf::ImageBytes>(qf::test::read_file(file)));
+    std::vector<std::uint8_t> pixels(qf::IMAGE_PIXELS);
+    EXPECT_EQ(d.decode_pixels(pixels), pixels.size()) << file;
+    EXPECT_TRUE(d.ok()) << file << ": " << qf::image_status_text(d.status());
+    EXPECT_GT(std::set<std::uint8_t>(pixels.begin(), pixels.end()).size(), 2u) << file << " is blank";
+    compressed += d.compressed() ? 1 : 0;
+  }
+  EXPECT_EQ(compressed, 4) << "drawn figures pay for compression";
 }
 
 // F1 on the operator of a query line tells how to choose the operator.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "figures/image_decoder.h"
 #include "tools/qfmkdisc/picture.h"
 
 namespace {
@@ -102,6 +103,58 @@ TEST(Picture, NoiseIsStoredPlain) {
   ASSERT_TRUE(qfmkdisc::decode_scf(scf, back));
   EXPECT_EQ(back.pixels, f.pixels);
   EXPECT_FALSE(qfmkdisc::decode_scf(scf.substr(0, 1000), back));
+}
+
+// What the builder writes, read back by the program's own decoder.
+TEST(Picture, TheProgramReadsWhatTheBuilderWrites) {
+  struct Case {
+    const char* what;
+    Picture source;
+    bool compressed;
+  };
+  auto make = [](unsigned w, unsigned h, auto colour) {
+    Picture p{w, h, {}};
+    for (unsigned y = 0; y < h; ++y) {
+      for (unsigned x = 0; x < w; ++x) {
+        const std::array<unsigned, 3> c = colour(x, y);
+        for (unsigned v : c) p.rgb.push_back(static_cast<std::uint8_t>(v));
+      }
+    }
+    return p;
+  };
+  std::mt19937 random(11);
+  Case cases[] = {
+      {"a bar chart of four colours", make(64, 48, [](unsigned x, unsigned y) {
+         return y > 40 - x % 16 * 2 && x % 16 < 12 ? std::array<unsigned, 3>{200, 40u * (x / 16), 30}
+                                                   : std::array<unsigned, 3>{255, 255, 255};
+       }), true},
+      {"a smooth photograph-like ramp of many colours", make(320, 240, [](unsigned x, unsigned y) {
+         return std::array<unsigned, 3>{x * 255 / 319, y * 255 / 239, (x + y) * 255 / 558};
+       }), true},
+      {"stripes one pixel wide (runs of FFh)", make(640, 480, [](unsigned x, unsigned) {
+         return x % 2 ? std::array<unsigned, 3>{255, 255, 255} : std::array<unsigned, 3>{0, 0, 0};
+       }), true},
+      {"noise, where plain wins", make(640, 480, [&random](unsigned, unsigned) {
+         return std::array<unsigned, 3>{static_cast<unsigned>(random() % 256), static_cast<unsigned>(random() % 256),
+                                        static_cast<unsigned>(random() % 256)};
+       }), false},
+  };
+  for (const Case& c : cases) {
+    const Figure f = qfmkdisc::fit_picture(c.source);
+    const std::string scf = qfmkdisc::scf_bytes(f);
+    qf::ImageDecoder d(std::make_unique<qf::ImageBytes>(scf));
+    ASSERT_TRUE(d.ok()) << c.what;
+    EXPECT_EQ(d.compressed(), c.compressed) << c.what;
+    if (c.compressed) {
+      EXPECT_LT(scf.size(), 778u + 640 * 480) << c.what;
+    }
+    EXPECT_EQ(std::vector<std::uint8_t>(d.palette().begin(), d.palette().end()),
+              std::vector<std::uint8_t>(f.palette.begin(), f.palette.end())) << c.what;
+    std::vector<std::uint8_t> pixels(640 * 480);
+    EXPECT_EQ(d.decode_pixels(pixels), pixels.size()) << c.what;
+    EXPECT_TRUE(d.ok()) << c.what;
+    EXPECT_EQ(pixels, f.pixels) << c.what;
+  }
 }
 
 }  // namespace

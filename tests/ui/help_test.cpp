@@ -104,7 +104,7 @@ TEST(Help, NotFoundDialog) {
     EXPECT_EQ(r.cells(22, 50, 24), " ESCAPE back to program ");
     EXPECT_EQ(s.attr(20, 50), 79);
     EXPECT_EQ(s.tones().size(), 1u);
-    EXPECT_EQ(s.program().shell.help_load_result, -1);
+    EXPECT_EQ(s.program().help.load_result, -1);
   }
 }
 
@@ -137,7 +137,7 @@ TEST(Help, ScanStopsAtTheEndMarkerOrATopicAbove24) {
     r.home.write("helptext", c.file);
     r.run("Enter F1");
     EXPECT_EQ(r.screen_has("Nine"), c.found) << c.file;
-    EXPECT_EQ(r.session->program().shell.help_load_result, 0) << c.file;
+    EXPECT_EQ(r.session->program().help.load_result, 0) << c.file;
   }
 }
 

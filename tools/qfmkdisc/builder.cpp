@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "disc/disc_layout.h"
 #include "tools/qfmkdisc/catalogue.h"
 #include "tools/qfmkdisc/documents.h"
 #include "tools/qfmkdisc/index_writer.h"
@@ -20,12 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr unsigned MAX_DOCUMENTS = 20000;
+constexpr unsigned MAX_DOCUMENTS = qf::MAX_DOCUMENTS;
 constexpr unsigned NAME_SPACE = 36 * 36 * 36;  // three base-36 digits after the prefix
-constexpr std::size_t MAX_DATABASES_SHOWN = 19;
-constexpr std::size_t MAX_LIST_LINES = 180;
+constexpr std::size_t MAX_DATABASES_SHOWN = qf::MAX_DATABASES_SHOWN;
+constexpr std::size_t MAX_LIST_LINES = qf::MAX_ENTRY_LINES;
 constexpr std::size_t TITLE_ENTRY_LINES = 2;  // 75 titles share the title list's 175 lines
-constexpr std::size_t EXCLUDED_WORDS_LIMIT = 2400;
+constexpr std::size_t EXCLUDED_WORDS_LIMIT = qf::EXCLUDED_WORDS_LIMIT;
 constexpr std::size_t MAX_DOCUMENT_LINE = 2000;
 constexpr std::size_t MAX_TABLE_LINE = 400;
 constexpr std::size_t MAX_HEADER_TEXT = 125;

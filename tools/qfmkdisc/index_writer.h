@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "disc/disc_layout.h"
+
 namespace qfmkdisc {
 
 // Limits of the index format; a source that breaks one is refused with a message.
-inline constexpr unsigned INDEX_MAX_DOCUMENTS = 20000;       // document numbers 0..19999
-inline constexpr std::size_t INDEX_MAX_KEY_LENGTH = 30;      // bytes of a key
+inline constexpr unsigned INDEX_MAX_DOCUMENTS = qf::MAX_DOCUMENTS;  // document numbers 0..19999
+inline constexpr std::size_t INDEX_MAX_KEY_LENGTH = qf::MAX_KEY_LENGTH;  // bytes of a key
 inline constexpr unsigned INDEX_MAX_KEY_DOCUMENTS = 4095;    // 12-bit document count of a key
 inline constexpr unsigned INDEX_MAX_POSITIONS = 65536;       // 16-bit word positions
-inline constexpr std::size_t INDEX_BLOCK_SIZE = 2048;        // dictionary block
+inline constexpr std::size_t INDEX_BLOCK_SIZE = qf::DICTIONARY_BLOCK_SIZE;  // dictionary block
 inline constexpr std::size_t INDEX_MAX_BLOCK_ENTRIES = 400;  // keys of one block
 inline constexpr std::size_t INDEX_MAX_PAIR_KEY_BYTES = 8000;  // full keys of two neighbour blocks
 inline constexpr std::size_t INDEX_MAX_BLOCK_KEY_TABLE = 6100;  // bytes of the block-key table

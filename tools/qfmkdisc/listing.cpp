@@ -2,13 +2,14 @@
 
 #include <set>
 
+#include "disc/disc_layout.h"
 #include "tools/qfmkdisc/catalogue.h"
 #include "tools/qfmkdisc/source.h"
 
 namespace qfmkdisc {
 namespace {
 
-constexpr unsigned MAX_LEVELS = 14;
+constexpr unsigned MAX_LEVELS = qf::MAX_CONTENTS_LEVELS;
 
 class Lister {
  public:

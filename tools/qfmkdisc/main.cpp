@@ -1,10 +1,15 @@
 // qfmkdisc SOURCE_DIR OUTPUT_DIR [--packed]: builds a disc folder from its source.
+// qfmkdisc SOURCE_DIR OUTPUT.iso|OUTPUT.cue [--packed]: builds a disc image instead.
 // qfmkdisc --list DISC_DIR: shows a disc's databases and contents.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include <filesystem>
+
 #include "tools/qfmkdisc/builder.h"
+#include "tools/qfmkdisc/image.h"
 #include "tools/qfmkdisc/listing.h"
 
 int main(int argc, char** argv) {
@@ -36,12 +41,28 @@ int main(int argc, char** argv) {
     }
   }
   if (usage || out == nullptr) {
-    std::fprintf(stderr, "usage: qfmkdisc SOURCE_DIR OUTPUT_DIR [--packed]\n       qfmkdisc --list DISC_DIR\n");
+    std::fprintf(stderr,
+                 "usage: qfmkdisc SOURCE_DIR OUTPUT_DIR|OUTPUT.iso|OUTPUT.cue [--packed]\n"
+                 "       qfmkdisc --list DISC_DIR\n");
     return 2;
   }
   std::string error;
   qfmkdisc::BuildSummary summary;
-  if (qfmkdisc::build_disc(source, out, options, error, &summary) != 0) {
+  // An image is made from a disc folder built beside it, which goes when the image is written.
+  const std::filesystem::path target(out);
+  std::string ext = target.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool image = ext == ".iso" || ext == ".cue";
+  const std::filesystem::path folder = image ? std::filesystem::path(target.string() + ".folder") : target;
+  int rc = qfmkdisc::build_disc(source, folder, options, error, &summary);
+  if (rc == 0 && ext == ".iso") rc = qfmkdisc::write_iso_image(folder, target, error);
+  if (rc == 0 && ext == ".cue")
+    rc = qfmkdisc::write_cue_image(folder, std::filesystem::path(source) / "audio", target, error);
+  if (image) {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+  if (rc != 0) {
     std::fprintf(stderr, "qfmkdisc: %s\n", error.c_str());
     return 1;
   }

@@ -1,0 +1,21 @@
+#pragma once
+// The limits of a disc's files that the program reads and the disc builder writes: one home,
+// so that a disc the builder accepts is one the program can read.
+namespace qf {
+
+// The catalogue (MENUTEXT.DAT): fixed records, the databases it lists and their lists.
+inline constexpr int CATALOGUE_RECORD_SIZE = 128;
+inline constexpr int CATALOGUE_TEXT_SIZE = 100;
+inline constexpr int MAX_DATABASES_SHOWN = 19;
+inline constexpr int EXCLUDED_WORDS_LIMIT = 2400;
+inline constexpr int MAX_ENTRY_LINES = 180;
+inline constexpr int MAX_CONTENTS_LEVELS = 14;
+
+// Documents: numbers 0..19999 in every index and document set.
+inline constexpr int MAX_DOCUMENTS = 20000;
+
+// Index dictionaries: blocks and the bytes of a key.
+inline constexpr int DICTIONARY_BLOCK_SIZE = 2048;
+inline constexpr int MAX_KEY_LENGTH = 30;
+
+}  // namespace qf

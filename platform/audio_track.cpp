@@ -1,0 +1,160 @@
+#include "platform/audio_track.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <cdio/cdio.h>
+#include <cdio/audio.h>
+#include <cdio/logging.h>
+
+namespace qf::platform {
+
+namespace {
+
+std::uint32_t le32(const unsigned char* b) {
+  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+std::uint16_t le16(const unsigned char* b) { return static_cast<std::uint16_t>(b[0] | b[1] << 8); }
+
+class WavAudio : public AudioTrack {
+ public:
+  WavAudio(std::FILE* f, long data_start, std::uint32_t sectors) : file_(f), data_start_(data_start), sectors_(sectors) {}
+  ~WavAudio() override { std::fclose(file_); }
+  WavAudio(const WavAudio&) = delete;
+  WavAudio& operator=(const WavAudio&) = delete;
+
+  std::uint32_t playable(std::uint32_t first, std::uint32_t count) override {
+    if (first >= sectors_) return 0;
+    return std::min(count, sectors_ - first);
+  }
+  bool read(std::uint32_t first, std::uint32_t count, std::uint8_t* into) override {
+    if (count == 0 || playable(first, count) != count) return false;
+    const long at = data_start_ + static_cast<long>(first) * static_cast<long>(CD_AUDIO_SECTOR);
+    if (std::fseek(file_, at, SEEK_SET) != 0) return false;
+    const std::size_t bytes = static_cast<std::size_t>(count) * CD_AUDIO_SECTOR;
+    return std::fread(into, 1, bytes, file_) == bytes;
+  }
+
+ private:
+  std::FILE* file_;
+  long data_start_;
+  std::uint32_t sectors_;
+};
+
+class CdAudio : public AudioTrack {
+ public:
+  struct Span {
+    std::uint32_t first, last;
+  };
+  CdAudio(CdIo_t* cdio, std::vector<Span> spans, bool drive) : cdio_(cdio), spans_(std::move(spans)), drive_(drive) {}
+  ~CdAudio() override { cdio_destroy(cdio_); }
+  CdAudio(const CdAudio&) = delete;
+  CdAudio& operator=(const CdAudio&) = delete;
+
+  std::uint32_t playable(std::uint32_t first, std::uint32_t count) override {
+    // Consecutive audio tracks play on from one into the next, as a drive does.
+    std::uint32_t n = 0;
+    for (const Span& s : spans_) {
+      const std::uint32_t at = first + n;
+      if (n == count) break;
+      if (at < s.first || at > s.last) {
+        if (n != 0) break;
+        continue;
+      }
+      n += std::min(count - n, s.last - at + 1);
+    }
+    return n;
+  }
+  bool read(std::uint32_t first, std::uint32_t count, std::uint8_t* into) override {
+    return count != 0 &&
+           cdio_read_audio_sectors(cdio_, into, static_cast<lsn_t>(first), count) == DRIVER_OP_SUCCESS;
+  }
+  bool drive_play(std::uint32_t first, std::uint32_t count) override {
+    if (!drive_ || count == 0) return false;
+    msf_t start, end;
+    cdio_lsn_to_msf(static_cast<lsn_t>(first), &start);
+    cdio_lsn_to_msf(static_cast<lsn_t>(first + count - 1), &end);
+    return cdio_audio_play_msf(cdio_, &start, &end) == DRIVER_OP_SUCCESS;
+  }
+  void drive_stop() override {
+    if (drive_) cdio_audio_stop(cdio_);
+  }
+
+ private:
+  CdIo_t* cdio_;
+  std::vector<Span> spans_;
+  bool drive_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioTrack> open_wav_audio(const std::filesystem::path& wav, std::string& error) {
+  std::FILE* f = std::fopen(wav.c_str(), "rb");
+  if (!f) {
+    error = "cannot open " + wav.string();
+    return nullptr;
+  }
+  auto refuse = [&](const std::string& why) -> std::unique_ptr<AudioTrack> {
+    std::fclose(f);
+    error = wav.string() + ": " + why;
+    return nullptr;
+  };
+  unsigned char head[12];
+  if (std::fread(head, 1, 12, f) != 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+    return refuse("not a WAV file");
+  bool format_ok = false;
+  for (;;) {
+    unsigned char chunk[8];
+    if (std::fread(chunk, 1, 8, f) != 8) return refuse("no sound data");
+    const std::uint32_t size = le32(chunk + 4);
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      std::array<unsigned char, 16> fmt{};
+      if (size < 16 || std::fread(fmt.data(), 1, 16, f) != 16) return refuse("a damaged format chunk");
+      format_ok = le16(&fmt[0]) == 1 && le16(&fmt[2]) == 2 && le32(&fmt[4]) == 44100 && le16(&fmt[14]) == 16;
+      if (!format_ok) return refuse("not 44.1 kHz 16-bit stereo PCM, as a CD's audio is");
+      if (std::fseek(f, static_cast<long>(size - 16 + (size & 1)), SEEK_CUR) != 0) return refuse("a damaged format chunk");
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      if (!format_ok) return refuse("sound data before its format");
+      const long start = std::ftell(f);
+      // A data size left at its maximum by a program that streamed the file: up to the end.
+      std::fseek(f, 0, SEEK_END);
+      const long end = std::ftell(f);
+      const long bytes = std::min<long>(static_cast<long>(size), end - start);
+      return std::make_unique<WavAudio>(f, start, static_cast<std::uint32_t>(bytes / CD_AUDIO_SECTOR));
+    } else if (std::fseek(f, static_cast<long>(size + (size & 1)), SEEK_CUR) != 0) {
+      return refuse("no sound data");
+    }
+  }
+}
+
+std::unique_ptr<AudioTrack> open_cd_audio(const std::string& source, std::string& error) {
+  cdio_loglevel_default = CDIO_LOG_ASSERT;
+  CdIo_t* cdio = cdio_open(source.c_str(), DRIVER_UNKNOWN);
+  if (!cdio) {
+    error = "cannot read " + source;
+    return nullptr;
+  }
+  std::vector<CdAudio::Span> spans;
+  const track_t first = cdio_get_first_track_num(cdio);
+  const track_t tracks = cdio_get_num_tracks(cdio);
+  if (first != CDIO_INVALID_TRACK && tracks != CDIO_INVALID_TRACK)
+    for (track_t t = first; t < first + tracks; ++t) {
+      if (cdio_get_track_format(cdio, t) != TRACK_FORMAT_AUDIO) continue;
+      const lsn_t a = cdio_get_track_lsn(cdio, t), b = cdio_get_track_last_lsn(cdio, t);
+      if (a >= 0 && b >= a) spans.push_back({static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)});
+    }
+  if (spans.empty()) {
+    cdio_destroy(cdio);
+    error = source + " has no audio track";
+    return nullptr;
+  }
+  const driver_id_t id = cdio_get_driver_id(cdio);
+  const bool drive = id != DRIVER_BINCUE && id != DRIVER_CDRDAO && id != DRIVER_NRG;
+  return std::make_unique<CdAudio>(cdio, std::move(spans), drive);
+}
+
+}  // namespace qf::platform

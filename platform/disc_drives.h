@@ -1,0 +1,39 @@
+#pragma once
+// What a CD-ROM drive of the program holds: a host folder, an ISO 9660 image, a cue sheet with
+// its BIN file, or a real CD-ROM drive; and the audio that goes with it.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/audio_track.h"
+#include "platform/folder_dos.h"
+
+namespace qf::platform {
+
+struct DiscSource {
+  enum class Kind { folder, iso_image, cue_sheet, device };
+  Kind kind = Kind::folder;
+  std::filesystem::path path;
+  // The disc's audio when it is not on the disc itself: a cue sheet or a WAV file whose first
+  // sample is at 00:02:00. Empty: the audio tracks of a cue sheet or device, else none.
+  std::filesystem::path audio;
+};
+
+// What a path names as a disc: a folder, an .iso file, a .cue file or a block device (such as
+// /dev/sr0); nothing, with a message, for anything else.
+std::optional<DiscSource> disc_source(const std::filesystem::path& path, std::string& error);
+
+// Where to look for CD-ROM drives: the host's drives, or the cue sheets in the current
+// folder (libcdio's image driver, which stands in for drives where a machine has none).
+enum class DriveSearch { devices, images };
+// The drives libcdio finds, in its order.
+std::vector<DiscSource> find_cd_drives(DriveSearch search);
+
+// Maps the disc as a read-only drive of `dos`.
+void mount_disc(FolderDos& dos, char letter, const DiscSource& disc);
+// The disc's audio, or nullptr when it has none (a message says why).
+std::unique_ptr<AudioTrack> open_disc_audio(const DiscSource& disc, std::string& error);
+
+}  // namespace qf::platform

@@ -1,0 +1,50 @@
+#pragma once
+// The ISO 9660 file system of a disc that is not a host folder: an .iso image, the data track
+// of a cue sheet, or the disc in a CD-ROM drive. Read without mounting: the directories and
+// files are read sector by sector through libiso9660 and libcdio.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qf::platform {
+
+struct DiscEntry {
+  std::string name;  // as the disc spells it: a Rock Ridge or Joliet name, else "NAME.EXT;1"
+  bool directory = false;
+  std::uint32_t first_sector = 0;
+  std::uint32_t size = 0;      // bytes
+  std::uint16_t dos_date = 0;  // ((year - 1980) << 9) | (month << 5) | day
+};
+
+class DiscImage {
+ public:
+  virtual ~DiscImage() = default;
+  // The entries of a directory, named by its path from the root with "/" between the names
+  // as the disc spells them ("" for the root); nullptr when it cannot be read. Listings are
+  // kept for the life of the image: a disc does not change while it is read.
+  const std::vector<DiscEntry>* list(const std::string& directory);
+  // A file's bytes, or nothing when its sectors cannot be read.
+  std::optional<std::vector<char>> read(const DiscEntry& file);
+
+ protected:
+  virtual bool read_directory(const std::string& path, std::vector<DiscEntry>& out) = 0;
+  virtual bool read_sectors(std::uint32_t first, std::uint32_t count, char* into) = 0;
+
+ private:
+  std::map<std::string, std::optional<std::vector<DiscEntry>>> listings_;
+};
+
+// Whether a name on the disc answers a DOS name: case never matters, an ISO 9660 version
+// (";1") and trailing dots are not part of the name ("HELPTEXT.;1" answers "helptext.").
+bool disc_name_matches(std::string_view on_disc, std::string_view wanted);
+
+// An ISO 9660 image file.
+std::unique_ptr<DiscImage> open_iso_image(const std::filesystem::path& image, std::string& error);
+// A cue sheet (its first data track) or a CD-ROM device such as /dev/sr0.
+std::unique_ptr<DiscImage> open_cd_image(const std::string& source, std::string& error);
+
+}  // namespace qf::platform

@@ -1,0 +1,196 @@
+// The host's sound output: the sectors of a clip reach SDL's output in order (SDL's disk
+// driver writes what a sound card would play), stop ends a play at once, and a machine without
+// a sound device refuses the play. The terminal program plays a clip and goes on answering keys.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/audio_track.h"
+#include "platform/host/host_audio.h"
+#include "tests/support/command.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wav.h"
+#include "tools/qfmkdisc/builder.h"
+
+namespace qf::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string pattern(std::size_t bytes) {
+  std::string s(bytes, '\0');
+  for (std::size_t i = 0; i < bytes; ++i) s[i] = static_cast<char>(test::pattern_byte(i));
+  return s;
+}
+
+// Waits (up to ten seconds) until the condition holds.
+template <class F>
+bool eventually(F f) {
+  for (int i = 0; i < 1000 && !f(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return f();
+}
+
+struct DiskOutput {
+  test::TempFolder t;
+  fs::path raw = t.path() / "out.raw";
+  DiskOutput() {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+  }
+  ~DiskOutput() {
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+};
+
+TEST(SoundOutput, TheClipsSectorsReachTheOutputInOrder) {
+  DiskOutput d;
+  const fs::path wav = d.t.path() / "track.wav";
+  test::write_wav(wav, 200, 50, 40);
+  std::string error;
+  auto track = open_wav_audio(wav, error);
+  ASSERT_TRUE(track) << error;
+  SoundOutput out;
+  ASSERT_TRUE(out.play(*track, 50, 40));
+  ASSERT_TRUE(eventually([&] { return !out.feeding(); }));
+  EXPECT_EQ(out.delivered(), 40u);
+  const std::string expected = pattern(40 * test::AUDIO_SECTOR);
+  EXPECT_TRUE(eventually([&] { return qf::test::read_file(d.raw).find(expected) != std::string::npos; }));
+  out.stop();
+
+  // Beyond the track, or a span that starts past its end: nothing to play.
+  EXPECT_FALSE(out.play(*track, 200, 10));
+  EXPECT_TRUE(out.play(*track, 190, 75));
+  ASSERT_TRUE(eventually([&] { return !out.feeding(); }));
+  EXPECT_EQ(out.delivered(), 10u);
+}
+
+TEST(SoundOutput, StopEndsAPlayAtOnce) {
+  DiskOutput d;
+  const fs::path wav = d.t.path() / "track.wav";
+  test::write_wav(wav, 75 * 60);
+  std::string error;
+  auto track = open_wav_audio(wav, error);
+  ASSERT_TRUE(track) << error;
+  SoundOutput out;
+  ASSERT_TRUE(out.play(*track, 0, 75 * 60));
+  ASSERT_TRUE(eventually([&] { return out.delivered() > 0; }));
+  out.stop();
+  EXPECT_FALSE(out.feeding());
+  EXPECT_EQ(out.delivered(), 0u);
+}
+
+TEST(SoundOutput, WithoutASoundDeviceAPlayIsRefused) {
+  test::TempFolder t;
+  setenv("SDL_AUDIODRIVER", "no-such-sound-driver", 1);
+  const fs::path wav = t.path() / "track.wav";
+  test::write_wav(wav, 100, 0, 100);
+  std::string error;
+  auto track = open_wav_audio(wav, error);
+  ASSERT_TRUE(track) << error;
+  SoundOutput out;
+  EXPECT_FALSE(out.play(*track, 0, 75));
+  EXPECT_EQ(out.delivered(), 0u);
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(SoundOutput, WavFilesThatAreNoCdAudioAreRefused) {
+  test::TempFolder t;
+  std::string error;
+  EXPECT_FALSE(open_wav_audio(t.write("text.wav", "not a wav"), error));
+  EXPECT_NE(error.find("not a WAV file"), std::string::npos) << error;
+  test::write_wav(t.path() / "mono.wav", 10);
+  std::string bytes = t.read("mono.wav");
+  bytes[22] = 1;  // one channel
+  t.write("mono.wav", bytes);
+  EXPECT_FALSE(open_wav_audio(t.path() / "mono.wav", error));
+  EXPECT_NE(error.find("44.1 kHz 16-bit stereo"), std::string::npos) << error;
+  EXPECT_FALSE(open_wav_audio(t.path() / "missing.wav", error));
+}
+
+// The terminal program as a person runs it, in tmux: with SDL's disk driver the clip's samples
+// reach the output while the program answers keys; without a sound device nothing is said.
+class Tmux {
+ public:
+  explicit Tmux(const std::string& command) : name_("qfsound" + std::to_string(::getpid())) {
+    test::run_command("tmux kill-session -t " + name_ + " 2>/dev/null");
+    test::run_command("tmux new-session -d -s " + name_ + " -x 80 -y 25 \"env TERM=xterm-256color LANG=C.UTF-8 " +
+                      command + "; echo EXITED-\\$?; sleep 60\"");
+  }
+  ~Tmux() { test::run_command("tmux kill-session -t " + name_ + " 2>/dev/null"); }
+  void keys(const std::string& k) { test::run_command("tmux send-keys -t " + name_ + " " + k); }
+  std::string pane() { return test::run_command("tmux capture-pane -p -t " + name_).out; }
+  bool wait_for(const std::string& text) {
+    return eventually([&] { return pane().find(text) != std::string::npos; });
+  }
+
+ private:
+  std::string name_;
+};
+
+struct TerminalAudioDisc {
+  test::TempFolder src, out, home;
+  fs::path disc = out.path() / "disc";
+  fs::path wav = out.path() / "track.wav";
+  TerminalAudioDisc() {
+    src.write("disc.txt", "database: readings\n");
+    src.write("readings/database.txt", "code: READ\ntitle: Readings\nkind: audio\n");
+    src.write("readings/contents.txt", "Readings\n    audio: 00030001.aud | A reading of one second\n");
+    std::string error;
+    EXPECT_EQ(qfmkdisc::build_disc(src.path(), disc, {}, error), 0) << error;
+    test::write_wav(wav, 200, 75, 75);  // 00:03.0 is sector 75
+  }
+  std::string command(const std::string& env) const {
+    return "env " + env + " " + QF_EXECUTABLE + " --disc " + disc.string() + " --audio " + wav.string() + " --home " +
+           home.path().string();
+  }
+};
+
+TEST(TerminalSound, AClipIsHeardWhileKeysAreAnswered) {
+  if (test::run_command("command -v tmux").out.empty()) GTEST_SKIP() << "tmux is not installed";
+  TerminalAudioDisc d;
+  const fs::path raw = d.out.path() / "out.raw";
+  Tmux t(d.command("SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=1 SDL_DISKAUDIOFILE=" + raw.string()));
+  ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for("Change/Exit")) << t.pane();
+  t.keys("c");
+  ASSERT_TRUE(t.wait_for("│ Readings")) << t.pane();
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for("A reading of one second")) << t.pane();
+  t.keys("Enter");
+  const std::string expected = pattern(75 * test::AUDIO_SECTOR);
+  EXPECT_TRUE(eventually([&] { return qf::test::read_file(raw).find(expected) != std::string::npos; }));
+  t.keys("Escape Escape Escape");
+  EXPECT_TRUE(t.wait_for("Are you sure you want to exit?")) << t.pane();
+  t.keys("y");
+  EXPECT_TRUE(t.wait_for("EXITED-0")) << t.pane();
+}
+
+TEST(TerminalSound, WithoutASoundDeviceTheProgramSaysNothingAndGoesOn) {
+  if (test::run_command("command -v tmux").out.empty()) GTEST_SKIP() << "tmux is not installed";
+  TerminalAudioDisc d;
+  Tmux t(d.command("SDL_AUDIODRIVER=no-such-sound-driver"));
+  ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for("Change/Exit")) << t.pane();
+  t.keys("c Enter");
+  ASSERT_TRUE(t.wait_for("A reading of one second")) << t.pane();
+  const std::string before = t.pane();
+  t.keys("Enter");
+  // The clip's wait (its second and one more) passes in silence, the screen as it was.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_EQ(t.pane(), before);
+  t.keys("Escape Escape");
+  EXPECT_TRUE(t.wait_for("Are you sure you want to exit?")) << t.pane();
+  t.keys("y");
+  EXPECT_TRUE(t.wait_for("EXITED-0")) << t.pane();
+}
+
+}  // namespace
+}  // namespace qf::platform

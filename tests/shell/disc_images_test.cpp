@@ -1,0 +1,157 @@
+// A disc as users have it: a folder whose help and message files are named `helptext.` and
+// `msgtext.`, and the same disc as an ISO 9660 image and as a cue sheet with its BIN file,
+// made by the disc builder and read as they are, without mounting.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "shell/headless_runner.h"
+#include "tests/support/command.h"
+#include "tests/support/temp_folder.h"
+#include "tools/qfmkdisc/builder.h"
+
+namespace qf {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool has(const std::string& screen, std::string_view text) { return screen.find(text) != std::string::npos; }
+
+void write_source(const test::TempFolder& src) {
+  src.write("disc.txt", "title: Image test disc\ndatabase: bible\n");
+  src.write("bible/database.txt", "code: KJV\ntitle: The Holy Bible\nkind: text\n");
+  src.write("bible/contents.txt",
+            "The Old Testament\n    doc: gen1.txt\n    doc: ps23.txt\n    table: books.tab | The books\n");
+  src.write("bible/gen1.txt", "Title: Genesis 1\nSubject: Creation\n\nIn the beginning God created the heaven.\n");
+  src.write("bible/ps23.txt", "Title: Psalm 23\nAuthor: David, King\n\nThe LORD is my shepherd; I shall not want.\n");
+  src.write("bible/books.tab", "Title: The books\n\nGenesis   50\nExodus    40\n");
+  src.write("help.txt", "@topic 0 welcome\nHelp from the image test disc\n");
+  src.write("messages.txt", "@welcome\nWelcome to the image test disc\n@banner\n  Image test\n@exit\nGoodbye from the images\n");
+  src.write("disclaim.txt", "Given as it is.\n");
+}
+
+TEST(DiscNames, HelpAndMessageFilesNamedWithTheirEmptyExtension) {
+  test::TempFolder src, out, home;
+  write_source(src);
+  const fs::path disc = out.path() / "disc";
+  std::string error;
+  ASSERT_EQ(qfmkdisc::build_disc(src.path(), disc, {}, error), 0) << error;
+  fs::rename(disc / "helptext", disc / "helptext.");
+  fs::rename(disc / "msgtext", disc / "MSGTEXT.");
+  HeadlessSession s(home.path(), {disc});
+  s.run("@screen F1 @screen Esc Esc");
+  ASSERT_EQ(s.snapshots().size(), 2u);
+  EXPECT_TRUE(has(s.snapshots()[0], "Welcome to the image test disc")) << s.snapshots()[0];
+  EXPECT_TRUE(has(s.snapshots()[1], "  Help from the image test disc")) << s.snapshots()[1];
+  EXPECT_FALSE(has(s.snapshots()[1], "Helptext file not found"));
+  EXPECT_TRUE(has(s.screen_text(), "Goodbye from the images"));
+}
+
+// Every screen a user meets on the way: welcome, help, disclaimer, database list, the bar, a
+// search with its count, the title list, a document, the contents, a table, the exit notice.
+constexpr const char* WALK =
+    "@screen F1 @screen Esc Enter @screen Enter @screen Enter @screen shepherd Enter @screen F10 @screen Esc "
+    "@screen Esc c Enter @screen Enter @screen Esc Down Down Enter @screen Esc Esc Esc Alt-X y";
+
+std::vector<std::string> walk(const fs::path& home, const fs::path& disc) {
+  HeadlessSession s(home, {disc});
+  s.run(WALK);
+  std::vector<std::string> screens = s.snapshots();
+  screens.push_back(s.screen_text());
+  return screens;
+}
+
+TEST(DiscImages, IsoAndCueShowTheScreensOfTheFolder) {
+  test::TempFolder src, out, home;
+  write_source(src);
+  const fs::path folder = out.path() / "disc", iso = out.path() / "disc.iso", cue = out.path() / "disc.cue";
+  for (const fs::path& target : {folder, iso, cue}) {
+    const auto r = test::run_command(std::string(QFMKDISC_EXECUTABLE) + " " + src.path().string() + " " + target.string());
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+  EXPECT_TRUE(fs::exists(out.path() / "disc.bin"));
+  EXPECT_FALSE(fs::exists(out.path() / "disc.iso.folder"));
+  EXPECT_FALSE(fs::exists(out.path() / "disc.cue.folder"));
+
+  const auto expected = walk(home.path(), folder);
+  ASSERT_EQ(expected.size(), 12u);
+  EXPECT_TRUE(has(expected[0], "Welcome to the image test disc"));
+  EXPECT_TRUE(has(expected[1], "Help from the image test disc"));
+  EXPECT_TRUE(has(expected[5], "shepherd______________________           1         1")) << expected[5];
+  EXPECT_TRUE(has(expected[6], "The LORD is my shepherd")) << expected[6];
+  EXPECT_TRUE(has(expected[9], "In the beginning God created")) << expected[9];
+  EXPECT_TRUE(has(expected[10], "Exodus    40")) << expected[10];
+  EXPECT_TRUE(has(expected[11], "Goodbye from the images"));
+  for (const fs::path& image : {iso, cue}) {
+    const auto screens = walk(home.path(), image);
+    ASSERT_EQ(screens.size(), expected.size()) << image;
+    for (std::size_t i = 0; i < screens.size(); ++i) EXPECT_EQ(screens[i], expected[i]) << image << " screen " << i;
+  }
+
+  // A plain ISO 9660 image, without Rock Ridge or Joliet names, reads the same.
+  const fs::path plain = out.path() / "plain.iso";
+  ASSERT_EQ(test::run_command("xorriso -report_about FAILURE -rockridge off -joliet off -outdev " + plain.string() +
+                              " -map " + folder.string() + " / >/dev/null 2>&1")
+                .status,
+            0);
+  EXPECT_EQ(walk(home.path(), plain), expected);
+
+  // From the command line.
+  const auto r = test::run_command(std::string(QF_EXECUTABLE) + " --headless --home " + home.path().string() +
+                                   " --disc " + iso.string() + " --keys Enter");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has(r.out, "Given as it is.")) << r.out;
+}
+
+TEST(DiscImages, ADamagedImageIsNotADisc) {
+  test::TempFolder t, home;
+  const fs::path bad = t.write("bad.iso", std::string(40000, 'x'));
+  HeadlessSession s(home.path(), {bad});
+  s.run("Enter");
+  EXPECT_TRUE(has(s.screen_text(), "The CD-ROM in your CD-ROM drive in not a Quillfinder disc.")) << s.screen_text();
+  const auto r = test::run_command(std::string(QF_EXECUTABLE) + " --headless --disc " + (t.path() / "nothing.iso").string());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(has(r.out, "no disc")) << r.out;
+  const auto txt = test::run_command(std::string(QF_EXECUTABLE) + " --headless --disc " + t.write("a.txt", "x").string());
+  EXPECT_EQ(txt.status, 2);
+  EXPECT_TRUE(has(txt.out, "is not a disc")) << txt.out;
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+// Without --disc the drives are those libcdio finds; here its image driver stands in for the
+// machine's drives: the cue sheets of the current folder, in its order.
+TEST(DiscImages, WithoutDiscTheDrivesAreThoseLibcdioFinds) {
+  test::TempFolder src, other, drives, empty, home;
+  write_source(src);
+  other.write("disc.txt", "database: db\n");
+  other.write("db/database.txt", "code: DB\ntitle: The other disc\nkind: text\n");
+  other.write("db/contents.txt", "doc: a.txt\n");
+  other.write("db/a.txt", "Title: Alpha\n\nalpha\n");
+  other.write("disclaim.txt", "The other disc's disclaimer.\n");
+  for (const auto& [source, name] : {std::pair{src.path(), "a.cue"}, std::pair{other.path(), "b.cue"}}) {
+    const auto r = test::run_command(std::string(QFMKDISC_EXECUTABLE) + " " + source.string() + " " +
+                                     (drives.path() / name).string());
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+  auto qf_in = [&](const fs::path& folder, const std::string& keys) {
+    return test::run_command("cd " + folder.string() + " && " + QF_EXECUTABLE + " --headless --find-drives images --home " +
+                             home.path().string() + " --keys \"" + keys + "\"");
+  };
+  // The first drive is the disc; the change-drive dialog knows the second and no third.
+  const auto first = qf_in(drives.path(), "Enter");
+  EXPECT_TRUE(has(first.out, "Given as it is.")) << first.out;
+  const auto change = qf_in(drives.path(), "Enter Enter E Down Enter F @screen e");
+  EXPECT_TRUE(has(change.out, "Error: Invalid CD-ROM drive letter")) << change.out;
+  EXPECT_TRUE(has(change.out, "The other disc's disclaimer.")) << change.out;
+  // No drive found: the demo disc.
+  const auto none = qf_in(empty.path(), "");
+  EXPECT_TRUE(has(none.out, "Welcome to Quillfinder")) << none.out;
+}
+
+}  // namespace
+}  // namespace qf

@@ -1,0 +1,310 @@
+#include "tools/qfmkdisc/image.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <map>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace qfmkdisc {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t DATA_BLOCK = 2048;
+constexpr std::size_t RAW_SECTOR = 2352;
+constexpr std::uint32_t LEAD_IN = 150;       // sector 0 lies at 00:02:00
+constexpr std::uint32_t PREGAP = 150;        // two seconds of silence before the audio track
+constexpr int SECTORS_PER_SECOND = 75;
+
+// Runs a program (no shell) with its output sent to `log`; its exit status, or -1.
+int run(const std::vector<std::string>& argv, const fs::path& log) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::string slurp(const fs::path& p) {
+  std::string text;
+  if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
+// --- Mode 1 sectors: sync, header, data, EDC (CRC over the first 2064 bytes) and the P and Q
+// parity of the Reed-Solomon product code over header and data, as a drive checks them. ---
+
+struct SectorCodes {
+  std::array<std::uint8_t, 256> f{}, b{};
+  std::array<std::uint32_t, 256> edc{};
+  SectorCodes() {
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      const std::uint32_t j = (i << 1) ^ ((i & 0x80) ? 0x11D : 0);
+      f[i] = static_cast<std::uint8_t>(j);
+      b[i ^ j] = static_cast<std::uint8_t>(i);
+      std::uint32_t e = i;
+      for (int k = 0; k < 8; ++k) e = (e >> 1) ^ ((e & 1) ? 0xD8018001u : 0);
+      edc[i] = e;
+    }
+  }
+  void parity(const std::uint8_t* src, std::size_t major_count, std::size_t minor_count, std::size_t major_mult,
+              std::size_t minor_inc, std::uint8_t* dest) const {
+    const std::size_t size = major_count * minor_count;
+    for (std::size_t major = 0; major < major_count; ++major) {
+      std::size_t index = (major >> 1) * major_mult + (major & 1);
+      std::uint8_t a = 0, c = 0;
+      for (std::size_t minor = 0; minor < minor_count; ++minor) {
+        const std::uint8_t t = src[index];
+        index += minor_inc;
+        if (index >= size) index -= size;
+        a ^= t;
+        c ^= t;
+        a = f[a];
+      }
+      a = b[f[a] ^ c];
+      dest[major] = a;
+      dest[major + major_count] = a ^ c;
+    }
+  }
+  void mode1(std::uint32_t sector, const char* data, std::uint8_t* out) const {
+    std::memset(out, 0, RAW_SECTOR);
+    out[0] = 0;
+    std::memset(out + 1, 0xFF, 10);
+    const std::uint32_t at = sector + LEAD_IN;
+    auto bcd = [](std::uint32_t v) { return static_cast<std::uint8_t>((v / 10) << 4 | (v % 10)); };
+    out[12] = bcd(at / (60 * SECTORS_PER_SECOND));
+    out[13] = bcd(at / SECTORS_PER_SECOND % 60);
+    out[14] = bcd(at % SECTORS_PER_SECOND);
+    out[15] = 1;
+    std::memcpy(out + 16, data, DATA_BLOCK);
+    std::uint32_t e = 0;
+    for (std::size_t i = 0; i < 2064; ++i) e = (e >> 8) ^ edc[(e ^ out[i]) & 0xFF];
+    for (int i = 0; i < 4; ++i) out[2064 + i] = static_cast<std::uint8_t>(e >> (8 * i));
+    parity(out + 12, 86, 24, 2, 86, out + 2076);   // P
+    parity(out + 12, 52, 43, 86, 88, out + 2248);  // Q
+  }
+};
+
+std::string msf(std::uint32_t frames) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%02u:%02u:%02u", frames / (60 * SECTORS_PER_SECOND), frames / SECTORS_PER_SECOND % 60,
+                frames % SECTORS_PER_SECOND);
+  return b;
+}
+
+struct Clip {
+  fs::path wav;
+  std::uint32_t first = 0;  // sector
+  std::uint32_t sectors = 0;
+  long data_offset = 0;
+  std::uint32_t data_bytes = 0;
+};
+
+std::uint32_t le32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+// Where a WAV's samples are; an error for anything but 44.1 kHz 16-bit stereo PCM.
+bool read_wav(Clip& clip, std::string& error) {
+  std::ifstream in(clip.wav, std::ios::binary);
+  unsigned char head[12];
+  auto bad = [&](const std::string& why) {
+    error = clip.wav.string() + ": " + why;
+    return false;
+  };
+  if (!in.read(reinterpret_cast<char*>(head), 12) || std::memcmp(head, "RIFF", 4) != 0 ||
+      std::memcmp(head + 8, "WAVE", 4) != 0)
+    return bad("not a WAV file");
+  bool format = false;
+  for (;;) {
+    unsigned char chunk[8];
+    if (!in.read(reinterpret_cast<char*>(chunk), 8)) return bad("no sound data");
+    const std::uint32_t size = le32(chunk + 4);
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
+      unsigned char fmt[16];
+      if (size < 16 || !in.read(reinterpret_cast<char*>(fmt), 16)) return bad("a damaged format chunk");
+      format = (fmt[0] | fmt[1] << 8) == 1 && (fmt[2] | fmt[3] << 8) == 2 && le32(fmt + 4) == 44100 &&
+               (fmt[14] | fmt[15] << 8) == 16;
+      if (!format) return bad("the audio track takes 44.1 kHz 16-bit stereo PCM (sox IN -r 44100 -c 2 -b 16 OUT.wav)");
+      in.seekg(size - 16 + (size & 1), std::ios::cur);
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      if (!format) return bad("sound data before its format");
+      clip.data_offset = static_cast<long>(in.tellg());
+      in.seekg(0, std::ios::end);
+      const long end = static_cast<long>(in.tellg());
+      clip.data_bytes = static_cast<std::uint32_t>(std::min<long>(size, end - clip.data_offset));
+      clip.sectors = static_cast<std::uint32_t>((clip.data_bytes + RAW_SECTOR - 1) / RAW_SECTOR);
+      return true;
+    } else {
+      in.seekg(size + (size & 1), std::ios::cur);
+    }
+    if (!in) return bad("no sound data");
+  }
+}
+
+// The WAV files of the audio folder, each at the sector its name gives, in disc order.
+bool audio_clips(const fs::path& folder, std::vector<Clip>& clips, std::string& error) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return true;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    std::string ext = entry.path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext != ".wav") continue;
+    const std::string stem = entry.path().stem().string();
+    const bool digits = stem.size() == 8 && std::all_of(stem.begin(), stem.end(), [](unsigned char c) { return std::isdigit(c); });
+    const int seconds = digits ? (stem[2] - '0') * 10 + (stem[3] - '0') : 0;
+    if (!digits || seconds >= 60) {
+      error = entry.path().string() + ": a WAV file of the audio folder is named by its clip, MMSSTDDD.wav";
+      return false;
+    }
+    Clip c;
+    c.wav = entry.path();
+    const long tenths = ((stem[0] - '0') * 10L + (stem[1] - '0')) * 600 + seconds * 10L + (stem[4] - '0');
+    // The whole part of the product, as the player reckons it.
+    const long first = tenths * SECTORS_PER_SECOND / 10 - static_cast<long>(LEAD_IN);
+    if (first < 0) {
+      error = entry.path().string() + ": a clip cannot start before 00:02.0";
+      return false;
+    }
+    c.first = static_cast<std::uint32_t>(first);
+    if (!read_wav(c, error)) return false;
+    // The clip plays its whole length: a shorter recording is followed by silence.
+    const auto length = static_cast<std::uint32_t>(std::stoi(stem.substr(5)) * SECTORS_PER_SECOND);
+    c.sectors = std::max(c.sectors, length);
+    clips.push_back(c);
+  }
+  if (ec) {
+    error = "cannot read " + folder.string();
+    return false;
+  }
+  std::sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.first < b.first; });
+  for (std::size_t i = 1; i < clips.size(); ++i)
+    if (clips[i].first < clips[i - 1].first + clips[i - 1].sectors) {
+      error = clips[i].wav.string() + ": starts before " + clips[i - 1].wav.filename().string() + " has ended";
+      return false;
+    }
+  return true;
+}
+
+bool write_all(std::FILE* f, const void* p, std::size_t n) { return std::fwrite(p, 1, n, f) == n; }
+
+}  // namespace
+
+int write_iso_image(const fs::path& disc, const fs::path& iso, std::string& error) {
+  const fs::path partial = iso.string() + ".partial";
+  const fs::path log = iso.string() + ".log";
+  const int rc = run({"xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-V", "QUILLFINDER", "-o", partial.string(),
+                      disc.string()},
+                     log);
+  std::error_code ec;
+  if (rc != 0) {
+    error = rc < 0 ? "cannot run xorriso (package xorriso)" : "xorriso: " + slurp(log);
+    fs::remove(partial, ec);
+    fs::remove(log, ec);
+    return -1;
+  }
+  fs::remove(log, ec);
+  fs::rename(partial, iso, ec);
+  if (ec) {
+    error = "cannot write " + iso.string();
+    return -1;
+  }
+  return 0;
+}
+
+int write_cue_image(const fs::path& disc, const fs::path& audio_folder, const fs::path& cue, std::string& error) {
+  std::vector<Clip> clips;
+  if (!audio_clips(audio_folder, clips, error)) return -1;
+  fs::path bin = cue;
+  bin.replace_extension(".bin");
+  const fs::path iso = bin.string() + ".iso";
+  if (write_iso_image(disc, iso, error) != 0) return -1;
+
+  std::error_code ec;
+  const auto iso_bytes = fs::file_size(iso, ec);
+  const auto data_sectors = static_cast<std::uint32_t>(iso_bytes / DATA_BLOCK);
+  const std::uint32_t audio_start = data_sectors + PREGAP;
+  if (!clips.empty() && clips.front().first < audio_start) {
+    error = clips.front().wav.string() + ": starts at sector " + std::to_string(clips.front().first) +
+            ", inside the data track; the audio track starts at sector " + std::to_string(audio_start) + " (" +
+            msf(audio_start + LEAD_IN) + ")";
+    fs::remove(iso, ec);
+    return -1;
+  }
+
+  const fs::path partial = bin.string() + ".partial";
+  std::FILE* out = std::fopen(partial.c_str(), "wb");
+  std::FILE* in = std::fopen(iso.c_str(), "rb");
+  bool ok = out && in;
+  const SectorCodes codes;
+  std::vector<char> block(DATA_BLOCK);
+  std::vector<std::uint8_t> raw(RAW_SECTOR);
+  for (std::uint32_t s = 0; ok && s < data_sectors; ++s) {
+    ok = std::fread(block.data(), 1, DATA_BLOCK, in) == DATA_BLOCK;
+    codes.mode1(s, block.data(), raw.data());
+    ok = ok && write_all(out, raw.data(), RAW_SECTOR);
+  }
+  if (in) std::fclose(in);
+  fs::remove(iso, ec);
+  // The audio track: silence up to each clip, then its samples.
+  std::uint32_t at = data_sectors;
+  const std::vector<std::uint8_t> silence(RAW_SECTOR, 0);
+  auto pad_to = [&](std::uint32_t sector) {
+    for (; ok && at < sector; ++at) ok = write_all(out, silence.data(), RAW_SECTOR);
+  };
+  if (!clips.empty()) pad_to(audio_start);
+  for (const Clip& c : clips) {
+    pad_to(c.first);
+    std::ifstream wav(c.wav, std::ios::binary);
+    wav.seekg(c.data_offset);
+    std::vector<char> samples(static_cast<std::size_t>(c.sectors) * RAW_SECTOR, 0);
+    wav.read(samples.data(), c.data_bytes);
+    ok = ok && wav && write_all(out, samples.data(), samples.size());
+    at += c.sectors;
+  }
+  if (out && std::fclose(out) != 0) ok = false;
+  if (!ok) {
+    error = "cannot write " + bin.string();
+    fs::remove(partial, ec);
+    return -1;
+  }
+  fs::rename(partial, bin, ec);
+  std::FILE* sheet = std::fopen(cue.c_str(), "wb");
+  std::string text = "FILE \"" + bin.filename().string() + "\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
+  if (!clips.empty())
+    text += "  TRACK 02 AUDIO\n    INDEX 00 " + msf(data_sectors) + "\n    INDEX 01 " + msf(audio_start) + "\n";
+  if (ec || !sheet || !write_all(sheet, text.data(), text.size()) || std::fclose(sheet) != 0) {
+    error = "cannot write " + cue.string();
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace qfmkdisc
