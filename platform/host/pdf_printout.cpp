@@ -327,11 +327,24 @@ void draw_page(cairo_t* cr, const PrintedPage& page, PaperSize paper) {
 
 }  // namespace
 
+namespace {
+
+// A numeric item of the C library's locale data: it comes back in the place of the string
+// pointer, as the first bytes of the pointer's value (the rest is not part of it).
+unsigned int locale_word(nl_item item, locale_t loc) {
+  const char* value = nl_langinfo_l(item, loc);
+  unsigned int word = 0;
+  std::memcpy(&word, &value, sizeof word);
+  return word;
+}
+
+}  // namespace
+
 PaperSize locale_paper() {
   PaperSize paper = PAPER_A4;
   if (locale_t loc = newlocale(LC_PAPER_MASK, "", static_cast<locale_t>(nullptr))) {
-    const auto width = reinterpret_cast<std::intptr_t>(nl_langinfo_l(_NL_PAPER_WIDTH, loc));
-    const auto height = reinterpret_cast<std::intptr_t>(nl_langinfo_l(_NL_PAPER_HEIGHT, loc));
+    const unsigned int width = locale_word(_NL_PAPER_WIDTH, loc);
+    const unsigned int height = locale_word(_NL_PAPER_HEIGHT, loc);
     if (width == 216 && height == 279) paper = PAPER_LETTER;
     freelocale(loc);
   }

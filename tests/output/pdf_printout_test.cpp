@@ -2,11 +2,15 @@
 // LaserJet raster and Epson bit-image bands), and the file a pdf: device writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "figures/figure_print.h"
+#include "platform/headless/headless_platform.h"
 #include "platform/host/host_printer.h"
 #include "platform/host/pdf_printout.h"
 #include "tests/support/command.h"
+#include "tests/support/pdf_info.h"
 #include "tests/support/temp_folder.h"
 
 namespace qf {
@@ -124,11 +128,11 @@ TEST(PdfPrintout, APdfDeviceWritesEveryPrintoutOfTheRunAsPages) {
   platform::HostPrinter printer(t, platform::PAPER_A4);
   EXPECT_EQ(printer.status("LPT1"), platform::PRINTER_READY);
   EXPECT_EQ(send(printer, "\r\nPsalm 23\r\nThe LORD is my shepherd \xC9\xCD\xBB\r\n\fsecond page\r\n\f"), 0);
-  EXPECT_NE(run("pdfinfo '" + file.string() + "'").find("Pages:          2"), std::string::npos);
+  EXPECT_EQ(test::pdf_info_field(run("pdfinfo '" + file.string() + "'"), "Pages"), "2");
   EXPECT_EQ(send(printer, laserjet(150, 900, 150)), 0);
   const std::string info = run("pdfinfo '" + file.string() + "'");
-  EXPECT_NE(info.find("Pages:          3"), std::string::npos) << info;
-  EXPECT_NE(info.find("Page size:      595.28 x 841.89 pts (A4)"), std::string::npos) << info;
+  EXPECT_EQ(test::pdf_info_field(info, "Pages"), "3") << info;
+  EXPECT_EQ(test::pdf_info_field(info, "Page size"), "595.28 x 841.89 pts (A4)") << info;
   const std::string text = run("pdftotext -layout -f 1 -l 1 '" + file.string() + "' -");
   EXPECT_NE(text.find("The LORD is my shepherd ╔═╗"), std::string::npos) << text;
   EXPECT_NE(run("pdftotext -f 2 -l 2 '" + file.string() + "' -").find("second page"), std::string::npos);
@@ -140,6 +144,44 @@ TEST(PdfPrintout, APdfDeviceWritesEveryPrintoutOfTheRunAsPages) {
   int entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(data.path())) entries += e.path() == file ? 1 : 100;
   EXPECT_EQ(entries, 1);
+}
+
+// A figure of the demo disc printed to a pdf: device, as each printer type prints it: one page
+// holding the picture at its printed size (eight inches by six) and the printer's resolution.
+TEST(PdfPrintout, AFigurePrintoutIsAPictureOfItsPrintedSize) {
+  if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  struct Case {
+    int printer_type;
+    const char* size;  // dots across and down, as pdfimages lists them
+    const char* dpi;
+  } cases[] = {
+      {PRINTER_HP_LASERJET, " 2400  1800 ", "   300   300 "},
+      {PRINTER_NOT_SUPPORTED, " 1200   900 ", "   150   150 "},
+      {PRINTER_EPSON_24_PIN, " 1440  1080 ", "   180   180 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer_type);
+    test::TempFolder data;
+    const auto file = data.path() / "figure.pdf";
+    platform::PrinterTargets t;
+    t.targets["LPT1"] = "pdf:" + file.string();
+    platform::HostPrinter printer(t, platform::PAPER_A4);
+    platform::HeadlessPlatform machine;
+    machine.dos.map_drive('D', std::filesystem::path(QF_BINARY_DIR) / "demo-disc", true);
+    const FigurePrinter to{machine.dos, printer, [](int, int) {}};
+    ASSERT_EQ(print_figure(to, PrinterSettings{static_cast<std::uint16_t>(c.printer_type), 0, 1}, "D:\\QF\\KJFF\\KJFFM.scf"), 0);
+    const std::string info = run("pdfinfo '" + file.string() + "'");
+    EXPECT_EQ(test::pdf_info_field(info, "Pages"), "1") << info;
+    const std::string images = run("pdfimages -list '" + file.string() + "'");
+    EXPECT_NE(images.find(c.size), std::string::npos) << images;
+    EXPECT_NE(images.find(c.dpi), std::string::npos) << images;
+    // Dots were printed: the page, rendered small in grey, is not all white.
+    const std::string page = run("pdftoppm -r 20 -gray '" + file.string() + "'");
+    const std::size_t body = page.size() > 200 ? 200 : page.size();  // past the PGM header
+    EXPECT_NE(std::count_if(page.begin() + static_cast<std::ptrdiff_t>(body), page.end(),
+                            [](char v) { return static_cast<unsigned char>(v) < 200; }),
+              0);
+  }
 }
 
 TEST(PdfPrintout, APdfThatCannotBeWrittenIsAPrinterNotReady) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/command.h"
+#include "tests/support/pdf_info.h"
 #include "tests/support/temp_folder.h"
 #include "tools/qfmkdisc/builder.h"
 
@@ -75,8 +76,9 @@ TEST(PrintCli, ACommandThatDoesNotTakeThePrintoutGivesThePrinterError) {
     SCOPED_TRACE(command);
     const CommandRun r = run(m.qf(std::string("--printer 'LPT1=") + command + "'"));
     EXPECT_EQ(r.status, 0) << r.out;
+    // While printing (the Printer Error menu) or at the end of the job (the notice), as the
+    // command's end falls.
     EXPECT_NE(r.out.find("Printer Error!"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Hit ESCape to abort, then re-try"), std::string::npos) << r.out;
   }
 }
 
@@ -92,7 +94,7 @@ TEST(PrintCli, APdfDeviceHoldsThePrintoutsOfTheRun) {
   const CommandRun r = run("LC_ALL=C.UTF-8 " + command);
   EXPECT_EQ(r.status, 0) << r.out;
   const std::string info = run("pdfinfo '" + pdf.string() + "'").out;
-  EXPECT_NE(info.find("Pages:          2"), std::string::npos) << info;
+  EXPECT_EQ(test::pdf_info_field(info, "Pages"), "2") << info;
   EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
   const std::string text = run("pdftotext -layout '" + pdf.string() + "' -").out;
   EXPECT_NE(text.find("DataBase: The Holy Bible"), std::string::npos) << text;
@@ -113,7 +115,7 @@ TEST(PrintCli, APdfIsOnLetterPaperInALocaleThatUsesIt) {
                            m.qf("--printer LPT1=pdf:" + pdf.string()));
   EXPECT_EQ(r.status, 0) << r.out;
   const std::string info = run("pdfinfo '" + pdf.string() + "'").out;
-  EXPECT_NE(info.find("Page size:      612 x 792 pts (letter)"), std::string::npos) << info;
+  EXPECT_EQ(test::pdf_info_field(info, "Page size"), "612 x 792 pts (letter)") << info;
 }
 
 }  // namespace
