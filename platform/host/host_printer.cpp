@@ -95,6 +95,7 @@ HostPrinter::HostPrinter(PrinterTargets targets, PaperSize paper) : targets_(std
 HostPrinter::~HostPrinter() {
   abandon_job();
   reap_stragglers();
+  if (!pdf_pages_.empty()) release_pdf_fonts();
 }
 
 std::string HostPrinter::target(std::string_view device) const {

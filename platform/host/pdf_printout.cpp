@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fontconfig/fontconfig.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -352,6 +353,11 @@ PaperSize locale_paper() {
 }
 
 std::vector<PrintedPage> lay_out_printout(std::string_view bytes) { return Printout(bytes).run(); }
+
+void release_pdf_fonts() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
 
 bool write_printout_pdf(const std::vector<PrintedPage>& pages, const fs::path& file, PaperSize paper, std::string& error) {
   fs::path dir = file.parent_path();

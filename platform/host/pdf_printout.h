@@ -37,6 +37,10 @@ struct PrintedPage {
 // What the bytes of a printout put on paper.
 std::vector<PrintedPage> lay_out_printout(std::string_view bytes);
 
+// Gives back the font data that writing PDFs has cached (cairo's and the font configuration's);
+// a later PDF loads them again. For the end of a printer's life.
+void release_pdf_fonts();
+
 // Writes the pages of the printouts, in order, as one PDF. The file is written beside its
 // final name and renamed when complete, so a failed write leaves the old file. False with a
 // message when it cannot be written.

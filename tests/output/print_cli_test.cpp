@@ -111,7 +111,10 @@ TEST(PrintCli, APdfIsOnLetterPaperInALocaleThatUsesIt) {
   if (run("localedef -i en_US -f UTF-8 '" + (locales / "en_US.UTF-8").string() + "'").status != 0)
     GTEST_SKIP() << "cannot make the en_US locale";
   const auto pdf = m.data.path() / "letter.pdf";
-  const CommandRun r = run("LOCPATH='" + locales.string() + "' LC_ALL= LC_PAPER=en_US.UTF-8 " +
+  // The C library keeps, unfreed, the LOCPATH a locale was loaded from: a sanitized build is not
+  // to count that against the program.
+  const CommandRun r = run("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" LOCPATH='" + locales.string() +
+                           "' LC_ALL= LC_PAPER=en_US.UTF-8 " +
                            m.qf("--printer LPT1=pdf:" + pdf.string()));
   EXPECT_EQ(r.status, 0) << r.out;
   const std::string info = run("pdfinfo '" + pdf.string() + "'").out;
