@@ -102,6 +102,30 @@ TEST(PrintCli, APdfDeviceHoldsThePrintoutsOfTheRun) {
   EXPECT_NE(text.find("<< End of Text >>"), std::string::npos) << text;
 }
 
+// A text printout (the demo disc's table of the books, in two parts of 80 columns) and a figure
+// printout (its map of the chapters, F7 on the figure) in one run: the pages of both, in order.
+TEST(PrintCli, ATextAndAFigurePrintoutInOnePdf) {
+  if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
+  test::TempFolder home, data;
+  const auto pdf = data.path() / "both.pdf";
+  const CommandRun r = run(std::string(QF_EXECUTABLE) + " --headless --home '" + home.path().string() +
+                           "' --printer LPT1=pdf:" + pdf.string() +
+                           " --keys 'Enter Enter Enter C Enter F7 Esc Down Enter F7 Esc'");
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string info = run("pdfinfo '" + pdf.string() + "'").out;
+  // Each part of the table runs over two sheets of 66 lines; the figure has a sheet of its own.
+  EXPECT_EQ(test::pdf_info_field(info, "Pages"), "5") << info;
+  const std::string first = run("pdftotext -layout -f 1 -l 1 '" + pdf.string() + "' -").out;
+  EXPECT_NE(first.find("Part: 1"), std::string::npos) << first;
+  EXPECT_NE(first.find("  1 Genesis           Old           50"), std::string::npos) << first;
+  EXPECT_NE(run("pdftotext -f 3 -l 3 '" + pdf.string() + "' -").out.find("Part: 2"), std::string::npos);
+  // The figure at its printed size: Not Supported prints 1200 x 900 dots at 150 an inch.
+  const std::string images = run("pdfimages -list '" + pdf.string() + "'").out;
+  EXPECT_NE(images.find("   5     0 stencil  1200   900 "), std::string::npos) << images;
+  EXPECT_NE(images.find("   150   150 "), std::string::npos) << images;
+  EXPECT_EQ(run("pdftotext -f 5 -l 5 '" + pdf.string() + "' - | tr -d ' \\n\\f'").out, "");
+}
+
 // The locale's paper: Letter where the locale says so (a locale made for the test).
 TEST(PrintCli, APdfIsOnLetterPaperInALocaleThatUsesIt) {
   if (!have_poppler()) GTEST_SKIP() << "poppler-utils is not installed";
