@@ -104,6 +104,7 @@ void check_walk(Walk& clean, Walk& w, const std::string& what) {
     const std::size_t file_at = job.bytes.find("File: ");
     ASSERT_NE(file_at, std::string::npos) << job.bytes;
     std::string path = job.bytes.substr(file_at + 6, job.bytes.find(' ', file_at + 6) - file_at - 6);
+    if (path.size() > 2 && path[1] == ':') path.erase(0, 2);  // a table is named with its drive
     std::replace(path.begin(), path.end(), '\\', '/');
     const std::string source = test::read_file(test::small_disc().plain / path.substr(1));
     ASSERT_FALSE(source.empty()) << path;
