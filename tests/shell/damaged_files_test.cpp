@@ -57,7 +57,7 @@ constexpr std::string_view KNOWN_SCREENS[] = {
     "Search    Browse    Contents    Database    Printer        Change/Exit",
     "Documents   Combined",
     "Arrow Keys Move, Enter Key Selects",
-    "F3 Next, F7 Print, F8 Copy",
+    "F7 Print, F8 Copy",  // the document viewer and the table viewer
     "Arrow and PgUp/PgDown move, Enter selects",
     "Enter the full path and file name",
     "Are you sure you want to exit?",
