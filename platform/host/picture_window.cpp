@@ -22,7 +22,8 @@ struct PictureWindow::Sdl {
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The video system stays up until the program ends: shutting it down unloads the
+    // desktop's libraries while they still hold memory of their own.
   }
   void present() {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -86,8 +87,10 @@ std::unique_ptr<PictureWindow> PictureWindow::open_on_desktop() {
                                      BASE_WIDTH * scale, BASE_HEIGHT * scale, SDL_WINDOW_HIDDEN);
   if (!w->sdl_->window) return nullptr;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // whole pixels, as the monitor shows them
-  w->sdl_->renderer = SDL_CreateRenderer(w->sdl_->window, -1, 0);
-  if (!w->sdl_->renderer) w->sdl_->renderer = SDL_CreateRenderer(w->sdl_->window, -1, SDL_RENDERER_SOFTWARE);
+  // A 640 x 480 picture scaled by whole pixels needs no graphics driver: software drawing
+  // works on every desktop, the remote and virtual ones included.
+  w->sdl_->renderer = SDL_CreateRenderer(w->sdl_->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!w->sdl_->renderer) w->sdl_->renderer = SDL_CreateRenderer(w->sdl_->window, -1, 0);
   if (!w->sdl_->renderer) return nullptr;
   SDL_StartTextInput();
   return w;
