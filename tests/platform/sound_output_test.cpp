@@ -128,9 +128,10 @@ TEST(SoundOutput, WavFilesThatAreNoCdAudioAreRefused) {
 // reach the output while the program answers keys; without a sound device nothing is said.
 class Tmux {
  public:
+  // Not leak-checked, as in the terminal tests: a program killed with its terminal would spin.
   explicit Tmux(const std::string& command) : name_("qfsound" + std::to_string(::getpid())) {
     test::run_command("tmux kill-session -t " + name_ + " 2>/dev/null");
-    test::run_command("tmux new-session -d -s " + name_ + " -x 80 -y 25 \"env TERM=xterm-256color LANG=C.UTF-8 " +
+    test::run_command("tmux new-session -d -s " + name_ + " -x 80 -y 25 \"env ASAN_OPTIONS=detect_leaks=0 TERM=xterm-256color LANG=C.UTF-8 " +
                       command + "; echo EXITED-\\$?; sleep 60\"");
   }
   ~Tmux() { test::run_command("tmux kill-session -t " + name_ + " 2>/dev/null"); }
