@@ -690,7 +690,7 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
   }
   Fts fts(fts_path);
   Engine engine(disc);
-  std::printf("%-44s %-36s %5s %5s %-6s %9s %9s %5s %9s %9s %5s\n", "query", "lines", "qf", "FTS5", "same", "qf warm",
+  std::printf("%-52s %-36s %5s %5s %-6s %9s %9s %5s %9s %9s %5s\n", "query", "lines", "qf", "FTS5", "same", "qf warm",
               "FTS5 warm", "ratio", "qf cold", "FTS5 cold", "ratio");
   int disagreements = 0;
   int open_kind = -1;
@@ -732,7 +732,7 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
       theirs_cold.push_back(seconds([&] { fts_cold_count(fts_path, q.fts); }));
     }
     const double warm = median(ours) / median(theirs), cold = median(ours_cold) / median(theirs_cold);
-    std::printf("%-44s %-36s %5d %5d %-6s %9s %9s %5.2f %9s %9s %5.2f\n", q.name.c_str(), lines_of(q).substr(0, 36).c_str(),
+    std::printf("%-52s %-36s %5d %5d %-6s %9s %9s %5.2f %9s %9s %5.2f\n", q.name.c_str(), lines_of(q).substr(0, 36).c_str(),
                 ours_n, fts_n, verdict, show_time(median(ours)).c_str(), show_time(median(theirs)).c_str(), warm,
                 show_time(median(ours_cold)).c_str(), show_time(median(theirs_cold)).c_str(), cold);
   }
