@@ -9,7 +9,8 @@
 #                          store, ... (the files named in QF_ENGINE_FILES)
 #             qf_platform  the seam's interfaces, the code page, DOS files over host folders
 #               qf_disc_format  what the reader and the disc builder share: code page 437
-#                          (the character set of the screen and the disc) and the disc's limits
+#                          (the character set of the screen and the disc), the disc's limits
+#                          and how catalogue entries wrap into list lines
 #   qf_platform_headless   scripted keys, virtual clock, recorded tones (on qf_platform)
 #   qf_platform_host       the terminal, the real clock, the printers (on qf_platform)
 #   qfmkdisc_lib           the disc builder: nothing of the reader's but qf_disc_format
@@ -27,7 +28,7 @@ set(QF_ENGINE_FILES
   documents/document_store documents/document_header documents/text_window documents/text_rows
   documents/word_match documents/highlight documents/char_class
   figures/image_decoder figures/display_state figures/display_detection figures/graphics_modes
-  figures/vga_ports
+  figures/vga_ports figures/image_display
   catalogue/catalogue catalogue/catalogue_state
 )
 # The run's state: shell/program.h, every *_state.h that is not an engine's, and these.
@@ -51,7 +52,7 @@ function(qf_layer_of file out)
   cmake_path(REMOVE_EXTENSION file LAST_ONLY OUTPUT_VARIABLE stem)
   if(file MATCHES "^(shell|tools/qfmkdisc)/main\\.cpp$")
     set(layer "")
-  elseif(stem STREQUAL "platform/cp437" OR stem STREQUAL "disc/disc_layout")
+  elseif(stem STREQUAL "platform/cp437" OR stem STREQUAL "disc/disc_layout" OR stem STREQUAL "catalogue/entry_wrap")
     set(layer disc_format)
   elseif(file MATCHES "^platform/host/")
     set(layer platform_host)

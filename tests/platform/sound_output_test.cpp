@@ -1,13 +1,17 @@
 // The host's sound output: the sectors of a clip reach SDL's output in order (SDL's disk
-// driver writes what a sound card would play), stop ends a play at once, and a machine without
-// a sound device refuses the play. The terminal program plays a clip and goes on answering keys.
+// driver writes what a sound card would play), stop ends a play at once, a machine without a
+// sound device refuses the play, and a drive that cannot be read plays by itself. The terminal
+// program plays a clip and goes on answering keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/audio_track.h"
 #include "platform/host/host_audio.h"
@@ -59,8 +63,19 @@ TEST(SoundOutput, TheClipsSectorsReachTheOutputInOrder) {
   ASSERT_TRUE(out.play(*track, 50, 40));
   ASSERT_TRUE(eventually([&] { return !out.feeding(); }));
   EXPECT_EQ(out.delivered(), 40u);
+  // The output file grows with silence for as long as the device is open: read only what is
+  // new each time, keeping enough of the old to find the clip across two reads.
   const std::string expected = pattern(40 * test::AUDIO_SECTOR);
-  EXPECT_TRUE(eventually([&] { return qf::test::read_file(d.raw).find(expected) != std::string::npos; }));
+  std::ifstream raw(d.raw, std::ios::binary);
+  std::string seen;
+  EXPECT_TRUE(eventually([&] {
+    raw.clear();
+    char buffer[1 << 16];
+    while (raw.read(buffer, sizeof buffer) || raw.gcount() > 0) seen.append(buffer, static_cast<std::size_t>(raw.gcount()));
+    if (seen.find(expected) != std::string::npos) return true;
+    if (seen.size() > expected.size()) seen.erase(0, seen.size() - expected.size());
+    return false;
+  }));
   out.stop();
 
   // Beyond the track, or a span that starts past its end: nothing to play.
@@ -99,6 +114,51 @@ TEST(SoundOutput, WithoutASoundDeviceAPlayIsRefused) {
   unsetenv("SDL_AUDIODRIVER");
 }
 
+// A drive whose audio cannot be read digitally plays the rest of the clip itself, from where
+// reading stopped; without a sound device it plays all of it; stop silences it.
+class DriveTrack : public AudioTrack {
+ public:
+  explicit DriveTrack(std::uint32_t readable) : readable_(readable) {}
+  std::uint32_t playable(std::uint32_t first, std::uint32_t count) override { return first < 1000 ? count : 0; }
+  bool read(std::uint32_t first, std::uint32_t count, std::uint8_t* into) override {
+    if (first + count > readable_) return false;
+    std::fill(into, into + static_cast<std::size_t>(count) * CD_AUDIO_SECTOR, std::uint8_t{0});
+    return true;
+  }
+  bool drive_play(std::uint32_t first, std::uint32_t count) override {
+    played.emplace_back(first, count);
+    return true;
+  }
+  void drive_stop() override { ++stops; }
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> played;
+  int stops = 0;
+
+ private:
+  std::uint32_t readable_;
+};
+
+TEST(SoundOutput, ADriveThatCannotBeReadPlaysTheClipItself) {
+  {
+    DiskOutput d;
+    DriveTrack track(130);
+    SoundOutput out;
+    ASSERT_TRUE(out.play(track, 100, 75));
+    ASSERT_TRUE(eventually([&] { return !out.feeding(); }));
+    EXPECT_EQ(out.delivered(), 30u);
+    EXPECT_EQ(track.played, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{130, 45}}));
+    out.stop();
+    EXPECT_EQ(track.stops, 1);
+  }
+  setenv("SDL_AUDIODRIVER", "no-such-sound-driver", 1);
+  DriveTrack track(1000);
+  SoundOutput out;
+  EXPECT_TRUE(out.play(track, 100, 75));
+  EXPECT_EQ(track.played, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{100, 75}}));
+  out.stop();
+  EXPECT_EQ(track.stops, 1);
+  unsetenv("SDL_AUDIODRIVER");
+}
+
 TEST(SoundOutput, WavFilesThatAreNoCdAudioAreRefused) {
   test::TempFolder t;
   std::string error;
@@ -117,9 +177,10 @@ TEST(SoundOutput, WavFilesThatAreNoCdAudioAreRefused) {
 // reach the output while the program answers keys; without a sound device nothing is said.
 class Tmux {
  public:
+  // Not leak-checked, as in the terminal tests: a program killed with its terminal would spin.
   explicit Tmux(const std::string& command) : name_("qfsound" + std::to_string(::getpid())) {
     test::run_command("tmux kill-session -t " + name_ + " 2>/dev/null");
-    test::run_command("tmux new-session -d -s " + name_ + " -x 80 -y 25 \"env TERM=xterm-256color LANG=C.UTF-8 " +
+    test::run_command("tmux new-session -d -s " + name_ + " -x 80 -y 25 \"env ASAN_OPTIONS=detect_leaks=0 TERM=xterm-256color LANG=C.UTF-8 " +
                       command + "; echo EXITED-\\$?; sleep 60\"");
   }
   ~Tmux() { test::run_command("tmux kill-session -t " + name_ + " 2>/dev/null"); }
