@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# package_test.sh BUILD_DIR: cpack makes a Debian package that holds qf, qfmkdisc, the demo disc,
+# the manual pages and the README, and depends on the libraries qf uses.
+set -euo pipefail
+build=$1
+if ! command -v dpkg-deb >/dev/null || ! command -v dpkg-shlibdeps >/dev/null; then
+  echo "dpkg-deb or dpkg-shlibdeps is not installed: skipped"
+  exit 0
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "package test: $*" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$work" >"$work/cpack.log" 2>&1) || fail "cpack failed: $(cat "$work/cpack.log")"
+deb=$(ls "$work"/*.deb)
+contents=$(dpkg-deb -c "$deb")
+for f in ./usr/bin/qf ./usr/bin/qfmkdisc ./usr/share/quillfinder/demo-disc/MENUTEXT.DAT \
+         ./usr/share/man/man1/qf.1.gz ./usr/share/man/man1/qfmkdisc.1.gz ./usr/share/doc/quillfinder/README.md; do
+  grep -q " $f\$" <<<"$contents" || fail "the package has no $f"
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libncursesw6 libstdc++6; do
+  grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib: $depends"
+done
+# What it holds runs: the packaged qf reads the packaged demo disc.
+dpkg-deb -x "$deb" "$work/root"
+mkdir "$work/home"
+out=$("$work/root/usr/bin/qf" --headless --home "$work/home" --keys "") || fail "the packaged qf failed: $out"
+grep -q "Welcome to Quillfinder" <<<"$out" || fail "no welcome screen from the packaged qf: $out"
+echo "package clean: $(basename "$deb")"
