@@ -346,7 +346,9 @@ ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHo
     if (name == "--json") {
       o.json = true;
     } else if (name == "--database") {
-      o.database = value == "ALL" ? "all" : value;
+      std::string lower = value;
+      for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      o.database = lower == "all" ? "all" : value;
     } else if (name == "--index") {
       o.kind = index_kind_of(value);
       if (o.kind < 0) return usage_error("--index takes words, authors, subjects or titles");
