@@ -26,7 +26,8 @@ set(QF_ENGINE_FILES
   search/search_types search/line_result
   documents/document_store documents/document_header documents/text_window documents/text_rows
   documents/word_match documents/highlight documents/char_class
-  figures/image_decoder
+  figures/image_decoder figures/display_state figures/display_detection figures/graphics_modes
+  figures/vga_ports
   catalogue/catalogue catalogue/catalogue_state
 )
 # The run's state: shell/program.h, every *_state.h that is not an engine's, and these.

@@ -1,11 +1,13 @@
 #pragma once
 // Finding the display adapter that pictures are shown on.
+#include "figures/display_state.h"
+#include "platform/display_adapter.h"
+
 namespace qf {
 
-struct Program;
-
-// Sets the adapter kind and the extended-chipset flag of p.display; nonzero when a graphics
-// adapter was found. Until adapters are probed no VGA is found (kind ADAPTER_NONE).
-int detect_display_adapter(Program& p);
+// Probes the adapter and sets the kind, the extended-chipset flag and what the kind needs later
+// (VESA window, Trident version, video ROM segment). Returns 1 when at least a VGA was found,
+// else 0 (kind ADAPTER_NONE).
+int detect_display_adapter(DisplayState& d, platform::DisplayAdapter& adapter);
 
 }  // namespace qf

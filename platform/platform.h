@@ -7,6 +7,7 @@
 
 #include "platform/cdrom.h"
 #include "platform/clock.h"
+#include "platform/display_adapter.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
@@ -23,6 +24,7 @@ struct Platform {
   Dos& dos;
   CdRom& cdrom;
   Printer& printer;
+  DisplayAdapter& adapter;
 };
 
 // Thrown by a keyboard when the run must end at once: the headless script is used up, the

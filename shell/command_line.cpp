@@ -151,7 +151,7 @@ int parse_command_line(Program& p, const std::vector<std::string>& args) {
 void detect_display(Program& p) {
   DisplayState& d = p.display;
   d.image_mode = 0;
-  d.graphics_available = detect_display_adapter(p) != 0;
+  d.graphics_available = detect_display_adapter(d, p.platform.adapter) != 0;
   if (d.adapter_kind >= 0 && d.adapter_kind <= 19) d.image_mode = CARD_TABLE[static_cast<std::size_t>(d.adapter_kind)].image_mode;
 }
 

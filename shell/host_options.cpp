@@ -44,6 +44,8 @@ bool parse_host_options(const std::vector<std::string>& argv, HostOptions& out, 
       }
     }
     else if (a == "--printer") { if (!value(v)) return false; out.printers.push_back(v); }
+    else if (a == "--adapter") { if (!value(out.adapter)) return false; }
+    else if (a == "--frames") { if (!value(out.frames)) return false; }
     else {
       error = "unknown option " + a;
       return false;

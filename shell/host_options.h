@@ -21,6 +21,8 @@ struct HostOptions {
   std::string home;             // --home DIR: drive C:
   bool no_cd_extension = false; // --no-cd-extension
   std::vector<std::string> printers;  // --printer DEVICE=TARGET
+  std::string adapter = "vesa";       // --adapter NAME[,memory=KB][,granularity=KB][,scanline=BYTES]
+  std::string frames;                 // --frames DIR: the frames shown, as DIR/NNN.ppm
   std::vector<std::string> program_args;  // everything else, for the program's own parser
 };
 

@@ -126,8 +126,16 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  qf::platform::AdapterSpec adapter;
+  if (!qf::platform::parse_adapter_spec(options.adapter, adapter, error)) {
+    qf::platform::host_write_stderr("qf: --adapter: " + error + "\n");
+    return 2;
+  }
+
   if (options.headless) {
     qf::HeadlessSession session(default_home(options), discs, !options.no_cd_extension);
+    session.machine().adapter.configure(adapter);
+    if (!options.frames.empty()) session.machine().record_frames(options.frames);
     // A headless run keeps its printouts in memory unless --printer names where they go.
     std::unique_ptr<qf::platform::HostPrinter> printer;
     if (!printers.targets.empty()) {
@@ -149,7 +157,8 @@ int main(int argc, char** argv) {
   }
 
   printers.default_folder = qf::platform::host_data_folder();
-  qf::platform::HostSetup setup{default_home(options), discs, !options.no_cd_extension, printers};
+  qf::platform::HostSetup setup{default_home(options), discs, !options.no_cd_extension, printers, adapter,
+                                options.frames};
   int code = 0;
   {
     qf::platform::HostPlatform host(setup);

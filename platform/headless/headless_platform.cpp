@@ -88,6 +88,7 @@ bool HeadlessKeyboard::due(const Step& s) const {
 }
 
 bool HeadlessKeyboard::key_waiting() {
+  if (on_read_) on_read_();
   run_snapshots();
   if (steps_.empty() && clock_ && clock_->elapsed() > last_read_ + HOUR_OF_TICKS)
     throw RunEnded(RunEnded::Why::script_used_up);
@@ -95,6 +96,7 @@ bool HeadlessKeyboard::key_waiting() {
 }
 
 BiosKey HeadlessKeyboard::wait_key() {
+  if (on_read_) on_read_();
   run_snapshots();
   if (steps_.empty()) throw RunEnded(RunEnded::Why::script_used_up);
   const Step s = steps_.front();
@@ -229,6 +231,9 @@ void HeadlessCdRom::call_driver(int drive_index, AudioRequestBytes& request) {
 
 HeadlessPlatform::HeadlessPlatform() {
   dos.set_environment({});
+  keyboard.on_read([this] {
+    if (frames_) frames_->observe(adapter);
+  });
   keyboard.use_clock(clock);
 }
 

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "platform/folder_dos.h"
 #include "platform/headless/headless_printer.h"
 #include "platform/platform.h"
+#include "platform/vga/emulated_vga.h"
+#include "platform/vga/frame_recorder.h"
 
 namespace qf::platform {
 
@@ -33,6 +36,8 @@ class HeadlessKeyboard : public Keyboard {
   void use_clock(HeadlessClock& clock) { clock_ = &clock; }
   void press(BiosKey key, bool ahead = false) { steps_.push_back({key, ahead, false}); }
   void on_snapshot(std::function<void()> f) { snapshot_ = std::move(f); }
+  // Called whenever the program reads the keyboard (a wait or a poll).
+  void on_read(std::function<void()> f) { on_read_ = std::move(f); }
   std::size_t keys_left() const { return steps_.size(); }
 
   bool key_waiting() override;
@@ -48,6 +53,7 @@ class HeadlessKeyboard : public Keyboard {
   bool due(const Step& s) const;
   std::deque<Step> steps_;
   std::function<void()> snapshot_;
+  std::function<void()> on_read_;
   HeadlessClock* clock_ = nullptr;
   std::uint64_t last_read_ = 0;  // the clock when the last key was read
 };
@@ -140,9 +146,14 @@ class HeadlessPlatform {
   HeadlessDos dos{video};
   HeadlessCdRom cdrom;
   HeadlessPrinter printer;
+  // No VGA until a test or `--adapter` puts a card in.
+  EmulatedVga adapter{AdapterSpec{.name = "none"}};
+  // `--frames DIR`: the frames shown while the program reads the keyboard.
+  void record_frames(const std::filesystem::path& folder) { frames_.emplace(folder); }
 
  private:
-  Platform platform_{video, keyboard, clock, speaker, dos, cdrom, printer};
+  std::optional<FrameRecorder> frames_;
+  Platform platform_{video, keyboard, clock, speaker, dos, cdrom, printer, adapter};
 };
 
 }  // namespace qf::platform

@@ -1,6 +1,7 @@
 #include "platform/host/host_platform.h"
 
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -9,6 +10,8 @@
 
 #include "platform/host/host_audio.h"
 #include "platform/host/host_terminal.h"
+#include "platform/vga/emulated_vga.h"
+#include "platform/vga/frame_recorder.h"
 
 extern char** environ;
 
@@ -16,16 +19,38 @@ namespace qf::platform {
 
 namespace {
 
+// Shows what the display card shows whenever the program reads the keyboard.
+class HostScreens {
+ public:
+  HostScreens(EmulatedVga& card, const std::filesystem::path& frames) : card_(card) {
+    if (!frames.empty()) recorder_.emplace(frames);
+  }
+  void before_read() {
+    if (recorder_) recorder_->observe(card_);
+  }
+
+ private:
+  EmulatedVga& card_;
+  std::optional<FrameRecorder> recorder_;
+};
+
 class HostKeyboard : public Keyboard {
  public:
-  explicit HostKeyboard(HostTerminal& t) : terminal_(t) {}
-  bool key_waiting() override { return terminal_.key_waiting(); }
-  BiosKey wait_key() override { return terminal_.wait_key(); }
+  HostKeyboard(HostTerminal& t, HostScreens& s) : terminal_(t), screens_(s) {}
+  bool key_waiting() override {
+    screens_.before_read();
+    return terminal_.key_waiting();
+  }
+  BiosKey wait_key() override {
+    screens_.before_read();
+    return terminal_.wait_key();
+  }
   bool numlock_on() override { return false; }  // a terminal does not tell; keypad digits stay digits
   void set_break_enabled(bool enabled) override { terminal_.set_break_enabled(enabled); }
 
  private:
   HostTerminal& terminal_;
+  HostScreens& screens_;
 };
 
 class HostClock : public Clock {
@@ -135,18 +160,21 @@ static std::vector<std::unique_ptr<AudioTrack>> disc_audio(const HostSetup& s) {
 
 struct HostPlatform::Parts {
   explicit Parts(const HostSetup& s, std::string letters)
-      : keyboard(terminal), clock(terminal), speaker(terminal), dos(video, terminal),
+      : adapter(s.adapter), screens(adapter, s.frames), keyboard(terminal, screens), clock(terminal),
+        speaker(terminal), dos(video, terminal),
         cdrom(s.cd_extension ? letters : std::string(), s.cd_extension ? 0x0200 : 0, disc_audio(s)),
         printer(s.printers) {}
   TextVideo video;
   HostTerminal terminal{video};
+  EmulatedVga adapter;
+  HostScreens screens;
   HostKeyboard keyboard;
   HostClock clock;
   HostSpeaker speaker;
   HostDos dos;
   HostCdRom cdrom;
   HostPrinter printer;
-  Platform platform{video, keyboard, clock, speaker, dos, cdrom, printer};
+  Platform platform{video, keyboard, clock, speaker, dos, cdrom, printer, adapter};
 };
 
 HostPlatform::HostPlatform(const HostSetup& setup) {

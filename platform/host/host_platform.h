@@ -10,6 +10,7 @@
 #include "platform/folder_dos.h"
 #include "platform/host/host_printer.h"
 #include "platform/platform.h"
+#include "platform/vga/adapter_spec.h"
 
 namespace qf::platform {
 
@@ -20,6 +21,8 @@ struct HostSetup {
   std::vector<DiscSource> discs;            // D:, E:, ...
   bool cd_extension = true;
   PrinterTargets printers;                  // where LPT1..LPT3 and PRN send their jobs
+  AdapterSpec adapter;                      // the emulated display card
+  std::filesystem::path frames;             // --frames: where shown frames are written (empty: nowhere)
 };
 
 class HostPlatform {

@@ -97,7 +97,8 @@ struct ConfigRun {
   test::TempFolder home;
   platform::HeadlessPlatform machine;
   FullDiskDos dos{machine.dos};
-  platform::Platform platform{machine.video, machine.keyboard, machine.clock, machine.speaker, dos, machine.cdrom, machine.printer};
+  platform::Platform platform{machine.video, machine.keyboard, machine.clock, machine.speaker, dos, machine.cdrom, machine.printer,
+                              machine.adapter};
   Program p{platform};
   ConfigRun() {
     machine.dos.map_drive('C', home.path());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "disc/cd_rom.h"
+#include "platform/vga/adapter_spec.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
 #include "tests/shell/shell_fixture.h"
@@ -52,11 +53,20 @@ struct Fixture {
   Program& p() { return *program; }
 };
 
-// Parses a command line on a machine whose CD-ROM drives are D and E.
+platform::AdapterSpec adapter_spec(const std::string& text) {
+  platform::AdapterSpec spec;
+  std::string error;
+  EXPECT_TRUE(platform::parse_adapter_spec(text, spec, error)) << error;
+  return spec;
+}
+
+// Parses a command line on a machine whose CD-ROM drives are D and E, and whose display card
+// is not even a VGA unless the test names one.
 struct Parse {
   Fixture f;
   int result;
-  explicit Parse(std::vector<std::string> args, const std::string& cd_letters = "DE") {
+  explicit Parse(std::vector<std::string> args, const std::string& cd_letters = "DE", const std::string& adapter = "none") {
+    f.machine.adapter.configure(adapter_spec(adapter));
     f.machine.dos.console_output.clear();
     f.machine.cdrom.letters = cd_letters;
     int number = 0;
@@ -154,30 +164,45 @@ TEST(CommandLine, AllPrintsTheUsageAndTheCardList) {
 TEST(CommandLine, DisplayOverride) {
   struct Case {
     std::vector<std::string> args;
+    std::string adapter;  // the card in the machine
     int adapter_kind;
     int image_mode;
     bool graphics;
-    bool warning;
+    const char* warning_from;  // the detected card the warning names, or nullptr for no warning
   } cases[] = {
-      {{}, ADAPTER_NONE, 0, false, false},  // detection finds no VGA
-      {{"-vtseng"}, 0, 0x13, true, true},   // no extended chipset confirmed: the reduced mode
-      {{"-vparadise"}, 1, 0x5E, true, true},
-      {{"-vtrident"}, 3, 0x5C, true, true},
-      {{"-vstdvga"}, 19, 0x13, true, true},
-      {{"-vmem=256"}, ADAPTER_NONE, 0, false, false},
+      {{}, "none", ADAPTER_NONE, 0, false, nullptr},  // detection finds no VGA
+      {{"-vtseng"}, "none", 0, 0x13, true, "NONE"},   // no extended chipset confirmed: the reduced mode
+      {{"-vparadise"}, "none", 1, 0x5E, true, "NONE"},
+      {{"-vtrident"}, "none", 3, 0x5C, true, "NONE"},
+      {{"-vstdvga"}, "none", 19, 0x13, true, "NONE"},
+      {{"-vmem=256"}, "none", ADAPTER_NONE, 0, false, nullptr},
+      {{}, "vesa", 7, 0x101, true, nullptr},
+      {{}, "stdvga", 19, 0x13, true, nullptr},
+      {{}, "tseng4", 10, 0x2E, true, nullptr},
+      {{"-vtseng4"}, "tseng4", 10, 0x2E, true, nullptr},  // the card found: no warning
+      {{}, "trident", 3, 0x5D, true, nullptr},
+      {{}, "trident,memory=256", 3, 0x5C, true, nullptr},  // its memory register says 256 KB
+      // Declared 256 KB on cards whose detection confirmed more.
+      {{"-vmem=256"}, "trident", 3, 0x5C, true, nullptr},
+      {{"-vmem=256"}, "paradise", 1, 0x5E, true, nullptr},
+      {{"-vmem=256"}, "tseng4", 10, 0x13, true, nullptr},
+      {{"-vparadise", "-vmem=256"}, "vesa", 1, 0x5E, true, "VESA"},
+      {{"-vtseng4", "-vmem=256"}, "vesa", 10, 0x13, true, "VESA"},
+      {{"-vmode13x"}, "vesa", 22, 0x13, true, "VESA"},
+      {{"-vmode12"}, "tseng4", 21, 0x12, true, "TSENG4"},
   };
   for (const Case& c : cases) {
-    Parse r(c.args);
+    Parse r(c.args, "DE", c.adapter);
     ASSERT_EQ(r.result, 0);
     const auto before = r.f.machine.clock.elapsed();
     detect_display(r.p());
     apply_display_override(r.p());
-    const std::string name = c.args.empty() ? "(none)" : c.args[0];
+    const std::string name = (c.args.empty() ? "(none)" : c.args[0]) + " on " + c.adapter;
     EXPECT_EQ(r.p().display.adapter_kind, c.adapter_kind) << name;
     EXPECT_EQ(r.p().display.image_mode, c.image_mode) << name;
     EXPECT_EQ(r.p().display.graphics_available, c.graphics) << name;
-    if (c.warning) {
-      EXPECT_EQ(r.console(), "Warning: Command-line override of VGA type\n\tfrom NONE to " +
+    if (c.warning_from) {
+      EXPECT_EQ(r.console(), "Warning: Command-line override of VGA type\n\tfrom " + std::string(c.warning_from) + " to " +
                                  std::string(CARD_TABLE[static_cast<std::size_t>(c.adapter_kind)].name) + "\n")
           << name;
       EXPECT_GE(r.f.machine.clock.elapsed() - before, 130u) << name;

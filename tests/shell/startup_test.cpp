@@ -353,7 +353,7 @@ TEST(Startup, TmpThatCannotBeSetEndsTheRun) {
   machine.dos.select_drive('C');
   NoEnvironmentDos dos(machine.dos);
   platform::Platform platform{machine.video, machine.keyboard, machine.clock, machine.speaker, dos, machine.cdrom,
-                              machine.printer};
+                              machine.printer, machine.adapter};
   Program p(platform);
   EXPECT_EQ(run_program(p, {}), 0);
   EXPECT_EQ(machine.dos.console_output.substr(0, 46), "Cannot set TMP environment string, exiting...\n");
