@@ -27,7 +27,7 @@ set(QF_ENGINE_FILES
   documents/document_store documents/document_header documents/text_window documents/text_rows
   documents/word_match documents/highlight documents/char_class
   figures/image_decoder figures/display_state figures/display_detection figures/graphics_modes
-  figures/vga_ports
+  figures/vga_ports figures/image_display
   catalogue/catalogue catalogue/catalogue_state
 )
 # The run's state: shell/program.h, every *_state.h that is not an engine's, and these.

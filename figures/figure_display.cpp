@@ -1,22 +1,130 @@
 #include "figures/figure_display.h"
 
+#include <string>
+
+#include "disc/cd_rom.h"
+#include "disc/disc_dialogs.h"
+#include "figures/figure_print.h"
+#include "figures/image_display.h"
 #include "shell/program.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/windows.h"
 
 namespace qf {
 
-// Only the text-only case is handled so far: with no graphics mode the user is told so and the
-// caller gives up on the picture.
-int show_figure(Program& p, std::string_view, std::string_view, std::string_view) {
-  if (p.display.image_mode == 0) {
+namespace {
+
+constexpr int FIGURE_NEXT = 1, FIGURE_PREVIOUS = 2;
+constexpr int REASON_TOGGLE = 2, REASON_AGAIN = 3;
+
+FigureScreen figure_screen(Program& p, bool own_file) {
+  return {p.display, p.platform.adapter,
+          [&p, own_file](std::string_view path) {
+            return own_file ? open_image(p.platform.dos, path) : open_image(p.documents.store, path);
+          },
+          [&p] {
+            bool escape = false;
+            while (key_waiting(p)) escape = read_key(p) == KEY_ESCAPE || escape;
+            return escape;
+          }};
+}
+
+bool can_play(Program& p, std::string_view sound) { return !sound.empty() && !p.disc.cd_audio_unavailable; }
+
+// F7: 0 when printed (or not a picture that prints), else the printer error shown.
+int print_shown_figure(Program& p, std::string_view path) {
+  if (!is_scf_picture(path)) return 0;
+  const FigurePrinter to{p.platform.dos, p.platform.printer, [&p](int frequency, int ticks) {
+                           beep(p, frequency, ticks);
+                           delay_ticks(p, static_cast<std::uint32_t>(ticks));
+                         }};
+  return print_figure(to, p.printer, open_image(p.documents.store, path));
+}
+
+}  // namespace
+
+void return_to_text_mode(Program& p) {
+  const int mode = p.shell.startup_display_mode;
+  platform::VideoBiosCall call{.ax = static_cast<std::uint16_t>(mode & 0xFF)};
+  p.platform.adapter.video_bios(call, {});
+  set_display_mode(p, mode);
+}
+
+int show_full_screen_picture(Program& p, std::string_view path) {
+  p.display.standard_display = false;
+  FigureScreen screen = figure_screen(p, true);
+  return display_image(screen, path);
+}
+
+int show_figure(Program& p, std::string_view path, std::string_view sound, std::string_view document_directory) {
+  DisplayState& d = p.display;
+  d.standard_display = false;
+  if (d.image_mode == 0) {
     console_print(p, " Your monitor is not capable of displaying this image\n");
     console_print(p, " Press any key to continue..\n");
     beep(p);
     read_key(p);
     return -1;
   }
-  return 0;
+  FigureScreen screen = figure_screen(p, false);
+  std::string shown(path);
+  int result = display_image(screen, shown);
+  if (result == DRAW_NOT_FOUND) {
+    // The figures menu builds "X:\QF\dddd\name"; the picture may stand in the document's own
+    // directory instead.
+    if (shown.size() >= 10 && document_directory.size() >= 8) shown.replace(6, 4, document_directory.substr(4, 4));
+    result = display_image(screen, shown);
+    if (result == DRAW_NOT_FOUND) {
+      return_to_text_mode(p);
+      show_cannot_open_file(p, path);
+      return 0;
+    }
+  }
+  if (result < 0 && !d.standard_display) {
+    return_to_text_mode(p);
+    return 0;
+  }
+  if (result >= 0 && can_play(p, sound)) play_audio_clip(p, sound);
+  if (result > 0) {
+    return_to_text_mode(p);
+    show_error_code_dialog(p, WindowId::error_code, result);
+    return 0;
+  }
+  for (;;) {
+    const KeyCode k = read_key(p);
+    switch (k) {
+      case KEY_ESCAPE:
+        return_to_text_mode(p);
+        return 0;
+      case KEY_F3:
+        return_to_text_mode(p);
+        return FIGURE_NEXT;
+      case KEY_SHIFT_F3:
+        return_to_text_mode(p);
+        return FIGURE_PREVIOUS;
+      case KEY_ENTER:
+        if (can_play(p, sound)) play_audio_clip(p, sound);
+        else beep(p);
+        break;
+      case KEY_SPACE:
+      case KEY_F4:
+        if (d.standard_display) display_standard_vga(screen, shown, k == KEY_F4 ? REASON_TOGGLE : REASON_AGAIN);
+        else beep(p);
+        break;
+      case KEY_F7:
+        if (const int printed = print_shown_figure(p, shown); printed != 0) {
+          return_to_text_mode(p);
+          console_print(p, "Printer Error " + std::to_string(printed) + "\nHit any key to continue.\n");
+          read_key(p);
+          return 0;
+        }
+        break;
+      default:
+        beep(p);
+        break;
+    }
+  }
 }
 
 }  // namespace qf

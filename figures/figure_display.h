@@ -12,4 +12,10 @@ struct Program;
 // Shift-F3. The caller redraws the screen.
 int show_figure(Program& p, std::string_view path, std::string_view sound, std::string_view document_directory);
 
+// Draws a picture file of its own (such as \publish.scf) full-screen and leaves it on the
+// screen: 0 drawn, -1 stopped by Escape, -2 not found.
+int show_full_screen_picture(Program& p, std::string_view path);
+// Back to the text mode the program started in; the caller redraws its screen.
+void return_to_text_mode(Program& p);
+
 }  // namespace qf

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "disc/disc_dialogs.h"
+#include "figures/figure_display.h"
 #include "shell/program.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
@@ -23,6 +24,9 @@ constexpr int EXIT_BLOCK_LINES = 11;
 constexpr int PUBLISHER_LINES = 24;
 constexpr int PUBLISHER_WIDTH = 79;
 constexpr std::uint32_t PUBLISHER_PAUSE_TICKS = 22;
+// The publisher's picture stays up to 20 periods of 8 ticks (about 8.8 s), less once a key comes.
+constexpr int PUBLISHER_PICTURE_PERIODS = 20;
+constexpr std::uint32_t PUBLISHER_PICTURE_PERIOD_TICKS = 8;
 constexpr int DISCLAIMER_LINES = 17;
 constexpr int DISCLAIMER_WIDTH = 61;  // columns 11-71, inside the frame
 
@@ -97,8 +101,17 @@ void show_extension_missing_dialog(Program& p) {
 
 void show_publisher_screen(Program& p) {
   // On a graphics display the publisher's screen is the picture \publish.scf; without one
-  // nothing is shown. Until pictures can be shown full-screen, the text form stands in for it.
-  if (p.display.image_mode != 0 && !p.platform.dos.exists("\\publish.scf")) return;
+  // nothing is shown.
+  if (p.display.image_mode != 0) {
+    if (!p.platform.dos.exists("\\publish.scf")) return;
+    show_full_screen_picture(p, "\\publish.scf");
+    for (int i = 0; i < PUBLISHER_PICTURE_PERIODS && !key_waiting(p); ++i) delay_ticks(p, PUBLISHER_PICTURE_PERIOD_TICKS);
+    // The keys that ended the picture are the picture's: the disclaimer after it does not see them.
+    while (key_waiting(p)) read_key(p);
+    return_to_text_mode(p);
+    set_cursor_visible(p, 0);
+    return;
+  }
   platform::File f = platform::File::open(p.platform.dos, "\\publish.txt", "rt");
   if (!f) return;
   fill_area(p, 0, 0, 24, 79, WHITE_ON_BLACK);

@@ -8,6 +8,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/vga/adapter_spec.h"
 #include "shell/headless_runner.h"
 #include "tests/support/temp_folder.h"
 
@@ -103,8 +104,17 @@ struct ShellRun {
   TempFolder home, disc;
   std::unique_ptr<HeadlessSession> session;
   explicit ShellRun(const std::vector<FixtureDatabase>& dbs = ONE_DATABASE) { write_disc(disc, dbs); }
+  std::string adapter;                 // the emulated display card (`--adapter`); none when empty
+  std::filesystem::path frames;        // `--frames`: where shown frames are written
   HeadlessSession& run(std::string_view keys, const std::vector<std::string>& args = {}, bool cd_extension = true) {
     session = std::make_unique<HeadlessSession>(home.path(), std::vector<std::filesystem::path>{disc.path()}, cd_extension);
+    if (!adapter.empty()) {
+      platform::AdapterSpec spec;
+      std::string error;
+      platform::parse_adapter_spec(adapter, spec, error);
+      session->machine().adapter.configure(spec);
+    }
+    if (!frames.empty()) session->machine().record_frames(frames);
     session->run(keys, args);
     return *session;
   }

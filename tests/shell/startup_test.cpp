@@ -10,6 +10,7 @@
 #include "shell/program.h"
 #include "shell/run.h"
 #include "tests/shell/shell_fixture.h"
+#include "tools/qfmkdisc/picture.h"
 
 namespace qf {
 namespace {
@@ -240,20 +241,60 @@ TEST(Startup, PublisherTextAndDisclaimer) {
   EXPECT_EQ(s.attr(2, 1), 113);     // accepted: the bar
 }
 
-TEST(Startup, OnAGraphicsDisplayThePublisherScreenNeedsItsPicture) {
+TEST(Startup, OnAGraphicsDisplayThePublisherScreenIsItsPicture) {
   ShellRun r;
+  r.adapter = "vesa";
   r.disc.write("publish.txt", "From the publisher\n");
   r.disc.write("disclaim.txt", "Read me\n");
-  HeadlessSession& s = r.run("Enter @screen", {"-vstdvga"});
+  test::TempFolder no_frames;
+  r.frames = no_frames.path();
+  HeadlessSession& s = r.run("Enter @screen");
   ASSERT_EQ(s.snapshots().size(), 1u);
-  EXPECT_EQ(s.snapshots()[0].find("From the publisher"), std::string::npos);
+  EXPECT_EQ(s.snapshots()[0].find("From the publisher"), std::string::npos) << "no picture, no publisher screen";
+  EXPECT_TRUE(std::filesystem::is_empty(no_frames.path()));
+
+  // A picture of coloured squares: the frame shows it at full size, in its own colours.
+  qfmkdisc::Figure picture;
+  for (int i = 0; i < 256; ++i) {
+    picture.palette[static_cast<std::size_t>(i) * 3] = static_cast<std::uint8_t>(i & 63);
+    picture.palette[static_cast<std::size_t>(i) * 3 + 2] = static_cast<std::uint8_t>(i >> 2);
+  }
+  std::string want = "P6\n640 480\n63\n";
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const auto index = static_cast<std::uint8_t>(x / 40 + y / 30 * 16);
+      picture.pixels.push_back(index);
+      want.append({static_cast<char>(index & 63), 0, static_cast<char>(index >> 2)});
+    }
   ShellRun with_picture;
+  with_picture.adapter = "vesa";
+  test::TempFolder frames;
+  with_picture.frames = frames.path();
   with_picture.disc.write("publish.txt", "From the publisher\n");
-  with_picture.disc.write("publish.scf", "picture");
+  with_picture.disc.write("publish.scf", qfmkdisc::scf_bytes(picture));
   with_picture.disc.write("disclaim.txt", "Read me\n");
-  HeadlessSession& t = with_picture.run("Enter @screen", {"-vstdvga"});
-  ASSERT_EQ(t.snapshots().size(), 1u);
-  EXPECT_NE(t.snapshots()[0].find("From the publisher"), std::string::npos);
+  // x typed while the picture shows ends it; the disclaimer never sees it (it would beep).
+  HeadlessSession& t = with_picture.run("Enter @ahead x Enter");
+  EXPECT_TRUE(t.tones().empty());
+  EXPECT_EQ(t.attr(2, 1), 113);  // the disclaimer took Enter: the bar
+  EXPECT_EQ(test::read_file(frames.path() / "001.ppm"), want);
+  EXPECT_FALSE(std::filesystem::exists(frames.path() / "002.ppm"));
+  EXPECT_FALSE(t.machine().adapter.graphics_on());
+}
+
+TEST(Startup, ThePublisherPictureStaysAboutNineSecondsWithoutAKey) {
+  ShellRun r;
+  r.adapter = "stdvga";
+  qfmkdisc::Figure picture;
+  picture.pixels.assign(640 * 480, 1);
+  picture.palette[3] = 63;
+  r.disc.write("publish.scf", qfmkdisc::scf_bytes(picture));
+  r.disc.write("disclaim.txt", "Read me\n");
+  HeadlessSession& s = r.run("Enter @screen");
+  ASSERT_EQ(s.snapshots().size(), 1u);
+  // Twenty periods of eight ticks, then the disclaimer.
+  EXPECT_GE(s.machine().clock.elapsed(), 160u);
+  EXPECT_LT(s.machine().clock.elapsed(), 200u);
 }
 
 TEST(Startup, EmptyDisclaimerShowsOnlyThePromptAndEscapeQuits) {

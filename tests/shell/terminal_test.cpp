@@ -165,6 +165,7 @@ TEST(Terminal, TheCursorShowsInTheQueryFieldAndTheExitQuestion) {
     Tmux t(qf_on(home, demo), {.term = term});
     ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
     t.keys("Enter");
+    t.keys("Space");  // ends the publisher's picture
     ASSERT_TRUE(t.wait_for("Press RETURN to Accept")) << t.pane();
     t.keys("Enter");
     ASSERT_TRUE(t.wait_for("The Devil's Dictionary, by Ambrose Bierce")) << t.pane();
