@@ -257,7 +257,7 @@ class ContentsScreen {
     }
     save_position();
     if (is_audio_code(entry.code)) {
-      if (!p_.disc.cd_audio_unavailable) play_audio_clip(p_, entry.code);
+      if (!p_.disc.cd_audio_unavailable) play_audio_clip(p_, p_.platform.cdrom, p_.disc, entry.code);
       return 0;
     }
     return open_documents();

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "catalogue/entry_wrap.h"
 #include "disc/disc_layout.h"
 
 namespace qf {
 
-inline constexpr int ENTRY_LINE_WIDTH = 76;
 inline constexpr int ENTRY_CODE_MAX = 12;
 
 // One line of an entry list. An entry is its first line (kind 'S' or 'A') with the 'C' lines

@@ -4,24 +4,21 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/entry_wrap.h"
 
 namespace qf {
 
 namespace {
-
-constexpr std::string_view WRAP_INDENT = "    ";
 
 std::string trimmed_code(std::string_view code) {
   const std::size_t end = code.find_last_not_of(' ');
   return std::string(end == std::string_view::npos ? std::string_view() : code.substr(0, std::min<std::size_t>(end + 1, ENTRY_CODE_MAX)));
 }
 
-// A wrapped line: the indent, the rest of the text and one blank, never wider than a line.
+// A wrapped line, never wider than a list line.
 std::string wrapped(std::string_view rest) {
-  std::string line(WRAP_INDENT);
-  line += rest;
-  line += ' ';
-  if (line.size() > static_cast<std::size_t>(ENTRY_LINE_WIDTH)) line.resize(ENTRY_LINE_WIDTH);
+  std::string line = wrapped_entry_line(rest);
+  if (line.size() > ENTRY_LINE_WIDTH) line.resize(ENTRY_LINE_WIDTH);
   return line;
 }
 
@@ -38,39 +35,30 @@ class EntryBuilder {
     line.code = std::move(code);
     line.number = number;
     line.audio = std::move(audio);
-    if (text.size() <= static_cast<std::size_t>(ENTRY_LINE_WIDTH)) {
+    const FirstRecordSplit split = split_first_record(text);
+    if (split.fits) {
       line.text.assign(text);
       return;
     }
-    std::size_t split = ENTRY_LINE_WIDTH;
-    if (text[split] != ' ') {
-      const std::size_t blank = text.substr(0, ENTRY_LINE_WIDTH).find_last_of(' ');
-      // A text with no blank to break at is cut at the line's width.
-      split = blank == std::string_view::npos || blank == 0 ? ENTRY_LINE_WIDTH : blank;
-    }
-    line.text.assign(text.substr(0, split));
-    const std::size_t rest_at = text[split] == ' ' ? split + 1 : split;
-    if (next_ < MAX_ENTRY_LINES) make_line('C').text = wrapped(text.substr(rest_at));
+    line.text.assign(text.substr(0, split.line_end));
+    if (next_ < MAX_ENTRY_LINES) make_line('C').text = wrapped(text.substr(split.rest_at));
   }
 
   // A continuation record joins the last line, wrapping at a blank when it does not fit.
   void join(std::string_view text) {
     if (next_ == 0) return;
     EntryLine& prev = list_.lines[static_cast<std::size_t>(next_ - 1)];
-    const int p = prev.length();
-    const int len = static_cast<int>(text.size());
-    if (p + len <= ENTRY_LINE_WIDTH) {
+    const JoinSplit split = split_joined_record(static_cast<std::size_t>(prev.length()), text);
+    if (split.fits) {
       prev.text.append(text);
       touch(next_ - 1);
       return;
     }
     if (next_ >= MAX_ENTRY_LINES) return;
-    int s = std::min(ENTRY_LINE_WIDTH - p, len - 1);
-    while (s >= 1 && text[static_cast<std::size_t>(s)] != ' ') --s;
-    if (s >= 1) {
-      prev.text.append(text.substr(0, static_cast<std::size_t>(s)));
+    if (split.blank > 0) {
+      prev.text.append(text.substr(0, split.blank));
       touch(next_ - 1);
-      make_line('C').text = wrapped(text.substr(static_cast<std::size_t>(s) + 1));
+      make_line('C').text = wrapped(text.substr(split.blank + 1));
     } else {
       make_line('C').text = wrapped(text);
     }

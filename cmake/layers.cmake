@@ -9,7 +9,8 @@
 #                          store, ... (the files named in QF_ENGINE_FILES)
 #             qf_platform  the seam's interfaces, the code page, DOS files over host folders
 #               qf_disc_format  what the reader and the disc builder share: code page 437
-#                          (the character set of the screen and the disc) and the disc's limits
+#                          (the character set of the screen and the disc), the disc's limits
+#                          and how catalogue entries wrap into list lines
 #   qf_platform_headless   scripted keys, virtual clock, recorded tones (on qf_platform)
 #   qf_platform_host       the terminal, the real clock, the printers (on qf_platform)
 #   qfmkdisc_lib           the disc builder: nothing of the reader's but qf_disc_format
@@ -51,7 +52,7 @@ function(qf_layer_of file out)
   cmake_path(REMOVE_EXTENSION file LAST_ONLY OUTPUT_VARIABLE stem)
   if(file MATCHES "^(shell|tools/qfmkdisc)/main\\.cpp$")
     set(layer "")
-  elseif(stem STREQUAL "platform/cp437" OR stem STREQUAL "disc/disc_layout")
+  elseif(stem STREQUAL "platform/cp437" OR stem STREQUAL "disc/disc_layout" OR stem STREQUAL "catalogue/entry_wrap")
     set(layer disc_format)
   elseif(file MATCHES "^platform/host/")
     set(layer platform_host)

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "shell/program.h"
+#include "ui/screen.h"
 #include "ui/keys.h"
 
 namespace qf {
@@ -86,7 +86,7 @@ int is_cd_drive(const DiscState& disc, char letter, int& position) {
   return 0;
 }
 
-int wait_seconds(Program& p, int seconds, bool no_escape) {
+int wait_seconds(Screen& p, int seconds, bool no_escape) {
   const bool keys_end_it = seconds != 1 && !no_escape;
   int last = p.platform.clock.now().second;
   int passed = 0;
@@ -126,7 +126,7 @@ void play_audio(platform::CdRom& cdrom, const DiscState& disc, std::uint32_t fir
   send_audio_request(cdrom, disc.disc_drive_index, first_sector, count, ADDRESS_HSG);
 }
 
-int play_audio_clip(Program& p, std::string_view name) {
+int play_audio_clip(Screen& p, platform::CdRom& cdrom, const DiscState& disc, std::string_view name) {
   const int minutes = digits(name, 0, 2), secs = digits(name, 2, 2), tenths = digits(name, 4, 1),
             length = digits(name, 5, 3);
   const std::size_t dot = name.find('.');
@@ -142,11 +142,11 @@ int play_audio_clip(Program& p, std::string_view name) {
 
   // A repeating clip plays again after each pass until Escape.
   for (bool again = true; again; again = kind == 'R') {
-    if (kind == 'D' || kind == 'R') play_audio(p.platform.cdrom, p.disc, first_sector, count);
+    if (kind == 'D' || kind == 'R') play_audio(cdrom, disc, first_sector, count);
     if (wait_seconds(p, length + 1, false) < 0) {
       // Escape: give the drive a moment, then silence it.
       wait_seconds(p, 1, true);
-      stop_audio(p.platform.cdrom, p.disc);
+      stop_audio(cdrom, disc);
       return 0;
     }
   }

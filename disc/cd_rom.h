@@ -14,7 +14,7 @@
 
 namespace qf {
 
-struct Program;
+struct Screen;
 
 inline constexpr std::uint8_t AUDIO_PLAY = 0x84;
 inline constexpr std::uint8_t AUDIO_STOP = 0x85;
@@ -50,7 +50,7 @@ int is_cd_drive(const DiscState& disc, char letter, int& position);
 // Waits until that many whole seconds of the time-of-day clock have passed. Unless the count
 // is 1 or no_escape is set, keys pressed meanwhile are read and dropped, and Escape ends the
 // wait with -1; otherwise 0.
-int wait_seconds(Program& p, int seconds, bool no_escape);
+int wait_seconds(Screen& s, int seconds, bool no_escape);
 
 // 0, or AUDIO_ERROR when the driver reported an error.
 int send_audio_request(platform::CdRom& cdrom, int drive_index, std::uint32_t first_sector, std::uint32_t count,
@@ -59,6 +59,6 @@ int send_audio_request(platform::CdRom& cdrom, int drive_index, std::uint32_t fi
 void stop_audio(platform::CdRom& cdrom, const DiscState& disc);
 void play_audio(platform::CdRom& cdrom, const DiscState& disc, std::uint32_t first_sector, std::uint32_t count);
 // Plays a clip and waits for its length; Escape stops it early. Always 0.
-int play_audio_clip(Program& p, std::string_view clip_name);
+int play_audio_clip(Screen& s, platform::CdRom& cdrom, const DiscState& disc, std::string_view clip_name);
 
 }  // namespace qf

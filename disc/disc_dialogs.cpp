@@ -2,18 +2,17 @@
 
 #include <string>
 
-#include "shell/program.h"
 #include "ui/keys.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
 
 namespace qf {
 
-void wait_any_key(Program& p) {
+void wait_any_key(Screen& p) {
   if (read_raw_char(p) == 0) read_raw_char(p);
 }
 
-void show_not_a_disc_screen(Program& p) {
+void show_not_a_disc_screen(Screen& p) {
   fill_area(p, 0, 0, 24, 79, BLUE_ON_GREY);
   put_string(p, 5, 11, "The CD-ROM in your CD-ROM drive in not a Quillfinder disc.", BLUE_ON_GREY);
   put_string(p, 6, 18, "Quillfinder will read not read this CD-ROM.", BLUE_ON_GREY);
@@ -23,7 +22,7 @@ void show_not_a_disc_screen(Program& p) {
   wait_any_key(p);
 }
 
-void show_cannot_open_file(Program& p, std::string_view path) {
+void show_cannot_open_file(Screen& p, std::string_view path) {
   const std::string line = " Cannot open file: " + std::string(path.substr(0, 25)) + " ";
   put_string(p, 9, (79 - static_cast<int>(line.size())) / 2, line, WHITE_ON_RED);
   put_string(p, 10, 9, " Possible reasons:  CD-ROM drive not properly installed ", BLUE_ON_CYAN);
@@ -31,7 +30,7 @@ void show_cannot_open_file(Program& p, std::string_view path) {
   wait_any_key(p);
 }
 
-void show_cannot_find_database(Program& p) {
+void show_cannot_find_database(Screen& p) {
   put_string(p, 8, 20, " Cannot find database. ", WHITE_ON_RED);
   put_string(p, 10, 12, " Is your CD-ROM drive properly installed? ", WHITE_ON_RED);
   put_string(p, 11, 12, " Try logging onto that drive to be sure   ", WHITE_ON_RED);

@@ -4,17 +4,17 @@
 
 namespace qf {
 
-struct Program;
+struct Screen;
 
 // Waits for one key press and consumes all of it (an extended key included), so that nothing
 // of it reaches the next screen.
-void wait_any_key(Program& p);
+void wait_any_key(Screen& s);
 
 // The disc in the drive carries no MENUTEXT.IDX: a full-screen notice and one key.
-void show_not_a_disc_screen(Program& p);
+void show_not_a_disc_screen(Screen& s);
 // A document, table or figure file that cannot be opened; written over the current screen.
-void show_cannot_open_file(Program& p, std::string_view path);
+void show_cannot_open_file(Screen& s, std::string_view path);
 // MENUTEXT.DAT cannot be opened.
-void show_cannot_find_database(Program& p);
+void show_cannot_find_database(Screen& s);
 
 }  // namespace qf

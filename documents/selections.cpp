@@ -24,7 +24,7 @@ void open_selection(Program& p, const Selection& s, std::string_view document_di
   const std::string path = p.documents.store.selection_path(s.name);
   const int kind = document_kind(s.name);
   if (kind == KIND_AUDIO || kind == KIND_AUDIO_REPEAT) {
-    if (!p.disc.cd_audio_unavailable) play_audio_clip(p, s.name);
+    if (!p.disc.cd_audio_unavailable) play_audio_clip(p, p.platform.cdrom, p.disc, s.name);
     return;
   }
   make_window(p, window_spec(WindowId::selection_screen));

@@ -85,7 +85,7 @@ int show_figure(Program& p, std::string_view path, std::string_view sound, std::
     return_to_text_mode(p);
     return 0;
   }
-  if (result >= 0 && can_play(p, sound)) play_audio_clip(p, sound);
+  if (result >= 0 && can_play(p, sound)) play_audio_clip(p, p.platform.cdrom, p.disc, sound);
   if (result > 0) {
     return_to_text_mode(p);
     show_error_code_dialog(p, WindowId::error_code, result);
@@ -104,7 +104,7 @@ int show_figure(Program& p, std::string_view path, std::string_view sound, std::
         return_to_text_mode(p);
         return FIGURE_PREVIOUS;
       case KEY_ENTER:
-        if (can_play(p, sound)) play_audio_clip(p, sound);
+        if (can_play(p, sound)) play_audio_clip(p, p.platform.cdrom, p.disc, sound);
         else beep(p);
         break;
       case KEY_SPACE:

@@ -10,6 +10,8 @@
 #include <cdio/audio.h>
 #include <cdio/logging.h>
 
+#include "platform/cdio_source.h"
+
 namespace qf::platform {
 
 namespace {
@@ -50,10 +52,8 @@ class CdAudio : public AudioTrack {
   struct Span {
     std::uint32_t first, last;
   };
-  CdAudio(CdIo_t* cdio, std::vector<Span> spans, bool drive) : cdio_(cdio), spans_(std::move(spans)), drive_(drive) {}
-  ~CdAudio() override { cdio_destroy(cdio_); }
-  CdAudio(const CdAudio&) = delete;
-  CdAudio& operator=(const CdAudio&) = delete;
+  CdAudio(std::unique_ptr<CdioSource> source, std::vector<Span> spans, bool drive)
+      : source_(std::move(source)), cdio_(source_->get()), spans_(std::move(spans)), drive_(drive) {}
 
   std::uint32_t playable(std::uint32_t first, std::uint32_t count) override {
     // Consecutive audio tracks play on from one into the next, as a drive does.
@@ -85,6 +85,7 @@ class CdAudio : public AudioTrack {
   }
 
  private:
+  std::unique_ptr<CdioSource> source_;
   CdIo_t* cdio_;
   std::vector<Span> spans_;
   bool drive_;
@@ -133,11 +134,9 @@ std::unique_ptr<AudioTrack> open_wav_audio(const std::filesystem::path& wav, std
 
 std::unique_ptr<AudioTrack> open_cd_audio(const std::string& source, std::string& error) {
   cdio_loglevel_default = CDIO_LOG_ASSERT;
-  CdIo_t* cdio = cdio_open(source.c_str(), DRIVER_UNKNOWN);
-  if (!cdio) {
-    error = "cannot read " + source;
-    return nullptr;
-  }
+  auto opened = std::make_unique<CdioSource>(source, error);
+  if (!*opened) return nullptr;
+  CdIo_t* cdio = opened->get();
   std::vector<CdAudio::Span> spans;
   const track_t first = cdio_get_first_track_num(cdio);
   const track_t tracks = cdio_get_num_tracks(cdio);
@@ -148,13 +147,12 @@ std::unique_ptr<AudioTrack> open_cd_audio(const std::string& source, std::string
       if (a >= 0 && b >= a) spans.push_back({static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)});
     }
   if (spans.empty()) {
-    cdio_destroy(cdio);
     error = source + " has no audio track";
     return nullptr;
   }
   const driver_id_t id = cdio_get_driver_id(cdio);
   const bool drive = id != DRIVER_BINCUE && id != DRIVER_CDRDAO && id != DRIVER_NRG;
-  return std::make_unique<CdAudio>(cdio, std::move(spans), drive);
+  return std::make_unique<CdAudio>(std::move(opened), std::move(spans), drive);
 }
 
 }  // namespace qf::platform

@@ -8,6 +8,8 @@
 #include <cdio/iso9660.h>
 #include <cdio/logging.h>
 
+#include "platform/cdio_source.h"
+
 namespace qf::platform {
 
 namespace {
@@ -84,10 +86,7 @@ class IsoFile : public DiscImage {
 
 class CdioDisc : public DiscImage {
  public:
-  explicit CdioDisc(CdIo_t* cdio) : cdio_(cdio) {}
-  ~CdioDisc() override { cdio_destroy(cdio_); }
-  CdioDisc(const CdioDisc&) = delete;
-  CdioDisc& operator=(const CdioDisc&) = delete;
+  explicit CdioDisc(std::unique_ptr<CdioSource> source) : source_(std::move(source)), cdio_(source_->get()) {}
 
  protected:
   bool read_directory(const std::string& path, std::vector<DiscEntry>& out) override {
@@ -98,6 +97,7 @@ class CdioDisc : public DiscImage {
   }
 
  private:
+  std::unique_ptr<CdioSource> source_;
   CdIo_t* cdio_;
 };
 
@@ -151,17 +151,13 @@ std::unique_ptr<DiscImage> open_iso_image(const std::filesystem::path& image, st
 
 std::unique_ptr<DiscImage> open_cd_image(const std::string& source, std::string& error) {
   quiet_libcdio();
-  CdIo_t* cdio = cdio_open(source.c_str(), DRIVER_UNKNOWN);
-  if (cdio == nullptr) {
-    error = "cannot read " + source;
-    return nullptr;
-  }
-  if (!iso9660_fs_read_superblock(cdio, ISO_EXTENSION_ALL)) {
-    cdio_destroy(cdio);
+  auto cdio = std::make_unique<CdioSource>(source, error);
+  if (!*cdio) return nullptr;
+  if (!iso9660_fs_read_superblock(cdio->get(), ISO_EXTENSION_ALL)) {
     error = source + " holds no ISO 9660 data track";
     return nullptr;
   }
-  return std::make_unique<CdioDisc>(cdio);
+  return std::make_unique<CdioDisc>(std::move(cdio));
 }
 
 }  // namespace qf::platform

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/catalogue/entry_list_fixture.h"
+#include "tools/qfmkdisc/catalogue.h"
 
 namespace qf {
 namespace {
@@ -146,6 +147,31 @@ TEST(EntryList, PreparedLevelOneIsKeptAsBuilt) {
   EXPECT_EQ(f.p().entries.count, 2);
   EXPECT_EQ(f.p().entries.lines[0].text, "Genesis 1");
   EXPECT_EQ(f.p().contents.prepared_section, 1);
+}
+
+// The disc builder checks that an entry's lines fit by wrapping its records as the program
+// does; any difference would let it write lists that the program shows otherwise.
+TEST(EntryList, TheBuilderWrapsRecordsAsTheProgramShowsThem) {
+  const std::vector<std::vector<std::string>> entries = {
+      {"Genesis", " chapter one", "+more", std::string(40, 'w') + " " + std::string(30, 'v')},
+      {std::string(76, 'y') + " z"},
+      {std::string(90, 'n')},                            // no blank: cut at the width
+      {" " + std::string(80, 'b')},                      // the only blank at the start
+      {std::string(70, 'a') + " " + std::string(19, 'b'), std::string(90, 'q')},
+      {std::string(60, 'c'), " " + std::string(10, 'd') + " " + std::string(20, 'e')},
+  };
+  for (const auto& texts : entries) {
+    std::vector<std::string> records{title_entry("A0000001.txt", texts[0])};
+    for (std::size_t i = 1; i < texts.size(); ++i) records.push_back(continuation(texts[i]));
+    records.push_back(other_record());
+    CatalogueFixture f;
+    f.open_catalogue(records);
+    int n = 1;
+    append_entry(f.p().catalogue, f.p().entries, n);
+    std::vector<std::string> built = qfmkdisc::entry_lines(texts);
+    for (std::string& line : built) line.resize(std::min(line.size(), ENTRY_LINE_WIDTH));
+    EXPECT_EQ(f.lines(), built) << texts[0];
+  }
 }
 
 }  // namespace

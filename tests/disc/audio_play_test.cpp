@@ -110,6 +110,19 @@ TEST(AudioPlay, ACueSheetCarriesItsAudioTrack) {
   ASSERT_EQ(built.status, 0) << built.out;
   EXPECT_EQ(d.run("--disc " + cue.string(), PLAY), "stop\nplay 4522 375\ndelivered 375\n");
 
+  // A cue sheet whose BIN file has another name than the cue, as ripping programs write them.
+  const fs::path renamed = d.out.path() / "Reference Disc.cue";
+  fs::copy_file(d.out.path() / "disc.bin", d.out.path() / "Reference Disc (Track 1).bin");
+  {
+    std::ifstream in(cue);
+    std::ostringstream sheet;
+    sheet << in.rdbuf();
+    std::string text = sheet.str();
+    text.replace(text.find("\"disc.bin\""), 10, "\"Reference Disc (Track 1).bin\"");
+    std::ofstream(renamed) << text;
+  }
+  EXPECT_EQ(d.run("--disc '" + renamed.string() + "'", PLAY), "stop\nplay 4522 375\ndelivered 375\n");
+
   // The clip's samples lie at its sector of the BIN file, silence before it.
   std::ifstream bin(d.out.path() / "disc.bin", std::ios::binary);
   std::vector<char> before(test::AUDIO_SECTOR), first(test::AUDIO_SECTOR);

@@ -11,6 +11,8 @@
 namespace qf {
 namespace {
 
+int play_clip(Program& p, std::string_view name) { return play_audio_clip(p, p.platform.cdrom, p.disc, name); }
+
 struct Cd : test::ProgramFixture {
   explicit Cd(const std::string& letters = "DE") {
     machine.cdrom.letters = letters;
@@ -68,7 +70,7 @@ TEST(CdRom, DriverErrorIsReportedAs21) {
 TEST(CdRom, ClipStartsAtItsSectorAndWaitsItsLength) {
   Cd cd;
   cd.p().disc.disc_drive_index = 1;
-  EXPECT_EQ(play_audio_clip(cd.p(), "01023005.aud"), 0);
+  EXPECT_EQ(play_clip(cd.p(), "01023005.aud"), 0);
   const auto rq = cd.requests();
   ASSERT_EQ(rq.size(), 2u);
   // A stop first, in Red Book addressing, then the play in HSG sectors.
@@ -88,7 +90,7 @@ TEST(CdRom, ClipStartsAtItsSectorAndWaitsItsLength) {
 TEST(CdRom, EscapeStopsTheClipAfterOneMoreSecond) {
   Cd cd;
   cd.keys("@ahead Esc");
-  play_audio_clip(cd.p(), "00100010.AUD");
+  play_clip(cd.p(), "00100010.AUD");
   const auto rq = cd.requests();
   ASSERT_EQ(rq.size(), 3u);
   EXPECT_EQ(rq[2].command, AUDIO_STOP);
@@ -109,7 +111,7 @@ TEST(CdRom, ClipKinds) {
   };
   for (const Case& c : cases) {
     Cd cd;
-    play_audio_clip(cd.p(), c.name);
+    play_clip(cd.p(), c.name);
     EXPECT_EQ(cd.requests().size(), c.requests) << c.name;
     EXPECT_GE(cd.seconds(), c.min_seconds) << c.name;
   }
@@ -119,7 +121,7 @@ TEST(CdRom, RepeatingClipPlaysAgainUntilEscape) {
   Cd cd;
   // Other keys are read and dropped; Escape comes after 100 seconds (1820 ticks).
   cd.keys("@ahead x @after 1820 Esc");
-  play_audio_clip(cd.p(), "00100001.aur");
+  play_clip(cd.p(), "00100001.aur");
   // Each pass is a stop and a play of the clip (2 seconds a pass with its wait); Escape stops it.
   const auto rq = cd.requests();
   ASSERT_GE(rq.size(), 2u * 45);
@@ -133,13 +135,13 @@ TEST(CdRom, RepeatingClipPlaysAgainUntilEscape) {
 
   Cd esc;
   esc.keys("@ahead Esc");
-  play_audio_clip(esc.p(), "00100001.AUR");
+  play_clip(esc.p(), "00100001.AUR");
   EXPECT_EQ(esc.requests().size(), 3u);
 
   // Without Escape it goes on until the run ends.
   Cd endless;
   endless.keys("@ahead x");
-  EXPECT_THROW(play_audio_clip(endless.p(), "00100001.aur"), platform::RunEnded);
+  EXPECT_THROW(play_clip(endless.p(), "00100001.aur"), platform::RunEnded);
   EXPECT_GT(endless.requests().size(), 2u * 1000);
 }
 

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 
+#include "platform/cdio_source.h"
 #include "platform/disc_drives.h"
+#include "platform/disc_image.h"
 #include "platform/file.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/command.h"
@@ -151,6 +153,25 @@ TEST(DiscImage, WhatADiscArgumentNames) {
     EXPECT_EQ(d ? std::optional(d->kind) : std::nullopt, c.kind) << c.path;
     EXPECT_EQ(error.empty(), c.kind.has_value()) << c.path;
   }
+}
+
+// libcdio finds a BIN file by the cue's own name; the program reads the one the cue names.
+TEST(DiscImage, ACueSheetReadsTheBinFileItNames) {
+  Images im;
+  const fs::path bin = im.t.path() / "Track 01.bin";
+  fs::rename(im.t.path() / "disc.bin", bin);
+  const fs::path cue = im.t.write("Another Name.cue", "FILE \"Track 01.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n");
+  std::string error;
+  auto image = open_cd_image(cue.string(), error);
+  ASSERT_TRUE(image) << error;
+  ASSERT_NE(image->list(""), nullptr);
+  EXPECT_FALSE(image->list("")->empty());
+
+  const fs::path split = im.t.write("split.cue", "FILE \"a.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+                                                 "FILE b.bin BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
+  EXPECT_EQ(cue_sheet_files(split), (std::vector<std::string>{"a.bin", "b.bin"}));
+  EXPECT_FALSE(open_cd_image(split.string(), error));
+  EXPECT_NE(error.find("names 2 BIN files"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -59,8 +59,19 @@ TEST(SoundOutput, TheClipsSectorsReachTheOutputInOrder) {
   ASSERT_TRUE(out.play(*track, 50, 40));
   ASSERT_TRUE(eventually([&] { return !out.feeding(); }));
   EXPECT_EQ(out.delivered(), 40u);
+  // The output file grows with silence for as long as the device is open: read only what is
+  // new each time, keeping enough of the old to find the clip across two reads.
   const std::string expected = pattern(40 * test::AUDIO_SECTOR);
-  EXPECT_TRUE(eventually([&] { return qf::test::read_file(d.raw).find(expected) != std::string::npos; }));
+  std::ifstream raw(d.raw, std::ios::binary);
+  std::string seen;
+  EXPECT_TRUE(eventually([&] {
+    raw.clear();
+    char buffer[1 << 16];
+    while (raw.read(buffer, sizeof buffer) || raw.gcount() > 0) seen.append(buffer, static_cast<std::size_t>(raw.gcount()));
+    if (seen.find(expected) != std::string::npos) return true;
+    if (seen.size() > expected.size()) seen.erase(0, seen.size() - expected.size());
+    return false;
+  }));
   out.stop();
 
   // Beyond the track, or a span that starts past its end: nothing to play.
@@ -117,9 +128,10 @@ TEST(SoundOutput, WavFilesThatAreNoCdAudioAreRefused) {
 // reach the output while the program answers keys; without a sound device nothing is said.
 class Tmux {
  public:
+  // Not leak-checked, as in the terminal tests: a program killed with its terminal would spin.
   explicit Tmux(const std::string& command) : name_("qfsound" + std::to_string(::getpid())) {
     test::run_command("tmux kill-session -t " + name_ + " 2>/dev/null");
-    test::run_command("tmux new-session -d -s " + name_ + " -x 80 -y 25 \"env TERM=xterm-256color LANG=C.UTF-8 " +
+    test::run_command("tmux new-session -d -s " + name_ + " -x 80 -y 25 \"env ASAN_OPTIONS=detect_leaks=0 TERM=xterm-256color LANG=C.UTF-8 " +
                       command + "; echo EXITED-\\$?; sleep 60\"");
   }
   ~Tmux() { test::run_command("tmux kill-session -t " + name_ + " 2>/dev/null"); }

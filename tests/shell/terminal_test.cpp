@@ -33,8 +33,11 @@ class Tmux {
   explicit Tmux(const std::string& command, const PaneSetup& s = {})
       : name_("qftest" + std::to_string(::getpid()) + "-" + std::to_string(next_id_++)) {
     run_command("tmux kill-session -t " + name_ + " 2>/dev/null");
+    // A program that the end of a test kills with its terminal is not leak-checked: the
+    // sanitizer's checker loses its helper process to the hang-up and would spin for ever.
     run_command("tmux new-session -d -s " + name_ + " -x " + std::to_string(s.columns) + " -y " +
-                std::to_string(s.rows) + " \"env TERM=" + s.term + " LANG=" + s.lang + " LC_ALL= " + command +
+                std::to_string(s.rows) + " \"env ASAN_OPTIONS=detect_leaks=0 TERM=" + s.term + " LANG=" + s.lang +
+                " LC_ALL= " + command +
                 "; echo EXITED-\\$?; sleep 60\"");
   }
   ~Tmux() { run_command("tmux kill-session -t " + name_ + " 2>/dev/null"); }

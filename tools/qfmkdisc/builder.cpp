@@ -208,7 +208,7 @@ bool DiscBuilder::add_file(DatabaseBuild& b, FileRole role, const fs::path& path
   switch (role) {
     case FileRole::DOCUMENT:
       if (documents_ == MAX_DOCUMENTS) {
-        error = located(from, line, "the disc would hold more than 20000 documents");
+        error = located(from, line, "the disc would hold more than " + std::to_string(MAX_DOCUMENTS) + " documents");
         return false;
       }
       f.number = documents_++;
@@ -413,7 +413,7 @@ bool DiscBuilder::emit_list(DatabaseBuild& b, const std::vector<OutlineEntry>& l
     error = located(db.outline_file, head_line,
                     "the list " + (head_text.empty() ? std::string("at the top of the contents")
                                                      : "under '" + head_text + "'") +
-                        " takes " + std::to_string(lines) + " lines; at most 180");
+                        " takes " + std::to_string(lines) + " lines; at most " + std::to_string(MAX_LIST_LINES));
     return false;
   }
   for (const auto& [record, heading] : headings) {
@@ -551,7 +551,7 @@ bool DiscBuilder::write_disc(const fs::path& dir, std::string& error) {
     }
     if (space > EXCLUDED_WORDS_LIMIT) {
       error = db.description.string() + ": the excluded words of " + db.code + " take " +
-              std::to_string(space) + " bytes; the program keeps at most 2400";
+              std::to_string(space) + " bytes; the program keeps at most " + std::to_string(EXCLUDED_WORDS_LIMIT);
       return false;
     }
     if (!words.empty() && !write_file(db_dir / "exclude.wrd", bytes, error)) return false;

@@ -26,50 +26,30 @@ std::size_t significant_length(const std::string& text) {
   return len;
 }
 
-// Adds one record's text to the lines, as the program does (see entry_lines).
+// Adds one record's text to the lines, as the program does when it reads the list.
 void wrap_record(std::vector<std::string>& lines, const std::string& record, bool first) {
-  const std::size_t len = significant_length(record);
-  const std::string text = record.substr(0, len);
+  const std::string text = record.substr(0, significant_length(record));
   if (first) {
-    if (len <= ENTRY_LINE_WIDTH) {
-      lines.push_back(text);
-      return;
-    }
-    std::size_t s = ENTRY_LINE_WIDTH;
-    if (text[s] != ' ') {
-      s = text.rfind(' ', ENTRY_LINE_WIDTH - 1);
-      if (s == std::string::npos) s = ENTRY_LINE_WIDTH;  // no blank: the line runs over
-    }
-    lines.push_back(text.substr(0, s));
-    lines.push_back("    " + (s + 1 < len ? text.substr(s + 1) : std::string()) + " ");
+    const qf::FirstRecordSplit split = qf::split_first_record(text);
+    lines.push_back(text.substr(0, split.fits ? text.size() : split.line_end));
+    if (!split.fits) lines.push_back(qf::wrapped_entry_line(std::string_view(text).substr(split.rest_at)));
     return;
   }
   std::string& last = lines.back();
-  const std::size_t p = last.size();
-  if (p + len <= ENTRY_LINE_WIDTH) {
+  const qf::JoinSplit split = qf::split_joined_record(last.size(), text);
+  if (split.fits) {
     last += text;
-    return;
-  }
-  std::size_t found = 0;
-  if (p < ENTRY_LINE_WIDTH) {
-    for (std::size_t s = std::min(ENTRY_LINE_WIDTH - p, len - 1); s >= 1; --s) {
-      if (text[s] == ' ') {
-        found = s;
-        break;
-      }
-    }
-  }
-  if (found > 0) {
-    last += text.substr(0, found);
-    lines.push_back("    " + text.substr(found + 1) + " ");
+  } else if (split.blank > 0) {
+    last += text.substr(0, split.blank);
+    lines.push_back(qf::wrapped_entry_line(std::string_view(text).substr(split.blank + 1)));
   } else {
-    lines.push_back("    " + text + " ");
+    lines.push_back(qf::wrapped_entry_line(text));
   }
 }
 
 bool lines_fit(const std::vector<std::string>& lines) {
   return std::all_of(lines.begin(), lines.end(),
-                     [](const std::string& l) { return l.size() <= ENTRY_LINE_WIDTH; });
+                     [](const std::string& l) { return l.size() <= qf::ENTRY_LINE_WIDTH; });
 }
 
 std::string join(const std::vector<std::string>& words, std::size_t from, std::size_t count) {

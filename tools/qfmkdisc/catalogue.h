@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/entry_wrap.h"
 #include "disc/disc_layout.h"
 
 namespace qfmkdisc {
@@ -30,7 +31,6 @@ namespace qfmkdisc {
 constexpr std::size_t RECORD_SIZE = qf::CATALOGUE_RECORD_SIZE;
 constexpr std::size_t RECORD_TEXT_OFFSET = 26;
 constexpr std::size_t RECORD_TEXT_SIZE = qf::CATALOGUE_TEXT_SIZE;
-constexpr std::size_t ENTRY_LINE_WIDTH = 76;  // a list line; longer texts wrap
 constexpr std::size_t CODE_SIZE = 9;
 constexpr std::uint32_t MAX_RECORDS = 65535;
 
