@@ -1,13 +1,17 @@
 // The host's sound output: the sectors of a clip reach SDL's output in order (SDL's disk
-// driver writes what a sound card would play), stop ends a play at once, and a machine without
-// a sound device refuses the play. The terminal program plays a clip and goes on answering keys.
+// driver writes what a sound card would play), stop ends a play at once, a machine without a
+// sound device refuses the play, and a drive that cannot be read plays by itself. The terminal
+// program plays a clip and goes on answering keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/audio_track.h"
 #include "platform/host/host_audio.h"
@@ -107,6 +111,51 @@ TEST(SoundOutput, WithoutASoundDeviceAPlayIsRefused) {
   SoundOutput out;
   EXPECT_FALSE(out.play(*track, 0, 75));
   EXPECT_EQ(out.delivered(), 0u);
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+// A drive whose audio cannot be read digitally plays the rest of the clip itself, from where
+// reading stopped; without a sound device it plays all of it; stop silences it.
+class DriveTrack : public AudioTrack {
+ public:
+  explicit DriveTrack(std::uint32_t readable) : readable_(readable) {}
+  std::uint32_t playable(std::uint32_t first, std::uint32_t count) override { return first < 1000 ? count : 0; }
+  bool read(std::uint32_t first, std::uint32_t count, std::uint8_t* into) override {
+    if (first + count > readable_) return false;
+    std::fill(into, into + static_cast<std::size_t>(count) * CD_AUDIO_SECTOR, std::uint8_t{0});
+    return true;
+  }
+  bool drive_play(std::uint32_t first, std::uint32_t count) override {
+    played.emplace_back(first, count);
+    return true;
+  }
+  void drive_stop() override { ++stops; }
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> played;
+  int stops = 0;
+
+ private:
+  std::uint32_t readable_;
+};
+
+TEST(SoundOutput, ADriveThatCannotBeReadPlaysTheClipItself) {
+  {
+    DiskOutput d;
+    DriveTrack track(130);
+    SoundOutput out;
+    ASSERT_TRUE(out.play(track, 100, 75));
+    ASSERT_TRUE(eventually([&] { return !out.feeding(); }));
+    EXPECT_EQ(out.delivered(), 30u);
+    EXPECT_EQ(track.played, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{130, 45}}));
+    out.stop();
+    EXPECT_EQ(track.stops, 1);
+  }
+  setenv("SDL_AUDIODRIVER", "no-such-sound-driver", 1);
+  DriveTrack track(1000);
+  SoundOutput out;
+  EXPECT_TRUE(out.play(track, 100, 75));
+  EXPECT_EQ(track.played, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{100, 75}}));
+  out.stop();
+  EXPECT_EQ(track.stops, 1);
   unsetenv("SDL_AUDIODRIVER");
 }
 
