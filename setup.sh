@@ -13,7 +13,7 @@ jobs=${QF_JOBS:-$(nproc)}
 
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
           libsqlite3-dev tmux bible-kjv dict-devil netpbm locales time
-          libcdio-dev libiso9660-dev libsdl2-dev xorriso espeak-ng sox man-db dpkg-dev)
+          libcdio-dev libiso9660-dev libsdl2-dev xorriso espeak-ng sox man-db dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
