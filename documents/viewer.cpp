@@ -6,6 +6,7 @@
 #include "disc/disc_dialogs.h"
 #include "documents/highlight.h"
 #include "documents/selections.h"
+#include "documents/table_viewer.h"
 #include "documents/text_rows.h"
 #include "documents/text_window.h"
 #include "figures/figure_display.h"
@@ -290,6 +291,9 @@ int open_document_view(Program& p, std::string_view document_name, std::string_v
   if (kind == KIND_IMAGE_SCF || kind == KIND_IMAGE_TIF) {
     result = show_figure(p, path, p.documents.current_audio_name, directory);
     if (result != VIEW_NEXT && result != VIEW_PREVIOUS && result != -1) result = VIEW_CLOSED;
+  } else if (kind == KIND_TABLE) {
+    // A table may be wider than the screen: the table viewer scrolls sideways to its last column.
+    show_table(p, p.documents.store.selection_path(document_name), directory);
   } else {
     draw_title(p, entry_title);
     DocumentFile f = p.documents.store.open(document_name);

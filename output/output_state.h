@@ -29,6 +29,9 @@ struct OutputState {
   // Set by the output routine when the user quits or restarts the run; from then on nothing
   // more is printed until the run is back at its restart point.
   int leave_code = PRINT_GOING_ON;
+  // While the sheet is ejected on Quit or Restart: a device that is not taking bytes is not
+  // waited for.
+  bool ejecting = false;
 };
 
 }  // namespace qf

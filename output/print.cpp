@@ -39,7 +39,9 @@ void run_interrupt_menu(Program& p) {
   if (k == 'Q' || k == 'q' || k == 'R' || k == 'r') {
     clear_menu_area(p, 15);
     // Eject the sheet printed so far.
+    p.output.ejecting = true;
     printer_print(p, "\f");
+    p.output.ejecting = false;
     if (!leaving(p)) p.output.leave_code = (k == 'Q' || k == 'q') ? PRINT_QUIT : PRINT_RESTART;
     return;
   }
@@ -64,6 +66,13 @@ AfterRefusal run_printer_error_menu(Program& p) {
   return what;
 }
 
+// While the device has not taken a byte: Escape opens the Continue/Restart/Quit menu, other
+// keys are dropped, and the screen is kept up.
+void answer_keys_while_waiting(Program& p) {
+  if (key_waiting(p) && read_key(p) == KEY_ESCAPE) run_interrupt_menu(p);
+  p.platform.clock.idle();
+}
+
 // Sends one character; "\n" goes out as CR LF. A refused byte is tried again on Continue; the
 // rest of the character is dropped on any other key.
 void send_character(Program& p, char ch) {
@@ -74,9 +83,15 @@ void send_character(Program& p, char ch) {
   std::size_t i = 0;
   while (i < count) {
     p.output.print_error = PRINT_NO_ERROR;
-    const int code = p.platform.printer.put(bytes[i]);
+    const int code = p.platform.printer.try_put(bytes[i]);
     if (code == 0) {
       ++i;
+      continue;
+    }
+    if (code == platform::PRINTER_BUSY) {
+      if (p.output.ejecting) return;
+      answer_keys_while_waiting(p);
+      if (leaving(p)) return;
       continue;
     }
     p.output.print_error = static_cast<std::uint16_t>(code);
@@ -229,7 +244,26 @@ int run_print(Program& p, std::string_view path, int no_printer, Pages pages) {
     result = p.output.leave_code == PRINT_QUIT ? PRINT_QUIT : 0;
     p.output.leave_code = PRINT_GOING_ON;
   }
-  p.platform.printer.close_job();
+  if (result == PRINT_QUIT) {
+    p.platform.printer.abandon_job();
+  } else {
+    // The device may still be taking the printout: keys are answered meanwhile, and Escape
+    // stops the wait. A printout the device did not take in the end is a printer error.
+    int closed;
+    while ((closed = p.platform.printer.try_close_job()) == platform::PRINTER_BUSY) {
+      if (key_waiting(p) && read_key(p) == KEY_ESCAPE) {
+        p.platform.printer.abandon_job();
+        closed = 0;
+        result = PRINT_QUIT;
+        break;
+      }
+      p.platform.clock.idle();
+    }
+    if (closed != 0) {
+      show_printer_check_dialog(p);
+      result = PRINT_QUIT;
+    }
+  }
   remove_print_handlers(p);
   close_window(p, WindowId::print_progress);
   WindowRecord& w = p.ui.window(WindowId::print_progress);

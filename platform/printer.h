@@ -15,6 +15,9 @@ inline constexpr std::uint8_t PRINTER_OUT_OF_PAPER = 0x20;
 inline constexpr std::uint8_t PRINTER_NOT_BUSY = 0x80;
 inline constexpr std::uint8_t PRINTER_READY = PRINTER_SELECTED | PRINTER_NOT_BUSY;
 
+// Not an error: the device has not taken the byte yet (see Printer::try_put).
+inline constexpr int PRINTER_BUSY = -1;
+
 // Critical-error codes of a refused byte.
 inline constexpr int PRINTER_ERROR_NOT_READY = 0x02;
 inline constexpr int PRINTER_ERROR_OUT_OF_PAPER = 0x09;
@@ -36,6 +39,14 @@ class Printer {
   virtual int put(std::uint8_t byte) = 0;
   // Ends the job; 0, or a critical-error code when the job's output was not taken in the end.
   virtual int close_job() = 0;
+
+  // As put and close_job, but without waiting long for a slow device: PRINTER_BUSY while it
+  // has not taken the byte, or the end of the job, yet. The caller answers the keyboard and
+  // calls again with the same byte; the device's time-out counts the time waited in these calls.
+  virtual int try_put(std::uint8_t byte) { return put(byte); }
+  virtual int try_close_job() { return close_job(); }
+  // Ends the job at once, without waiting for the device to take the rest of it.
+  virtual void abandon_job() { close_job(); }
 };
 
 }  // namespace qf::platform

@@ -43,6 +43,7 @@ class Browser {
   void show_page();
   void fill_below_cursor();
   void home();
+  void up();
   void end();
   void find(KeyCode c);
   void select();
@@ -105,6 +106,19 @@ void Browser::show_page() {
     set_attr_run(p_, window().top + 1 + bar_row_, LEFT + 1, BAR_WIDTH, text_attr());
     bar_row_ = window().row_limit - 1;
   }
+}
+
+// The bar on the first row goes to the key above it: the list moves by that one key, and near
+// the end of the index (where Find leaves the last keys above empty rows) it fills its page
+// again from above, the bar staying on that key.
+void Browser::up() {
+  if (move_cursor(ix(), -1, false) < 0) return;  // the first key of the index
+  fill_below_cursor();
+  const std::string wanted = window_key(ix(), w().cursor_entry);
+  const int below = w().entries() - w().cursor_entry;
+  if (below < LIST_ROWS) move_cursor(ix(), below - LIST_ROWS, false);
+  show_page();
+  bar_move_ = std::max(row_of(wanted), 0) - bar_row_;
 }
 
 void Browser::home() {
@@ -225,10 +239,7 @@ int Browser::run() {
     bar_move_ = 0;
     switch (k) {
       case KEY_HOME: home(); break;
-      case KEY_UP:
-        move_cursor(ix(), -1, true);
-        show_page();
-        break;
+      case KEY_UP: up(); break;
       case KEY_PGUP:
         move_cursor(ix(), -16, true);
         show_page();

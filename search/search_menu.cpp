@@ -167,7 +167,10 @@ Next QueryEntry::commit(KeyCode k) {
     beep(p_);
     return Next::stay;
   }
-  if ((line() != evaluated() && !line().empty()) || !last_result_.found()) return evaluate(k);
+  // A line emptied after a failed search is as good as one never typed: the user may move on
+  // from it and list the titles of the lines above. Only line 0 has nothing above it.
+  const bool emptied = line().empty() && v_ > 0;
+  if ((line() != evaluated() && !line().empty()) || (!last_result_.found() && !emptied)) return evaluate(k);
   switch (k) {
     case KEY_DOWN:
       if (length() > 2) return top_ == v_ ? Next::leave : Next::line_down;

@@ -105,6 +105,9 @@ DiscStart disc_start(Program& p) {
   // now, so its saved background no longer applies.
   p.ui.window(WindowId::change_exit_menu).open = false;
   make_disc_drive_current(p);
+  // Nothing of the welcome screen or of the last disc's screens may stay behind the publisher
+  // screen and the disclaimer (F2 skips the publisher screen, and a disc need not have one).
+  fill_area(p, 0, 0, 24, 79, GREY_ON_BLACK);
 
   if (!(s.first_disc_start && s.skip_publisher_once)) show_publisher_screen(p);
   s.first_disc_start = false;

@@ -19,7 +19,7 @@ for f in ./usr/bin/qf ./usr/bin/qfmkdisc ./usr/share/quillfinder/demo-disc/MENUT
   grep -q " $f\$" <<<"$contents" || fail "the package has no $f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libncursesw6 libstdc++6; do
+for lib in libncursesw6 libcairo2 libstdc++6; do
   grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib: $depends"
 done
 # What it holds runs: the packaged qf reads the packaged demo disc.

@@ -19,7 +19,7 @@ bool HeadlessPrinter::open_job(std::string_view device) {
   return true;
 }
 
-int HeadlessPrinter::put(std::uint8_t byte) {
+int HeadlessPrinter::try_put(std::uint8_t byte) {
   if (!job_open()) return PRINTER_ERROR_NOT_READY;
   Job& job = jobs.back();
   // One retry before the refusal is reported.
@@ -27,7 +27,10 @@ int HeadlessPrinter::put(std::uint8_t byte) {
     ++attempts;
     if (refuse && refuse(byte, job.bytes.size())) continue;
     if (forward) {
-      if (int code = forward->put(byte); code != 0) return code;
+      // A device that is still busy has not been tried yet.
+      const int code = forward->try_put(byte);
+      if (code == PRINTER_BUSY) --attempts;
+      if (code != 0) return code;
     }
     job.bytes.push_back(static_cast<char>(byte));
     return 0;
@@ -35,10 +38,31 @@ int HeadlessPrinter::put(std::uint8_t byte) {
   return refusal_code;
 }
 
-int HeadlessPrinter::close_job() {
+int HeadlessPrinter::put(std::uint8_t byte) {
+  int code;
+  while ((code = try_put(byte)) == PRINTER_BUSY) {
+  }
+  return code;
+}
+
+int HeadlessPrinter::try_close_job() {
   if (!job_open()) return 0;
+  const int code = forward ? forward->try_close_job() : 0;
+  if (code != PRINTER_BUSY) jobs.back().closed = true;
+  return code;
+}
+
+int HeadlessPrinter::close_job() {
+  int code;
+  while ((code = try_close_job()) == PRINTER_BUSY) {
+  }
+  return code;
+}
+
+void HeadlessPrinter::abandon_job() {
+  if (!job_open()) return;
   jobs.back().closed = true;
-  return forward ? forward->close_job() : 0;
+  if (forward) forward->abandon_job();
 }
 
 std::string HeadlessPrinter::output(std::string_view device) const {

@@ -23,6 +23,9 @@ class HeadlessPrinter : public Printer {
   bool open_job(std::string_view device) override;
   int put(std::uint8_t byte) override;
   int close_job() override;
+  int try_put(std::uint8_t byte) override;
+  int try_close_job() override;
+  void abandon_job() override;
 
   // All output a device has taken, over all jobs.
   std::string output(std::string_view device) const;

@@ -2,11 +2,15 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -23,8 +27,15 @@ std::string upper(std::string_view s) {
   return out;
 }
 
-// How long a command may leave its input unread before a byte counts as refused.
+// How long a command may leave its input unread, or go on after it has read all of it, before
+// the device counts as not taking the printout.
 constexpr int PIPE_TIME_OUT_MS = 10000;
+// The longest a single call waits for the device, so that the keyboard is answered meanwhile.
+constexpr int WAIT_SLICE_MS = 50;
+
+constexpr std::string_view PDF_PREFIX = "pdf:";
+
+bool is_pdf(std::string_view t) { return t.substr(0, PDF_PREFIX.size()) == PDF_PREFIX; }
 
 bool writable_file(const fs::path& p) {
   std::error_code ec;
@@ -32,6 +43,27 @@ bool writable_file(const fs::path& p) {
   fs::path dir = p.parent_path();
   if (dir.empty()) dir = ".";
   return fs::is_directory(dir, ec) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+// A PDF is written anew beside its name, so its folder must take new files.
+bool writable_pdf(const fs::path& p) {
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) return false;
+  fs::path dir = p.parent_path();
+  if (dir.empty()) dir = ".";
+  return fs::is_directory(dir, ec) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+// "~/x" is the home folder's x: the shell leaves a ~ after "LPT1=pdf:" as it is.
+std::string home_expanded(std::string path) {
+  if (path == "~" || path.starts_with("~/"))
+    if (const char* h = std::getenv("HOME"); h && *h) path = std::string(h) + path.substr(1);
+  return path;
+}
+
+int elapsed_ms(std::chrono::steady_clock::time_point since) {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
 }
 
 }  // namespace
@@ -45,8 +77,8 @@ bool parse_printer_targets(const std::vector<std::string>& options, PrinterTarge
       return false;
     }
     const std::string target = o.substr(eq + 1);
-    if (target.empty() || target == "|") {
-      error = "--printer " + device + "= needs a file or a |command";
+    if (target.empty() || target == "|" || target == PDF_PREFIX) {
+      error = "--printer " + device + "= needs a file, a |command or pdf:FILE";
       return false;
     }
     out.targets[device] = target;
@@ -54,25 +86,50 @@ bool parse_printer_targets(const std::vector<std::string>& options, PrinterTarge
   return true;
 }
 
-HostPrinter::HostPrinter(PrinterTargets targets) : targets_(std::move(targets)) {
+HostPrinter::HostPrinter(PrinterTargets targets, PaperSize paper) : targets_(std::move(targets)), paper_(paper) {
   // A command that ends before it has read the job must show as a refused byte, not end the
   // program.
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-HostPrinter::~HostPrinter() { close_job(); }
+HostPrinter::~HostPrinter() {
+  abandon_job();
+  reap_stragglers();
+  if (!pdf_pages_.empty()) release_pdf_fonts();
+}
 
 std::string HostPrinter::target(std::string_view device) const {
   const std::string d = upper(device);
-  if (auto it = targets_.targets.find(d); it != targets_.targets.end()) return it->second;
+  if (auto it = targets_.targets.find(d); it != targets_.targets.end()) {
+    const std::string& t = it->second;
+    if (t.front() == '|') return t;
+    if (is_pdf(t)) return std::string(PDF_PREFIX) + home_expanded(t.substr(PDF_PREFIX.size()));
+    return home_expanded(t);
+  }
   std::string name;
   for (char c : d) name.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   return (targets_.default_folder / (name + ".txt")).string();
 }
 
+// Commands left to end on their own are collected when they have; a finished job's command
+// that failed in the end is told at the device's next status.
+void HostPrinter::reap_stragglers() {
+  for (auto it = stragglers_.begin(); it != stragglers_.end();) {
+    int wstatus = 0;
+    const pid_t r = ::waitpid(it->pid, &wstatus, WNOHANG);
+    if (r == 0) {
+      ++it;
+      continue;
+    }
+    if (r > 0 && it->counts && (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0)) failed_[it->device] = true;
+    it = stragglers_.erase(it);
+  }
+}
+
 std::uint8_t HostPrinter::status(std::string_view device) {
   const std::string d = upper(device);
   if (!is_printer_device(d)) return PRINTER_IO_ERROR | PRINTER_TIME_OUT;
+  reap_stragglers();
   if (auto it = failed_.find(d); it != failed_.end() && it->second) {
     // Told once: the next run goes ahead again.
     it->second = false;
@@ -80,6 +137,7 @@ std::uint8_t HostPrinter::status(std::string_view device) {
   }
   const std::string t = target(d);
   if (t.front() == '|') return PRINTER_READY;
+  if (is_pdf(t)) return writable_pdf(t.substr(PDF_PREFIX.size())) ? PRINTER_READY : PRINTER_IO_ERROR;
   if (!targets_.targets.count(d)) {
     std::error_code ec;
     fs::create_directories(targets_.default_folder, ec);
@@ -90,7 +148,12 @@ std::uint8_t HostPrinter::status(std::string_view device) {
 bool HostPrinter::open_job(std::string_view device) {
   if (!is_printer_device(device)) return false;
   close_job();
+  reap_stragglers();
   job_device_ = upper(device);
+  pdf_ = is_pdf(target(job_device_));
+  pdf_job_.clear();
+  waited_ms_ = 0;
+  closing_ = Closing::not_yet;
   return true;
 }
 
@@ -131,22 +194,33 @@ bool HostPrinter::start_sink() {
   return true;
 }
 
+// One try at one byte: 0, PRINTER_BUSY after a short wait for a command that has not read its
+// input, or a refusal.
 int HostPrinter::write_once(std::uint8_t byte) {
   for (;;) {
     const ssize_t n = ::write(fd_, &byte, 1);
     if (n == 1) return 0;
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const auto start = std::chrono::steady_clock::now();
       pollfd pfd{fd_, POLLOUT, 0};
-      if (::poll(&pfd, 1, PIPE_TIME_OUT_MS) > 0 && (pfd.revents & POLLOUT)) continue;
+      const int r = ::poll(&pfd, 1, WAIT_SLICE_MS);
+      waited_ms_ += std::max(1, elapsed_ms(start));
+      if (r > 0 && (pfd.revents & POLLOUT)) continue;
+      if (r > 0 && (pfd.revents & POLLERR)) return PRINTER_ERROR_WRITE_FAULT;
+      if (waited_ms_ < PIPE_TIME_OUT_MS) return PRINTER_BUSY;
       return PRINTER_ERROR_NOT_READY;
     }
     return errno == ENOSPC ? PRINTER_ERROR_OUT_OF_PAPER : PRINTER_ERROR_WRITE_FAULT;
   }
 }
 
-int HostPrinter::put(std::uint8_t byte) {
-  if (job_device_.empty()) return PRINTER_ERROR_NOT_READY;
+int HostPrinter::try_put(std::uint8_t byte) {
+  if (job_device_.empty() || closing_ != Closing::not_yet) return PRINTER_ERROR_NOT_READY;
+  if (pdf_) {
+    pdf_job_.push_back(static_cast<char>(byte));
+    return 0;
+  }
   int code = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (fd_ < 0 && !start_sink()) {
@@ -154,27 +228,126 @@ int HostPrinter::put(std::uint8_t byte) {
       continue;
     }
     code = write_once(byte);
-    if (code == 0) return 0;
+    if (code == PRINTER_BUSY) return code;
+    // The time-out is the device's answer: waiting as long again would not change it.
+    if (code == 0 || code == PRINTER_ERROR_NOT_READY) break;
+  }
+  waited_ms_ = 0;
+  return code;
+}
+
+int HostPrinter::put(std::uint8_t byte) {
+  int code;
+  while ((code = try_put(byte)) == PRINTER_BUSY) {
   }
   return code;
 }
 
-int HostPrinter::close_job() {
-  if (job_device_.empty()) return 0;
-  int code = 0;
-  if (fd_ >= 0 && ::close(fd_) != 0) code = PRINTER_ERROR_WRITE_FAULT;
-  fd_ = -1;
-  if (child_ > 0) {
-    int wstatus = 0;
-    pid_t r;
-    do r = ::waitpid(child_, &wstatus, 0);
-    while (r < 0 && errno == EINTR);
-    if (r < 0 || !WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) code = PRINTER_ERROR_WRITE_FAULT;
-    child_ = -1;
-  }
-  if (code != 0) failed_[job_device_] = true;
+int HostPrinter::finish_pdf() {
+  if (pdf_job_.empty()) return 0;
+  const std::string file = target(job_device_).substr(PDF_PREFIX.size());
+  std::vector<PrintedPage>& pages = pdf_pages_[file];
+  for (PrintedPage& page : lay_out_printout(pdf_job_)) pages.push_back(std::move(page));
+  pdf_job_.clear();
+  std::string error;
+  return write_printout_pdf(pages, file, paper_, error) ? 0 : PRINTER_ERROR_WRITE_FAULT;
+}
+
+void HostPrinter::forget_job() {
   job_device_.clear();
+  pdf_job_.clear();
+  child_ = -1;
+  fd_ = -1;
+  waited_ms_ = 0;
+  unread_ = -1;
+  closing_ = Closing::not_yet;
+}
+
+// The end of a job to a command comes in two steps: the command reads what is left in the pipe
+// (a command that ends first has not taken the whole printout), then it ends on its own.
+int HostPrinter::try_close_job() {
+  if (job_device_.empty()) return 0;
+  if (pdf_) {
+    const int code = finish_pdf();
+    forget_job();
+    return code;
+  }
+  if (child_ <= 0) {
+    int code = 0;
+    if (fd_ >= 0 && ::close(fd_) != 0) code = PRINTER_ERROR_WRITE_FAULT;
+    forget_job();
+    return code;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  int wstatus = 0;
+  pid_t ended = ::waitpid(child_, &wstatus, WNOHANG);
+  if (closing_ == Closing::not_yet) {
+    closing_ = Closing::draining;
+    waited_ms_ = 0;
+  }
+  if (closing_ == Closing::draining) {
+    int unread = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &unread) != 0) unread = 0;
+    if (unread > 0 && ended != 0) {
+      // The command ended with part of the printout still unread.
+      if (fd_ >= 0) ::close(fd_);
+      forget_job();
+      return PRINTER_ERROR_WRITE_FAULT;
+    }
+    if (unread > 0) {
+      if (unread != unread_) waited_ms_ = 0;  // it is reading: the time-out starts again
+      unread_ = unread;
+      std::this_thread::sleep_for(std::chrono::milliseconds(WAIT_SLICE_MS / 5));
+      waited_ms_ += std::max(1, elapsed_ms(start));
+      if (waited_ms_ < PIPE_TIME_OUT_MS) return PRINTER_BUSY;
+      // It stopped reading: what it has not taken is lost, and it is left to end on its own.
+      ::close(fd_);
+      stragglers_.push_back({child_, job_device_, false});
+      forget_job();
+      return PRINTER_ERROR_NOT_READY;
+    }
+    if (fd_ >= 0 && ::close(fd_) != 0) {
+      stragglers_.push_back({child_, job_device_, false});
+      forget_job();
+      return PRINTER_ERROR_WRITE_FAULT;
+    }
+    fd_ = -1;
+    closing_ = Closing::ending;
+    waited_ms_ = 0;
+  }
+  if (ended == 0) ended = ::waitpid(child_, &wstatus, WNOHANG);
+  if (ended == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(WAIT_SLICE_MS / 5));
+    waited_ms_ += std::max(1, elapsed_ms(start));
+    if (waited_ms_ < PIPE_TIME_OUT_MS) return PRINTER_BUSY;
+    // It has read the whole printout but goes on: it is not waited for any longer, and a
+    // failure of its own is told at the device's next status.
+    stragglers_.push_back({child_, job_device_, true});
+    forget_job();
+    return 0;
+  }
+  const bool ok = ended > 0 && WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
+  forget_job();
+  return ok ? 0 : PRINTER_ERROR_WRITE_FAULT;
+}
+
+int HostPrinter::close_job() {
+  int code;
+  while ((code = try_close_job()) == PRINTER_BUSY) {
+  }
   return code;
+}
+
+void HostPrinter::abandon_job() {
+  if (job_device_.empty()) return;
+  if (pdf_) {
+    // What was printed before the user quit is on the pages, as on paper.
+    finish_pdf();
+  } else {
+    if (fd_ >= 0) ::close(fd_);
+    if (child_ > 0) stragglers_.push_back({child_, job_device_, false});
+  }
+  forget_job();
 }
 
 }  // namespace qf::platform

@@ -1,19 +1,21 @@
 #pragma once
 // Printer devices of a real run. Each device sends its jobs to a target: a file that every job
-// is appended to, or "|command", a shell command that every job is piped to. A device without a
-// target appends to a file of its own in the per-user data folder ("lpt1.txt", ...).
+// is appended to, "|command", a shell command that every job is piped to, or "pdf:FILE", a PDF
+// that holds the printouts of the run as pages. A device without a target appends to a file of
+// its own in the per-user data folder ("lpt1.txt", ...).
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/host/pdf_printout.h"
 #include "platform/printer.h"
 
 namespace qf::platform {
 
 struct PrinterTargets {
   std::filesystem::path default_folder;       // where the devices' own files go
-  std::map<std::string, std::string> targets;  // device (upper case) -> path or "|command"
+  std::map<std::string, std::string> targets;  // device (upper case) -> path, "|command" or "pdf:path"
 };
 
 // Adds the targets of "--printer DEVICE=TARGET" options; false with a message for a malformed one.
@@ -21,7 +23,7 @@ bool parse_printer_targets(const std::vector<std::string>& options, PrinterTarge
 
 class HostPrinter : public Printer {
  public:
-  explicit HostPrinter(PrinterTargets targets);
+  explicit HostPrinter(PrinterTargets targets, PaperSize paper = locale_paper());
   ~HostPrinter() override;
   HostPrinter(const HostPrinter&) = delete;
   HostPrinter& operator=(const HostPrinter&) = delete;
@@ -29,19 +31,40 @@ class HostPrinter : public Printer {
   std::uint8_t status(std::string_view device) override;
   bool open_job(std::string_view device) override;
   int put(std::uint8_t byte) override;
+  int try_put(std::uint8_t byte) override;
   int close_job() override;
+  int try_close_job() override;
+  void abandon_job() override;
 
-  // The target of a device: a file path, or a "|command".
+  // The target of a device: a file path, a "|command" or a "pdf:path" (with ~ made the home
+  // folder).
   std::string target(std::string_view device) const;
 
  private:
+  enum class Closing { not_yet, draining, ending };
   bool start_sink();
   int write_once(std::uint8_t byte);
+  int finish_pdf();
+  void reap_stragglers();
+  void forget_job();
 
   PrinterTargets targets_;
+  PaperSize paper_;
   std::string job_device_;  // empty when no job is open
   int fd_ = -1;
   int child_ = -1;  // the command's process id
+  bool pdf_ = false;
+  std::string pdf_job_;  // the bytes of the open job of a PDF device
+  std::map<std::string, std::vector<PrintedPage>> pdf_pages_;  // by file: the pages of this run
+  int waited_ms_ = 0;    // how long the byte now being sent, or the job's end, has been waited for
+  int unread_ = -1;      // at the job's end: bytes the command had not read when last looked at
+  Closing closing_ = Closing::not_yet;
+  struct Straggler {
+    int pid;
+    std::string device;
+    bool counts;  // a finished job: its failure is told at the device's next status
+  };
+  std::vector<Straggler> stragglers_;  // commands left to end on their own
   std::map<std::string, bool> failed_;  // a device whose last job was not taken in the end
 };
 

@@ -122,6 +122,23 @@ TEST(BuilderDisc, WideTableFromTheSelectionsMenu) {
   EXPECT_FALSE(has(a[2], "Generation 1 |"));
 }
 
+// A table opened from the contents is shown in the table viewer: its columns past 80 can be
+// reached with Tab.
+TEST(BuilderDisc, ATableFromTheContentsScrollsSideways) {
+  const std::string keys = std::string(TO_CONTENTS) + "Down Enter Enter @screen Tab Tab Tab Tab @screen Esc @screen Esc Esc";
+  BuiltDisc plain(false), packed(true);
+  const auto a = plain.screens(keys);
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(a, packed.screens(keys));
+  EXPECT_TRUE(has(a[0], "The generations from Adam"));
+  EXPECT_TRUE(has(a[0], "Arrow Keys, Tab, Shift Tab, move thru table, F7 Print, F8 Copy, ESCape to text"));
+  EXPECT_TRUE(has(a[0], "Generation 1 |"));
+  // Forty columns in: the row's start has gone, columns past 80 are on the screen.
+  EXPECT_FALSE(has(a[1], "Generation 1 |"));
+  EXPECT_TRUE(has(a[1], "col98 col104 col111 c"));
+  EXPECT_TRUE(has(a[2], "A wide table"));  // Escape: back in the contents
+}
+
 // F7 from the viewer and from the table viewer: a packed disc prints what a plain disc prints,
 // line ends, page breaks and the table's last row included.
 TEST(BuilderDisc, PrintoutsAreTheSameOnBothLayouts) {

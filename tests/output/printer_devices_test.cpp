@@ -73,9 +73,9 @@ TEST(HostPrinter, AFailingCommandIsReported) {
   t.targets["LPT1"] = "|cat > /dev/null; exit 3";
   t.targets["LPT2"] = "|exec 0<&-; exit 0";  // does not read its input at all
   HostPrinter printer(t);
-  // The job went into the pipe, but the command failed: the next status query tells, once.
+  // The job went into the pipe, but the command failed: the end of the job tells, and the
+  // next printout goes ahead.
   EXPECT_EQ(send(printer, "LPT1", "text\f"), platform::PRINTER_ERROR_WRITE_FAULT);
-  EXPECT_EQ(printer.status("LPT1"), platform::PRINTER_IO_ERROR);
   EXPECT_EQ(printer.status("LPT1"), platform::PRINTER_READY);
   // A command that has gone refuses the bytes.
   ASSERT_TRUE(printer.open_job("LPT2"));
@@ -83,6 +83,52 @@ TEST(HostPrinter, AFailingCommandIsReported) {
   for (int i = 0; i < 200000 && code == 0; ++i) code = printer.put('x');
   EXPECT_EQ(code, platform::PRINTER_ERROR_WRITE_FAULT);
   printer.close_job();
+}
+
+// A command that ends, successfully, before it has read the whole printout has lost the rest.
+TEST(HostPrinter, ACommandThatLeavesPartOfThePrintoutUnreadIsReported) {
+  const std::string printout(3000, 'x');
+  for (const char* command : {"|true", "|head -c 10 > /dev/null", "|read line"}) {
+    SCOPED_TRACE(command);
+    PrinterTargets t;
+    t.targets["LPT1"] = command;
+    HostPrinter printer(t);
+    EXPECT_NE(send(printer, "LPT1", printout), 0);
+  }
+  PrinterTargets t;
+  t.targets["LPT1"] = "|cat > /dev/null";
+  HostPrinter printer(t);
+  EXPECT_EQ(send(printer, "LPT1", printout), 0);
+}
+
+// A command that stops reading makes the device busy, not the program: each try returns, and
+// the job can be given up at once.
+TEST(HostPrinter, ACommandThatDoesNotReadLeavesTheProgramFreeToAnswer) {
+  PrinterTargets t;
+  t.targets["LPT1"] = "|sleep 30";
+  HostPrinter printer(t);
+  ASSERT_TRUE(printer.open_job("LPT1"));
+  int code = 0;
+  std::size_t sent = 0;
+  while ((code = printer.try_put('x')) == 0) ++sent;
+  EXPECT_EQ(code, platform::PRINTER_BUSY);
+  EXPECT_GT(sent, 4000u);  // what the pipe holds
+  printer.abandon_job();
+  // Nor does the end of a small job wait for a command that never reads it.
+  ASSERT_TRUE(printer.open_job("LPT1"));
+  EXPECT_EQ(printer.try_put('x'), 0);
+  EXPECT_EQ(printer.try_close_job(), platform::PRINTER_BUSY);
+  printer.abandon_job();
+  EXPECT_EQ(printer.status("LPT1"), platform::PRINTER_READY);
+}
+
+// Left unread, the end of a job is a refusal after the device's time-out, not a wait for the
+// command's own end.
+TEST(HostPrinter, AJobLeftUnreadEndsAsNotReadyAfterTheTimeOut) {
+  PrinterTargets t;
+  t.targets["LPT1"] = "|sleep 60";
+  HostPrinter printer(t);
+  EXPECT_EQ(send(printer, "LPT1", "a small printout\f"), platform::PRINTER_ERROR_NOT_READY);
 }
 
 TEST(HostPrinter, AFileThatCannotBeWrittenIsNotReady) {

@@ -124,6 +124,33 @@ TEST(BrowseTest, PagesAndEnds) {
   EXPECT_EQ(b.bar_row(), 15);
 }
 
+// Up and Down move by one key, also after Find has left the last keys above empty rows.
+TEST(BrowseTest, UpAndDownMoveByOneKeyNearTheEnd) {
+  struct Case {
+    const char* keys;
+    const char* first_row;
+    int bar;
+    const char* highlighted;
+  } cases[] = {
+      {"zz Up Up", "cb027", 0, "cb027"},
+      {"zz Up Up Up", "cb011", 15, "cb026"},     // the page fills again from above
+      {"zz Up Up Up Up", "cb011", 14, "cb025"},
+      {"zz Up Up Up Down", "cb011", 16, "cb027"},
+      {"cb029 Down", "cb027", 2, "cb029"},       // the last key: Down stays
+      {"ca001 Up Up Up", "ba028", 0, "ba028"},   // an ordinary page moves by one key
+  };
+  for (const Case& c : cases) {
+    Browse b;
+    b.browse(std::string("Enter ") + c.keys);
+    EXPECT_EQ(b.key_at(0), padded(c.first_row)) << c.keys;
+    EXPECT_EQ(b.bar_row(), c.bar) << c.keys;
+    if (b.bar_row() >= 0) {
+      EXPECT_EQ(b.key_at(b.bar_row()), padded(c.highlighted)) << c.keys;
+    }
+    EXPECT_EQ(b.beeps(), 0) << c.keys;
+  }
+}
+
 TEST(BrowseTest, AShortIndexKeepsTheBarOnItsKeys) {
   Browse b({{fk("ant"), fk("bee"), fk("cat"), fk("dog"), fk("eel")}});
   b.browse("Enter Down Down Down Down Down Down Down");

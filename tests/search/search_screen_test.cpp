@@ -163,6 +163,43 @@ TEST_F(SearchScreenTest, ALineEmptiedWithBackspaceNoLongerTakesPartInTheCombinat
   EXPECT_EQ(u.p().search.result_docs.count(), 1);
 }
 
+// A line that found nothing and was then emptied is no dead end: every way off it works as on
+// a line never typed, and F10 lists the titles of the lines above.
+TEST(SearchScreenEmptied, ALineEmptiedAfterAFailedSearchLetsTheUserMoveOn) {
+  const std::string failed = "Enter cat Enter Enter dog Enter Backspace Backspace Backspace";
+  struct Case {
+    const char* keys;
+    int row, column;  // where the cursor then stands
+  } cases[] = {
+      {"Up", 4, 26},      // to line 0's word field, after "cat"
+      {"Left", 5, 23},    // to the line's operator field (no cursor there: it stays put)
+      {"F10 Esc", 5, 23}, // the title list, and back to the emptied line
+  };
+  for (const Case& c : cases) {
+    SearchScreen t;
+    write_catalogue(t, 10);
+    t.search(failed + " " + c.keys);
+    EXPECT_EQ(t.beeps(), 1) << c.keys;  // only the one of " Word 1 Not Found  "
+    EXPECT_EQ(t.cells(5, 58, 20), std::string(20, ' ')) << c.keys;
+    EXPECT_EQ(t.machine.video.cursor_row(), c.row) << c.keys;
+    EXPECT_EQ(t.machine.video.cursor_column(), c.column) << c.keys;
+  }
+  SearchScreen up;
+  up.search(failed + " Up");
+  EXPECT_EQ(up.cells(5, 16, 6), "     :");  // the emptied line gives up its operator
+  EXPECT_EQ(up.p().search.criteria.operators[1], OP_NONE);
+  // F10 lists cat's four documents.
+  SearchScreen titles;
+  write_catalogue(titles, 10);
+  titles.search(failed + " F10");
+  EXPECT_EQ(titles.p().search.result_docs.count(), 4);
+  EXPECT_EQ(titles.cells(10, 2, 7), "Title 2") << titles.row(10);
+  // Line 0 has nothing above it: an emptied first line searches, as it does untouched.
+  SearchScreen first;
+  first.search("Enter dog Enter Backspace Backspace Backspace Up");
+  EXPECT_EQ(first.cells(4, 58, 20), " No Documents Found ");
+}
+
 TEST_F(SearchScreenTest, F2StartsAgainAndEscapeLeaves) {
   int r = search("Enter cat Enter F2");
   EXPECT_EQ(r, -999);

@@ -318,6 +318,30 @@ TEST(Startup, F2SkipsThePublisherScreenAtTheFirstDiscStartOnly) {
   EXPECT_NE(s.snapshots()[1].find("From the publisher"), std::string::npos);
 }
 
+// Whenever the publisher screen shows nothing (F2, or a graphics display and no picture) the
+// disclaimer stands on a clean screen: nothing of the welcome screen is left around it.
+TEST(Startup, TheDisclaimerIsDrawnOnACleanScreen) {
+  struct Case {
+    const char* keys;
+    std::vector<std::string> options;
+  } cases[] = {{"F2 @screen", {}}, {"Enter @screen", {"-vstdvga"}}};
+  for (const Case& c : cases) {
+    ShellRun r;
+    r.disc.write("publish.txt", "From the publisher\n");
+    r.disc.write("disclaim.txt", "Read me\n");
+    HeadlessSession& s = r.run(c.keys, c.options);
+    ASSERT_EQ(s.snapshots().size(), 1u) << c.keys;
+    const std::string& shot = s.snapshots()[0];
+    EXPECT_EQ(shot.find("Welcome to Quillfinder"), std::string::npos) << c.keys;
+    EXPECT_EQ(shot.find("Press F1 for Help"), std::string::npos) << c.keys;
+    EXPECT_NE(shot.find("│ Read me "), std::string::npos) << c.keys;
+    // The welcome frame ran round the whole screen: its corners and sides are gone.
+    for (const auto& [row, col] : {std::pair{0, 0}, {0, 79}, {12, 0}, {12, 79}, {24, 0}, {24, 79}, {1, 30}})
+      EXPECT_EQ(s.attr(row, col), 7) << c.keys << " at " << row << "," << col;
+    EXPECT_EQ(shot.substr(0, 80), std::string(80, ' ')) << c.keys;
+  }
+}
+
 void set_date(const std::filesystem::path& file, int days_ago) {
   std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * days_ago));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host/host_terminal.h"
+#include "tools/qfmkdisc/builder.h"
 
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/command.h"
@@ -240,6 +241,71 @@ TEST(Terminal, FramesUseLineDrawingWithoutAUtf8Locale) {
     EXPECT_EQ(plain.find_first_of("@^"), std::string::npos) << plain;
     for (char c : plain) EXPECT_TRUE(c == '\n' || (c >= ' ' && c < 127)) << static_cast<int>(c);
   }
+}
+
+// A disc of one long document, more than a pipe holds, for printing to commands that stall.
+struct LongDocumentDisc {
+  test::TempFolder source, disc, home;
+  LongDocumentDisc(int lines) {
+    source.write("disc.txt", "database: bible\n");
+    source.write("bible/database.txt", "code: BIB\ntitle: The Holy Bible\nkind: text\n");
+    source.write("bible/contents.txt", "Psalms\n  doc: psalms.txt\n");
+    std::string text = "Title: Psalms\n\n";
+    for (int i = 0; i < lines; ++i) text += "Blessed is the man that walketh not in the counsel of the ungodly.\n";
+    source.write("bible/psalms.txt", text);
+    std::string error;
+    EXPECT_EQ(qfmkdisc::build_disc(source.path(), disc.path() / "d", {}, error), 0) << error;
+  }
+  // Up to the viewer of the document: welcome, Contents, the book, its document.
+  void open_document(Tmux& t) {
+    ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("Change/Exit")) << t.pane();
+    t.keys("Right Right Enter");
+    ASSERT_TRUE(t.wait_for("Psalms")) << t.pane();
+    t.keys("Enter Enter");
+    ASSERT_TRUE(t.wait_for("Blessed is the man")) << t.pane();
+  }
+  std::string qf(const std::string& printer) const {
+    return std::string(QF_EXECUTABLE) + " --disc " + (disc.path() / "d").string() + " --home " + home.path().string() +
+           " --printer \\\"LPT1=" + printer + "\\\"";
+  }
+};
+
+// Escape is answered while the printer command has stopped reading: the Continue/Restart/Quit
+// menu comes up, and Quit leaves the printout at once.
+TEST(Terminal, EscapeIsAnsweredWhileAPrinterCommandStopsReading) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  LongDocumentDisc d(3000);
+  Tmux t(d.qf("|sleep 30"));
+  d.open_document(t);
+  t.keys("F7");
+  ASSERT_TRUE(t.wait_for("Press ESCAPE to interrupt")) << t.pane();
+  t.keys("Escape");
+  ASSERT_TRUE(t.wait_for("C)ontinue")) << t.pane();
+  t.keys("q");
+  for (int i = 0; i < 100 && t.pane().find("Press ESCAPE to interrupt") != std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(t.pane().find("Press ESCAPE to interrupt"), std::string::npos) << t.pane();
+  EXPECT_NE(t.pane().find("Blessed is the man"), std::string::npos) << t.pane();
+}
+
+// A command that never reads a small printout: the program does not wait for it without a
+// limit, and Escape ends the wait.
+TEST(Terminal, EscapeEndsTheWaitForAPrinterCommandThatNeverReads) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  LongDocumentDisc d(5);
+  Tmux t(d.qf("|sleep 20"));
+  d.open_document(t);
+  t.keys("F7");
+  ASSERT_TRUE(t.wait_for("Press ESCAPE to interrupt")) << t.pane();
+  t.keys("Escape");
+  for (int i = 0; i < 100 && t.pane().find("Press ESCAPE to interrupt") != std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(t.pane().find("Press ESCAPE to interrupt"), std::string::npos) << t.pane();
+  // The viewer answers again.
+  t.keys("Escape");
+  EXPECT_TRUE(t.wait_for("Psalms")) << t.pane();
 }
 
 }  // namespace
