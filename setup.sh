@@ -4,6 +4,7 @@
 #   bash setup.sh test   build (plain and sanitized) and run every test
 #   bash setup.sh bench  build the benchmark and run it (its figures are in the README)
 #   bash setup.sh bench-figures  the same for the figure benchmark
+#   bash setup.sh bench-viewer   the same for the viewer benchmark
 #   bash setup.sh build  build only
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -54,11 +55,16 @@ case $what in
     cmake --build build/bench --target qf_figure_bench -j "$jobs"
     exec build/bench/bench/qf_figure_bench "${@:2}"
     ;;
+  bench-viewer)
+    cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
+    cmake --build build/bench --target qf_viewer_bench -j "$jobs"
+    exec build/bench/bench/qf_viewer_bench "${@:2}"
+    ;;
   build)
     build build/release
     ;;
   *)
-    echo "usage: bash setup.sh demo|test|bench|bench-figures|build" >&2
+    echo "usage: bash setup.sh demo|test|bench|bench-figures|bench-viewer|build" >&2
     exit 2
     ;;
 esac

@@ -163,6 +163,17 @@ long DocumentFile::read_raw(void* buffer, long count) {
   return dos_->read(fd, buffer, std::min(count, end() - pos));
 }
 
+long DocumentFile::read_span(std::int32_t offset, void* buffer, long count) {
+  if (seek_raw(offset, platform::SeekOrigin::set) < 0) return 0;
+  long got = 0;
+  while (got < count) {
+    const long n = read_raw(static_cast<char*>(buffer) + got, count - got);
+    if (n <= 0) break;
+    got += n;
+  }
+  return got;
+}
+
 void DocumentFile::close() { *this = DocumentFile{}; }
 
 // --- the store ---

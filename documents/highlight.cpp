@@ -24,6 +24,30 @@ Highlighter::Highlighter(int term_count, const TermList* terms) {
   } else if (term_count == 1 && terms && terms->count >= 1) {
     single_ = lower_cased(terms->terms[0]);
   }
+  // A hit begins with a whole word: the term itself, a pattern's part before its wildcard
+  // (empty: any row), a proximity group's words, a phrase's first word.
+  if (!use_groups_) {
+    if (!single_.empty()) needles_.push_back(single_);
+    return;
+  }
+  for (int gi = 0; gi < groups_.count; ++gi) {
+    const HighlightGroup& g = groups_.groups[static_cast<std::size_t>(gi)];
+    if (g.term_count == 1) {
+      const std::string& word = g.terms[0];
+      if (!word.empty()) needles_.push_back(word.substr(0, word.find_first_of("?*")));
+    } else if (g.term_count > 1 && g.bracket) {
+      for (int k = 0; k < g.term_count; ++k)
+        if (g.terms[static_cast<std::size_t>(k)].size() > 1) needles_.push_back(g.terms[static_cast<std::size_t>(k)]);
+    } else if (g.term_count > 1) {
+      needles_.push_back(g.terms[0]);
+    }
+  }
+}
+
+bool Highlighter::may_hit(std::string_view row) const {
+  for (const std::string& n : needles_)
+    if (row.find(n) != std::string_view::npos) return true;
+  return false;
 }
 
 namespace {
@@ -39,7 +63,7 @@ void all_whole_words(std::string_view word, std::string_view row, std::vector<Wo
 
 }  // namespace
 
-RowHits Highlighter::row_hits(std::string_view row, std::string_view next_line) const {
+RowHits Highlighter::row_hits(std::string_view row, const NextLine& next_line) const {
   RowHits hits;
   if (!use_groups_) {
     all_whole_words(single_, row, hits.marks);
@@ -73,7 +97,7 @@ RowHits Highlighter::row_hits(std::string_view row, std::string_view next_line) 
         from = m->position + m->length;
       }
       if (cont.active) {
-        if (const auto k = find_phrase_continuation(cont, next_line)) {
+        if (const auto k = find_phrase_continuation(cont, lower_cased(next_line()))) {
           hits.marks.push_back({cont.start, cont.end - cont.start});
           hits.next_row = std::max(hits.next_row, *k);
         }

@@ -1,5 +1,7 @@
 #pragma once
 // Which parts of a row of text the viewer marks as hits of the current search.
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,11 +22,17 @@ class Highlighter {
  public:
   Highlighter(int term_count, const TermList* terms);
   bool active() const { return use_groups_ || !single_.empty(); }
-  // Hits on a row (lower-cased, at most 80 characters); `next_line` is the lower-cased line
-  // after it in the document, for phrases that run on.
-  RowHits row_hits(std::string_view row, std::string_view next_line) const;
+  // The line after a row in the document, as it stands; asked for only when a phrase runs on
+  // past the row's end, since the next line may be long.
+  using NextLine = std::function<std::string_view()>;
+  // Hits on a row (lower-cased, at most 80 characters).
+  RowHits row_hits(std::string_view row, const NextLine& next_line) const;
+  // False when the row (lower-cased) cannot hold a hit: none of the words that every hit
+  // begins with stands in it. A search through a long document passes most rows so.
+  bool may_hit(std::string_view row) const;
 
  private:
+  std::vector<std::string> needles_;
   bool use_groups_ = false;
   HighlightGroups groups_;
   std::string single_;

@@ -86,7 +86,7 @@ class TableView {
         path_(path),
         file_(f),
         top_row_(title_rows),
-        window_(TABLE_SLOTS, f.length(), [this](long block, char* out) { return read_block(block, out); }),
+        window_(TABLE_SLOTS, f.length(), [this](long block, int count, char* out) { return read_blocks(block, count, out); }),
         body_(std::max<std::int32_t>(0, body)),
         rows_(window_, 24 - title_rows, body_, SLIDE_AHEAD, SLIDE_BACK_BELOW) {}
 
@@ -105,9 +105,8 @@ class TableView {
   }
 
  private:
-  long read_block(long block, char* out) {
-    if (file_.seek_raw(static_cast<std::int32_t>(block * BLOCK_SIZE), platform::SeekOrigin::set) < 0) return 0;
-    return file_.read_raw(out, BLOCK_SIZE);
+  long read_blocks(long block, int count, char* out) {
+    return file_.read_span(static_cast<std::int32_t>(block * BLOCK_SIZE), out, static_cast<long>(count) * BLOCK_SIZE);
   }
 
   int count() const { return rows_.count(); }

@@ -21,9 +21,15 @@ void TextRows::grow(bool at_front, int& offset) {
 }
 
 // A line that runs on past the window's end makes the window grow, so that no line is cut
-// short by where its blocks happen to lie.
+// short by where its blocks happen to lie. Each block added is looked through once.
 void TextRows::complete(int& offset) {
-  while (window_.has_line(offset) && !window_.line_complete(offset) && window_.more_after()) grow(false, offset);
+  if (!window_.has_line(offset) || window_.line_complete(offset)) return;
+  int looked = offset;
+  while (!window_.line_ends_after(looked) && window_.more_after()) {
+    looked = window_.valid();
+    grow(false, offset);
+    looked = std::min(looked, window_.valid());
+  }
 }
 
 void TextRows::layout(int start) {
@@ -53,59 +59,73 @@ void TextRows::scroll_up() {
   rows_.back() = next;
 }
 
-// Near the window's first block the line before may begin before the window: it grows there.
-void TextRows::scroll_down() {
-  int first = top();
-  int previous = window_.previous_line(first, window_.lowest(body_));
+// Near the window's first block the line before may begin before the window: it grows there,
+// and the search for the line's start goes on from where it stopped.
+int TextRows::line_before(int offset) {
+  int lower = window_.lowest(body_);
+  int previous = window_.previous_line(offset, lower);
   while (window_.first() > 1 && previous <= BLOCK_SIZE) {
-    grow(true, first);
-    previous = window_.previous_line(first, window_.lowest(body_));
+    const int by = window_.grow(true);
+    shift(by);
+    offset += by;
+    const int looked = lower + by;
+    lower = window_.lowest(body_);
+    previous = window_.line_start_before(std::min(offset - 2, looked), lower);
   }
+  return previous;
+}
+
+void TextRows::scroll_down() {
+  const int previous = line_before(top());
   std::move_backward(rows_.begin(), rows_.end() - 1, rows_.end());
   rows_.front() = previous;
 }
 
 void TextRows::show_end(int last_row) {
   last_row = std::clamp(last_row, 0, count() - 1);
-  for (;;) {
-    window_.load_last();
-    const int lower = window_.lowest(body_);
-    for (int r = last_row + 1; r < count(); ++r) rows_[static_cast<std::size_t>(r)] = NONE;
-    int at = window_.last_line();
-    bool fits = true;
-    for (int r = last_row; r >= 0; --r) {
-      rows_[static_cast<std::size_t>(r)] = at;
-      if (r > 0 && at <= lower) {
-        if (window_.first() > 1) {
-          fits = false;
-          break;
-        }
-        // Fewer lines than a page: the text starts at the top.
-        layout(lower);
-        return;
-      }
-      at = window_.previous_line(at, lower);
+  window_.load_last();
+  for (int r = last_row + 1; r < count(); ++r) rows_[static_cast<std::size_t>(r)] = NONE;
+  rows_[static_cast<std::size_t>(last_row)] = window_.last_line();
+  for (int r = last_row; r > 0; --r) {
+    const int at = rows_[static_cast<std::size_t>(r)];
+    if (window_.first() == 1 && at <= window_.lowest(body_)) {
+      // Fewer lines than a page: the text starts at the top.
+      layout(window_.lowest(body_));
+      return;
     }
-    if (fits && (window_.first() == 1 || top() > BLOCK_SIZE)) return;
-    int none = NONE;
-    grow(false, none);
+    rows_[static_cast<std::size_t>(r - 1)] = line_before(at);
   }
 }
 
-// Forward, no row may lie in the first blocks the slide drops; back, none in the last block.
+// The window slides by as many blocks as keep the rows clear of the margin on the other side,
+// so that a long walk slides (and reads) seldom: forward, no row may lie in the blocks dropped
+// and the top row keeps the margin behind it; back, no row's line may reach into the blocks
+// dropped and the bottom row keeps the margin ahead of it. At least one block, where the rows
+// allow it.
 void TextRows::keep_window() {
-  auto survive = [&](bool forward) {
-    for (const int r : rows_)
-      if (r != NONE && (forward ? r < 2 * BLOCK_SIZE : r + BLOCK_SIZE >= window_.slots() * BLOCK_SIZE)) return false;
-    return true;
-  };
   const int last = bottom();
-  if (last != NONE && window_.valid() - last < ahead_ && window_.more_after() && survive(true)) {
-    window_.load(window_.first() + 1);
-    shift(-BLOCK_SIZE);
-  } else if (window_.first() > 1 && top() != NONE && top() < back_below_ && survive(false)) {
-    window_.load(window_.first() - 1);
-    shift(BLOCK_SIZE);
+  const int first = window_.first();
+  if (last != NONE && window_.valid() - last < ahead_ && window_.more_after()) {
+    int d = std::max(1, (top() - back_below_) / BLOCK_SIZE);
+    d = std::min(d, window_.last_first() - first);
+    if (d >= 1 && top() >= (d + 1) * BLOCK_SIZE) {
+      window_.load(first + d);
+      shift(-d * BLOCK_SIZE);
+      return;
+    }
+  }
+  if (first > 1 && top() != NONE && top() < back_below_) {
+    const int end = window_.slots() * BLOCK_SIZE;
+    int reach = 0;
+    for (const int r : rows_)
+      if (r != NONE) reach = std::max(reach, r + window_.line_length(r) + 1);
+    int d = first - 1;
+    d = std::min(d, (end - reach - 1) / BLOCK_SIZE);
+    if (last != NONE) d = std::min(d, std::max(1, (end - last - ahead_) / BLOCK_SIZE));
+    if (d >= 1) {
+      window_.load(first - d);
+      shift(d * BLOCK_SIZE);
+    }
   }
 }
 

@@ -40,6 +40,8 @@ class TextRows {
  private:
   void complete(int& offset);
   void grow(bool at_front, int& offset);
+  // The start of the line before the one at `offset`, the window grown at its front as needed.
+  int line_before(int offset);
   void shift(int by);
 
   TextWindow& window_;

@@ -8,7 +8,12 @@
 // other character below 32 becomes a blank. When the end of the document is in the window,
 // trailing blanks and control characters are removed and CR LF NUL appended, so the text ends
 // with one empty line.
+//
+// Moving the run keeps the blocks it still covers and reads only the others, so a slide by one
+// block reads one block, and growing by a block reads that block alone.
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace qf {
@@ -17,8 +22,9 @@ inline constexpr int BLOCK_SIZE = 2048;
 
 class TextWindow {
  public:
-  // Reads block `block` into `out` (BLOCK_SIZE bytes): the bytes read, 0 or less for none.
-  using BlockReader = std::function<long(long block, char* out)>;
+  // Reads `count` consecutive blocks from `block` on into `out` (count x BLOCK_SIZE bytes): the
+  // bytes read, 0 or less for none. Fewer than asked for end the text there.
+  using BlockReader = std::function<long(long block, int count, char* out)>;
 
   TextWindow(int slots, long document_length, BlockReader reader);
 
@@ -39,23 +45,49 @@ class TextWindow {
   int valid() const { return valid_; }
   bool has_line(int offset) const { return offset >= 0 && offset < valid_; }
   int line_length(int offset) const;
+  // The line at `offset`, or its first `limit` characters when it is longer: without looking
+  // further into a long line than that.
+  std::string_view line_prefix(int offset, int limit) const;
   // Whether the line at `offset` ends inside the window.
   bool line_complete(int offset) const;
+  // Whether a line ends at or after `from` (a NUL lies between `from` and the window's end).
+  bool line_ends_after(int from) const;
   const char* line(int offset) const { return bytes_.data() + offset; }
   // Where the line after the one at `offset` starts, or -1 past the end of the text.
   int next_line(int offset) const;
   // Where the line before the one at `offset` starts, not below `lower`.
-  int previous_line(int offset, int lower) const;
+  int previous_line(int offset, int lower) const { return line_start_before(offset - 2, lower); }
+  // The start of the line holding the byte before `from`: the first byte after a NUL, searched
+  // back from `from`, or `lower` when none lies above it.
+  int line_start_before(int from, int lower) const;
   // Where the text's closing empty line starts (the end must be in the window).
   int last_line() const { return valid_ > 0 ? valid_ - 1 : 0; }
 
  private:
+  char* slot(int s) { return bytes_.data() + static_cast<std::ptrdiff_t>(s) * BLOCK_SIZE; }
+  // Reads `count` slots from slot `s` on (normalised); the bytes read.
+  int read_slots(int s, int count);
+  // Reads the slots from `s` on, as far as the run goes or until a read comes up short.
+  void fill_from(int s);
+  void resize(int slots);
+  // The end of the text: made when the document's end (or a failed read) is in the window, and
+  // undone before the window changes, so that the bytes under it come back.
+  void finish();
+  void unfinish();
+
   int slots_;
   int block_count_;
   BlockReader reader_;
   int first_ = 1;
-  int valid_ = 0;
+  bool loaded_ = false;
+  int raw_ = 0;    // bytes read into the slots, from slot 0 on without a gap
+  int valid_ = 0;  // raw_, or where the text's end was made
+  bool finished_ = false;
+  int saved_at_ = 0;
+  std::string saved_;  // the bytes that the end of the text covers
   std::vector<char> bytes_;
+  mutable int memo_offset_ = -1;  // the last line measured, as a long line is measured often
+  mutable int memo_length_ = 0;
 };
 
 }  // namespace qf

@@ -1,6 +1,7 @@
 #include "documents/viewer.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "disc/disc_dialogs.h"
@@ -60,7 +61,7 @@ class Viewer {
         header_(header),
         highlighter_(term_count, terms),
         window_(VIEWER_SLOTS, f.length(),
-                [this](long block, char* out) { return read_block(block, out); }),
+                [this](long block, int count, char* out) { return read_blocks(block, count, out); }),
         body_(std::max<std::int32_t>(0, header.body_position)),
         rows_(window_, VIEW_ROWS, body_, SLIDE_MARGIN, BLOCK_SIZE + SLIDE_MARGIN) {}
 
@@ -76,9 +77,8 @@ class Viewer {
   }
 
  private:
-  long read_block(long block, char* out) {
-    if (file_.seek_raw(static_cast<std::int32_t>(block * BLOCK_SIZE), platform::SeekOrigin::set) < 0) return 0;
-    return file_.read_raw(out, BLOCK_SIZE);
+  long read_blocks(long block, int count, char* out) {
+    return file_.read_span(static_cast<std::int32_t>(block * BLOCK_SIZE), out, static_cast<long>(count) * BLOCK_SIZE);
   }
 
   // The key's action: a result to return, or -1 to go on.
@@ -171,11 +171,23 @@ class Viewer {
     return {window_.line(offset), static_cast<std::size_t>(window_.line_length(offset))};
   }
 
+  // The row's text lower-cased, in `out`.
+  std::string_view lowered_row(int offset, std::array<char, TEXT_COLUMNS>& out) const {
+    const std::string_view row = window_.line_prefix(offset, TEXT_COLUMNS);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      const char c = row[i];
+      out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return {out.data(), row.size()};
+  }
+
   RowHits hits_at(int offset) const {
-    const std::string row = lower_cased(row_line(offset).substr(0, TEXT_COLUMNS));
-    const int next = window_.next_line(offset);
-    const std::string next_line = next == PAST_END ? std::string() : lower_cased(row_line(next));
-    return highlighter_.row_hits(row, next_line);
+    std::array<char, TEXT_COLUMNS> lowered;
+    const std::string_view row = lowered_row(offset, lowered);
+    return highlighter_.row_hits(row, [this, offset] {
+      const int next = window_.next_line(offset);
+      return next == PAST_END ? std::string_view() : row_line(next);
+    });
   }
 
   void draw() {
@@ -188,7 +200,7 @@ class Viewer {
         put_string(p_, screen_row, 30, END_OF_TEXT, WHITE_ON_BLUE);
         return;
       }
-      std::string text(row_line(at).substr(0, TEXT_COLUMNS));
+      std::string text(window_.line_prefix(at, TEXT_COLUMNS));
       const int shown = static_cast<int>(text.size());
       text.resize(TEXT_COLUMNS, ' ');
       put_string(p_, screen_row, 0, text, WHITE_ON_BLUE);
@@ -210,7 +222,11 @@ class Viewer {
     draw();
   }
 
-  bool row_has_hit(int offset) const { return highlighter_.active() && offset != PAST_END && hits_at(offset).any(); }
+  bool row_has_hit(int offset) const {
+    if (!highlighter_.active() || offset == PAST_END) return false;
+    std::array<char, TEXT_COLUMNS> lowered;
+    return highlighter_.may_hit(lowered_row(offset, lowered)) && hits_at(offset).any();
+  }
 
   // At the first or last hit: the first press beeps and arms the direction, the second asks for
   // the next or previous document.

@@ -240,6 +240,54 @@ TEST(Viewer, SearchKeysMoveFromHitToHit) {
   }
 }
 
+TEST(Viewer, SearchKeysStopAtEveryKindOfHit) {
+  // Hits of each kind of group, in any case, far apart: a word, a phrase that runs on to the
+  // next line, a pattern, a proximity word. Lines that only begin a word or hold part of the
+  // phrase are passed.
+  std::string doc;
+  for (int i = 1; i <= 120; ++i) {
+    std::string line = "filler " + std::to_string(i);
+    if (i == 30) line = "A CAT " + line;
+    if (i == 40) line = "concatenate the " + line;
+    if (i == 50) line += " and THE";
+    if (i == 51) line = "Earth " + line;
+    if (i == 60) line += " the heaven";
+    if (i == 70) line = "Wise WOMEN " + line;
+    if (i == 90) line += " without form";
+    doc += line + "\r\n";
+  }
+  TermList terms;
+  terms.has_groups = true;
+  HighlightGroups& g = terms.groups;
+  g.count = 4;
+  g.groups[0].term_count = 1;
+  g.groups[0].terms[0] = "cat";
+  g.groups[1].term_count = 2;
+  g.groups[1].terms[0] = "the";
+  g.groups[1].terms[1] = "earth";
+  g.groups[2].term_count = 1;
+  g.groups[2].terms[0] = "wom?n";
+  g.groups[3].term_count = 2;
+  g.groups[3].bracket = 1;
+  g.groups[3].terms[0] = "god";
+  g.groups[3].terms[1] = "form";
+  ViewerFixture f;
+  f.document("GEN00001.txt", doc);
+  f.keys("F10 @screen F10 @screen F10 @screen F10 @screen F10 @screen Shift-F10 @screen Shift-F10 @screen Esc");
+  open_document_view(f.p(), "GEN00001.txt", "T", 4, &terms);
+  ASSERT_EQ(f.shots.size(), 7u);
+  EXPECT_EQ(f.shots[0].text(23), "A CAT filler 30");
+  EXPECT_EQ(f.shots[1].text(23), "filler 50 and THE");
+  EXPECT_EQ(f.shots[1].marked(23, 79).substr(0, 17), "..............THE");
+  EXPECT_EQ(f.shots[2].text(23), "Wise WOMEN filler 70");
+  EXPECT_EQ(f.shots[3].text(23), "filler 90 without form");
+  EXPECT_EQ(f.shots[4].text(23), std::string(30, ' ') + "<< END OF TEXT >>");
+  // Back: the top row stops at each hit line.
+  EXPECT_EQ(f.shots[5].text(1), "filler 90 without form");
+  EXPECT_EQ(f.shots[6].text(1), "Wise WOMEN filler 70");
+  EXPECT_EQ(f.beeps(), 1);
+}
+
 TEST(Viewer, PlainAndPackedDiscsShowTheSameScreens) {
   std::vector<Screen> seen[2];
   for (bool packed : {false, true}) {
