@@ -1,10 +1,12 @@
 // The figure benchmark: decoding the demo disc's compressed figures to memory, in the pieces
-// the figure screen and printing take them, and making a printout of one.
+// the figure screen and printing take them; opening each on the figure screen, from the key
+// to the frame the display card shows; and making a printout of one.
 //
 //   bash setup.sh bench-figures [Google Benchmark options]
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,8 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "figures/figure_display.h"
 #include "figures/figure_print.h"
 #include "figures/image_decoder.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/key_names.h"
+#include "shell/command_line.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -61,6 +68,40 @@ void print_figure_bytes(benchmark::State& state, const std::string& bytes, int p
   state.counters["printout_bytes"] = static_cast<double>(size);
 }
 
+// From the key that opens a figure to the frame the card shows: the figure screen draws the
+// picture on the emulated Super VGA card and the frame is taken from the card's memory and
+// colour registers when the screen first reads the keyboard.
+void open_figure(benchmark::State& state, const std::string& name) {
+  qf::platform::HeadlessPlatform machine;
+  machine.adapter.configure(qf::platform::AdapterSpec{});
+  machine.dos.map_drive('D', QF_DEMO_DISC);
+  machine.dos.select_drive('D');
+  machine.dos.take_over_screen();
+  qf::Program p(machine.platform());
+  p.documents.store = qf::DocumentStore(p.platform.dos, 'D', false);
+  qf::detect_display(p);
+  qf::apply_display_override(p);
+  const std::string path = "D:\\QF\\" + name.substr(0, 4) + "\\" + name;
+  const std::string directory = "\\QF\\" + name.substr(0, 4) + "\\";
+  qf::platform::Frame frame;
+  std::chrono::steady_clock::time_point shown;
+  machine.keyboard.on_read([&] {
+    if (frame.width == 0) {
+      frame = machine.adapter.frame();
+      shown = std::chrono::steady_clock::now();
+    }
+  });
+  for (auto _ : state) {
+    frame = {};
+    machine.keyboard.press(qf::platform::named_key("Esc"));
+    const auto start = std::chrono::steady_clock::now();
+    qf::show_figure(p, path, "", directory);
+    state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
+    benchmark::DoNotOptimize(frame.rgb.data());
+  }
+  if (frame.width != 640) state.SkipWithError("the figure was not shown at 640 x 480");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,6 +131,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("decode_banks/" + name).c_str(), decode_figure, bytes, std::size_t{65536})
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("open_to_frame/" + name).c_str(), open_figure, name)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
   }
   const std::string& largest = figures.front().second;
   benchmark::RegisterBenchmark("printout/laserjet_300", print_figure_bytes, largest, qf::PRINTER_HP_LASERJET)

@@ -10,6 +10,8 @@
 
 #include "platform/host/host_audio.h"
 #include "platform/host/host_terminal.h"
+#include "platform/host/picture_window.h"
+#include "platform/host/terminal_picture.h"
 #include "platform/vga/emulated_vga.h"
 #include "platform/vga/frame_recorder.h"
 
@@ -19,19 +21,55 @@ namespace qf::platform {
 
 namespace {
 
-// Shows what the display card shows whenever the program reads the keyboard.
+// Shows what the display card shows whenever the program reads the keyboard: in a window of
+// its own on a desktop, else in the terminal over the text screen, which comes back when the
+// card is in a text mode again.
 class HostScreens {
  public:
-  HostScreens(EmulatedVga& card, const std::filesystem::path& frames) : card_(card) {
+  HostScreens(EmulatedVga& card, HostTerminal& terminal, const std::filesystem::path& frames)
+      : card_(card), terminal_(terminal) {
     if (!frames.empty()) recorder_.emplace(frames);
   }
   void before_read() {
     if (recorder_) recorder_->observe(card_);
+    if (card_.graphics_on()) show(card_.frame());
+    else if (showing_) hide();
   }
+  // The picture's window while it is up (its keys are the program's too), else nothing.
+  PictureWindow* window() { return showing_ && window_ && window_->visible() ? window_.get() : nullptr; }
 
  private:
+  void show(Frame frame) {
+    if (frame.width == 0 || (showing_ && frame == shown_)) return;
+    if (!desktop_tried_) {
+      desktop_tried_ = true;
+      window_ = PictureWindow::open_on_desktop();
+      if (!window_) look_ = detect_terminal_look(environ);
+    }
+    if (window_) {
+      window_->show(frame);
+    } else {
+      int columns = 0, rows = 0, cell_width = 0, cell_height = 0;
+      terminal_.size(columns, rows, cell_width, cell_height);
+      terminal_.show_picture(terminal_picture(frame, look_, columns, rows, cell_width, cell_height));
+    }
+    shown_ = std::move(frame);
+    showing_ = true;
+  }
+  void hide() {
+    showing_ = false;
+    if (window_) window_->hide();
+    else terminal_.end_picture(terminal_picture_erase(look_));
+  }
+
   EmulatedVga& card_;
+  HostTerminal& terminal_;
   std::optional<FrameRecorder> recorder_;
+  bool desktop_tried_ = false;
+  std::unique_ptr<PictureWindow> window_;
+  TerminalLook look_;
+  bool showing_ = false;
+  Frame shown_;
 };
 
 class HostKeyboard : public Keyboard {
@@ -39,11 +77,20 @@ class HostKeyboard : public Keyboard {
   HostKeyboard(HostTerminal& t, HostScreens& s) : terminal_(t), screens_(s) {}
   bool key_waiting() override {
     screens_.before_read();
+    if (PictureWindow* w = screens_.window(); w && w->key_waiting()) return true;
     return terminal_.key_waiting();
   }
   BiosKey wait_key() override {
     screens_.before_read();
-    return terminal_.wait_key();
+    PictureWindow* w = screens_.window();
+    if (!w) return terminal_.wait_key();
+    // Keys come from the picture's window and from the terminal alike.
+    for (;;) {
+      BiosKey k;
+      if (w->poll_key(k)) return k;
+      if (terminal_.key_waiting()) return terminal_.wait_key();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   bool numlock_on() override { return false; }  // a terminal does not tell; keypad digits stay digits
   void set_break_enabled(bool enabled) override { terminal_.set_break_enabled(enabled); }
@@ -160,7 +207,7 @@ static std::vector<std::unique_ptr<AudioTrack>> disc_audio(const HostSetup& s) {
 
 struct HostPlatform::Parts {
   explicit Parts(const HostSetup& s, std::string letters)
-      : adapter(s.adapter), screens(adapter, s.frames), keyboard(terminal, screens), clock(terminal),
+      : adapter(s.adapter), screens(adapter, terminal, s.frames), keyboard(terminal, screens), clock(terminal),
         speaker(terminal), dos(video, terminal),
         cdrom(s.cd_extension ? letters : std::string(), s.cd_extension ? 0x0200 : 0, disc_audio(s)),
         printer(s.printers) {}

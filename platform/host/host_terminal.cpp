@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <langinfo.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <string>
 #include <unistd.h>
 
@@ -263,7 +264,7 @@ void HostTerminal::show_cursor(int mode) {
 }
 
 void HostTerminal::draw() {
-  if (!started_) return;
+  if (!started_ || picture_) return;
   if (too_small()) {
     draw_too_small();
     shown_cursor_mode_ = -1;
@@ -300,6 +301,56 @@ void HostTerminal::flush_and_check() {
   }
   if (g_signal_seen == SIGINT) g_signal_seen = 0;
   draw();
+}
+
+namespace {
+
+void write_raw(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+void HostTerminal::show_picture(std::string_view bytes) {
+  start();
+  if (!picture_) {
+    draw();
+    std::fflush(stdout);
+    picture_ = true;
+  }
+  write_raw("\x1b[?25l");
+  write_raw(bytes);
+}
+
+void HostTerminal::end_picture(std::string_view erase) {
+  if (!picture_) return;
+  picture_ = false;
+  write_raw(erase);
+  // ncurses no longer knows what the terminal shows: everything is drawn afresh, the cursor
+  // (hidden for the picture) included.
+  clearok(curscr, TRUE);
+  shown_valid_ = false;
+  curs_set(0);
+  show_cursor(0);
+  shown_cursor_mode_ = -1;
+  draw();
+}
+
+void HostTerminal::size(int& columns, int& rows, int& cell_width, int& cell_height) {
+  start();
+  columns = COLS;
+  rows = LINES;
+  cell_width = cell_height = 0;
+  winsize ws{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 && ws.ws_xpixel > 0 &&
+      ws.ws_ypixel > 0) {
+    cell_width = ws.ws_xpixel / ws.ws_col;
+    cell_height = ws.ws_ypixel / ws.ws_row;
+  }
 }
 
 void HostTerminal::bell() {

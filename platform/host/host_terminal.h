@@ -28,6 +28,13 @@ class HostTerminal {
   BiosKey wait_key();
   void bell();
   void set_break_enabled(bool enabled) { break_enabled_ = enabled; }
+  // A picture in the terminal in place of the text screen: the bytes that draw it (each call
+  // draws over the last). Then the text screen again, exactly as it stands, after the bytes
+  // that take the picture off.
+  void show_picture(std::string_view bytes);
+  void end_picture(std::string_view erase);
+  // The terminal's size in cells, and a cell's size in pixels where the terminal tells (else 0).
+  void size(int& columns, int& rows, int& cell_width, int& cell_height);
 
  private:
   // How a code page 437 character is shown in this terminal and locale.
@@ -49,6 +56,7 @@ class HostTerminal {
   TextVideo& video_;
   bool started_ = false;
   bool break_enabled_ = true;
+  bool picture_ = false;  // a picture covers the text screen
   bool have_pending_ = false;
   BiosKey pending_{};
   TextMemory shown_{};

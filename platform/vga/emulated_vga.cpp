@@ -1,6 +1,7 @@
 #include "platform/vga/emulated_vga.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qf::platform {
 
@@ -357,8 +358,13 @@ void EmulatedVga::write_window(std::uint16_t segment, std::uint16_t offset, std:
 
 void EmulatedVga::write_window(std::uint16_t segment, std::uint16_t offset, std::span<const std::uint8_t> bytes) {
   if (kind_ == ModeKind::extended256 && personality_->answers_segment(segment)) {
-    std::uint32_t at = personality_->write_base(*this) + offset;
-    for (std::uint8_t b : bytes) memory_[at++ % memory_.size()] = b;
+    const std::size_t at = (personality_->write_base(*this) + offset) % memory_.size();
+    if (at + bytes.size() <= memory_.size()) {
+      std::copy(bytes.begin(), bytes.end(), memory_.begin() + static_cast<std::ptrdiff_t>(at));
+      return;
+    }
+    std::size_t next = at;
+    for (std::uint8_t b : bytes) memory_[next++ % memory_.size()] = b;
     return;
   }
   DisplayAdapter::write_window(segment, offset, bytes);
@@ -388,9 +394,23 @@ Frame EmulatedVga::frame() const {
   std::size_t pixel = 0;
   if (colour256) {
     const std::size_t stride = static_cast<std::size_t>(crt[0x13]) * 8;
+    const auto width = static_cast<std::size_t>(f.width);
+    std::uint8_t* out = f.rgb.data();
+    std::array<std::uint32_t, 256> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) std::memcpy(&colours[i], dac_.data() + i * 3, 3);
     for (int y = 0; y < f.height; ++y) {
-      const std::size_t row = start * 4 + static_cast<std::size_t>(y) * stride;
-      for (int x = 0; x < f.width; ++x) put(pixel++, memory_[(row + static_cast<std::size_t>(x)) % size]);
+      const std::size_t row = (start * 4 + static_cast<std::size_t>(y) * stride) % size;
+      if (row + width <= size) {
+        // The common case, a row that does not wrap round the end of memory.
+        // Each colour is stored as four bytes whose last the next pixel overwrites.
+        const std::uint8_t* in = memory_.data() + row;
+        for (std::size_t x = 0; x + 1 < width; ++x, out += 3) std::memcpy(out, &colours[in[x]], 4);
+        std::memcpy(out, &colours[in[width - 1]], 3);
+        out += 3;
+        pixel += width;
+      } else {
+        for (std::size_t x = 0; x < width; ++x, out += 3) put(pixel++, memory_[(row + x) % size]);
+      }
     }
     return f;
   }

@@ -367,5 +367,22 @@ TEST(FigureDisplay, F7PrintsThePictureShown) {
   EXPECT_GT(run.machine.printer.jobs[0].bytes.size(), 10000u);
 }
 
+TEST(FigureDisplay, TheFiguresSoundPlaysWhenDrawnAndAgainOnEnter) {
+  auto plays = [](const FigureRun& run) {
+    return std::count_if(run.machine.cdrom.requests.begin(), run.machine.cdrom.requests.end(),
+                         [](const auto& r) { return r.bytes[2] == 0x84; });
+  };
+  FigureRun run("vesa");
+  EXPECT_EQ(run.show(picture_file(colour_palette(), true), "Enter Esc", "00100002.aud"), 0);
+  EXPECT_EQ(plays(run), 2);
+  EXPECT_TRUE(run.machine.speaker.tones.empty());
+  // Without the CD-ROM extension the sound is not played, and Enter beeps.
+  FigureRun silent("vesa");
+  silent.p().disc.cd_audio_unavailable = true;
+  EXPECT_EQ(silent.show(picture_file(colour_palette(), true), "Enter Esc", "00100002.aud"), 0);
+  EXPECT_EQ(plays(silent), 0);
+  EXPECT_EQ(silent.machine.speaker.tones.size(), 1u);
+}
+
 }  // namespace
 }  // namespace qf

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -37,8 +38,8 @@ class Tmux {
     // A program that the end of a test kills with its terminal is not leak-checked: the
     // sanitizer's checker loses its helper process to the hang-up and would spin for ever.
     run_command("tmux new-session -d -s " + name_ + " -x " + std::to_string(s.columns) + " -y " +
-                std::to_string(s.rows) + " \"env ASAN_OPTIONS=detect_leaks=0 TERM=" + s.term + " LANG=" + s.lang +
-                " LC_ALL= " + command +
+                std::to_string(s.rows) + " \"env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 TERM=" + s.term +
+                " LANG=" + s.lang + " LC_ALL= " + command +
                 "; echo EXITED-\\$?; sleep 60\"");
   }
   ~Tmux() { run_command("tmux kill-session -t " + name_ + " 2>/dev/null"); }
@@ -51,6 +52,14 @@ class Tmux {
     std::string c = run_command("tmux display -p -t " + name_ + " '#{cursor_flag} #{cursor_x} #{cursor_y}'");
     while (!c.empty() && c.back() == '\n') c.pop_back();
     return c;
+  }
+  // Waits until the pane, with its colours, is exactly that.
+  bool wait_for_pane(const std::string& whole) {
+    for (int i = 0; i < 100; ++i) {
+      if (pane(true) == whole) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
   }
   // Waits until the pane shows the text (the program runs in real time).
   bool wait_for(const std::string& text, bool escapes = false) {
@@ -241,6 +250,84 @@ TEST(Terminal, FramesUseLineDrawingWithoutAUtf8Locale) {
     EXPECT_EQ(plain.find_first_of("@^"), std::string::npos) << plain;
     for (char c : plain) EXPECT_TRUE(c == '\n' || (c >= ' ' && c < 127)) << static_cast<int>(c);
   }
+}
+
+// The contents of the demo disc's Bible, the chart of verses under the bar (the first figure).
+void to_the_chart(Tmux& t) {
+  ASSERT_TRUE(t.wait_for("Press RETURN to Accept")) << t.pane();
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for("The Holy Bible, King James Version")) << t.pane();
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for("│ Word    │")) << t.pane();
+  t.keys("Right Right Down");
+  ASSERT_TRUE(t.wait_for("│ A chart of the verses")) << t.pane();
+}
+
+bool has_blocks(const std::string& pane) {
+  for (const char* b : {"▀", "▄", "▆", "▂", "█", "▌", "▐", "▔", "▁"})
+    if (pane.find(b) != std::string::npos) return true;
+  return false;
+}
+
+// Without a desktop a figure is drawn in the terminal, in block characters, and the text
+// screen comes back cell for cell, colours included, when it is left.
+TEST(Terminal, AFigureShowsInTheTerminalAndTheTextScreenComesBack) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder home;
+  const std::filesystem::path demo = std::filesystem::path(QF_BINARY_DIR) / "demo-disc";
+  Tmux t(qf_on(home, demo));
+  ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+  t.keys("Enter");
+  // The publisher's picture, until a key.
+  for (int i = 0; i < 100 && !has_blocks(t.pane()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(has_blocks(t.pane())) << t.pane();
+  EXPECT_EQ(t.pane().find("Welcome"), std::string::npos);
+  t.keys("Space");
+  to_the_chart(t);
+  const std::string before = t.pane(true);
+  t.keys("Enter");
+  for (int i = 0; i < 100 && !has_blocks(t.pane()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(has_blocks(t.pane())) << t.pane();
+  EXPECT_EQ(t.pane().find("Contents"), std::string::npos);
+  t.keys("Escape");
+  EXPECT_TRUE(t.wait_for_pane(before)) << t.pane(true);
+}
+
+// On a desktop a figure opens in a window of its own; the terminal keeps the text screen, its
+// keys still reach the figure, and the window goes when the figure is left.
+TEST(Desktop, AFigureOpensInAWindowAndTheTerminalKeepsTheTextScreen) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display || run_command("command -v xwininfo").empty()) GTEST_SKIP() << "no desktop";
+  const char* xauthority = std::getenv("XAUTHORITY");
+  test::TempFolder home;
+  const std::filesystem::path demo = std::filesystem::path(QF_BINARY_DIR) / "demo-disc";
+  const std::string desktop = std::string("env DISPLAY=") + display +
+                              (xauthority ? std::string(" XAUTHORITY=") + xauthority : std::string()) + " ";
+  auto window_state = [&] {
+    return run_command(desktop + "xwininfo -name Quillfinder 2>/dev/null | grep 'Map State'");
+  };
+  Tmux t(desktop + qf_on(home, demo));
+  ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+  t.keys("Enter");
+  for (int i = 0; i < 100 && window_state().find("IsViewable") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_NE(window_state().find("IsViewable"), std::string::npos) << "the publisher's picture in its window";
+  EXPECT_FALSE(has_blocks(t.pane()));
+  t.keys("Space");
+  to_the_chart(t);
+  const std::string before = t.pane();
+  t.keys("Enter");
+  for (int i = 0; i < 100 && window_state().find("IsViewable") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_NE(window_state().find("IsViewable"), std::string::npos) << "the figure in its window";
+  EXPECT_FALSE(has_blocks(t.pane()));
+  t.keys("Escape");
+  for (int i = 0; i < 100 && window_state().find("IsViewable") != std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(window_state().find("IsViewable"), std::string::npos) << window_state();
+  for (int i = 0; i < 100 && t.pane() != before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(t.pane(), before);
 }
 
 // A disc of one long document, more than a pipe holds, for printing to commands that stall.

@@ -1,0 +1,87 @@
+// Figures in a terminal without a desktop: the bytes that draw a frame and take it off again,
+// and what each kind of terminal is taken to show.
+#include "platform/host/terminal_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qf::platform {
+namespace {
+
+// Left half red, right half blue.
+Frame two_colours(int width, int height) {
+  Frame f{width, height, {}};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) f.rgb.insert(f.rgb.end(), {std::uint8_t(x < width / 2 ? 63 : 0), 0, std::uint8_t(x < width / 2 ? 0 : 63)});
+  return f;
+}
+
+int count(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(TerminalPicture, BlocksInDirectColourFillA43AreaRowByRow) {
+  const std::string out = terminal_picture(two_colours(640, 480), {TerminalGraphics::blocks, TerminalColours::direct}, 80, 25, 0, 0);
+  EXPECT_TRUE(out.starts_with("\x1b[0m\x1b[H\x1b[2J\x1b[1;1H"));
+  // Cells twice as high as wide: 25 rows of 67 cells are 4:3; each row after the first is
+  // placed by a cursor move, none by a line end.
+  EXPECT_EQ(out.find('\n'), std::string::npos);
+  EXPECT_EQ(count(out, ";1H"), 25);
+  EXPECT_NE(out.find("\x1b[25;1H"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[26;1H"), std::string::npos);
+  // The DAC's 63 is full intensity.
+  EXPECT_NE(out.find(";2;255;0;0m"), std::string::npos);
+  EXPECT_NE(out.find(";2;0;0;255m"), std::string::npos);
+  EXPECT_TRUE(out.ends_with("\x1b[0m"));
+}
+
+TEST(TerminalPicture, FewerColoursWhereTheTerminalHasFewer) {
+  const Frame f = two_colours(320, 200);
+  for (const TerminalColours c : {TerminalColours::colours256, TerminalColours::colours16, TerminalColours::colours8}) {
+    const std::string out = terminal_picture(f, {TerminalGraphics::blocks, c}, 80, 25, 0, 0);
+    EXPECT_EQ(out.find(";2;"), std::string::npos) << "no 24-bit colour";
+    EXPECT_FALSE(out.empty());
+  }
+}
+
+TEST(TerminalPicture, PixelGraphicsWhereTheTerminalHasThem) {
+  const Frame f = two_colours(640, 480);
+  EXPECT_NE(terminal_picture(f, {TerminalGraphics::sixels, TerminalColours::direct}, 80, 25, 10, 20).find("\x1bP"),
+            std::string::npos);
+  EXPECT_NE(terminal_picture(f, {TerminalGraphics::kitty, TerminalColours::direct}, 80, 25, 10, 20).find("\x1b_G"),
+            std::string::npos);
+  EXPECT_NE(terminal_picture_erase({TerminalGraphics::kitty, TerminalColours::direct}).find("\x1b_Ga=d"), std::string::npos);
+  EXPECT_EQ(terminal_picture_erase({TerminalGraphics::blocks, TerminalColours::direct}).find("\x1b_G"), std::string::npos);
+  EXPECT_TRUE(terminal_picture({}, {}, 80, 25, 0, 0).empty());
+}
+
+TEST(TerminalPicture, TheLookFollowsTheTerminal) {
+  struct Case {
+    std::vector<std::string> env;
+    TerminalGraphics graphics;
+    TerminalColours colours;
+  } cases[] = {
+      {{"TERM=xterm-kitty"}, TerminalGraphics::kitty, TerminalColours::direct},
+      {{"TERM=mlterm"}, TerminalGraphics::sixels, TerminalColours::colours256},
+      {{"TERM=xterm-256color"}, TerminalGraphics::blocks, TerminalColours::direct},
+      {{"TERM=tmux-256color"}, TerminalGraphics::blocks, TerminalColours::colours256},
+      {{"TERM=linux"}, TerminalGraphics::blocks, TerminalColours::colours16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env[0]);
+    std::vector<std::string> strings = c.env;
+    std::vector<char*> env;
+    for (std::string& s : strings) env.push_back(s.data());
+    env.push_back(nullptr);
+    const TerminalLook look = detect_terminal_look(env.data());
+    EXPECT_EQ(look.graphics, c.graphics);
+    EXPECT_EQ(look.colours, c.colours);
+  }
+}
+
+}  // namespace
+}  // namespace qf::platform
