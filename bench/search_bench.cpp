@@ -10,8 +10,9 @@
 // by fixed rules, so that every run and every machine asks the same.
 //
 // Usage: qf_search_bench [--reps N] [--skip-memory]
-//        qf_search_bench --profile "QUERY LINE" chapters|verses   (one line, many times, for a
-//        profiler; the discs must have been built by an earlier run)
+//        qf_search_bench --profile|--profile-cold "QUERY LINE" chapters|verses   (one line, many
+//        times, for a profiler, on the index open or opened afresh each time; the discs must
+//        have been built by an earlier run)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -209,47 +211,109 @@ std::string body_text(const Doc& d) {
 
 // --- FTS5 -------------------------------------------------------------------------------
 
-struct Fts {
-  sqlite3* db = nullptr;
-  sqlite3_stmt* query = nullptr;
-  ~Fts() {
-    if (query) sqlite3_finalize(query);
-    if (db) sqlite3_close(db);
+// FTS5 as its users set it up for speed: one table per field (as the program has one index
+// per field, so that no column filter walks position lists), merged into one segment by
+// 'optimize' after the load, counts by SELECT count(*), statements prepared once and reused.
+// The tables are built in memory (that build is timed) and written to a file, which the
+// queries read through connections of their own, so that a fresh connection can be timed too.
+constexpr const char* FTS_TABLES[4] = {"body", "authors", "subjects", "titles"};
+
+void exec(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "fts5: %s: %s\n", sql.c_str(), error ? error : "?");
+    sqlite3_free(error);
   }
-  void build(const std::vector<Doc>& docs) {
-    sqlite3_open(":memory:", &db);
-    sqlite3_exec(db, "CREATE VIRTUAL TABLE docs USING fts5(body, author, subject, title, detail=full)", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+}
+
+// Builds the four tables in memory: the timed part of the build.
+sqlite3* build_fts(const std::vector<Doc>& docs) {
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  for (const char* t : FTS_TABLES) exec(db, std::string("CREATE VIRTUAL TABLE ") + t + " USING fts5(t, detail=full)");
+  exec(db, "BEGIN");
+  for (const char* t : FTS_TABLES) {
     sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO docs(rowid, body, author, subject, title) VALUES (?, ?, ?, ?, ?)", -1, &ins, nullptr);
+    sqlite3_prepare_v2(db, (std::string("INSERT INTO ") + t + "(rowid, t) VALUES (?, ?)").c_str(), -1, &ins, nullptr);
     for (std::size_t i = 0; i < docs.size(); ++i) {
-      const std::string body = body_text(docs[i]);
+      const std::string text = t == FTS_TABLES[0] ? body_text(docs[i])
+                               : t == FTS_TABLES[1] ? docs[i].author
+                               : t == FTS_TABLES[2] ? docs[i].subject
+                                                    : docs[i].title;
       sqlite3_bind_int64(ins, 1, static_cast<sqlite3_int64>(i));
-      sqlite3_bind_text(ins, 2, body.c_str(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 3, docs[i].author.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 4, docs[i].subject.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(ins, 5, docs[i].title.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(ins, 2, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
       sqlite3_step(ins);
       sqlite3_reset(ins);
     }
     sqlite3_finalize(ins);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_prepare_v2(db, "SELECT rowid FROM docs WHERE docs MATCH ?", -1, &query, nullptr);
   }
-  // The documents that match, as their numbers (the set a title list would show).
-  int run(const std::string& match, std::vector<int>& found) {
-    found.clear();
-    sqlite3_reset(query);
-    sqlite3_bind_text(query, 1, match.c_str(), -1, SQLITE_TRANSIENT);
-    int rc;
-    while ((rc = sqlite3_step(query)) == SQLITE_ROW) found.push_back(static_cast<int>(sqlite3_column_int64(query, 0)));
-    if (rc != SQLITE_DONE) {
-      std::fprintf(stderr, "fts5: %s: %s\n", match.c_str(), sqlite3_errmsg(db));
-      return -1;
-    }
-    return static_cast<int>(found.size());
-  }
+  exec(db, "COMMIT");
+  for (const char* t : FTS_TABLES) exec(db, std::string("INSERT INTO ") + t + "(" + t + ") VALUES('optimize')");
+  return db;
+}
+
+struct FtsQuery {
+  std::string table;
+  std::string match;
+  int cap = 0;  // the phrase cap: the first 1000 documents, as the program keeps them
 };
+
+std::string count_sql(const FtsQuery& q) {
+  if (q.cap > 0)
+    return "SELECT count(*) FROM (SELECT rowid FROM " + q.table + " WHERE " + q.table + " MATCH ?1 LIMIT " +
+           std::to_string(q.cap) + ")";
+  return "SELECT count(*) FROM " + q.table + " WHERE " + q.table + " MATCH ?1";
+}
+
+class Fts {
+ public:
+  explicit Fts(const std::string& path) {
+    sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    exec(db_, "PRAGMA mmap_size=268435456");
+    exec(db_, "PRAGMA cache_size=-65536");
+  }
+  ~Fts() {
+    for (auto& [sql, st] : statements_) sqlite3_finalize(st);
+    sqlite3_close(db_);
+  }
+  Fts(const Fts&) = delete;
+  Fts& operator=(const Fts&) = delete;
+  // The number of documents that match; -1 on an error.
+  int count(const FtsQuery& q) {
+    sqlite3_stmt* st = statement(count_sql(q));
+    sqlite3_bind_text(st, 1, q.match.c_str(), -1, SQLITE_STATIC);
+    const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    if (n < 0) std::fprintf(stderr, "fts5: %s: %s\n", q.match.c_str(), sqlite3_errmsg(db_));
+    sqlite3_reset(st);
+    return n;
+  }
+  // The documents that match, in document order (capped as the count is).
+  std::vector<int> documents(const FtsQuery& q) {
+    std::string sql = "SELECT rowid FROM " + q.table + " WHERE " + q.table + " MATCH ?1 ORDER BY rowid";
+    if (q.cap > 0) sql += " LIMIT " + std::to_string(q.cap);
+    sqlite3_stmt* st = statement(sql);
+    sqlite3_bind_text(st, 1, q.match.c_str(), -1, SQLITE_STATIC);
+    std::vector<int> out;
+    while (sqlite3_step(st) == SQLITE_ROW) out.push_back(sqlite3_column_int(st, 0));
+    sqlite3_reset(st);
+    return out;
+  }
+
+ private:
+  sqlite3_stmt* statement(const std::string& sql) {
+    sqlite3_stmt*& st = statements_[sql];
+    if (!st) sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    return st;
+  }
+  sqlite3* db_ = nullptr;
+  std::map<std::string, sqlite3_stmt*> statements_;
+};
+
+// A user's first search with FTS5: a fresh connection, its statement prepared, one count.
+int fts_cold_count(const std::string& path, const FtsQuery& q) {
+  Fts fts(path);
+  return fts.count(q);
+}
 
 // --- The program's search ---------------------------------------------------------------
 
@@ -262,7 +326,8 @@ struct Query {
   std::string name;
   int kind = qf::INDEX_WORDS;
   std::vector<Line> lines;
-  std::string fts;
+  FtsQuery fts;
+  bool same_words = true;  // both engines cut every word of the question alike
 };
 
 // The disc's files through the DOS services over a folder. The console and the text memory
@@ -317,6 +382,14 @@ struct Engine {
 struct Vocabulary {
   std::map<std::string, int> df;         // documents of each word (as the index writer cuts it)
   std::set<std::string> excluded;
+  // The pieces of the words that hold inner punctuation ("lord's", "beth-el"): FTS5 takes
+  // them as words of their own, the program does not.
+  std::set<std::string> joined;
+  bool agree(const std::string& w) const { return !joined.count(w); }
+  bool agree_on_prefix(const std::string& prefix) const {
+    const auto j = joined.lower_bound(prefix);
+    return j == joined.end() || j->compare(0, prefix.size(), prefix) != 0;
+  }
   bool plain(const std::string& w) const {  // a word that FTS5 cuts the same way
     if (w.size() < 2 || excluded.count(w)) return false;
     return std::all_of(w.begin(), w.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
@@ -341,8 +414,19 @@ Vocabulary vocabulary(const std::vector<Doc>& docs) {
     for (const std::string& w : words_of(d)) seen.insert(w);
     for (const std::string& w : seen) ++v.df[w];
   }
-  for (const auto& [w, n] : v.df)
+  for (const auto& [w, n] : v.df) {
     if (n > static_cast<int>(qfmkdisc::INDEX_MAX_KEY_DOCUMENTS)) v.excluded.insert(w);
+    if (std::all_of(w.begin(), w.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) continue;
+    std::string piece;
+    for (const char c : w + " ") {
+      if (std::isalnum(static_cast<unsigned char>(c))) {
+        piece += c;
+      } else if (!piece.empty()) {
+        v.joined.insert(piece);
+        piece.clear();
+      }
+    }
+  }
   return v;
 }
 
@@ -373,12 +457,43 @@ std::string join(const std::vector<std::string>& w, const std::string& sep = " "
   return s;
 }
 
+// The most frequent run of three plain words in which one word is rare (in at most 2% of the
+// documents) and the other two are among the 30 most frequent: the phrase check's hard case,
+// where the common words' lists are long and few of their documents are candidates.
+std::vector<std::string> rare_among_common(const std::vector<Doc>& docs, const Vocabulary& v,
+                                           const std::set<std::string>& common) {
+  std::map<std::vector<std::string>, int> count;
+  const int rare_below = static_cast<int>(docs.size() / 50);
+  for (const Doc& d : docs) {
+    const std::vector<std::string> w = words_of(d);
+    for (std::size_t i = 0; i + 3 <= w.size(); ++i) {
+      int rare = 0, usual = 0;
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (!v.plain(w[i + k])) break;
+        if (common.count(w[i + k])) ++usual;
+        else if (v.df.at(w[i + k]) <= rare_below) ++rare;
+      }
+      if (rare == 1 && usual == 2) ++count[{w[i], w[i + 1], w[i + 2]}];
+    }
+  }
+  std::vector<std::string> best;
+  int best_n = 0;
+  for (const auto& [p, c] : count)
+    if (c > best_n) {
+      best_n = c;
+      best = p;
+    }
+  return best;
+}
+
 std::vector<Query> choose_queries(const std::vector<Doc>& docs, const Vocabulary& v) {
   std::vector<std::pair<int, std::string>> by_df;
   for (const auto& [w, n] : v.df)
     if (v.plain(w)) by_df.push_back({n, w});
   std::sort(by_df.begin(), by_df.end(), [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
   const std::string w1 = by_df[0].second, w2 = by_df[1].second, w3 = by_df[2].second;
+  std::set<std::string> common;
+  for (std::size_t i = 0; i < 30 && i < by_df.size(); ++i) common.insert(by_df[i].second);
   std::string rare;
   for (auto it = by_df.rbegin(); it != by_df.rend(); ++it)
     if (it->first == 2) {
@@ -405,24 +520,53 @@ std::vector<Query> choose_queries(const std::vector<Doc>& docs, const Vocabulary
   std::vector<std::string> qmark;
   for (const auto& [w, n] : v.df)
     if (w.size() == 4 && w[0] == 'l' && w.substr(2) == "ve" && !v.excluded.count(w)) qmark.push_back(w);
-  const std::vector<std::string> p2 = top_phrase(docs, v, 2), p3 = top_phrase(docs, v, 3), p4 = top_phrase(docs, v, 4);
+  // The author of the most documents (by surname, as a user types an author line).
+  std::map<std::string, int> by_author;
+  for (const Doc& d : docs) {
+    std::string surname = d.author.substr(0, d.author.find(','));
+    for (char& c : surname) c = qfmkdisc::lower_ascii(c);
+    ++by_author[surname];
+  }
+  std::string author;
+  for (const auto& [a, n] : by_author)
+    if (author.empty() || n > by_author[author]) author = a;
 
   using qf::OP_AND, qf::OP_NOT, qf::OP_OR;
   std::vector<Query> q;
-  q.push_back({"common word", qf::INDEX_WORDS, {{OP_OR, w1}}, "body : " + w1});
-  q.push_back({"rare word", qf::INDEX_WORDS, {{OP_OR, rare}}, "body : " + rare});
-  q.push_back({"AND of 2 lines", qf::INDEX_WORDS, {{OP_OR, w1}, {OP_AND, w2}}, "body : (" + w1 + " AND " + w2 + ")"});
-  q.push_back({"AND of 3 lines", qf::INDEX_WORDS, {{OP_OR, w1}, {OP_AND, w2}, {OP_AND, w3}},
-               "body : (" + w1 + " AND " + w2 + " AND " + w3 + ")"});
-  q.push_back({"OR", qf::INDEX_WORDS, {{OP_OR, w2}, {OP_OR, w3}}, "body : (" + w2 + " OR " + w3 + ")"});
-  q.push_back({"NOT", qf::INDEX_WORDS, {{OP_OR, w1}, {OP_NOT, w2}}, "body : (" + w1 + " NOT " + w2 + ")"});
-  q.push_back({"phrase of 2", qf::INDEX_WORDS, {{OP_OR, join(p2)}}, "body : \"" + join(p2) + "\""});
-  q.push_back({"phrase of 3", qf::INDEX_WORDS, {{OP_OR, join(p3)}}, "body : \"" + join(p3) + "\""});
-  q.push_back({"phrase of 4", qf::INDEX_WORDS, {{OP_OR, join(p4)}}, "body : \"" + join(p4) + "\""});
-  q.push_back({"proximity [3]", qf::INDEX_WORDS, {{OP_OR, w1 + " [3] " + w2}}, "body : NEAR(" + w1 + " " + w2 + ", 2)"});
-  q.push_back({"wildcard " + prefix + "*", qf::INDEX_WORDS, {{OP_OR, prefix + "*"}}, "body : " + prefix + "*"});
-  q.push_back({"pattern l?ve", qf::INDEX_WORDS, {{OP_OR, "l?ve"}}, "body : (" + join(qmark, " OR ") + ")"});
-  q.push_back({"author moses", qf::INDEX_AUTHORS, {{OP_OR, "moses"}}, "author : moses"});
+  auto words = [&](const std::string& name, std::vector<Line> lines, const std::string& match, int cap = 0) {
+    Query query{name, qf::INDEX_WORDS, std::move(lines), {"body", match, cap}, true};
+    for (const Line& l : query.lines) {
+      std::istringstream in(l.text);
+      for (std::string w; in >> w;)
+        if (w[0] != '[') query.same_words = query.same_words && v.agree(w);
+    }
+    q.push_back(query);
+  };
+  auto phrase = [&](const std::string& name, const std::vector<std::string>& p) {
+    if (p.empty()) return;
+    for (const std::string& w : p)
+      if (v.excluded.count(w)) return;  // the program refuses it: no comparison
+    words(name + " (`" + join(p) + "`)", {{OP_OR, join(p)}}, "\"" + join(p) + "\"", qf::MAX_PHRASE_RESULTS);
+  };
+  words("common word", {{OP_OR, w1}}, w1);
+  words("rare word", {{OP_OR, rare}}, rare);
+  words("AND of 2 lines", {{OP_OR, w1}, {OP_AND, w2}}, w1 + " AND " + w2);
+  words("AND of 3 lines", {{OP_OR, w1}, {OP_AND, w2}, {OP_AND, w3}}, w1 + " AND " + w2 + " AND " + w3);
+  words("OR", {{OP_OR, w2}, {OP_OR, w3}}, w2 + " OR " + w3);
+  words("NOT of two large lines", {{OP_OR, w1}, {OP_NOT, w2}}, w1 + " NOT " + w2);
+  phrase("phrase of 2", top_phrase(docs, v, 2));
+  phrase("phrase of 3", top_phrase(docs, v, 3));
+  phrase("phrase of 4", top_phrase(docs, v, 4));
+  phrase("phrase of 6", top_phrase(docs, v, 6));
+  phrase("rare among common", rare_among_common(docs, v, common));
+  phrase("named phrase", {"in", "the", "beginning"});
+  phrase("named phrase", {"thou", "shalt", "surely"});
+  words("proximity of two common words", {{OP_OR, w1 + " [3] " + w2}}, "NEAR(" + w1 + " " + w2 + ", 2)");
+  words("wildcard " + prefix + "*", {{OP_OR, prefix + "*"}}, prefix + "*");
+  q.back().same_words = v.agree_on_prefix(prefix);
+  words("pattern l?ve", {{OP_OR, "l?ve"}}, join(qmark, " OR "));
+  q.back().same_words = std::all_of(qmark.begin(), qmark.end(), [&](const std::string& w) { return v.agree(w); });
+  q.push_back({"most frequent author", qf::INDEX_AUTHORS, {{OP_OR, author}}, {"authors", author, 0}, true});
   return q;
 }
 
@@ -446,7 +590,75 @@ std::string show_time(double s) {
   return buf;
 }
 
-void run_disc(const std::string& label, const fs::path& disc, const std::vector<Doc>& docs, int reps) {
+// The words of a document as FTS5 cuts them: runs of letters and digits.
+std::vector<std::string> fts_words_of(const Doc& d) {
+  std::vector<std::string> out;
+  std::string w;
+  for (const std::string& l : d.body)
+    for (const char c : l + " ") {
+      if (std::isalnum(static_cast<unsigned char>(c))) {
+        w += qfmkdisc::lower_ascii(c);
+      } else if (!w.empty()) {
+        out.push_back(w);
+        w.clear();
+      }
+    }
+  return out;
+}
+
+// Whether a one-line question of plain words (a phrase, or two words and a proximity) holds
+// in a document cut into these words.
+bool line_holds(const std::string& line, const std::vector<std::string>& words) {
+  std::vector<std::string> q;
+  int near = -1;
+  std::istringstream in(line);
+  for (std::string t; in >> t;) {
+    if (t[0] == '[') near = std::atoi(t.c_str() + 1);
+    else q.push_back(t);
+  }
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (near < 0) {
+      std::size_t k = 0;
+      while (k < q.size() && i + k < words.size() && words[i + k] == q[k]) ++k;
+      if (k == q.size()) return true;
+    } else if (q.size() == 2 && words[i] == q[0]) {
+      for (std::size_t j = i >= static_cast<std::size_t>(near) ? i - static_cast<std::size_t>(near) : 0;
+           j <= i + static_cast<std::size_t>(near) && j < words.size(); ++j)
+        if (words[j] == q[1]) return true;
+    }
+  }
+  return false;
+}
+
+// Where the two engines' documents differ on a one-line phrase or proximity question: whether
+// every difference is the cutting of the words (the question holds in each document as each
+// engine cuts it, and not as the other does).
+bool differences_are_cutting(const Query& q, const std::vector<Doc>& docs, const std::vector<int>& ours,
+                             const std::vector<int>& theirs) {
+  if (q.kind != qf::INDEX_WORDS || q.lines.size() != 1 || q.fts.cap > 0) return false;
+  std::vector<int> differing;
+  std::set_symmetric_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(differing));
+  for (const int d : differing) {
+    const bool in_ours = std::binary_search(ours.begin(), ours.end(), d);
+    const Doc& doc = docs[static_cast<std::size_t>(d)];
+    if (line_holds(q.lines[0].text, words_of(doc)) != in_ours) return false;
+    if (line_holds(q.lines[0].text, fts_words_of(doc)) == in_ours) return false;
+  }
+  return true;
+}
+
+std::string lines_of(const Query& q) {
+  std::string lines;
+  for (std::size_t i = 0; i < q.lines.size(); ++i) {
+    static const char* const ops[] = {"AND ", "OR ", "NOT ", "OFF "};
+    if (i) lines += " " + std::string(ops[q.lines[i].op]);
+    lines += q.lines[i].text;
+  }
+  return lines;
+}
+
+// Returns the number of questions where the two engines should have agreed and did not.
+int run_disc(const std::string& label, const fs::path& disc, const std::vector<Doc>& docs, int reps) {
   std::printf("\n== %s: %zu documents ==\n", label.c_str(), docs.size());
   const Vocabulary v = vocabulary(docs);
   std::printf("words excluded (in more than 4095 documents): %zu\n", v.excluded.size());
@@ -461,41 +673,68 @@ void run_disc(const std::string& label, const fs::path& disc, const std::vector<
     std::vector<std::string> excluded;
     std::string error;
     ours_build.push_back(seconds([&] { qfmkdisc::write_indexes(scratch, idocs, {}, excluded, error); }));
-    Fts f;
-    fts_build.push_back(seconds([&] { f.build(docs); }));
+    sqlite3* built = nullptr;
+    fts_build.push_back(seconds([&] { built = build_fts(docs); }));
+    sqlite3_close(built);
   }
   fs::remove_all(scratch);
-  std::printf("index build: qf %s, FTS5 %s, ratio %.2f\n", show_time(median(ours_build)).c_str(),
+  std::printf("index build (FTS5 with its optimize): qf %s, FTS5 %s, ratio %.2f\n", show_time(median(ours_build)).c_str(),
               show_time(median(fts_build)).c_str(), median(ours_build) / median(fts_build));
 
-  Fts fts;
-  fts.build(docs);
+  const std::string fts_path = disc.string() + ".fts5";
+  fs::remove(fts_path);
+  {
+    sqlite3* built = build_fts(docs);
+    exec(built, "VACUUM INTO '" + fts_path + "'");
+    sqlite3_close(built);
+  }
+  Fts fts(fts_path);
   Engine engine(disc);
-  std::printf("%-22s %-34s %7s %7s %11s %11s %6s\n", "query", "lines", "qf", "FTS5", "qf median", "FTS5 median", "ratio");
-  std::vector<int> found;
+  std::printf("%-52s %-36s %5s %5s %-6s %9s %9s %5s %9s %9s %5s\n", "query", "lines", "qf", "FTS5", "same", "qf warm",
+              "FTS5 warm", "ratio", "qf cold", "FTS5 cold", "ratio");
+  int disagreements = 0;
   int open_kind = -1;
   for (const Query& q : choose_queries(docs, v)) {
     if (q.kind != open_kind) {
       if (engine.open(q.kind) != 0) {
         std::printf("cannot open the index of kind %d\n", q.kind);
-        return;
+        return disagreements + 1;
       }
       open_kind = q.kind;
     }
-    std::vector<double> ours, theirs;
-    int ours_n = 0, fts_n = 0;
+    // Same question, same answer: the documents of both, compared where both cut the words
+    // alike (FTS5 takes "lord's" as "lord" and "s", the program as one word).
+    const int ours_n = engine.run(q);
+    std::vector<int> ours_docs;
+    for (int d = 0; d < qf::MAX_DOCUMENTS; ++d)
+      if (engine.result.has(d)) ours_docs.push_back(d);
+    const std::vector<int> fts_docs = fts.documents(q.fts);
+    const int fts_n = fts.count(q.fts);
+    const bool same = ours_docs == fts_docs && fts_n == static_cast<int>(fts_docs.size());
+    // "words": the documents differ where the engines cut the words apart (FTS5 "lord's" as
+    // "lord" and "s"), in the question's words or, for a proximity, in the words between.
+    const bool cutting = !same && (!q.same_words || differences_are_cutting(q, docs, ours_docs, fts_docs));
+    const char* verdict = same ? "yes" : cutting ? "words" : "NO";
+    if (!same && !cutting) ++disagreements;
+
+    std::vector<double> ours, theirs, ours_cold, theirs_cold;
     for (int r = 0; r < reps; ++r) {
-      ours.push_back(seconds([&] { ours_n = engine.run(q); }));
-      theirs.push_back(seconds([&] { fts_n = fts.run(q.fts, found); }));
+      ours.push_back(seconds([&] { engine.run(q); }));
+      theirs.push_back(seconds([&] { fts.count(q.fts); }));
     }
-    std::string lines;
-    for (std::size_t i = 0; i < q.lines.size(); ++i) {
-      static const char* const ops[] = {"AND ", "OR ", "NOT ", "OFF "};
-      if (i) lines += " " + std::string(ops[q.lines[i].op]);
-      lines += q.lines[i].text;
+    // A user's first search: the program on a freshly opened index (its dictionary blocks and
+    // postings buffers empty), FTS5 on a fresh connection; both times include the opening.
+    for (int r = 0; r < reps; ++r) {
+      ours_cold.push_back(seconds([&] {
+        engine.open(q.kind);
+        engine.run(q);
+      }));
+      theirs_cold.push_back(seconds([&] { fts_cold_count(fts_path, q.fts); }));
     }
-    std::printf("%-22s %-34s %7d %7d %11s %11s %6.2f\n", q.name.c_str(), lines.substr(0, 34).c_str(), ours_n, fts_n,
-                show_time(median(ours)).c_str(), show_time(median(theirs)).c_str(), median(ours) / median(theirs));
+    const double warm = median(ours) / median(theirs), cold = median(ours_cold) / median(theirs_cold);
+    std::printf("%-52s %-36s %5d %5d %-6s %9s %9s %5.2f %9s %9s %5.2f\n", q.name.c_str(), lines_of(q).substr(0, 36).c_str(),
+                ours_n, fts_n, verdict, show_time(median(ours)).c_str(), show_time(median(theirs)).c_str(), warm,
+                show_time(median(ours_cold)).c_str(), show_time(median(theirs_cold)).c_str(), cold);
   }
   // What the search screen recomputes after a commit: the combined counts of all seven lines.
   std::array<int, qf::MAX_QUERY_LINES> ops{qf::OP_OR, qf::OP_AND, qf::OP_OR, qf::OP_NOT, qf::OP_AND, qf::OP_OR, qf::OP_OFF};
@@ -503,6 +742,7 @@ void run_disc(const std::string& label, const fs::path& disc, const std::vector<
   for (int r = 0; r < reps; ++r)
     redraw.push_back(seconds([&] { qf::combine_lines(engine.line_docs, ops, engine.result); }));
   std::printf("combination after a commit (combined counts of 7 lines): %s\n", show_time(median(redraw)).c_str());
+  return disagreements;
 }
 
 // Peak memory of a headless qf run that searches the disc and pages through the titles found.
@@ -539,12 +779,17 @@ void measure_memory(const fs::path& disc, const std::string& keys) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && !std::strcmp(argv[1], "--profile")) {  // one query, many times (for a profiler)
+  // One query, many times, for a profiler; --profile-cold opens the index afresh each time.
+  if (argc == 4 && (!std::strcmp(argv[1], "--profile") || !std::strcmp(argv[1], "--profile-cold"))) {
+    const bool cold = !std::strcmp(argv[1], "--profile-cold");
     Engine e(fs::path(QF_BENCH_DATA) / argv[3]);
     e.open(qf::INDEX_WORDS);
-    Query q{"profile", qf::INDEX_WORDS, {{qf::OP_OR, argv[2]}}, ""};
+    Query q{"profile", qf::INDEX_WORDS, {{qf::OP_OR, argv[2]}}, {}, true};
     int n = 0;
-    for (int i = 0; i < 2000; ++i) n += e.run(q);
+    for (int i = 0; i < 2000; ++i) {
+      if (cold) e.open(qf::INDEX_WORDS);
+      n += e.run(q);
+    }
     std::printf("%d\n", n);
     return 0;
   }
@@ -575,9 +820,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("discs in %s (made in %.1f s and %.1f s; kept for later runs)\n", data.c_str(), build1, build2);
-  std::printf("medians of %d runs, qf and FTS5 alternating\n", reps);
-  run_disc("one document per chapter", chapter_disc, chapters, reps);
-  run_disc("20000 documents of whole verses", verse_disc, pieces, reps);
+  std::printf("medians of %d runs of each query, qf and FTS5 taking turns; warm: the index open and used\n"
+              "before; cold: opened afresh for the query (FTS5: a fresh connection)\n", reps);
+  int disagreements = run_disc("one document per chapter", chapter_disc, chapters, reps);
+  disagreements += run_disc("20000 documents of whole verses", verse_disc, pieces, reps);
   if (memory) {
     // Accept the licence, search the words index for the common word and an AND line, list
     // the titles, page through them to the end and back, and read three documents with F3.
@@ -586,5 +832,6 @@ int main(int argc, char** argv) {
     keys += " End Home Enter F3 F3 F3 Esc Esc Esc Esc";
     measure_memory(verse_disc, keys);
   }
-  return 0;
+  if (disagreements > 0) std::printf("%d questions where the engines cut the words alike gave different documents\n", disagreements);
+  return disagreements > 0 ? 1 : 0;
 }

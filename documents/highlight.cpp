@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace qf {
 
@@ -42,6 +43,46 @@ Highlighter::Highlighter(int term_count, const TermList* terms) {
       needles_.push_back(g.terms[0]);
     }
   }
+}
+
+namespace {
+
+char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The first place where `word` (lower case) stands in `text` in any case, or text.size(). Its
+// first letter is looked for in both cases with memchr, each case searched again only once
+// its last find has been passed.
+std::size_t find_in_any_case(std::string_view text, std::string_view word) {
+  if (word.size() > text.size()) return text.size();
+  const std::size_t last = text.size() - word.size();  // the last place the word can begin
+  const char lo = word[0], up = upper_ascii(word[0]);
+  auto next = [&](char c, std::size_t from) -> std::size_t {
+    if (from > last) return text.size();
+    const void* at = std::memchr(text.data() + from, c, last - from + 1);
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : text.size();
+  };
+  std::size_t at_lo = next(lo, 0), at_up = up == lo ? text.size() : next(up, 0);
+  for (;;) {
+    const std::size_t p = std::min(at_lo, at_up);
+    if (p >= text.size()) return text.size();
+    std::size_t k = 1;
+    while (k < word.size() && lower_ascii(text[p + k]) == word[k]) ++k;
+    if (k == word.size()) return p;
+    if (p == at_lo) at_lo = next(lo, p + 1);
+    else at_up = next(up, p + 1);
+  }
+}
+
+}  // namespace
+
+std::size_t Highlighter::first_possible_hit(std::string_view text) const {
+  std::size_t first = text.size();
+  for (const std::string& n : needles_) {
+    if (n.empty()) return 0;
+    first = std::min(first, find_in_any_case(text.substr(0, std::min(text.size(), first + n.size())), n));
+  }
+  return first;
 }
 
 bool Highlighter::may_hit(std::string_view row) const {

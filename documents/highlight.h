@@ -30,6 +30,9 @@ class Highlighter {
   // False when the row (lower-cased) cannot hold a hit: none of the words that every hit
   // begins with stands in it. A search through a long document passes most rows so.
   bool may_hit(std::string_view row) const;
+  // Where in `text` (as it stands, in any case) the first of those words begins, or
+  // text.size() when none does; 0 when a hit may begin with any word.
+  std::size_t first_possible_hit(std::string_view text) const;
 
  private:
   std::vector<std::string> needles_;

@@ -48,6 +48,20 @@ bool inside(const fs::path& root, const fs::path& p) {
   return ri == r.end() || (std::next(ri) == r.end() && ri->empty());
 }
 
+// The same answer for a path made of `root` and names found in its folders (never "." or
+// ".."): only a symbolic link among those names can lead out of the root, so the whole path is
+// resolved only when one is there. Resolving costs a system call per folder of the root's own
+// path, and every file the program opens would pay it.
+bool inside_below(const fs::path& root, const std::vector<fs::path>& steps) {
+  std::error_code ec;
+  for (const fs::path& step : steps) {
+    const fs::file_status st = fs::symlink_status(step, ec);
+    if (ec || st.type() == fs::file_type::not_found) break;  // nothing further exists to lead out
+    if (st.type() == fs::file_type::symlink) return inside(root, steps.back());
+  }
+  return true;
+}
+
 }  // namespace
 
 FolderDos::FolderDos(Video& video) : video_(video) {}
@@ -152,11 +166,13 @@ std::optional<fs::path> FolderDos::resolve(std::string_view path) {
   auto loc = parse(path);
   if (!loc || loc->drive->read_disc) return std::nullopt;
   fs::path p = loc->drive->root;
+  std::vector<fs::path> steps;
   for (const std::string& c : loc->components) {
     auto entry = find_entry(p, c);
     p = entry ? *entry : p / c;
+    steps.push_back(p);
   }
-  if (!inside(loc->drive->root, p)) return std::nullopt;
+  if (!steps.empty() && !inside_below(loc->drive->root, steps)) return std::nullopt;
   return p;
 }
 

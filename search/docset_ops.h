@@ -1,6 +1,7 @@
 #pragma once
 // Whole-set operations on DocSets, eight bytes at a time: counting, intersection, union and
 // removal over the 2500 bytes of a set.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -26,6 +27,42 @@ inline int count_documents(const DocSet& set) {
   }
   for (std::size_t i = WORDS * 8; i < set.bytes.size(); ++i) n += bits_in(set.bytes[i]);
   return n;
+}
+
+// The highest document of the set, or -1 when it is empty.
+inline int last_document(const DocSet& set) {
+  constexpr std::size_t WORDS = sizeof(set.bytes) / 8;
+  for (std::size_t i = set.bytes.size(); i > WORDS * 8; --i)
+    if (set.bytes[i - 1] != 0) return static_cast<int>(i - 1) * 8 + 7 - std::countl_zero(set.bytes[i - 1]);
+  for (std::size_t i = WORDS; i > 0; --i) {
+    std::uint64_t w;
+    std::memcpy(&w, set.bytes.data() + (i - 1) * 8, 8);
+    if (w != 0) return static_cast<int>(i * 64) - 1 - std::countl_zero(w);
+  }
+  return -1;
+}
+
+// Calls on(d) for each document of the set in ascending order, while it returns true.
+template <class OnDocument>
+void for_each_document(const DocSet& set, OnDocument&& on) {
+  constexpr std::size_t WORDS = sizeof(set.bytes) / 8;
+  for (std::size_t i = 0; i < WORDS; ++i) {
+    std::uint64_t w;
+    std::memcpy(&w, set.bytes.data() + i * 8, 8);
+    while (w != 0) {
+      const int bit = std::countr_zero(w);
+      w &= w - 1;
+      if (!on(static_cast<int>(i * 64) + bit)) return;
+    }
+  }
+  for (std::size_t i = WORDS * 8; i < set.bytes.size(); ++i) {
+    unsigned b = set.bytes[i];
+    while (b != 0) {
+      const int bit = std::countr_zero(b);
+      b &= b - 1;
+      if (!on(static_cast<int>(i) * 8 + bit)) return;
+    }
+  }
 }
 
 enum class SetOp { intersect, unite, remove };

@@ -147,7 +147,22 @@ LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number
       std::uint32_t offset = 0;
       const bool question = w.text.find('?') != std::string::npos;
       // The table is shared by the whole query: a full table ends the scan before any write.
-      while (t.total < MAX_EXPANSIONS && read_entry(ix, key, documents, offset) == 1) {
+      while (t.total < MAX_EXPANSIONS) {
+        // A key of another length cannot match a pattern with "?" and needs no closer look;
+        // a key that no longer begins with the part before the wildcard ends the scan, as its
+        // comparison with the pattern would.
+        if (question) {
+          const std::string_view raw = window_key_bytes(ix, ix.window.cursor_entry);
+          if (!raw.empty() && raw.size() != w.text.size() && raw.size() > stem.size()) {
+            if (raw.compare(0, stem.size(), stem) != 0) break;
+            if (ix.window.cursor_entry + 1 < ix.window.entries()) {
+              ++ix.window.cursor_entry;
+              ix.window.cursor_text = ix.window.key_starts[static_cast<std::size_t>(ix.window.cursor_entry)];
+              continue;
+            }
+          }
+        }
+        if (read_entry(ix, key, documents, offset) != 1) break;
         const int m = match_pattern(key, w.text, question);
         if (m > 0) break;
         if (m == 0 && (kind != INDEX_AUTHORS ||
@@ -179,18 +194,27 @@ LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number
       return LineResult::failure(LineError::not_found, j + 1);
     w.documents = documents;
     w.postings_offset = offset;
-    if (n >= 2) {
-      postings_to_docset(ix, offset, documents, work.word_set, ix.word_places[static_cast<std::size_t>(j)]);
-    } else {
-      postings_to_docset(ix, offset, documents, work.word_set);
-    }
-    if (j == 0) {
-      out = work.word_set;
-    } else {
-      combine_sets(out, work.word_set, SetOp::intersect);
-    }
+    if (n == 1) postings_to_docset(ix, offset, documents, out);
   }
   if (n >= 2) {
+    // Every word is looked up before any postings are read, so a word that is not found costs
+    // no walk. The candidates then come from the rarest word; each other word, rarest first,
+    // only narrows them, stepping over whole postings and stopping past the last candidate.
+    // A place holder at the front leaves the line empty, as the intersection from word 0 on
+    // would.
+    std::array<int, MAX_LINE_WORDS> order{};
+    int real = 0;
+    for (int j = 0; j < n; ++j)
+      if (parsed.words[static_cast<std::size_t>(j)].text.size() > 1) order[static_cast<std::size_t>(real++)] = j;
+    auto documents_of = [&](int j) { return parsed.words[static_cast<std::size_t>(j)].documents; };
+    std::stable_sort(order.begin(), order.begin() + real, [&](int a, int c) { return documents_of(a) < documents_of(c); });
+    const bool leading_place_holder = parsed.words[0].text.size() <= 1;
+    for (int r = 0; r < real && !leading_place_holder; ++r) {
+      const auto j = static_cast<std::size_t>(order[static_cast<std::size_t>(r)]);
+      const WordRecord& w = parsed.words[j];
+      if (r == 0) postings_to_docset(ix, w.postings_offset, w.documents, out, ix.word_places[j]);
+      else narrow_by_postings(ix, w.postings_offset, w.documents, out, ix.word_places[j]);
+    }
     if (parsed.bracket) {
       check_proximity(ix, n, parsed.words.data(), out);
     } else {

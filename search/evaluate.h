@@ -43,7 +43,6 @@ struct ExpansionTable {
 // What the evaluation of a query keeps from one line to the next.
 struct QueryWork {
   ExpansionTable expansions;  // shared by the whole query
-  DocSet word_set;            // one word's documents, during an evaluation
   PhraseLimits phrase;
 };
 

@@ -30,6 +30,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "search/docset_ops.h"
 
 namespace qf {
 
@@ -42,16 +43,6 @@ std::uint16_t le16(const std::uint8_t* b) { return static_cast<std::uint16_t>(b[
 std::uint32_t le32(const std::uint8_t* b) {
   return static_cast<std::uint32_t>(le16(b)) | (static_cast<std::uint32_t>(le16(b + 2)) << 16);
 }
-
-// Filled entry by entry before it is read, so it is not cleared first.
-struct DecodedBlock {
-  int count = 0;
-  int text = 0;
-  std::array<std::uint16_t, WINDOW_ENTRIES / 2> documents;
-  std::array<std::uint32_t, WINDOW_ENTRIES / 2> offsets;
-  std::array<std::uint16_t, WINDOW_ENTRIES / 2> starts;
-  std::array<std::uint8_t, WINDOW_TEXT_BYTES / 2> key_text;
-};
 
 // Each key is written whole behind the one before it; its shared characters are copied from
 // that key, whose end mark they must not carry.
@@ -143,42 +134,136 @@ void finish_window(KeyWindow& w) { w.documents[static_cast<std::size_t>(w.entrie
 
 }  // namespace
 
-std::size_t PostingsStream::read_at(std::uint32_t offset, void* out, std::size_t count) {
-  if (count == 0) return 0;  // a posting of no positions reads nothing, into no storage
-  auto* dst = static_cast<std::uint8_t*>(out);
-  std::memset(dst, 0, count);
-  if (!dos_ || handle_ < 0) return 0;
-  if (offset < buffer_start_ || std::uint64_t{offset} + count > buffer_end_) {
-    if (count > buffer_size_ / 2) {
-      if (dos_->seek(handle_, static_cast<long>(offset), platform::SeekOrigin::set) < 0) return 0;
-      const long n = dos_->read(handle_, dst, static_cast<long>(count));
-      return n > 0 ? static_cast<std::size_t>(n) : 0;
-    }
-    if (!fill(offset, count)) return 0;
+void PostingsPages::attach(platform::Dos* dos, int handle) {
+  dos_ = dos;
+  handle_ = handle;
+  for (Slot& s : slots_) {
+    s.number = NO_PAGE;
+    if (handle < 0) std::vector<std::uint8_t>().swap(s.bytes);
   }
-  const std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer_end_ - offset));
-  std::memcpy(dst, buffer_.data() + (offset - buffer_start_), have);
-  return have;
+  if (handle < 0) std::vector<std::uint8_t>().swap(staging_);
+  where_.clear();
+  uses_ = 0;
+  reads_ = 0;
+  ++epoch_;
+}
+
+int PostingsPages::find(std::uint32_t number) const {
+  const auto it = where_.find(number);
+  return it == where_.end() ? -1 : it->second;
+}
+
+// The slot used longest ago; its room is given to a new page.
+int PostingsPages::take_slot() {
+  std::size_t oldest = 0;
+  for (std::size_t i = 1; i < slots_.size() && slots_[oldest].number != NO_PAGE; ++i)
+    if (slots_[i].number == NO_PAGE || slots_[i].last_use < slots_[oldest].last_use) oldest = i;
+  Slot& s = slots_[oldest];
+  if (s.number != NO_PAGE) {
+    where_.erase(s.number);
+    ++epoch_;
+  }
+  s.number = NO_PAGE;
+  if (s.bytes.empty()) s.bytes.resize(PAGE_BYTES);
+  return static_cast<int>(oldest);
+}
+
+const std::uint8_t* PostingsPages::page(std::uint32_t number, std::uint32_t& size) {
+  size = 0;
+  if (!dos_ || handle_ < 0) return nullptr;
+  if (const int at = find(number); at >= 0) {
+    Slot& s = slots_[static_cast<std::size_t>(at)];
+    s.last_use = ++uses_;
+    size = s.size;
+    return s.bytes.data();
+  }
+  // A page whose predecessor is here is likely part of a walk: read on for a few pages more,
+  // as far as they are not here already.
+  int count = 1;
+  if (number > 0 && find(number - 1) >= 0)
+    while (count < READ_AHEAD && number + static_cast<std::uint32_t>(count) != NO_PAGE &&
+           find(number + static_cast<std::uint32_t>(count)) < 0)
+      ++count;
+  const std::uint64_t at = std::uint64_t{number} * PAGE_BYTES;
+  staging_.resize(static_cast<std::size_t>(count) * PAGE_BYTES);
+  long got = 0;
+  if (at <= 0x7FFFFFFFu && dos_->seek(handle_, static_cast<long>(at), platform::SeekOrigin::set) >= 0) {
+    ++reads_;
+    got = std::max(0L, dos_->read(handle_, staging_.data(), static_cast<long>(staging_.size())));
+  }
+  const std::uint8_t* first = nullptr;
+  for (int k = 0; k < count; ++k) {
+    const long have = std::clamp<long>(got - static_cast<long>(k) * PAGE_BYTES, 0, PAGE_BYTES);
+    if (k > 0 && have == 0) break;
+    Slot& s = slots_[static_cast<std::size_t>(take_slot())];
+    std::memcpy(s.bytes.data(), staging_.data() + static_cast<std::size_t>(k) * PAGE_BYTES, static_cast<std::size_t>(have));
+    s.number = number + static_cast<std::uint32_t>(k);
+    where_[s.number] = static_cast<int>(&s - slots_.data());
+    s.size = static_cast<std::uint32_t>(have);
+    s.last_use = ++uses_;
+    if (k == 0) {
+      first = s.bytes.data();
+      size = s.size;
+    }
+  }
+  return first;
+}
+
+void PostingsStream::attach(platform::Dos* dos, int handle) {
+  if (!own_) own_ = std::make_unique<PostingsPages>(16);
+  own_->attach(dos, handle);
+  pages_ = own_.get();
+  page_start_ = 1;
+  page_end_ = 0;
+}
+
+void PostingsStream::share(PostingsPages& pages) {
+  pages_ = &pages;
+  page_start_ = 1;
+  page_end_ = 0;
+}
+
+void PostingsStream::detach() {
+  if (own_) own_->attach(nullptr, -1);
+  pages_ = nullptr;
+  page_start_ = 1;
+  page_end_ = 0;
+}
+
+bool PostingsStream::turn_to(std::uint32_t offset) {
+  if (!pages_) return false;
+  const std::uint32_t number = offset / PostingsPages::PAGE_BYTES;
+  std::uint32_t size = 0;
+  const std::uint8_t* p = pages_->page(number, size);
+  epoch_ = pages_->epoch();
+  page_ = p;
+  page_start_ = std::uint64_t{number} * PostingsPages::PAGE_BYTES;
+  page_end_ = page_start_ + (p ? size : 0);
+  return p && offset < page_end_;
+}
+
+std::size_t PostingsStream::read_at(std::uint32_t offset, void* out, std::size_t count) {
+  auto* dst = static_cast<std::uint8_t*>(out);
+  if (count == 0) return 0;  // a posting of no positions reads nothing, into no storage
+  std::size_t done = 0;
+  std::uint64_t at = offset;
+  while (done < count && at <= 0xFFFFFFFFu) {
+    const auto here = static_cast<std::uint32_t>(at);
+    if (!(here >= page_start_ && here < page_end_ && epoch_ == pages_->epoch()) && !turn_to(here)) break;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count - done, page_end_ - at));
+    std::memcpy(dst + done, page_ + (at - page_start_), n);
+    done += n;
+    at += n;
+    if (page_end_ - page_start_ < PostingsPages::PAGE_BYTES) break;  // the file's last page
+  }
+  if (done < count) std::memset(dst + done, 0, count - done);
+  return done;
 }
 
 std::uint16_t PostingsStream::u16_slow(std::uint32_t offset) {
   std::uint8_t b[2];
   read_at(offset, b, 2);
   return le16(b);
-}
-
-// A read that goes on near where the last one ended reads twice as much as that one (up to
-// the buffer's size), so that short postings cost a short read and long ones few reads.
-bool PostingsStream::fill(std::uint32_t offset, std::size_t need) {
-  const bool goes_on = buffer_end_ > 0 && offset >= buffer_start_ && offset < buffer_end_ + read_size_;
-  read_size_ = goes_on ? std::min(read_size_ * 2, buffer_size_) : FIRST_READ;
-  read_size_ = std::max(read_size_, need);
-  buffer_start_ = buffer_end_ = offset;
-  if (dos_->seek(handle_, static_cast<long>(offset), platform::SeekOrigin::set) < 0) return false;
-  const long n = dos_->read(handle_, buffer_.data(), static_cast<long>(read_size_));
-  if (n <= 0) return false;
-  buffer_end_ = std::uint64_t{offset} + static_cast<std::uint64_t>(n);
-  return true;
 }
 
 namespace {
@@ -203,7 +288,7 @@ void reset_index(IndexState& ix) {
 
 namespace {
 void forget_blocks(IndexState& ix) {
-  for (CachedBlock& c : ix.block_cache) c.number = 0;
+  ix.block_cache.assign(BLOCK_CACHE_SIZE, CachedBlock{});
   ix.block_uses = 0;
 }
 }  // namespace
@@ -219,38 +304,41 @@ int open_index(IndexState& ix, platform::Dos& dos, std::string_view postings, st
     dos.close(a);
     return -1;
   }
-  const int b = dos.open(postings, platform::OpenMode::read);
-  ix.postings_a.attach(&dos, a);
-  ix.postings_b.attach(&dos, b);
+  ix.postings_pages.attach(&dos, a);
+  ix.postings_a.share(ix.postings_pages);
+  ix.postings_b.share(ix.postings_pages);
   ix.dictionary = d;
 
-  std::array<std::uint8_t, HEADER_FIXED_BYTES> fixed{};
-  if (dos.seek(d, 0, platform::SeekOrigin::set) >= 0) dos.read(d, fixed.data(), HEADER_FIXED_BYTES);
+  // The header, the letter table and the block-key table in one read: the first lookup needs
+  // them all.
+  std::array<std::uint8_t, HEADER_FIXED_BYTES + BLOCK_KEY_TABLE_LIMIT> head{};
+  if (dos.seek(d, 0, platform::SeekOrigin::set) >= 0) dos.read(d, head.data(), static_cast<long>(head.size()));
   IndexHeader& h = ix.header;
-  h.first_block = le16(fixed.data());
-  h.last_block = le16(fixed.data() + 2);
-  for (int i = 0; i < 26; ++i) h.letter_blocks[static_cast<std::size_t>(i)] = le16(fixed.data() + 4 + 2 * i);
-  h.key_count = le16(fixed.data() + 56);
-  h.key_width = le16(fixed.data() + 58);
+  h.first_block = le16(head.data());
+  h.last_block = le16(head.data() + 2);
+  for (int i = 0; i < 26; ++i) h.letter_blocks[static_cast<std::size_t>(i)] = le16(head.data() + 4 + 2 * i);
+  h.key_count = le16(head.data() + 56);
+  h.key_width = le16(head.data() + 58);
   // Block 0 is the header: keys are never read from it, whatever the header says.
   h.first_block = std::max(h.first_block, 1);
   if (h.key_width < 1 || h.key_width > MAX_KEY_LENGTH) h.key_count = 0;
   if (h.key_count > 0 && h.key_count * h.key_width > BLOCK_KEY_TABLE_LIMIT) h.key_count = BLOCK_KEY_TABLE_LIMIT / h.key_width;
-  h.block_keys.assign(static_cast<std::size_t>(h.key_count * std::max(h.key_width, 0)), 0);
-  if (!h.block_keys.empty()) dos.read(d, h.block_keys.data(), static_cast<long>(h.block_keys.size()));
+  const auto table = static_cast<std::size_t>(h.key_count * std::max(h.key_width, 0));
+  h.block_keys.assign(head.begin() + HEADER_FIXED_BYTES, head.begin() + HEADER_FIXED_BYTES + static_cast<long>(table));
   return 0;
 }
 
 void close_index(IndexState& ix) {
   if (ix.dos) {
-    if (ix.postings_a.is_open()) ix.dos->close(ix.postings_a.handle());
-    if (ix.postings_b.is_open()) ix.dos->close(ix.postings_b.handle());
+    if (ix.postings_pages.handle() >= 0) ix.dos->close(ix.postings_pages.handle());
     if (ix.dictionary >= 0) ix.dos->close(ix.dictionary);
   }
-  ix.postings_a.attach(nullptr, -1);
-  ix.postings_b.attach(nullptr, -1);
-  for (PostingsStream& st : ix.word_streams) st.attach(nullptr, -1);
+  ix.postings_pages.attach(nullptr, -1);
+  ix.postings_a.detach();
+  ix.postings_b.detach();
   ix.dictionary = -1;
+  // The caches' room is only wanted while an index is open.
+  std::vector<CachedBlock>().swap(ix.block_cache);
 }
 
 // The block where the name's search begins: the block before the first block whose leading
@@ -282,7 +370,7 @@ int load_block(IndexState& ix, int b) {
   const IndexHeader& h = ix.header;
   KeyWindow& w = ix.window;
   // Blocks before first_block belong to the header: decoding them would invent keys.
-  if (b < h.first_block || b > h.last_block || ix.dos == nullptr || ix.dictionary < 0) return -1;
+  if (b < h.first_block || b > h.last_block || ix.dos == nullptr || ix.dictionary < 0 || ix.block_cache.empty()) return -1;
   if (b == w.block_a || (w.block_b != 0 && b == w.block_b)) return 0;
   CachedBlock* cached = nullptr;
   CachedBlock* oldest = &ix.block_cache[0];
@@ -293,15 +381,14 @@ int load_block(IndexState& ix, int b) {
   if (!cached) {
     if (ix.dos->seek(ix.dictionary, static_cast<long>(b) * DICTIONARY_BLOCK_SIZE, platform::SeekOrigin::set) < 0)
       return -1;
+    std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE> bytes{};
+    ix.dos->read(ix.dictionary, bytes.data(), DICTIONARY_BLOCK_SIZE);  // a short read leaves zeros
     cached = oldest;
-    const long got = ix.dos->read(ix.dictionary, cached->bytes.data(), DICTIONARY_BLOCK_SIZE);
-    std::fill(cached->bytes.begin() + std::clamp<long>(got, 0, DICTIONARY_BLOCK_SIZE), cached->bytes.end(),
-              std::uint8_t{0});
+    decode_block(bytes.data(), cached->block);
     cached->number = b;
   }
   cached->last_use = ++ix.block_uses;
-  DecodedBlock d;
-  decode_block(cached->bytes.data(), d);
+  const DecodedBlock& d = cached->block;
 
   if (w.block_a < 1 || b < w.block_a - 1 || (w.block_b == 0 && b > w.block_a + 1) || b > w.block_a + 2) {
     w.block_a = b;
@@ -464,6 +551,23 @@ void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, Doc
   }
 }
 
+void narrow_by_postings(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
+                        std::vector<PostingPlace>& places) {
+  places.clear();
+  const int last = last_document(set);
+  DocSet kept;
+  for (int i = 0; i < documents; ++i) {
+    const std::uint16_t d = ix.postings_a.u16_at(offset);
+    if (d > last) break;  // postings stand in document order
+    if (set.has(d)) {
+      kept.add(d);
+      places.push_back({d, offset});
+    }
+    offset += 4u + 2u * ix.postings_a.u16_at(offset + 2);
+  }
+  set = kept;
+}
+
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
                         std::vector<PostingPlace>& places) {
   set.clear();
@@ -485,6 +589,13 @@ std::string window_key(const IndexState& ix, int entry) {
   const int n = key_length_at(w, entry);
   for (int i = 0; i < n; ++i) key.push_back(static_cast<char>(k[i] & 0x7F));
   return key;
+}
+
+std::string_view window_key_bytes(const IndexState& ix, int entry) {
+  const KeyWindow& w = ix.window;
+  if (entry < 0 || entry >= w.entries()) return {};
+  const auto* k = reinterpret_cast<const char*>(w.key_text.data() + w.key_starts[static_cast<std::size_t>(entry)]);
+  return {k, static_cast<std::size_t>(key_length_at(w, entry))};
 }
 
 bool window_at_end_of_index(const IndexState& ix) {

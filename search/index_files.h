@@ -2,9 +2,12 @@
 // The index files of a database and the lookup of keys in them. The byte layout of the
 // dictionary (.idx) and postings (.mas) files is described at the top of index_files.cpp.
 #include <array>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "disc/disc_layout.h"
@@ -24,41 +27,79 @@ inline constexpr int BLOCK_KEY_TABLE_LIMIT = 6100;
 inline constexpr int WINDOW_ENTRIES = 2 * (DICTIONARY_BLOCK_SIZE / 7 + 1);
 inline constexpr int WINDOW_TEXT_BYTES = WINDOW_ENTRIES * MAX_KEY_LENGTH;
 
-// Reads a postings file through a DOS handle with a buffer of its own, so that the many short
-// reads of a postings walk cost no system call each. A read past the end gives zeros.
+// The postings file in pages of 4 KB, each read from the file once and then kept while there
+// is room: the lists a query walks, and walks again for its next line or the next query, cost
+// no read the second time. A page that follows one just read comes with the next few in the
+// same read, so that a long list costs few reads the first time too.
+class PostingsPages {
+ public:
+  static constexpr std::uint32_t PAGE_BYTES = 4096;
+  static constexpr int READ_AHEAD = 8;
+  explicit PostingsPages(int capacity = 256) : slots_(static_cast<std::size_t>(std::max(capacity, READ_AHEAD))) {}
+  // Forgets every page (and gives their room back when no file is attached).
+  void attach(platform::Dos* dos, int handle);
+  int handle() const { return handle_; }
+  // Page `number`: its bytes, `size` of them (fewer at the file's end, none past it or when
+  // the file cannot be read). Good until a later call that is not served from memory, which
+  // may reuse the room: `epoch` then changes.
+  const std::uint8_t* page(std::uint32_t number, std::uint32_t& size);
+  unsigned epoch() const { return epoch_; }
+  // Reads made from the file since it was attached.
+  long reads() const { return reads_; }
+
+ private:
+  static constexpr std::uint32_t NO_PAGE = 0xFFFFFFFFu;
+  struct Slot {
+    std::uint32_t number = NO_PAGE;
+    std::uint32_t size = 0;
+    unsigned last_use = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+  int find(std::uint32_t number) const;
+  int take_slot();
+  std::unordered_map<std::uint32_t, int> where_;  // page number -> slot
+  platform::Dos* dos_ = nullptr;
+  int handle_ = -1;
+  std::vector<Slot> slots_;
+  std::vector<std::uint8_t> staging_;
+  unsigned uses_ = 0;
+  unsigned epoch_ = 0;
+  long reads_ = 0;
+};
+
+// Reads a postings file through its pages: the short reads of a postings walk cost no system
+// call each. A read past the end gives zeros. Offsets come from the disc and may be anything,
+// so bounds are checked in 64 bits, where offset + count cannot wrap.
 class PostingsStream {
  public:
-  explicit PostingsStream(std::size_t buffer_size = 32768) : buffer_(buffer_size), buffer_size_(buffer_size) {}
-  void attach(platform::Dos* dos, int handle) {
-    dos_ = dos;
-    handle_ = handle;
-    buffer_start_ = buffer_end_ = 0;
-    read_size_ = FIRST_READ;
-  }
-  int handle() const { return handle_; }
-  bool is_open() const { return handle_ >= 0; }
+  PostingsStream() = default;
+  // Reads the file through pages of its own.
+  void attach(platform::Dos* dos, int handle);
+  // Reads through pages shared with other streams of the same file.
+  void share(PostingsPages& pages);
+  void detach();
+  int handle() const { return pages_ ? pages_->handle() : -1; }
+  bool is_open() const { return handle() >= 0; }
   // Reads count bytes at offset; returns the number that the file held.
   std::size_t read_at(std::uint32_t offset, void* out, std::size_t count);
-  // The little-endian number at offset (0 past the end). Offsets come from the disc and may
-  // be anything, so the bounds are checked in 64 bits, where offset + 2 cannot wrap.
+  // The little-endian number at offset (0 past the end).
   std::uint16_t u16_at(std::uint32_t offset) {
-    if (offset >= buffer_start_ && std::uint64_t{offset} + 2 <= buffer_end_) {
-      const std::uint8_t* b = buffer_.data() + (offset - buffer_start_);
+    if (offset >= page_start_ && std::uint64_t{offset} + 2 <= page_end_ && epoch_ == pages_->epoch()) {
+      const std::uint8_t* b = page_ + (offset - page_start_);
       return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
     }
     return u16_slow(offset);
   }
 
  private:
-  bool fill(std::uint32_t offset, std::size_t need);
+  // Makes the page holding `offset` the current one; false when the file holds nothing there.
+  bool turn_to(std::uint32_t offset);
   std::uint16_t u16_slow(std::uint32_t offset);
-  platform::Dos* dos_ = nullptr;
-  int handle_ = -1;
-  static constexpr std::size_t FIRST_READ = 512;
-  std::vector<std::uint8_t> buffer_;
-  std::size_t buffer_size_;
-  std::size_t read_size_ = FIRST_READ;
-  std::uint64_t buffer_start_ = 0, buffer_end_ = 0;
+  PostingsPages* pages_ = nullptr;
+  std::unique_ptr<PostingsPages> own_;
+  const std::uint8_t* page_ = nullptr;
+  std::uint64_t page_start_ = 1, page_end_ = 0;
+  unsigned epoch_ = 0;
 };
 
 // Where each document's posting of a key begins, as postings_to_docset passes it.
@@ -90,28 +131,38 @@ struct KeyWindow {
   int text_bytes() const { return text_a + text_b; }
 };
 
-// Dictionary blocks read lately, as read from the file: a lookup that comes back to a block
-// (the words of one query, a scan that starts again) reads it from memory.
+// One dictionary block decoded: its keys whole, one after another.
+struct DecodedBlock {
+  int count = 0;
+  int text = 0;
+  std::array<std::uint16_t, WINDOW_ENTRIES / 2> documents;
+  std::array<std::uint32_t, WINDOW_ENTRIES / 2> offsets;
+  std::array<std::uint16_t, WINDOW_ENTRIES / 2> starts;
+  std::array<std::uint8_t, WINDOW_TEXT_BYTES / 2> key_text;
+};
+
+// Dictionary blocks read lately, decoded: a lookup that comes back to a block (the words of
+// one query, a scan that starts again, the next query) neither reads nor decodes it again.
 inline constexpr int BLOCK_CACHE_SIZE = 16;
 struct CachedBlock {
   int number = 0;  // 0: empty
   unsigned last_use = 0;
-  std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE> bytes{};
+  DecodedBlock block;
 };
 
 struct IndexState {
   platform::Dos* dos = nullptr;
+  // The postings file is opened once: every read of it seeks first, so the readers of two lists
+  // at once (a proximity pair) need no handle of their own.
+  PostingsPages postings_pages;
   PostingsStream postings_a;
   PostingsStream postings_b;
-  // The phrase check reads each word's list through the first handle with a buffer of its
-  // own, so that the lists, read batch by batch in turn, do not push each other out.
-  std::array<PostingsStream, MAX_LINE_WORDS> word_streams;
   // Where the postings of each word of the line being evaluated begin, document by document.
   std::array<std::vector<PostingPlace>, MAX_LINE_WORDS> word_places;
   int dictionary = -1;
   IndexHeader header;
   KeyWindow window;
-  std::array<CachedBlock, BLOCK_CACHE_SIZE> block_cache{};
+  std::vector<CachedBlock> block_cache;  // BLOCK_CACHE_SIZE while the index is open
   unsigned block_uses = 0;
 };
 
@@ -138,9 +189,16 @@ void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, Doc
 // postings_to_docset that also notes where each posting begins (for the phrase check).
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
                         std::vector<PostingPlace>& places);
+// Narrows `set` to the documents that the key's postings also hold, noting where their
+// postings begin. Whole postings are stepped over by their lengths (no position is read), and
+// the walk stops once it has passed the last document of the set.
+void narrow_by_postings(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
+                        std::vector<PostingPlace>& places);
 
 // Helpers over the window for the browser and the wildcard scan.
 std::string window_key(const IndexState& ix, int entry);  // empty when outside the window
+// The key's bytes as the window holds them (its last byte has bit 7 set); empty outside it.
+std::string_view window_key_bytes(const IndexState& ix, int entry);
 bool window_at_end_of_index(const IndexState& ix);      // the window holds last_block
 // Where the cursor stands in the index (block and entry), to tell whether a move moved.
 long cursor_position(const IndexState& ix);

@@ -10,28 +10,14 @@ namespace qf {
 
 namespace {
 
-// The failure code of a batch whose positions would take more than the memory allowed; the
+// The failure code of a document whose positions would take more than the memory allowed; the
 // line then reports " Not enough memory ".
 constexpr int FAIL_OFFSET_LIST = 10;
 
-struct Slot {
-  int document = -1;
-  std::vector<std::uint16_t> positions;
-};
+using Positions = std::vector<std::uint16_t>;
 
-// Reads one posting's head at `offset`, and its positions when asked.
-struct PostingHead {
-  int document = 0;
-  int count = 0;
-};
-
-PostingHead read_head(PostingsStream& in, std::uint32_t offset) {
-  return {in.u16_at(offset), in.u16_at(offset + 2)};
-}
-
-// The positions of the posting at `offset`, read in one piece (little-endian on the disc).
-void read_positions(PostingsStream& in, std::uint32_t offset, int count, std::vector<std::uint16_t>& out,
-                    std::vector<std::uint8_t>& raw) {
+// The positions of the posting at `offset` (little-endian on the disc), read in one piece.
+void read_positions(PostingsStream& in, std::uint32_t offset, int count, Positions& out, std::vector<std::uint8_t>& raw) {
   const auto n = static_cast<std::size_t>(count);
   out.resize(n);
   if constexpr (std::endian::native == std::endian::little) {
@@ -64,43 +50,40 @@ It gallop(It lo, It hi, int v) {
   return std::lower_bound(lo + 1, end, v);
 }
 
-// Does the slot's document hold the words as a phrase? Word k (place holders counted) must
-// stand k positions after word 0, for some occurrence of word 0. The possible starts come from
-// the real word with the fewest occurrences (its positions less its place in the phrase); each
+// Does the document hold the words as a phrase? Word k (place holders counted) must stand k
+// positions after word 0, for some occurrence of word 0. The possible starts come from the
+// real word with the fewest occurrences (its positions less its place in the phrase); each
 // other real word, from the rarest on, keeps the starts s where it stands at s + k. The list
 // only shrinks, and the test ends as soon as it is empty. A word with few positions, with
 // positions spread over a wide span, or with many more positions than there are starts, is
 // searched start by start; otherwise its positions are marked in a bit set over the span.
-int phrase_in_document(std::array<std::vector<Slot>, MAX_LINE_WORDS>& slots, int slot, int n, const WordRecord* words,
-                       PhraseScratch& scratch) {
-  const auto at = static_cast<std::size_t>(slot);
-  const int document = slots[0][at].document;
+bool phrase_in_document(const std::array<Positions, MAX_LINE_WORDS>& positions, int n, const WordRecord* words,
+                        PhraseScratch& scratch) {
   std::array<int, MAX_LINE_WORDS> order{};
   int real = 0;
   int lo = -(1 << 20), hi = 1 << 20;
   for (int k = 0; k < n; ++k) {
     if (words[k].documents <= 0) continue;
-    const Slot& sk = slots[static_cast<std::size_t>(k)][at];
-    if (sk.document != document || sk.positions.empty()) return 0;  // damaged lists hold no phrase
-    lo = std::max(lo, sk.positions.front() - k);
-    hi = std::min(hi, sk.positions.back() - k);
+    const Positions& p = positions[static_cast<std::size_t>(k)];
+    if (p.empty()) return false;  // damaged lists hold no phrase
+    lo = std::max(lo, p.front() - k);
+    hi = std::min(hi, p.back() - k);
     order[static_cast<std::size_t>(real++)] = k;
   }
-  if (lo > hi) return 0;
-  auto positions = [&](int k) -> const std::vector<std::uint16_t>& { return slots[static_cast<std::size_t>(k)][at].positions; };
+  if (real == 0 || lo > hi) return false;
+  auto at = [&](int k) -> const Positions& { return positions[static_cast<std::size_t>(k)]; };
   for (int i = 1; i < real; ++i)  // rarest first (at most six words)
-    for (int j = i; j > 0 && positions(order[static_cast<std::size_t>(j)]).size() <
-                                 positions(order[static_cast<std::size_t>(j - 1)]).size(); --j)
+    for (int j = i; j > 0 && at(order[static_cast<std::size_t>(j)]).size() < at(order[static_cast<std::size_t>(j - 1)]).size(); --j)
       std::swap(order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(j - 1)]);
 
   std::vector<int>& starts = scratch.starts;
   starts.clear();
-  for (int q : positions(order[0]))
+  for (int q : at(order[0]))
     if (q - order[0] >= lo && q - order[0] <= hi) starts.push_back(q - order[0]);
   const auto span_words = static_cast<std::size_t>((hi - lo) / 64 + 1);
   for (int r = 1; r < real && !starts.empty(); ++r) {
     const int k = order[static_cast<std::size_t>(r)];
-    const std::vector<std::uint16_t>& P = positions(k);
+    const Positions& P = at(k);
     std::size_t kept = 0;
     if (P.size() < 32 || starts.size() * 16 < P.size() || span_words > 4 * P.size()) {
       auto from = P.begin();
@@ -123,135 +106,111 @@ int phrase_in_document(std::array<std::vector<Slot>, MAX_LINE_WORDS>& slots, int
     }
     starts.resize(kept);
   }
-  return starts.empty() ? 0 : 1;
+  return !starts.empty();
 }
+
+// Each real word's noted places cover the candidates (the line's evaluation notes them while it
+// narrows the candidates); a word without them has them noted here.
+void note_places(IndexState& ix, int n, const WordRecord* words, const DocSet& candidates) {
+  for (int k = 0; k < n; ++k) {
+    std::vector<PostingPlace>& places = ix.word_places[static_cast<std::size_t>(k)];
+    const bool noted = !places.empty() && places.front().offset >= words[k].postings_offset;
+    if (words[k].documents <= 0 || noted) continue;
+    DocSet mine = candidates;
+    narrow_by_postings(ix, words[k].postings_offset, words[k].documents, mine, places);
+  }
+}
+
+// Walks one word's noted places in step with the candidates, which come in document order.
+struct PlaceWalk {
+  const std::vector<PostingPlace>* places = nullptr;
+  std::size_t next = 0;
+  // Where the word's posting of document d begins, or nothing when the word does not hold it.
+  const PostingPlace* at(int d) {
+    while (next < places->size() && (*places)[next].document < d) ++next;
+    return next < places->size() && (*places)[next].document == d ? &(*places)[next] : nullptr;
+  }
+};
 
 }  // namespace
 
+// Positions are read for the candidates alone, one document at a time, straight from where
+// each word's posting of the document begins.
 int check_phrase(IndexState& ix, PhraseLimits& limits, int n, const WordRecord* words, DocSet& candidates) {
-  std::array<PostingsStream, MAX_LINE_WORDS>& streams = ix.word_streams;
-  for (PostingsStream& st : streams) st.attach(ix.dos, ix.postings_a.handle());
   limits.failure = 0;
-  int left = count_documents(candidates);
-  std::array<std::uint32_t, MAX_LINE_WORDS> read_at{};
-  std::array<int, MAX_LINE_WORDS> postings_left{};
+  note_places(ix, n, words, candidates);
+  std::array<PlaceWalk, MAX_LINE_WORDS> walks;
+  // A reader for each word, so that each stays on the page of its own list.
+  std::array<PostingsStream, MAX_LINE_WORDS> streams;
   for (int k = 0; k < n; ++k) {
-    read_at[static_cast<std::size_t>(k)] = words[k].postings_offset;
-    postings_left[static_cast<std::size_t>(k)] = words[k].documents;
+    walks[static_cast<std::size_t>(k)].places = &ix.word_places[static_cast<std::size_t>(k)];
+    streams[static_cast<std::size_t>(k)].share(ix.postings_pages);
   }
-
-  std::vector<int> found;
+  std::array<Positions, MAX_LINE_WORDS> positions;
   PhraseScratch scratch;
-  std::array<std::vector<Slot>, MAX_LINE_WORDS> slots;
-  for (auto& word_slots : slots) word_slots.resize(PHRASE_BATCH);
-  // Once the found list is full no later document can join it: the check ends there.
-  while (left > 0 && static_cast<int>(found.size()) < MAX_PHRASE_RESULTS) {
+  std::vector<int> found;
+  bool failed = false;
+  for_each_document(candidates, [&](int d) {
     std::size_t held = 0;
-    int batch = PHRASE_BATCH;
     for (int k = 0; k < n; ++k) {
       if (words[k].documents <= 0) continue;
-      const auto wk = static_cast<std::size_t>(k);
-      PostingsStream& in = streams[wk];
-      int filled = 0;
-      const std::vector<PostingPlace>& places = ix.word_places[wk];
-      const bool noted = static_cast<int>(places.size()) == words[k].documents &&
-                         (places.empty() || places.front().offset == words[k].postings_offset);
-      while (filled < PHRASE_BATCH && postings_left[wk] > 0) {
-        // The postings passed when the line's sets were made are noted: only candidates are read.
-        std::uint32_t at = read_at[wk];
-        if (noted) {
-          const PostingPlace& place = places[places.size() - static_cast<std::size_t>(postings_left[wk])];
-          --postings_left[wk];
-          if (!candidates.has(place.document)) continue;
-          at = place.offset;
-        }
-        const PostingHead h = read_head(in, at);
-        if (candidates.has(h.document)) {
-          held += 2u * static_cast<std::size_t>(h.count);
-          if (held > limits.memory_limit) {
-            limits.failure = FAIL_OFFSET_LIST;
-            candidates.clear();
-            return -1;
-          }
-          Slot& slot = slots[wk][static_cast<std::size_t>(filled++)];
-          slot.document = h.document;
-          read_positions(in, at, h.count, slot.positions, scratch.raw);
-        }
-        if (!noted) {
-          read_at[wk] += 4u + 2u * static_cast<std::uint32_t>(h.count);
-          --postings_left[wk];
-        }
+      const PostingPlace* place = walks[static_cast<std::size_t>(k)].at(d);
+      if (!place) return true;  // damaged postings: the word does not hold it after all
+      PostingsStream& in = streams[static_cast<std::size_t>(k)];
+      const int count = in.u16_at(place->offset + 2);
+      held += 2u * static_cast<std::size_t>(count);
+      if (held > limits.memory_limit) {
+        failed = true;
+        return false;
       }
-      batch = std::min(batch, filled);
+      read_positions(in, place->offset, count, positions[static_cast<std::size_t>(k)], scratch.raw);
     }
-    if (batch <= 0) break;
-    left -= batch;
-    for (int i = 0; i < batch; ++i) {
-      if (phrase_in_document(slots, i, n, words, scratch) == 1 && static_cast<int>(found.size()) < MAX_PHRASE_RESULTS)
-        found.push_back(slots[0][static_cast<std::size_t>(i)].document);
-    }
-  }
+    if (phrase_in_document(positions, n, words, scratch)) found.push_back(d);
+    // Once the found list is full no later document can join it: the check ends there.
+    return static_cast<int>(found.size()) < MAX_PHRASE_RESULTS;
+  });
   candidates.clear();
+  if (failed) {
+    limits.failure = FAIL_OFFSET_LIST;
+    return -1;
+  }
   for (int d : found) candidates.add(d);
   return 0;
 }
 
 void check_proximity(IndexState& ix, int n, const WordRecord* words, DocSet& candidates) {
-  struct List {
-    PostingsStream* in;
-    std::uint32_t offset;
-    int left;
-    PostingHead head{-1, 0};
-    std::uint32_t head_at = 0;
-    bool advance() {
-      if (left <= 0) {
-        head.document = MAX_DOCUMENTS;
-        return false;
-      }
-      if (head.document >= 0) offset += 4u + 2u * static_cast<std::uint32_t>(head.count);
-      head_at = offset;
-      head = read_head(*in, offset);
-      --left;
-      return true;
-    }
-  };
-  std::vector<std::uint16_t> a_positions, b_positions;
+  note_places(ix, n, words, candidates);
+  Positions a_positions, b_positions;
   std::vector<std::uint8_t> raw;
   for (int k = 0; k + 1 < n; ++k) {
     // A place holder has no postings: a pair that holds one has nothing to compare.
     if (words[k].documents <= 0 || words[k + 1].documents <= 0) continue;
     const int near = words[k].proximity;
-    List a{&ix.postings_a, words[k].postings_offset, words[k].documents};
-    List b{&ix.postings_b, words[k + 1].postings_offset, words[k + 1].documents};
-    a.advance();
-    b.advance();
+    PlaceWalk a{&ix.word_places[static_cast<std::size_t>(k)]};
+    PlaceWalk b{&ix.word_places[static_cast<std::size_t>(k + 1)]};
     const DocSet snapshot = candidates;
-    for (int byte = 0; byte < MAX_DOCUMENTS / 8; ++byte) {
-      std::uint8_t bits = snapshot.bytes[static_cast<std::size_t>(byte)];
-      while (bits != 0) {
-        const int bit = __builtin_ctz(bits);
-        bits = static_cast<std::uint8_t>(bits & (bits - 1));
-        const int d = byte * 8 + bit;
-        while (a.head.document < d && a.advance()) {}
-        while (b.head.document < d && b.advance()) {}
-        if (a.head.document != d || b.head.document != d) continue;
-        candidates.bytes[static_cast<std::size_t>(byte)] &= static_cast<std::uint8_t>(~(1u << bit));
-        read_positions(*a.in, a.head_at, a.head.count, a_positions, raw);
-        read_positions(*b.in, b.head_at, b.head.count, b_positions, raw);
-        std::size_t i = 0, j = 0;
-        while (i < a_positions.size() && j < b_positions.size()) {
-          const int diff = b_positions[j] - a_positions[i];
-          if (diff > near) {
-            ++i;
-          } else if (diff >= -near) {
-            candidates.add(d);
-            break;
-          } else {
-            ++j;
-          }
+    for_each_document(snapshot, [&](int d) {
+      const PostingPlace* pa = a.at(d);
+      const PostingPlace* pb = b.at(d);
+      if (!pa || !pb) return true;  // a list that does not reach the document keeps it
+      read_positions(ix.postings_a, pa->offset, ix.postings_a.u16_at(pa->offset + 2), a_positions, raw);
+      read_positions(ix.postings_b, pb->offset, ix.postings_b.u16_at(pb->offset + 2), b_positions, raw);
+      bool close = false;
+      std::size_t i = 0, j = 0;
+      while (i < a_positions.size() && j < b_positions.size()) {
+        const int diff = b_positions[j] - a_positions[i];
+        if (diff > near) {
+          ++i;
+        } else if (diff >= -near) {
+          close = true;
+          break;
+        } else {
+          ++j;
         }
       }
-    }
+      if (!close) candidates.bytes[static_cast<std::size_t>(d >> 3)] &= static_cast<std::uint8_t>(~(1u << (d & 7)));
+      return true;
+    });
   }
 }
 

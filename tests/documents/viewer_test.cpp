@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
+#include "documents/highlight.h"
+#include "documents/word_match.h"
 #include "shell/program.h"
 #include "tests/documents/viewer_fixture.h"
 
@@ -286,6 +291,60 @@ TEST(Viewer, SearchKeysStopAtEveryKindOfHit) {
   EXPECT_EQ(f.shots[5].text(1), "filler 90 without form");
   EXPECT_EQ(f.shots[6].text(1), "Wise WOMEN filler 70");
   EXPECT_EQ(f.beeps(), 1);
+}
+
+TEST(Viewer, SearchKeysFindEveryHitOfALongDocument) {
+  // 4000 lines in stretches with many hits and with none, some lines longer than a row (a hit
+  // beyond column 80 is no hit), words that only contain the term, the term in any case.
+  std::minstd_rand rng(7);
+  std::vector<std::string> lines;
+  std::vector<int> hits;
+  const char* const words[] = {"dog", "concat", "cats", "scatter", "bobcat", "x"};
+  for (int i = 0; i < 4000; ++i) {
+    std::string line = "L" + std::to_string(i);
+    const bool quiet = (i / 500) % 2 == 1;  // a stretch of 500 lines without a hit
+    const int n = static_cast<int>(rng() % 12);
+    for (int k = 0; k < n; ++k) {
+      line += ' ';
+      line += rng() % 9 == 0 && !quiet ? (rng() % 2 ? "CAT" : "cat") : words[rng() % std::size(words)];
+    }
+    if (rng() % 13 == 0) line += std::string(80, '-') + " cat";  // past the row
+    lines.push_back(line);
+    const std::string row = lower_cased(std::string_view(line).substr(0, 80));
+    if (find_whole_word("cat", row)) hits.push_back(i);
+  }
+  std::string doc;
+  for (const std::string& l : lines) doc += l + "\r\n";
+  ASSERT_GT(hits.size(), 100u);
+  TermList terms;
+  terms.count = 1;
+  terms.terms[0] = "cat";
+  ViewerFixture f;
+  f.document("GEN00001.txt", doc);
+  // Forward from the first page: each F10 brings the next hit below the bottom row to it.
+  std::vector<int> forward;
+  for (const int h : hits)
+    if (h > 22) forward.push_back(h);
+  // Back from the last page (after End, the last hit on it is on the top row's side): each
+  // Shift-F10 brings the previous hit above the top row to it.
+  const int last_top = static_cast<int>(lines.size()) - 21;
+  std::vector<int> backward;
+  for (auto it = hits.rbegin(); it != hits.rend(); ++it)
+    if (*it < last_top) backward.push_back(*it);
+  std::string keys;
+  for (std::size_t i = 0; i < forward.size(); ++i) keys += "F10 @screen ";
+  keys += "End ";
+  for (std::size_t i = 0; i < backward.size(); ++i) keys += "Shift-F10 @screen ";
+  keys += "Esc";
+  f.keys(keys);
+  open_document_view(f.p(), "GEN00001.txt", "T", 1, &terms);
+  ASSERT_EQ(f.shots.size(), forward.size() + backward.size());
+  for (std::size_t i = 0; i < forward.size(); ++i)
+    ASSERT_EQ(f.shots[i].text(23), lines[static_cast<std::size_t>(forward[i])].substr(0, 80)) << "F10 " << i;
+  for (std::size_t i = 0; i < backward.size(); ++i)
+    ASSERT_EQ(f.shots[forward.size() + i].text(1), lines[static_cast<std::size_t>(backward[i])].substr(0, 80))
+        << "Shift-F10 " << i;
+  EXPECT_EQ(f.beeps(), 0);
 }
 
 TEST(Viewer, PlainAndPackedDiscsShowTheSameScreens) {

@@ -52,6 +52,13 @@ TEST(Dos, PathsNeverLeaveTheirDrive) {
   EXPECT_EQ(t.read_all("D:\\link\\secret.txt"), "<none>");
   EXPECT_LT(t.m.dos.create("D:\\link\\new.txt"), 0);
   EXPECT_FALSE(std::filesystem::exists(t.outside.path() / "new.txt"));
+  // A link to a file outside is refused too; a link that stays inside the drive is followed.
+  std::filesystem::create_symlink(t.outside.path() / "secret.txt", t.d.path() / "secret.txt", ec);
+  ASSERT_FALSE(ec);
+  EXPECT_EQ(t.read_all("D:\\secret.txt"), "<none>");
+  std::filesystem::create_symlink(t.d.path() / "QF", t.d.path() / "inside", ec);
+  ASSERT_FALSE(ec);
+  EXPECT_EQ(t.read_all("D:\\inside\\AB12\\AB120001.TXT"), "doc");
 }
 
 TEST(Dos, CurrentDriveAndDirectory) {

@@ -1,0 +1,112 @@
+// What a search reads from the index files: the first lookup after opening, the postings of a
+// long list walked twice, and a phrase whose common word need not be walked to its end. The
+// reads are counted through a DOS whose reads are counted, file by file.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/folder_dos.h"
+#include "platform/video.h"
+#include "search/evaluate.h"
+#include "search/index_files.h"
+#include "tests/search/index_fixture.h"
+
+namespace qf::test {
+namespace {
+
+struct ScreenNobodySees {
+  platform::TextVideo video;
+};
+class CountingDos : private ScreenNobodySees, public platform::FolderDos {
+ public:
+  CountingDos() : FolderDos(video) {}
+  std::map<int, int> reads;  // by handle
+  long read(int handle, void* buffer, long count) override {
+    ++reads[handle];
+    return FolderDos::read(handle, buffer, count);
+  }
+  void write_stdout(std::string_view) override {}
+};
+
+struct IndexReads : ::testing::Test {
+  ProgramFixture f;
+  CountingDos dos;
+  IndexState ix;
+  QueryWork work;
+  ExcludedWords excluded;
+  DocSet line;
+  void open(const IndexBytes& bytes) {
+    write_index(f, bytes);
+    dos.map_drive('C', f.home.path(), true);
+    dos.select_drive('C');
+    reset_index(ix);
+    ASSERT_EQ(open_index(ix, dos, "\\DB\\words.mas", "\\DB\\words.idx"), 0);
+    dos.reads.clear();
+  }
+  int dictionary_reads() { return dos.reads[ix.dictionary]; }
+  int postings_reads() { return dos.reads[ix.postings_pages.handle()]; }
+  std::string eval(std::string_view text) {
+    return evaluate_line(ix, parse_query_line(INDEX_WORDS, text), 0, excluded, work, line).describe();
+  }
+};
+
+// A word in every one of `documents` documents, `per_document` times each: a long list.
+FixtureKey common(const std::string& key, int documents, int per_document, int offset = 0) {
+  std::vector<FixturePosting> postings;
+  for (int d = 0; d < documents; ++d) {
+    std::vector<int> positions;
+    for (int i = 0; i < per_document; ++i) positions.push_back(2 * i + offset);
+    postings.push_back({d, positions});
+  }
+  return fk(key, postings);
+}
+
+TEST_F(IndexReads, TheFirstLookupReadsTheHeaderOnceAndOneBlock) {
+  FixtureBlocks blocks;
+  for (int b = 0; b < 20; ++b) {
+    blocks.emplace_back();
+    for (int k = 0; k < 30; ++k) {
+      char key[16];
+      std::snprintf(key, sizeof key, "%c%c%02d", 'a' + b, 'a' + k % 26, k);
+      blocks.back().push_back(fk(key));
+    }
+  }
+  open(make_index(blocks, 3));
+  // Opening read the header, the letter table and the block-key table: one read.
+  reset_index(ix);
+  dos.reads.clear();
+  ASSERT_EQ(open_index(ix, dos, "\\DB\\words.mas", "\\DB\\words.idx"), 0);
+  EXPECT_EQ(dictionary_reads(), 1);
+  EXPECT_EQ(locate_key(ix, "mc02"), 0);
+  EXPECT_EQ(dictionary_reads(), 2);
+  std::string key;
+  int documents = 0;
+  std::uint32_t offset = 0;
+  read_entry(ix, key, documents, offset);
+  EXPECT_EQ(key, "mc02");
+}
+
+TEST_F(IndexReads, ALongListIsReadInFewReadsAndOnceOnly) {
+  // 2000 documents of 20 positions: 88 KB of postings, 22 pages.
+  open(make_index({{common("the", 2000, 20)}}));
+  EXPECT_EQ(eval("the"), "2000");
+  const int first = postings_reads();
+  EXPECT_GT(first, 0);
+  EXPECT_LE(first, 22 / PostingsPages::READ_AHEAD + 2);
+  EXPECT_EQ(eval("the"), "2000");
+  EXPECT_EQ(postings_reads(), first);
+}
+
+TEST_F(IndexReads, APhraseWalksItsCommonWordNoFurtherThanItsRareWord) {
+  // "rare" stands in documents 3 and 5 only, before "the" in 5; "the" is in all 3000.
+  FixtureKey rare = fk("rare", {{3, {40}}, {5, {10, 30}}});
+  open(make_index({{rare, common("the", 3000, 20, 1)}}));
+  EXPECT_EQ(eval("rare the"), "1");
+  // The list of "the" is 130 KB; the walk reads the pages of its first few documents.
+  EXPECT_LE(postings_reads(), 3);
+  EXPECT_EQ(eval("the rare"), "2");
+  EXPECT_EQ(eval("rare [1] the"), "2");
+}
+
+}  // namespace
+}  // namespace qf::test
