@@ -35,11 +35,20 @@ bool can_play(Program& p, std::string_view sound) { return !sound.empty() && !p.
 // F7: 0 when printed (or not a picture that prints), else the printer error shown.
 int print_shown_figure(Program& p, std::string_view path) {
   if (!is_scf_picture(path)) return 0;
-  const FigurePrinter to{p.platform.dos, p.platform.printer, [&p](int frequency, int ticks) {
+  const FigurePrinter to{p.platform.dos, p.platform.printer,
+                         [&p](int frequency, int ticks) {
                            beep(p, frequency, ticks);
                            delay_ticks(p, static_cast<std::uint32_t>(ticks));
+                         },
+                         [&p] {
+                           bool escape = false;
+                           while (key_waiting(p)) escape = read_key(p) == KEY_ESCAPE || escape;
+                           p.platform.clock.idle();
+                           return !escape;
                          }};
-  return print_figure(to, p.printer, open_image(p.documents.store, path));
+  const int printed = print_figure(to, p.printer, open_image(p.documents.store, path));
+  // Stopped with Escape: back to the figure, as after a printout.
+  return printed == FIGURE_PRINT_STOPPED ? 0 : printed;
 }
 
 }  // namespace

@@ -149,10 +149,23 @@ int print_figure(const FigurePrinter& to, const PrinterSettings& settings, Image
   if (!to.printer.open_job(printer_device_name(settings.port))) return FIGURE_PRINT_NO_PRINTER;
   const PrintJob job = make_print_job(settings.printer_type, image.palette);
   to.sound(TONE_START, 1);
+  const auto stopped = [&to] { return to.keep_waiting && !to.keep_waiting(); };
   for (const char byte : figure_printout(job, image.pixels)) {
-    if (to.printer.put(static_cast<std::uint8_t>(byte)) != 0) to.sound(TONE_REFUSED, TONE_REFUSED_TICKS);
+    int code;
+    while ((code = to.printer.try_put(static_cast<std::uint8_t>(byte))) == platform::PRINTER_BUSY) {
+      if (stopped()) {
+        to.printer.abandon_job();
+        return FIGURE_PRINT_STOPPED;
+      }
+    }
+    if (code != 0) to.sound(TONE_REFUSED, TONE_REFUSED_TICKS);
   }
-  to.printer.close_job();
+  while (to.printer.try_close_job() == platform::PRINTER_BUSY) {
+    if (stopped()) {
+      to.printer.abandon_job();
+      return FIGURE_PRINT_STOPPED;
+    }
+  }
   to.sound(TONE_END_HIGH, 1);
   to.sound(TONE_END_LOW, 1);
   to.sound(TONE_END_HIGH, 1);

@@ -55,16 +55,23 @@ struct FigurePrinter {
   platform::Dos& dos;
   platform::Printer& printer;
   std::function<void(int frequency, int ticks)> sound;
+  // Called while the printer has not taken a byte (or the end of the job) yet: answers the
+  // keyboard and lets a moment pass; false when the user stops the printout (Escape). Empty:
+  // wait as long as the printer takes.
+  std::function<bool()> keep_waiting = {};
 };
 
 // Results of print_figure besides 0 (printed).
 inline constexpr int FIGURE_PRINT_NO_PICTURE = -2;  // the picture cannot be opened or is damaged
 inline constexpr int FIGURE_PRINT_NO_PRINTER = -3;  // the port's printer device cannot be opened
+inline constexpr int FIGURE_PRINT_STOPPED = -4;     // stopped by the user while the printer waited
 
 // Prints the picture at a DOS path on the printer of the settings' port, as the settings' type
 // wants it: 0 when done, FIGURE_PRINT_NO_PICTURE or FIGURE_PRINT_NO_PRINTER with nothing sent.
 // The bytes go out raw, one by one; a byte the printer refuses sounds a low tone and the
-// printout goes on with the next one.
+// printout goes on with the next one. While a slow printer has not taken a byte the keyboard is
+// answered, and Escape ends the printout there (FIGURE_PRINT_STOPPED): a printer that stops
+// taking bytes would otherwise hold the program for as long as the picture has bytes.
 int print_figure(const FigurePrinter& to, const PrinterSettings& settings, std::string_view path);
 // The same for a picture the caller has opened (a figure of a packed disc is a member of its
 // package), given before any of its pixels have been taken.

@@ -326,5 +326,41 @@ TEST(FigurePrint, ARefusedByteSoundsLowAndThePrintoutGoesOn) {
   EXPECT_EQ(f.tones, tones);
 }
 
+// A printer that stops taking bytes (a command that no longer reads): the keyboard is answered
+// while it waits, and Escape ends the printout there instead of leaving the program waiting for
+// every byte of the picture in turn.
+class StallingPrinter : public platform::HeadlessPrinter {
+ public:
+  explicit StallingPrinter(std::size_t takes) : takes_(takes) {}
+  int try_put(std::uint8_t byte) override {
+    if (!jobs.empty() && jobs.back().bytes.size() >= takes_) return platform::PRINTER_BUSY;
+    return HeadlessPrinter::try_put(byte);
+  }
+  void abandon_job() override {
+    ++abandoned;
+    HeadlessPrinter::abandon_job();
+  }
+  int abandoned = 0;
+
+ private:
+  std::size_t takes_;
+};
+
+TEST(FigurePrint, EscapeStopsAPrintoutThatThePrinterNoLongerTakes) {
+  PrintFixture f;
+  f.disc.write("QF/0000/GOOD.SCF", test::plain_image(filled_picture(WHITE)));
+  StallingPrinter stalled(100);
+  int waits = 0;
+  const FigurePrinter to{f.machine.dos, stalled, [&f](int fr, int t) { f.tones.push_back({fr, t}); },
+                         [&waits] { return ++waits < 5; }};
+  const PrinterSettings laser{PRINTER_HP_LASERJET, 0, 1};
+  EXPECT_EQ(print_figure(to, laser, "D:\\QF\\0000\\GOOD.SCF"), FIGURE_PRINT_STOPPED);
+  EXPECT_EQ(waits, 5);
+  EXPECT_EQ(stalled.abandoned, 1);
+  ASSERT_EQ(stalled.jobs.size(), 1u);
+  EXPECT_EQ(stalled.jobs[0].bytes.size(), 100u);
+  EXPECT_EQ(f.tones, (std::vector<platform::Tone>{{880, 1}}));
+}
+
 }  // namespace
 }  // namespace qf
