@@ -139,6 +139,33 @@ int load_catalogue_index(platform::Dos& dos, CatalogueState& c, std::string_view
   return 0;
 }
 
+void read_database_list(CatalogueState& c, bool reload) {
+  auto trim_right = [](std::string s) {
+    const std::size_t end = s.find_last_not_of(' ');
+    s.resize(end == std::string::npos ? 0 : end + 1);
+    return s;
+  };
+  if (reload) c.packed_store = false;
+  c.header_count = 0;
+  int n = 1;
+  while (read_catalogue_record(c, n) == 0) {
+    if (n == 1 && reload) c.packed_store = has_packed_mark(c.record_bytes.data());
+    if (c.record.type != '*') break;
+    ++c.header_count;
+    ++n;
+  }
+
+  // The record after the last header is not a database entry, whatever it holds.
+  c.database_count = 0;
+  for (n = c.header_count + 2; c.database_count < MAX_DATABASES; ++n) {
+    if (read_catalogue_record(c, n) != 0 || c.record.type != 'S') break;
+    DatabaseEntry& e = c.databases[static_cast<std::size_t>(c.database_count++)];
+    e.code = trim_right(c.record.second_code.substr(0, DATABASE_CODE_MAX));
+    e.title = trim_right(c.record.text.substr(0, DATABASE_TITLE_MAX));
+    e.section = c.record.number;
+  }
+}
+
 int title_record_of(const CatalogueState& c, int document) {
   if (document < 0 || static_cast<std::size_t>(document) >= c.index.size()) return 0;
   return static_cast<int>(c.index[static_cast<std::size_t>(document)] & 0xFFFFu);

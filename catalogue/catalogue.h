@@ -46,6 +46,10 @@ bool has_packed_mark(const char* bytes);
 // Reads MENUTEXT.IDX at that path into the catalogue's index: 0, or -1 when it cannot be opened.
 int load_catalogue_index(platform::Dos& dos, CatalogueState& c, std::string_view path);
 
+// Reads the header records of the open catalogue, notes the packed mark of a catalogue read
+// anew (`reload`), and lists the database entries.
+void read_database_list(CatalogueState& c, bool reload);
+
 // The record of document d's title entry, or 0 when d has no entry.
 int title_record_of(const CatalogueState& c, int document);
 

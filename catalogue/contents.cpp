@@ -25,15 +25,6 @@ int section_head_of(const CatalogueState& c, int database_choice) {
   return c.databases[static_cast<std::size_t>(database_choice)].section;
 }
 
-// The entries that follow a level's start record, while they are entries and the list has room.
-void build_list(CatalogueState& c, EntryList& list, int start_record) {
-  list.clear();
-  int n = start_record + 1;
-  if (read_catalogue_record(c, n) != 0) return;
-  while ((c.record.type == 'S' || c.record.type == 'A') && list.count < MAX_ENTRY_LINES)
-    if (append_entry(c, list, n) != 0) break;
-}
-
 void read_section_kind(CatalogueState& c, int head) {
   if (read_catalogue_record(c, head) == 0) c.section_kind = section_kind_of(c.record.first_code);
 }
@@ -42,7 +33,7 @@ void read_section_kind(CatalogueState& c, int head) {
 // reading the catalogue.
 void build_level1(CatalogueState& c, ContentsState& contents, EntryList& list, int head) {
   read_section_kind(c, head);
-  build_list(c, list, head);
+  build_entry_list(c, list, head);
   contents.level1_copy = list;
   contents.prepared_section = head;
 }
@@ -97,7 +88,7 @@ class ContentsScreen {
         query_started_ = false;
       }
     } else {
-      build_list(p_.catalogue, p_.entries, c.start_record[static_cast<std::size_t>(level_)]);
+      build_entry_list(p_.catalogue, p_.entries, c.start_record[static_cast<std::size_t>(level_)]);
     }
   }
 

@@ -128,4 +128,12 @@ int append_entry(CatalogueState& c, EntryList& list, int& n) {
   return result;
 }
 
+void build_entry_list(CatalogueState& c, EntryList& list, int start_record) {
+  list.clear();
+  int n = start_record + 1;
+  if (read_catalogue_record(c, n) != 0) return;
+  while ((c.record.type == 'S' || c.record.type == 'A') && list.count < MAX_ENTRY_LINES)
+    if (append_entry(c, list, n) != 0) break;
+}
+
 }  // namespace qf

@@ -12,4 +12,8 @@ namespace qf {
 // lies beyond the end of the file).
 int append_entry(CatalogueState& c, EntryList& list, int& n);
 
+// A list of the entries that follow a start record (a section head or a sub-list's record),
+// while they are entries and the list has room.
+void build_entry_list(CatalogueState& c, EntryList& list, int start_record);
+
 }  // namespace qf

@@ -1,6 +1,7 @@
 #include "search/evaluate.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "catalogue/catalogue_state.h"
@@ -291,6 +292,27 @@ int collect_highlight_terms(int kind, int lines, const SearchCriteria& criteria,
   }
   out.has_groups = true;
   return out.count;
+}
+
+std::string evaluation_message(const LineResult& h) {
+  char buf[32];
+  switch (h.error) {
+    case LineError::wildcard_phrase: return "No WildCard Phrases ";
+    case LineError::too_many_wildcards:
+    case LineError::too_many_expansions: return "Excessive Wild Cards";
+    case LineError::bad_proximity:
+      std::snprintf(buf, sizeof buf, " Bad (%d) Proximity ", h.word);
+      return buf;
+    case LineError::excluded:
+      std::snprintf(buf, sizeof buf, " Word %d Excluded   ", h.word);
+      return buf;
+    case LineError::no_memory: return " Not enough memory ";
+    case LineError::not_found:
+      std::snprintf(buf, sizeof buf, " Word %d Not Found  ", h.word);
+      return buf;
+    case LineError::none: break;
+  }
+  return " No Documents Found ";
 }
 
 }  // namespace qf

@@ -52,6 +52,13 @@ struct QueryWork {
 LineResult evaluate_line(IndexState& ix, const ParsedLine& parsed, int line, const ExcludedWords& excluded,
                          QueryWork& work, DocSet& out, const std::function<void()>& before_phrase_check = {});
 
+// The message the search screen shows at column 58 for a line that found nothing (20 columns,
+// blanks included).
+std::string evaluation_message(const LineResult& result);
+// A line of one character is never searched: the screen answers it with this message.
+inline constexpr std::string_view SEARCH_KEY_TOO_SHORT = "Search Key too Short";
+inline bool search_key_too_short(std::string_view line) { return line.size() == 1; }
+
 // The running count of documents after each line, from the top; LINE_NOT_IN_USE for a line
 // whose operator is OP_NONE.
 inline constexpr int LINE_NOT_IN_USE = -1;

@@ -157,8 +157,8 @@ Next QueryEntry::evaluate(KeyCode k) {
 
 Next QueryEntry::commit(KeyCode k) {
   advance_ = true;
-  if (length() == 1) {
-    put_string(p_, row(), COUNT_COLUMN, "Search Key too Short", FLASHING_WHITE_ON_RED);
+  if (search_key_too_short(line())) {
+    put_string(p_, row(), COUNT_COLUMN, SEARCH_KEY_TOO_SHORT, FLASHING_WHITE_ON_RED);
     beep(p_);
     advance_ = false;
     return Next::stay;
@@ -360,27 +360,6 @@ void draw_query_headings(Program& p) {
 int enter_query(Program& p, int kind) {
   QueryEntry q(p, kind);
   return q.run();
-}
-
-std::string evaluation_message(const LineResult& h) {
-  char buf[32];
-  switch (h.error) {
-    case LineError::wildcard_phrase: return "No WildCard Phrases ";
-    case LineError::too_many_wildcards:
-    case LineError::too_many_expansions: return "Excessive Wild Cards";
-    case LineError::bad_proximity:
-      std::snprintf(buf, sizeof buf, " Bad (%d) Proximity ", h.word);
-      return buf;
-    case LineError::excluded:
-      std::snprintf(buf, sizeof buf, " Word %d Excluded   ", h.word);
-      return buf;
-    case LineError::no_memory: return " Not enough memory ";
-    case LineError::not_found:
-      std::snprintf(buf, sizeof buf, " Word %d Not Found  ", h.word);
-      return buf;
-    case LineError::none: break;
-  }
-  return " No Documents Found ";
 }
 
 int run_search_screen(Program& p, int row) {

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "search/line_result.h"
+#include "search/evaluate.h"
 #include "ui/keys.h"
 #include "ui/window_id.h"
 
@@ -19,6 +19,4 @@ int enter_query(Program& p, int kind);
 int choose_operator(Program& p, int row, int& op);
 void show_operator(Program& p, int row, int op, int attr);
 void draw_query_headings(Program& p);
-// The message shown at column 58 for a line that found nothing (20 columns).
-std::string evaluation_message(const LineResult& result);
 }  // namespace qf

@@ -1,7 +1,9 @@
 // The host entry: takes the host's options, builds the platform (terminal or headless) and runs
 // the program on it. The only place outside platform/ that knows which host it runs on.
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "shell/headless_runner.h"
 #include "shell/host_options.h"
 #include "shell/run.h"
+#include "shell/shell_tools.h"
 
 namespace {
 
@@ -66,10 +69,37 @@ bool disc_drives(const qf::HostOptions& o, std::vector<qf::platform::DiscSource>
   return true;
 }
 
+// qf search, show and list read the disc of --disc, else the demo disc, as a headless run does.
+int run_tool(const std::vector<std::string>& args) {
+  qf::ToolHost host;
+  host.disc = [](const std::string& disc, std::string& error) -> std::optional<qf::platform::DiscSource> {
+    qf::HostOptions o;
+    o.headless = true;
+    if (!disc.empty()) {
+      o.discs = {disc};
+      o.disc_audio = {""};
+    }
+    std::vector<qf::platform::DiscSource> discs;
+    if (!disc_drives(o, discs, error)) return std::nullopt;
+    return discs.front();
+  };
+  host.read_input = [] {
+    std::string input;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) input.append(buffer, n);
+    return input;
+  };
+  const qf::ToolOutput r = qf::run_tool_command(args, host);
+  qf::platform::host_write_stdout(r.out);
+  qf::platform::host_write_stderr(r.err);
+  return r.code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (qf::is_tool_command(args)) return run_tool(args);
   qf::HostOptions options;
   std::string error;
   if (!qf::parse_host_options(args, options, error)) {

@@ -1,0 +1,411 @@
+#include "shell/search_command.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/entry_list.h"
+#include "search/evaluate.h"
+#include "search/index_files.h"
+#include "shell/program.h"
+
+namespace qf {
+
+namespace {
+
+constexpr std::size_t QUERY_LINE_CHARS = 30;
+constexpr const char* INDEX_NAMES[] = {"words", "authors", "subjects", "titles"};
+constexpr const char* OPERATOR_NAMES[] = {"and", "or", "not", "off", "use"};
+
+const char* operator_name(int op, int line) { return line == 0 ? "use" : OPERATOR_NAMES[std::clamp(op, 0, 3)]; }
+
+int operator_of(std::string_view word) {
+  std::string w(word);
+  for (char& c : w) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  if (w == "and") return OP_AND;
+  if (w == "or") return OP_OR;
+  if (w == "not") return OP_NOT;
+  if (w == "off") return OP_OFF;
+  return -1;
+}
+
+int index_kind_of(std::string_view name) {
+  for (int k = 0; k < 4; ++k) {
+    const std::string_view n = INDEX_NAMES[k];
+    if (name == n || name == n.substr(0, n.size() - 1)) return k;
+  }
+  return -1;
+}
+
+std::string trimmed(std::string_view s) {
+  const std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+}
+
+struct LineOutcome {
+  ToolQueryLine line;
+  int count = 0;
+  std::string message;  // the screen's message, without its padding; empty when the line found documents
+  int combined = 0;
+};
+
+struct TitleOutcome {
+  std::string name;
+  std::string title;
+};
+
+struct DatabaseOutcome {
+  int database = 0;
+  std::string error;  // the database could not be searched
+  std::vector<LineOutcome> lines;
+  int total = 0;
+  std::vector<TitleOutcome> titles;
+};
+
+// The titles of the documents found, in document order, from their title entries; a document
+// without one is counted but not listed, as in the title list.
+std::vector<TitleOutcome> titles_of(Program& p, const DocSet& found) {
+  std::vector<TitleOutcome> out;
+  EntryList& list = p.entries;
+  for (int d = 0; d < MAX_DOCUMENTS; ++d) {
+    if (!found.has(d)) continue;
+    int n = title_record_of(p.catalogue, d);
+    if (n <= 0) continue;
+    list.clear();
+    append_entry(p.catalogue, list, n);
+    if (list.count == 0) continue;
+    out.push_back({list.lines[0].code, joined_entry_text(list, 0, list.count)});
+  }
+  return out;
+}
+
+// The query evaluated as the search screen evaluates it, line by line, then combined from the
+// top. A line the screen refuses (a message) takes part with no documents.
+DatabaseOutcome search_database(ToolDisc& disc, int database, int kind, const std::vector<ToolQueryLine>& lines,
+                                bool with_titles) {
+  DatabaseOutcome out;
+  out.database = database;
+  disc.choose(database);
+  Program& p = disc.program();
+  SearchState& s = p.search;
+  const std::string& code = p.catalogue.current.code;
+  reset_index(s.index);
+  if (open_index(s.index, p.platform.dos, postings_path(code, kind), dictionary_path(code, kind)) != 0) {
+    out.error = "the database " + code + " has no " + INDEX_NAMES[kind] + " index";
+    return out;
+  }
+  s.work.expansions.clear();
+  std::array<int, MAX_QUERY_LINES> ops{};
+  ops.fill(OP_NONE);
+  for (DocSet& d : s.line_docs) d.clear();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const ToolQueryLine& l = lines[i];
+    ops[i] = i == 0 ? OP_OR : l.op;
+    LineOutcome o{l, 0, {}, 0};
+    if (search_key_too_short(l.text)) {
+      o.message = std::string(SEARCH_KEY_TOO_SHORT);
+    } else {
+      const LineResult h = evaluate_line(s.index, parse_query_line(kind, l.text), static_cast<int>(i),
+                                         p.catalogue.excluded, s.work, s.line_result);
+      if (h.found()) {
+        o.count = h.count;
+        s.line_docs[i] = s.line_result;
+      } else {
+        o.message = trimmed(evaluation_message(h));
+      }
+    }
+    out.lines.push_back(o);
+  }
+  const CombinedCounts combined = combine_lines(s.line_docs, ops, s.result_docs);
+  for (std::size_t i = 0; i < out.lines.size(); ++i) out.lines[i].combined = std::max(0, combined[i]);
+  out.total = out.lines.empty() ? 0 : out.lines.back().combined;
+  close_index(s.index);
+  if (with_titles) out.titles = titles_of(p, s.result_docs);
+  return out;
+}
+
+std::string padded(std::string s, std::size_t width) {
+  if (s.size() < width) s.resize(width, ' ');
+  return s;
+}
+
+std::string right(const std::string& s, std::size_t width) {
+  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+
+std::string documents_text(int n) {
+  if (n == 0) return "No documents found";
+  return std::to_string(n) + (n == 1 ? " document" : " documents");
+}
+
+std::string text_of(ToolDisc& disc, const DatabaseOutcome& o, int kind, bool with_titles) {
+  const DatabaseEntry& e = disc.catalogue().databases[static_cast<std::size_t>(o.database)];
+  std::string out = e.code + ": " + utf8_of(e.title) + " (" + INDEX_NAMES[kind] + ")\n";
+  for (std::size_t i = 0; i < o.lines.size(); ++i) {
+    const LineOutcome& l = o.lines[i];
+    out += padded(operator_name(l.line.op, static_cast<int>(i)), 4) + " " + padded(l.line.text, QUERY_LINE_CHARS) + " " +
+           right(l.message.empty() ? std::to_string(l.count) : l.message, 20) + " " +
+           right(std::to_string(l.combined), 8) + "\n";
+  }
+  out += documents_text(o.total) + "\n";
+  if (with_titles)
+    for (const TitleOutcome& t : o.titles) out += padded(t.name, 12) + "  " + utf8_of(t.title) + "\n";
+  return out;
+}
+
+std::string json_of(ToolDisc& disc, const DatabaseOutcome& o, int kind) {
+  const DatabaseEntry& e = disc.catalogue().databases[static_cast<std::size_t>(o.database)];
+  std::string out = "{\"database\": " + json_string(e.code) + ", \"index\": \"" + INDEX_NAMES[kind] + "\", \"lines\": [";
+  for (std::size_t i = 0; i < o.lines.size(); ++i) {
+    const LineOutcome& l = o.lines[i];
+    if (i > 0) out += ", ";
+    out += "{\"line\": " + json_string(l.line.text) + ", \"operator\": \"" + operator_name(l.line.op, static_cast<int>(i)) +
+           "\", \"count\": " + std::to_string(l.count) +
+           ", \"message\": " + (l.message.empty() ? std::string("null") : json_string(l.message)) +
+           ", \"combined\": " + std::to_string(l.combined) + "}";
+  }
+  out += "], \"titles\": [";
+  for (std::size_t i = 0; i < o.titles.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += "{\"name\": " + json_string(o.titles[i].name) + ", \"title\": " + json_string(o.titles[i].title) + "}";
+  }
+  return out + "]}";
+}
+
+struct SearchOptions {
+  int kind = INDEX_WORDS;
+  std::string database;  // "" the first, "all" every one
+  bool json = false;
+  bool from_input = false;
+};
+
+// One query: its output, and whether it found documents (-1 when no database could be searched).
+int run_query(ToolDisc& disc, const SearchOptions& o, const std::vector<ToolQueryLine>& lines, ToolOutput& out) {
+  const CatalogueState& c = disc.catalogue();
+  std::vector<int> databases;
+  if (o.database == "all") {
+    for (int i = 0; i < c.database_count; ++i) databases.push_back(i);
+  } else {
+    databases.push_back(o.database.empty() ? 0 : disc.find_database(o.database));
+  }
+  const bool all = o.database == "all";
+  bool found = false;
+  bool searched = false;
+  std::string text, json;
+  for (const int d : databases) {
+    const DatabaseOutcome r = search_database(disc, d, o.kind, lines, !all || o.json);
+    if (!r.error.empty()) {
+      out.err += "qf search: " + r.error + "\n";
+      continue;
+    }
+    searched = true;
+    found = found || r.total > 0;
+    if (o.json) {
+      json += (json.empty() ? "" : ", ") + json_of(disc, r, o.kind);
+    } else {
+      text += (text.empty() ? "" : "\n") + text_of(disc, r, o.kind, !all);
+    }
+  }
+  if (o.json) {
+    if (searched) out.out += (all ? "[" + json + "]" : json) + "\n";
+  } else {
+    out.out += text;
+  }
+  if (!searched) return -1;
+  return found ? 1 : 0;
+}
+
+}  // namespace
+
+bool tokenize_query_line(std::string_view line, std::vector<QueryToken>& tokens, std::string& error) {
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '"') {
+      const std::size_t end = line.find('"', i + 1);
+      if (end == std::string_view::npos) {
+        error = "a quotation mark is not closed";
+        return false;
+      }
+      tokens.push_back({std::string(line.substr(i + 1, end - i - 1)), true});
+      i = end + 1;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '"') ++end;
+    tokens.push_back({std::string(line.substr(i, end - i)), false});
+    i = end;
+  }
+  return true;
+}
+
+bool parse_tool_query(const std::vector<QueryToken>& tokens, std::vector<ToolQueryLine>& lines, std::string& error) {
+  lines.clear();
+  bool need_line = true;  // at the start, and after an operator
+  int next_op = OP_OR;
+  for (const QueryToken& t : tokens) {
+    const int op = t.literal ? -1 : operator_of(t.text);
+    if (op >= 0) {
+      if (need_line) {
+        error = "the operator '" + t.text + "' has no query line before it";
+        return false;
+      }
+      need_line = true;
+      next_op = op;
+      continue;
+    }
+    if (need_line) {
+      if (lines.size() == static_cast<std::size_t>(MAX_QUERY_LINES)) {
+        error = "a query has at most 7 lines";
+        return false;
+      }
+      lines.push_back({std::string(), next_op});
+      need_line = false;
+    } else if (!t.text.empty()) {
+      lines.back().text.push_back(' ');
+    }
+    lines.back().text += t.text;
+  }
+  if (lines.empty()) {
+    error = "no query line";
+    return false;
+  }
+  if (need_line) {
+    error = "the last operator has no query line after it";
+    return false;
+  }
+  for (ToolQueryLine& l : lines) {
+    // As typed on the screen: no leading blank, upper-case letters stored in lower case.
+    std::string text = trimmed(l.text);
+    if (text.empty()) {
+      error = "an empty query line";
+      return false;
+    }
+    for (char& c : text) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b < 32 || b >= 127) {
+        error = "the query line '" + text + "' holds a character that cannot be typed in a query";
+        return false;
+      }
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (text.size() > QUERY_LINE_CHARS) {
+      error = "the query line '" + text + "' is longer than 30 characters";
+      return false;
+    }
+    l.text = text;
+  }
+  return true;
+}
+
+std::string search_command_usage() {
+  return "Usage: qf search [--disc DISC] [--database CODE|all] [--index words|authors|subjects|titles]\n"
+         "                 [--json] LINE [and|or|not|off LINE]...\n"
+         "       qf search [options] --queries -\n"
+         "Searches a database of the disc as the search screen does and prints each query line's\n"
+         "count (or the screen's message for it), the combined counts from the top, and the titles\n"
+         "found with their document names.\n"
+         "\n"
+         "  --disc DISC       the disc: a folder, an .iso image or a .cue sheet (default: the demo disc)\n"
+         "  --database CODE   the database of that code (default: the disc's first); 'all' searches\n"
+         "                    every database and prints the counts of each\n"
+         "  --index NAME      words (default), authors, subjects or titles\n"
+         "  --json            one JSON object per query (an array of them with --database all)\n"
+         "  --queries -       read the queries from standard input, one a line\n"
+         "\n"
+         "The words up to the next operator form one query line (at most 30 characters, at most 7\n"
+         "lines); quote a line to search a phrase that holds the word and, or, not or off. In a\n"
+         "query read with --queries, a double-quoted run is one word and never an operator; empty\n"
+         "lines and lines beginning with # are passed over.\n"
+         "Exit status: 0 when documents were found (by every query read), 1 when none, 2 on a\n"
+         "usage or disc error.\n";
+}
+
+ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHost& host) {
+  ToolOutput out;
+  ToolArgs a;
+  std::string error;
+  auto usage_error = [&](const std::string& message) {
+    out.err += "qf search: " + message + "\n";
+    out.code = TOOL_USAGE_ERROR;
+    return out;
+  };
+  if (!split_tool_args(args, {"--database", "--index", "--queries"}, {"--json"}, a, error)) return usage_error(error);
+  if (a.help) {
+    out.out = search_command_usage();
+    return out;
+  }
+  SearchOptions o;
+  for (const auto& [name, value] : a.options) {
+    if (name == "--json") {
+      o.json = true;
+    } else if (name == "--database") {
+      std::string lower = value;
+      for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      o.database = lower == "all" ? "all" : value;
+    } else if (name == "--index") {
+      o.kind = index_kind_of(value);
+      if (o.kind < 0) return usage_error("--index takes words, authors, subjects or titles");
+    } else if (name == "--queries") {
+      if (value != "-") return usage_error("--queries takes - (the queries on standard input)");
+      o.from_input = true;
+    }
+  }
+  std::vector<std::vector<ToolQueryLine>> queries;
+  std::vector<std::string> bad;  // the messages of malformed query lines of the input
+  if (o.from_input) {
+    if (!a.operands.empty()) return usage_error("query lines are given either as arguments or with --queries -");
+    const std::string input = host.read_input ? host.read_input() : std::string();
+    std::size_t at = 0;
+    int line_number = 0;
+    while (at < input.size()) {
+      std::size_t end = input.find('\n', at);
+      if (end == std::string::npos) end = input.size();
+      const std::string_view line(input.data() + at, end - at);
+      at = end + 1;
+      ++line_number;
+      std::vector<QueryToken> tokens;
+      const std::string t = trimmed(std::string(line));
+      if (t.empty() || t == "\r" || t[0] == '#') continue;
+      std::vector<ToolQueryLine> lines;
+      if (!tokenize_query_line(line, tokens, error) || !parse_tool_query(tokens, lines, error)) {
+        bad.push_back("standard input, line " + std::to_string(line_number) + ": " + error);
+        continue;
+      }
+      queries.push_back(lines);
+    }
+  } else {
+    std::vector<QueryToken> tokens;
+    for (const std::string& w : a.operands) tokens.push_back({w, false});
+    std::vector<ToolQueryLine> lines;
+    if (!parse_tool_query(tokens, lines, error)) return usage_error(error + " (see qf search --help)");
+    queries.push_back(lines);
+  }
+
+  ToolDisc disc;
+  if (!open_tool_disc(a, host, disc, "search", out)) return out;
+  if (!o.database.empty() && o.database != "all" && disc.find_database(o.database) < 0) {
+    std::string codes;
+    for (int i = 0; i < disc.catalogue().database_count; ++i)
+      codes += std::string(codes.empty() ? "" : ", ") + disc.catalogue().databases[static_cast<std::size_t>(i)].code;
+    return usage_error("the disc has no database " + o.database + " (it has " + codes + ")");
+  }
+
+  for (const std::string& m : bad) out.err += "qf search: " + m + "\n";
+  bool every_found = true, any_error = !bad.empty();
+  for (const auto& lines : queries) {
+    const int r = run_query(disc, o, lines, out);
+    if (r < 0) any_error = true;
+    if (r <= 0) every_found = false;
+  }
+  out.code = any_error ? TOOL_USAGE_ERROR : every_found && !queries.empty() ? TOOL_FOUND : TOOL_NONE_FOUND;
+  return out;
+}
+
+}  // namespace qf

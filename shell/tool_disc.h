@@ -1,0 +1,87 @@
+#pragma once
+// A disc opened for the shell's commands (qf search, show, list): the headless machine with the
+// disc in drive D:, its catalogue read as a disc start reads it, and the helpers that turn the
+// disc's code page 437 text into what a terminal or a script takes.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/catalogue_state.h"
+#include "catalogue/contents_state.h"
+#include "platform/disc_drives.h"
+
+namespace qf {
+
+struct Program;
+class HeadlessSession;
+
+// What a command needs of the host: the disc a --disc value names ("" when none is given: the
+// host's default disc), and the standard input.
+struct ToolHost {
+  std::function<std::optional<platform::DiscSource>(const std::string& disc, std::string& error)> disc;
+  std::function<std::string()> read_input;
+};
+
+// What a command prints and the status it ends with.
+struct ToolOutput {
+  int code = 0;
+  std::string out;
+  std::string err;
+};
+
+// Exit statuses of the commands.
+inline constexpr int TOOL_FOUND = 0;
+inline constexpr int TOOL_NONE_FOUND = 1;
+inline constexpr int TOOL_USAGE_ERROR = 2;
+
+class ToolDisc {
+ public:
+  ToolDisc();
+  ~ToolDisc();
+  ToolDisc(const ToolDisc&) = delete;
+  ToolDisc& operator=(const ToolDisc&) = delete;
+
+  // Puts the disc in drive D: and reads its catalogue; false with a message when it is no
+  // Quillfinder disc or lists no database.
+  bool open(const platform::DiscSource& disc, std::string& error);
+  Program& program();
+  CatalogueState& catalogue();
+
+  // The database of that code (without regard to case), or -1.
+  int find_database(std::string_view code) const;
+  // Makes database i the current one, with its excluded words.
+  void choose(int i);
+
+ private:
+  std::unique_ptr<HeadlessSession> session_;
+};
+
+// The text of an entry's lines as one line: each wrapped line joins the one before with a
+// blank, as the disc builder's listing writes them.
+std::string joined_entry_text(const EntryList& list, int first_line, int end_line);
+
+// Code page 437 text as UTF-8 (line ends kept).
+std::string utf8_of(std::string_view cp437);
+// A JSON string of code page 437 text: quoted, escaped, in UTF-8.
+std::string json_string(std::string_view cp437);
+
+// Splits a command's arguments into options and operands. "--" ends the options.
+struct ToolArgs {
+  std::string disc;
+  bool disc_given = false;
+  bool help = false;
+  std::vector<std::pair<std::string, std::string>> options;  // --name and its value ("" for a flag)
+  std::vector<std::string> operands;
+};
+// `with_value`: the options that take a value. False with a message for an unknown option or
+// a missing value.
+bool split_tool_args(const std::vector<std::string>& args, const std::vector<std::string>& with_value,
+                     const std::vector<std::string>& flags, ToolArgs& out, std::string& error);
+
+// Opens the disc named by --disc (or the default one): false, with the message in `out`.
+bool open_tool_disc(const ToolArgs& args, const ToolHost& host, ToolDisc& disc, const char* command, ToolOutput& out);
+
+}  // namespace qf

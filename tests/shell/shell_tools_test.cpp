@@ -1,0 +1,452 @@
+// qf search, show and list, run as a script runs them, against what the screens show for the
+// same questions on discs made by the disc builder and on the demo disc.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shell/headless_runner.h"
+#include "shell/program.h"
+#include "shell/search_command.h"
+#include "shell/shell_tools.h"
+#include "tests/search/screen_fixture.h"
+#include "tests/support/command.h"
+#include "tests/support/temp_folder.h"
+#include "tools/qfmkdisc/builder.h"
+#include "tools/qfmkdisc/listing.h"
+
+namespace qf {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two databases. In the first, a few documents with lambs, lions, bread and wine, their authors
+// and titles, then 40 that cycle through the same words so that counts are not trivial; "the"
+// is excluded. The second holds a lamb and a dove.
+struct ToolDiscSource {
+  test::TempFolder source, out;
+  fs::path disc, packed;
+  bool built = false;
+
+  ToolDiscSource() {
+    source.write("disc.txt", "title: Tool test disc\ndatabase: db sb\n");
+    source.write("db/database.txt", "code: DB\ntitle: Test base\nkind: text\nprefix: TB\nexclude: the\n");
+    source.write("sb/database.txt", "code: SB\ntitle: Second base\nkind: text\nprefix: SB\n");
+    struct Doc {
+      const char* file;
+      const char* title;
+      const char* author;
+      const char* subject;
+      const char* body;
+    };
+    const std::vector<Doc> docs = {
+        {"lamb.txt", "The Lamb of God", "Smith, John Q", "Animals; Sheep", "The lamb of god was here.\nA lamb and a lion lay down.\n"},
+        {"lion.txt", "Lion Tales", "Smith, Jane", "Animals; Cats", "The lion roared at night.\nThe lamb slept near the lion.\n"},
+        {"shep.txt", "Shepherds", "Jones, Mary", "People", "Shepherds keep the sheep by night.\n"},
+        {"bread.txt", "Bread and Wine", "Jones, Mark A", "Food", "Bread and wine upon the table.\nThe lamb is lost, the lion is found.\n"},
+        {"lament.txt", "Lamentations \"Old\" and Caf\xc3\xa9", "Brown, John", "Poems",
+         "Lamenting, lamentation, lament, lamb, lambs.\n"},
+    };
+    std::string contents = "Stories\n";
+    for (const Doc& d : docs) {
+      contents += std::string("    doc: ") + d.file + "\n";
+      source.write(std::string("db/") + d.file, std::string("Title: ") + d.title + "\nAuthor: " + d.author +
+                                                    "\nSubject: " + d.subject + "\n\n" + d.body);
+    }
+    const char* words[] = {"lamb", "lion", "bread", "wine", "dove", "sheep", "night", "table"};
+    contents += "Fillers\n";
+    for (int i = 0; i < 40; ++i) {
+      const std::string name = "f" + std::to_string(i) + ".txt";
+      contents += "    doc: " + name + "\n";
+      std::string body;
+      for (int w = 0; w < 8; ++w)
+        if ((i >> (w % 4)) & 1 || (i + w) % 5 == 0) body += std::string(words[w]) + " and the " + words[(w + i) % 8] + ". ";
+      source.write("db/" + name, "Title: Filler " + std::to_string(i) + "\nAuthor: Filler, Fred\n\n" + body + "\n");
+    }
+    source.write("db/contents.txt", contents);
+    source.write("sb/contents.txt", "    doc: dove.txt\n");
+    source.write("sb/dove.txt", "Title: The Dove\n\nA lamb and a dove.\n");
+    std::string error;
+    disc = out.path() / "disc";
+    packed = out.path() / "packed";
+    qfmkdisc::BuildOptions packing;
+    packing.packed = true;
+    built = qfmkdisc::build_disc(source.path(), disc, {}, error) == 0 &&
+            qfmkdisc::build_disc(source.path(), packed, packing, error) == 0;
+    EXPECT_TRUE(built) << error;
+  }
+};
+
+ToolHost host_with_input(std::string input = {}) {
+  ToolHost host;
+  host.disc = [](const std::string& disc, std::string& error) { return platform::disc_source(disc, error); };
+  host.read_input = [input] { return input; };
+  return host;
+}
+
+ToolOutput tool(const std::vector<std::string>& args, std::string input = {}) {
+  return run_tool_command(args, host_with_input(std::move(input)));
+}
+
+std::string trimmed(const std::string& s) {
+  const std::size_t b = s.find_first_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
+// What one query line shows: its count or message, and the combined count (none after a
+// message, which covers that column on the screen).
+struct Shown {
+  std::string count;  // a number, or the message
+  std::string combined;
+  bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Shown& s) { return os << "[" << s.count << " | " << s.combined << "]"; }
+
+struct Query {
+  int kind;
+  std::vector<ToolQueryLine> lines;
+};
+
+const char* const OPERATOR_WORDS[] = {"and", "or", "not", "off"};
+
+// The search screen: the index kind from the Search menu, then each line typed with its
+// operator chosen by the space bar.
+std::vector<Shown> on_screen(const fs::path& disc, const std::string& to_search_menu, const Query& q) {
+  test::TempFolder home;
+  HeadlessSession s(home.path(), {disc});
+  std::string keys = to_search_menu;
+  for (int i = 0; i < q.kind; ++i) keys += " Down";
+  keys += " Enter";
+  for (std::size_t i = 0; i < q.lines.size(); ++i) {
+    if (i > 0) {
+      for (int k = 0; k < q.lines[i].op; ++k) keys += " Space";
+      keys += " Enter";
+    }
+    keys += test::typed(q.lines[i].text) + " Enter";
+  }
+  s.run(keys);
+  std::vector<Shown> out;
+  for (std::size_t i = 0; i < q.lines.size(); ++i) {
+    std::string plain;  // the cells as written: no frame glyph shifts the columns
+    for (int c = 0; c < 80; ++c) plain.push_back(static_cast<char>(s.machine().video.char_at(4 + static_cast<int>(i), c)));
+    const std::string count = trimmed(plain.substr(58, 13));
+    const bool number = !count.empty() && count.find_first_not_of("0123456789") == std::string::npos;
+    if (!number) {
+      out.push_back({trimmed(plain.substr(58, 20)), ""});
+    } else {
+      const std::string combined = trimmed(plain.substr(71, 7));
+      out.push_back({count, combined == "Zero" ? "0" : combined});
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> search_args(const fs::path& disc, const Query& q) {
+  static const char* const kinds[] = {"words", "authors", "subjects", "titles"};
+  std::vector<std::string> args = {"search", "--disc", disc.string(), "--index", kinds[q.kind]};
+  for (std::size_t i = 0; i < q.lines.size(); ++i) {
+    if (i > 0) args.push_back(OPERATOR_WORDS[q.lines[i].op]);
+    args.push_back(q.lines[i].text);
+  }
+  return args;
+}
+
+// qf search's rows: operator, line, count or message, combined.
+std::vector<Shown> from_tool(const ToolOutput& r, std::size_t lines) {
+  std::vector<Shown> out;
+  const std::vector<std::string> rows = lines_of(r.out);
+  for (std::size_t i = 0; i < lines && i + 1 < rows.size(); ++i) {
+    const std::string& row = rows[i + 1];
+    const std::string count = row.size() > 56 ? trimmed(row.substr(36, 20)) : "";
+    const bool number = !count.empty() && count.find_first_not_of("0123456789") == std::string::npos;
+    out.push_back({count, number && row.size() > 57 ? trimmed(row.substr(57)) : ""});
+  }
+  return out;
+}
+
+std::string describe(const Query& q) {
+  std::string d = "kind " + std::to_string(q.kind) + ":";
+  for (std::size_t i = 0; i < q.lines.size(); ++i)
+    d += (i > 0 ? std::string(" ") + OPERATOR_WORDS[q.lines[i].op] : std::string()) + " '" + q.lines[i].text + "'";
+  return d;
+}
+
+void expect_same_as_screen(const fs::path& disc, const std::string& to_search_menu, const std::vector<Query>& queries) {
+  for (const Query& q : queries) {
+    const ToolOutput r = tool(search_args(disc, q));
+    const std::vector<Shown> screen = on_screen(disc, to_search_menu, q);
+    EXPECT_EQ(from_tool(r, q.lines.size()), screen) << describe(q) << "\n" << r.out << r.err;
+    const bool found = !screen.empty() && !screen.back().combined.empty() && screen.back().combined != "0";
+    EXPECT_EQ(r.code, found ? 0 : 1) << describe(q);
+  }
+}
+
+class ShellToolsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { disc_ = new ToolDiscSource; }
+  static void TearDownTestSuite() {
+    delete disc_;
+    disc_ = nullptr;
+  }
+  static ToolDiscSource* disc_;
+  // Welcome screen, then the database list (Enter takes the first).
+  static constexpr const char* TO_SEARCH_MENU = "Enter Enter";
+};
+ToolDiscSource* ShellToolsTest::disc_ = nullptr;
+
+TEST_F(ShellToolsTest, SearchCountsAreTheSearchScreens) {
+  ASSERT_TRUE(disc_->built);
+  const std::vector<Query> queries = {
+      {INDEX_WORDS, {{"lamb", OP_OR}}},
+      {INDEX_WORDS, {{"lamb", OP_OR}, {"lion", OP_AND}}},
+      {INDEX_WORDS, {{"lamb", OP_OR}, {"bread", OP_OR}}},
+      {INDEX_WORDS, {{"lamb", OP_OR}, {"lion", OP_NOT}}},
+      {INDEX_WORDS, {{"lamb", OP_OR}, {"lion", OP_OFF}, {"wine", OP_AND}}},
+      {INDEX_WORDS, {{"lamb", OP_OR}, {"dove", OP_OR}, {"night", OP_NOT}, {"table", OP_AND}}},
+      {INDEX_WORDS, {{"lamb and", OP_OR}}},            // a phrase
+      {INDEX_WORDS, {{"and a lion", OP_OR}}},          // a place holder in a phrase
+      {INDEX_WORDS, {{"lion [3] lamb", OP_OR}}},       // proximity
+      {INDEX_WORDS, {{"lam*", OP_OR}, {"l?on", OP_AND}}},  // wildcards
+      {INDEX_WORDS, {{"Bread", OP_OR}}},               // typed in upper case
+      {INDEX_WORDS, {{"lamb", OP_OR}, {"xyzzy", OP_AND}}},
+      {INDEX_WORDS, {{"the lamb", OP_OR}}},
+      {INDEX_WORDS, {{"lamb", OP_OR}, {"z", OP_AND}}},
+      {INDEX_WORDS, {{"lamb [1000] lion", OP_OR}}},
+      {INDEX_WORDS, {{"lam* lion", OP_OR}}},
+      {INDEX_WORDS, {{"l*m?", OP_OR}}},
+      {INDEX_WORDS, {{"lion lamb shepherds", OP_OR}}},  // words that never stand so
+      {INDEX_AUTHORS, {{"smith", OP_OR}}},
+      {INDEX_AUTHORS, {{"smith, j", OP_OR}, {"jones", OP_OR}}},
+      {INDEX_AUTHORS, {{"jones, mark a", OP_OR}}},
+      {INDEX_AUTHORS, {{"nobody", OP_OR}}},
+      {INDEX_SUBJECTS, {{"animals", OP_OR}, {"sheep", OP_NOT}}},
+      {INDEX_TITLES, {{"lion tales", OP_OR}}},
+      {INDEX_TITLES, {{"filler", OP_OR}, {"bread and wine", OP_OR}}},
+  };
+  expect_same_as_screen(disc_->disc, TO_SEARCH_MENU, queries);
+}
+
+TEST(ShellToolsOnDemoDisc, SearchCountsAreTheSearchScreens) {
+  const fs::path demo = fs::path(QF_BINARY_DIR) / "demo-disc";
+  if (!fs::exists(demo / "MENUTEXT.DAT")) GTEST_SKIP() << "no demo disc at " << demo;
+  const std::vector<Query> queries = {
+      {INDEX_WORDS, {{"love", OP_OR}, {"hate", OP_AND}}},
+      {INDEX_WORDS, {{"thou shalt not", OP_OR}, {"kill", OP_AND}}},
+      {INDEX_WORDS, {{"love [2] neighbour", OP_OR}, {"lov*", OP_NOT}}},
+      {INDEX_WORDS, {{"b?ead", OP_OR}, {"wine", OP_OR}}},
+      {INDEX_TITLES, {{"genesis", OP_OR}}},
+  };
+  // Welcome, disclaimer, database list.
+  expect_same_as_screen(demo, "Enter Enter Enter", queries);
+}
+
+// The program itself, as a script runs it: the counts of the search screen and the titles.
+TEST(ShellToolsOnDemoDisc, LoveAndHateAsJson) {
+  const fs::path demo = fs::path(QF_BINARY_DIR) / "demo-disc";
+  if (!fs::exists(demo / "MENUTEXT.DAT")) GTEST_SKIP() << "no demo disc at " << demo;
+  const test::CommandRun r =
+      test::run_command(std::string(QF_EXECUTABLE) + " search --disc '" + demo.string() + "' --json love and hate");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.rfind("{\"database\": \"KJV\", \"index\": \"words\", \"lines\": ["
+                        "{\"line\": \"love\", \"operator\": \"use\", \"count\": 211, \"message\": null, \"combined\": 211}, "
+                        "{\"line\": \"hate\", \"operator\": \"and\", \"count\": 99, \"message\": null, \"combined\": 52}], "
+                        "\"titles\": [{\"name\": \"KJ000.txt\", \"title\": \"Genesis, the whole book\"}, ",
+                        0),
+            0u)
+      << r.out.substr(0, 400);
+  std::size_t titles = 0;
+  for (std::size_t at = r.out.find("\"name\": "); at != std::string::npos; at = r.out.find("\"name\": ", at + 1)) ++titles;
+  EXPECT_EQ(titles, 52u);
+  EXPECT_EQ(r.out.substr(r.out.size() - 3), "]}\n");
+}
+
+TEST_F(ShellToolsTest, TitlesAreTheTitleListsWithTheirDocumentNames) {
+  ASSERT_TRUE(disc_->built);
+  const ToolOutput r = tool({"search", "--disc", disc_->disc.string(), "lion", "and", "lamb", "not", "wine"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<std::string> rows = lines_of(r.out);
+  test::TempFolder home;
+  HeadlessSession s(home.path(), {disc_->disc});
+  s.run(std::string(TO_SEARCH_MENU) + " Enter lion Enter Enter lamb Enter Space Space Enter wine Enter F10");
+  // The title list's rows, inside its frame.
+  std::vector<std::string> listed;
+  for (int row = 10; row < 24; ++row) {
+    const std::string t = s.row_text(row);
+    if (t.rfind("│", 0) != 0) break;
+    listed.push_back(trimmed(t.substr(3, t.size() - 6)));
+  }
+  // After the header, the three lines and the count come the titles, in document order.
+  ASSERT_GT(listed.size(), 1u) << s.screen_text();
+  ASSERT_LT(listed.size(), 13u);
+  ASSERT_EQ(rows.size(), 5u + listed.size()) << r.out;
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    EXPECT_EQ(rows[5 + i].substr(14), listed[i]);
+    EXPECT_EQ(rows[5 + i].substr(0, 2), "TB") << rows[5 + i];
+  }
+}
+
+TEST_F(ShellToolsTest, JsonEscapesTitlesAndGivesMessagesAsNull) {
+  ASSERT_TRUE(disc_->built);
+  const ToolOutput r = tool({"search", "--disc", disc_->disc.string(), "--json", "lament", "or", "xyzzy"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\"database\": \"DB\", \"index\": \"words\", \"lines\": ["
+            "{\"line\": \"lament\", \"operator\": \"use\", \"count\": 1, \"message\": null, \"combined\": 1}, "
+            "{\"line\": \"xyzzy\", \"operator\": \"or\", \"count\": 0, \"message\": \"Word 1 Not Found\", \"combined\": 1}], "
+            "\"titles\": [{\"name\": \"TB004.txt\", \"title\": \"Lamentations \\\"Old\\\" and Caf\xc3\xa9\"}]}\n");
+}
+
+TEST_F(ShellToolsTest, EveryDatabaseGivesItsCounts) {
+  ASSERT_TRUE(disc_->built);
+  const ToolOutput r = tool({"search", "--disc", disc_->disc.string(), "--database", "all", "dove", "and", "lamb"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::vector<std::string> rows = lines_of(r.out);
+  ASSERT_EQ(rows.size(), 9u) << r.out;
+  EXPECT_EQ(rows[0], "DB: Test base (words)");
+  EXPECT_EQ(rows[5], "SB: Second base (words)");
+  EXPECT_EQ(rows[6], "use  dove                                              1        1");
+  EXPECT_EQ(rows[7], "and  lamb                                              1        1");
+  EXPECT_EQ(rows[8], "1 document");
+
+  const ToolOutput one = tool({"search", "--disc", disc_->disc.string(), "--database", "sb", "--json", "dove"});
+  EXPECT_EQ(one.out.rfind("{\"database\": \"SB\"", 0), 0u) << one.out;
+  const ToolOutput none = tool({"search", "--disc", disc_->disc.string(), "--database", "all", "--json", "xyzzy"});
+  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.out.front(), '[');
+  EXPECT_NE(none.out.find("}, {\"database\": \"SB\""), std::string::npos) << none.out;
+}
+
+TEST_F(ShellToolsTest, QueriesFromStandardInput) {
+  ASSERT_TRUE(disc_->built);
+  const std::string input =
+      "# a comment, then an empty line\n"
+      "\n"
+      "lamb and lion\r\n"
+      "\"bread and wine\" or dove\n";
+  const ToolOutput r = tool({"search", "--disc", disc_->disc.string(), "--index", "titles", "--json", "--queries", "-"}, input);
+  EXPECT_EQ(r.code, 1) << r.err;  // the titles hold no lamb and lion together
+  const std::vector<std::string> rows = lines_of(r.out);
+  ASSERT_EQ(rows.size(), 2u) << r.out;
+  EXPECT_NE(rows[0].find("{\"line\": \"lion\", \"operator\": \"and\", \"count\": 1,"), std::string::npos) << rows[0];
+  EXPECT_NE(rows[1].find("{\"line\": \"bread and wine\", \"operator\": \"use\", \"count\": 1,"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[1].find("{\"line\": \"dove\", \"operator\": \"or\", \"count\": 0, \"message\": \"Word 1 Not Found\", \"combined\": 1}"),
+            std::string::npos)
+      << rows[1];
+
+  const ToolOutput bad = tool({"search", "--disc", disc_->disc.string(), "--queries", "-"}, "lamb\nand lamb\n\"open\n");
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_EQ(bad.err,
+            "qf search: standard input, line 2: the operator 'and' has no query line before it\n"
+            "qf search: standard input, line 3: a quotation mark is not closed\n");
+  EXPECT_EQ(bad.out.rfind("DB: Test base (words)\nuse  lamb", 0), 0u) << bad.out;
+}
+
+TEST_F(ShellToolsTest, UsageAndDiscErrorsEndWithStatusTwo) {
+  ASSERT_TRUE(disc_->built);
+  const std::string d = disc_->disc.string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"search", "--disc", d}, "no query line"},
+      {{"search", "--disc", d, "and", "lamb"}, "the operator 'and' has no query line before it"},
+      {{"search", "--disc", d, "lamb", "or"}, "the last operator has no query line after it"},
+      {{"search", "--disc", d, "lamb", "and", "or", "lion"}, "the operator 'or' has no query line before it"},
+      {{"search", "--disc", d, "a", "or", "b", "or", "c", "or", "d", "or", "e", "or", "f", "or", "g", "or", "h"},
+       "a query has at most 7 lines"},
+      {{"search", "--disc", d, "abcdefghijklmnopqrstuvwxyzabcde"}, "is longer than 30 characters"},
+      {{"search", "--disc", d, "caf\xc3\xa9"}, "holds a character that cannot be typed"},
+      {{"search", "--disc", d, "--index", "names", "lamb"}, "--index takes words, authors, subjects or titles"},
+      {{"search", "--disc", d, "--database", "XX", "lamb"}, "the disc has no database XX (it has DB, SB)"},
+      {{"search", "--disc", d, "--colour", "lamb"}, "unknown option --colour"},
+      {{"search", "--disc", d, "--queries", "file.txt"}, "--queries takes -"},
+      {{"search", "--disc", d, "--queries", "-", "lamb"}, "either as arguments or with --queries -"},
+      {{"search", "--disc", (disc_->source.path() / "db").string(), "lamb"}, "not a Quillfinder disc"},
+      {{"search", "--disc", (disc_->source.path() / "nothing").string(), "lamb"}, "qf search: "},
+      {{"search", "--disc"}, "--disc needs a value"},
+      {{"show", "--disc", d}, "give one document name"},
+      {{"show", "--disc", d, "TB999.txt"}, "the disc holds no document TB999.txt"},
+      {{"show", "--disc", d, "TBFFF.scf"}, "is not a text document or table"},
+      {{"show", "--disc", d, "..\\x.txt"}, "is not a document name"},
+      {{"list", "--disc", d, "DB"}, "takes no operands"},
+  };
+  for (const Case& c : cases) {
+    const ToolOutput r = tool(c.args);
+    EXPECT_EQ(r.code, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("qf " + c.args[0] + ": ", 0), 0u) << r.err;
+  }
+  for (const char* command : {"search", "show", "list"}) {
+    const ToolOutput help = tool({command, "--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.out.rfind(std::string("Usage: qf ") + command, 0), 0u) << help.out;
+  }
+}
+
+// qf show prints what the viewer shows, row by row: the search for "shepherds" finds one
+// document, which the screen opens at once.
+TEST_F(ShellToolsTest, ShowPrintsTheViewersRowsOnEitherLayout) {
+  ASSERT_TRUE(disc_->built);
+  test::TempFolder home;
+  HeadlessSession s(home.path(), {disc_->disc});
+  s.run(std::string(TO_SEARCH_MENU) + " Enter lament Enter F10");
+  ASSERT_NE(s.row_text(0).find("Lamentations"), std::string::npos) << s.screen_text();
+  const std::string viewer_row = trimmed(s.row_text(1));
+  for (const fs::path& disc : {disc_->disc, disc_->packed}) {
+    const ToolOutput r = tool({"show", "--disc", disc.string(), "TB004.txt"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, viewer_row + "\n");
+    EXPECT_EQ(r.out, "Lamenting, lamentation, lament, lamb, lambs.\n");
+    const ToolOutput h = tool({"show", "--disc", disc.string(), "--header", "tb004.TXT"});
+    EXPECT_EQ(h.out,
+              "Title: Lamentations \"Old\" and Caf\xc3\xa9\nAuthor: Brown, John\nSubject: Poems\n");
+  }
+}
+
+// A long document, read through the viewer's window of blocks: every line once, in order.
+TEST(ShellToolsOnDemoDisc, ShowReadsALongDocumentWhole) {
+  const fs::path demo = fs::path(QF_BINARY_DIR) / "demo-disc";
+  if (!fs::exists(demo / "MENUTEXT.DAT")) GTEST_SKIP() << "no demo disc at " << demo;
+  const ToolOutput r = tool({"show", "--disc", demo.string(), "KJ000.txt"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<std::string> rows = lines_of(r.out);
+  // Genesis as the disc holds it: seven lines of fields, then 3475 lines of text.
+  ASSERT_EQ(rows.size(), 3475u);
+  EXPECT_EQ(rows.front(), "THE BOOK OF GENESIS");
+  EXPECT_EQ(rows.back(), "   and he was put in a coffin in Egypt.");
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), "THE BOOK OF GENESIS"), 1);
+}
+
+TEST_F(ShellToolsTest, ListIsTheDiscBuildersListing) {
+  ASSERT_TRUE(disc_->built);
+  std::vector<fs::path> discs = {disc_->disc, disc_->packed};
+  const fs::path demo = fs::path(QF_BINARY_DIR) / "demo-disc";
+  if (fs::exists(demo / "MENUTEXT.DAT")) discs.push_back(demo);
+  for (const fs::path& disc : discs) {
+    std::string expected, error;
+    ASSERT_TRUE(qfmkdisc::list_disc(disc, expected, error)) << error;
+    expected = utf8_of(expected);  // the builder lists the disc's own bytes
+    const ToolOutput r = tool({"list", "--disc", disc.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, expected) << disc;
+  }
+}
+
+}  // namespace
+}  // namespace qf
