@@ -30,6 +30,7 @@ set(QF_ENGINE_FILES
   figures/image_decoder figures/display_state figures/display_detection figures/graphics_modes
   figures/vga_ports figures/image_display
   catalogue/catalogue catalogue/catalogue_state
+  output/print_layout
 )
 # The run's state: shell/program.h, every *_state.h that is not an engine's, and these.
 set(QF_STATE_FILES ui/window_id)

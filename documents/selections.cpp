@@ -20,7 +20,8 @@ namespace {
 constexpr int MAX_VISIBLE = 15;
 constexpr int HELP_TOPIC_SELECTIONS = 12;
 
-void open_selection(Program& p, const Selection& s, std::string_view document_directory) {
+void open_selection(Program& p, const Selection& s, std::string_view document_directory,
+                    std::string_view document_title) {
   const std::string path = p.documents.store.selection_path(s.name);
   const int kind = document_kind(s.name);
   if (kind == KIND_AUDIO || kind == KIND_AUDIO_REPEAT) {
@@ -30,10 +31,9 @@ void open_selection(Program& p, const Selection& s, std::string_view document_di
   make_window(p, window_spec(WindowId::selection_screen));
   open_window(p, WindowId::selection_screen);
   if (kind >= KIND_TEXT && kind <= KIND_TABLE) {
-    show_table(p, path, document_directory);
+    show_table(p, path, document_directory, document_title);
   } else if (kind == KIND_IMAGE_SCF || kind == KIND_IMAGE_TIF) {
-    p.documents.current_audio_name = s.name2;
-    show_figure(p, path, p.documents.current_audio_name, document_directory);
+    show_figure(p, path, s.name2, document_directory);
     set_cursor_visible(p, 0);
   }
   close_window(p, WindowId::selection_screen);
@@ -42,7 +42,7 @@ void open_selection(Program& p, const Selection& s, std::string_view document_di
 }  // namespace
 
 void show_selections(Program& p, const DocumentHeader& header, std::string_view document_directory,
-                     bool keypad_as_cursor) {
+                     std::string_view document_title, bool keypad_as_cursor) {
   const int n = header.selection_count();
   const int v = n == 0 ? 3 : std::min(n, MAX_VISIBLE);
   int w = 0;
@@ -104,7 +104,7 @@ void show_selections(Program& p, const DocumentHeader& header, std::string_view 
         show_help(p, HELP_TOPIC_SELECTIONS);
         break;
       case KEY_ENTER:
-        open_selection(p, header.selections[static_cast<std::size_t>(top + row)], document_directory);
+        open_selection(p, header.selections[static_cast<std::size_t>(top + row)], document_directory, document_title);
         break;
       case KEY_ESCAPE:
         close_window(p, WindowId::selection_list);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "catalogue/database_choice.h"
 #include "disc/disc_dialogs.h"
 #include "documents/document_header.h"
 #include "documents/text_rows.h"
@@ -48,47 +50,28 @@ bool is_table_name(std::string_view path) {
   return document_kind(name) == KIND_TABLE;
 }
 
-// The title on up to four rows: cut at blanks while it is longer than a row, the last piece
-// centred when the whole title fits on one row.
-int lay_out_title(Program& p, const std::string& title) {
-  DocumentState& d = p.documents;
-  for (std::string& l : d.table_title_lines) l.clear();
-  fill_area(p, 0, 0, 3, 79, BLUE_ON_GREY);
-  const bool long_title = title.size() > static_cast<std::size_t>(TEXT_COLUMNS);
-  std::size_t start = 0;
-  int k = 0;
-  while (k < TABLE_TITLE_LINES && title.size() - start > 79 && long_title) {
-    std::size_t cut = title.rfind(' ', start + TEXT_COLUMNS);
-    std::size_t resume = cut + 1;
-    if (cut == std::string::npos || cut < start) {
-      cut = start + TEXT_COLUMNS;
-      resume = cut;
-    }
-    d.table_title_lines[static_cast<std::size_t>(k)] = title.substr(start, std::min<std::size_t>(cut - start, TEXT_COLUMNS));
-    put_string(p, k, 0, d.table_title_lines[static_cast<std::size_t>(k)], BLUE_ON_GREY);
-    ++k;
-    start = resume;
+void draw_title(Screen& s, const TableTitle& title) {
+  fill_area(s, 0, 0, 3, 79, BLUE_ON_GREY);
+  for (std::size_t k = 0; k < title.lines.size(); ++k) {
+    const std::string& line = title.lines[k];
+    const int column = title.centred ? (TEXT_COLUMNS - static_cast<int>(line.size())) / 2 : 0;
+    put_string(s, static_cast<int>(k), column, line, BLUE_ON_GREY);
   }
-  if (k < TABLE_TITLE_LINES) {
-    const std::string rest = title.substr(std::min(start, title.size()), TEXT_COLUMNS);
-    d.table_title_lines[static_cast<std::size_t>(k)] = rest;
-    put_string(p, k, long_title ? 0 : (TEXT_COLUMNS - static_cast<int>(rest.size())) / 2, rest, BLUE_ON_GREY);
-    ++k;
-  }
-  d.table_title_count = k;
-  return k;
 }
 
 class TableView {
  public:
-  TableView(Program& p, std::string_view path, DocumentFile& f, int title_rows, std::int32_t body)
+  TableView(Program& p, std::string_view path, DocumentFile& f, const std::vector<std::string>& title_lines,
+            std::string_view document_title, std::int32_t body)
       : p_(p),
         path_(path),
         file_(f),
-        top_row_(title_rows),
+        title_lines_(title_lines),
+        document_title_(document_title),
+        top_row_(static_cast<int>(title_lines.size())),
         window_(TABLE_SLOTS, f.length(), [this](long block, int count, char* out) { return read_blocks(block, count, out); }),
         body_(std::max<std::int32_t>(0, body)),
-        rows_(window_, 24 - title_rows, body_, SLIDE_AHEAD, SLIDE_BACK_BELOW) {}
+        rows_(window_, 24 - top_row_, body_, SLIDE_AHEAD, SLIDE_BACK_BELOW) {}
 
   void run() {
     window_.load(1);
@@ -165,10 +148,12 @@ class TableView {
         else rows_.show_end(count() - 1);
         break;
       case KEY_F7:
-        print_table(p_, path_, p_.documents.table_title_count, widest_, body_ - 1, PathPlace::own_file);
+        print_table({p_.screen, p_.printer, p_.output}, p_.documents.store,
+                    {path_, PathPlace::own_file, document_title_, title_lines_, widest_, body_ - 1},
+                    current_database_title(p_.catalogue), p_.search.criteria);
         break;
       case KEY_F8:
-        copy_to_file(p_, path_, PathPlace::own_file);
+        copy_to_file(p_, p_.documents.store, {path_, PathPlace::own_file, current_database_title(p_.catalogue), document_title_});
         break;
       case KEY_F1:
         show_help(p_, HELP_TOPIC_TABLE);
@@ -197,6 +182,8 @@ class TableView {
   Program& p_;
   std::string_view path_;
   DocumentFile& file_;
+  const std::vector<std::string>& title_lines_;
+  std::string_view document_title_;
   int top_row_;
   TextWindow window_;
   int body_;
@@ -207,7 +194,28 @@ class TableView {
 
 }  // namespace
 
-int show_table(Program& p, std::string_view selection_path, std::string_view document_directory) {
+TableTitle lay_out_table_title(const std::string& title) {
+  TableTitle t;
+  const bool long_title = title.size() > static_cast<std::size_t>(TEXT_COLUMNS);
+  std::size_t start = 0;
+  while (static_cast<int>(t.lines.size()) < TABLE_TITLE_LINES && title.size() - start > 79 && long_title) {
+    std::size_t cut = title.rfind(' ', start + TEXT_COLUMNS);
+    std::size_t resume = cut + 1;
+    if (cut == std::string::npos || cut < start) {
+      cut = start + TEXT_COLUMNS;
+      resume = cut;
+    }
+    t.lines.push_back(title.substr(start, std::min<std::size_t>(cut - start, TEXT_COLUMNS)));
+    start = resume;
+  }
+  if (static_cast<int>(t.lines.size()) < TABLE_TITLE_LINES)
+    t.lines.push_back(title.substr(std::min(start, title.size()), TEXT_COLUMNS));
+  t.centred = !long_title;
+  return t;
+}
+
+int show_table(Program& p, std::string_view selection_path, std::string_view document_directory,
+               std::string_view document_title) {
   DocumentStore& store = p.documents.store;
   std::string path(selection_path);
   DocumentFile f = store.open_file(path, ReadMode::binary);
@@ -221,13 +229,15 @@ int show_table(Program& p, std::string_view selection_path, std::string_view doc
   }
   const DocumentHeader header = read_document_header(f);
 
-  const int k = lay_out_title(p, header.title);
+  const TableTitle title = lay_out_table_title(header.title);
+  draw_title(p, title);
+  const int k = static_cast<int>(title.lines.size());
   fill_area(p, k, 0, 24, 79, WHITE_ON_BLUE);
   show_status_line(p,
                    is_table_name(path) ? std::string_view("Arrow Keys, Tab, Shift Tab, move thru table, F7 Print, F8 Copy, ESCape to text")
                                        : std::string_view("F7 Print, F8 Copy, ESCape Exits, F1 Help"),
                    WHITE_ON_RED);
-  TableView(p, path, f, k, header.body_position).run();
+  TableView(p, path, f, title.lines, document_title, header.body_position).run();
   f.close();
   return 0;
 }

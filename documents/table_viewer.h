@@ -1,13 +1,28 @@
 #pragma once
 // A table or text selection full-screen, scrolling both ways.
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qf {
 
 struct Program;
 
+inline constexpr int TABLE_TITLE_LINES = 4;
+
+// A table's title on the rows above it.
+struct TableTitle {
+  std::vector<std::string> lines;  // one to four
+  bool centred = false;            // a title that fits on one row stands in its middle
+};
+
+// Cuts the title at blanks while it is longer than a row, on up to four rows.
+TableTitle lay_out_table_title(const std::string& title);
+
 // Shows the file at the selection path; when it is not there, it is looked for in the
-// document's own directory. Returns 0.
-int show_table(Program& p, std::string_view selection_path, std::string_view document_directory);
+// document's own directory. `document_title` is the document the table belongs to: printouts
+// and copies of the table name it. Returns 0.
+int show_table(Program& p, std::string_view selection_path, std::string_view document_directory,
+               std::string_view document_title);
 
 }  // namespace qf

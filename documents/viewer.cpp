@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "catalogue/database_choice.h"
 #include "disc/disc_dialogs.h"
 #include "documents/highlight.h"
 #include "documents/selections.h"
@@ -41,7 +42,7 @@ std::string_view status_text(int term_count, bool has_selections) {
 }
 
 // The entry's title centred on row 0.
-void draw_title(Program& p, std::string_view entry_title) {
+void draw_title(Screen& p, std::string_view entry_title) {
   fill_area(p, 0, 0, 0, TEXT_COLUMNS - 1, WHITE_ON_BLUE);
   std::string title(1, ' ');
   title.append(entry_title.substr(0, TEXT_COLUMNS - 2));
@@ -51,10 +52,11 @@ void draw_title(Program& p, std::string_view entry_title) {
 
 class Viewer {
  public:
-  Viewer(Program& p, std::string_view path, DocumentFile& f, int term_count, const TermList* terms,
-         const DocumentHeader& header)
+  Viewer(Program& p, std::string_view path, std::string_view title, DocumentFile& f, int term_count,
+         const TermList* terms, const DocumentHeader& header)
       : p_(p),
         path_(path),
+        title_(title),
         file_(f),
         term_count_(term_count),
         keypad_as_cursor_(terms == nullptr),
@@ -123,15 +125,16 @@ class Viewer {
         redraw_all();
         return -1;
       case KEY_F7:
-        print_document(p_, path_, p_.catalogue.current.title);
+        print_document({p_.screen, p_.printer, p_.output}, p_.documents.store, path_, p_.catalogue.current.title,
+                       p_.search.criteria);
         redraw_all();
         return -1;
       case KEY_F8:
-        copy_to_file(p_, path_);
+        copy_to_file(p_, p_.documents.store, {path_, PathPlace::document, current_database_title(p_.catalogue), title_});
         redraw_all();
         return -1;
       case KEY_F9:
-        show_selections(p_, header_, document_directory(name_of_path(path_)), keypad_as_cursor_);
+        show_selections(p_, header_, document_directory(name_of_path(path_)), title_, keypad_as_cursor_);
         redraw_all();
         return -1;
       case KEY_F10:
@@ -217,7 +220,7 @@ class Viewer {
   }
 
   void redraw_all() {
-    draw_title(p_, p_.documents.current_document_title);
+    draw_title(p_, title_);
     show_status_line(p_, status_text(term_count_, header_.selection_count() > 0), WHITE_ON_RED);
     draw();
   }
@@ -317,6 +320,7 @@ class Viewer {
 
   Program& p_;
   std::string_view path_;
+  std::string_view title_;
   DocumentFile& file_;
   int term_count_;
   // Only the contents open a document without handing on terms; a title list (a search or an
@@ -335,36 +339,37 @@ class Viewer {
   mutable bool clear_to_found_ = false;
 };
 
-void ensure_viewer_window(Program& p) {
+void ensure_viewer_window(Screen& p) {
   if (!p.ui.window(WindowId::viewer).created) make_window(p, window_spec(WindowId::viewer));
 }
 
 }  // namespace
 
-int view_text(Program& p, std::string_view path, DocumentFile& f, int term_count, const TermList* terms,
-              const DocumentHeader& header) {
-  const int result = Viewer(p, path, f, term_count, terms, header).run();
+int view_text(Program& p, std::string_view path, std::string_view title, DocumentFile& f, int term_count,
+              const TermList* terms, const DocumentHeader& header) {
+  const int result = Viewer(p, path, title, f, term_count, terms, header).run();
   f.close();
   return result;
 }
 
 int open_document_view(Program& p, std::string_view document_name, std::string_view entry_title, int term_count,
-                       const TermList* terms) {
+                       const TermList* terms, std::string_view audio) {
   ensure_viewer_window(p);
   open_window(p, WindowId::viewer);
-  p.documents.current_document_title.assign(entry_title);
+  // The entry's line may change while the document is shown; the title is kept as it was.
+  const std::string title(entry_title);
   const std::string path = document_path(document_name);
   const std::string directory = document_directory(document_name);
   int result = VIEW_CLOSED;
   const int kind = document_kind(document_name);
   if (kind == KIND_IMAGE_SCF || kind == KIND_IMAGE_TIF) {
-    result = show_figure(p, path, p.documents.current_audio_name, directory);
+    result = show_figure(p, path, audio, directory);
     if (result != VIEW_NEXT && result != VIEW_PREVIOUS && result != -1) result = VIEW_CLOSED;
   } else if (kind == KIND_TABLE) {
     // A table may be wider than the screen: the table viewer scrolls sideways to its last column.
-    show_table(p, p.documents.store.selection_path(document_name), directory);
+    show_table(p, p.documents.store.selection_path(document_name), directory, title);
   } else {
-    draw_title(p, entry_title);
+    draw_title(p, title);
     DocumentFile f = p.documents.store.open(document_name);
     if (!f) {
       show_cannot_open_file(p, path);
@@ -373,7 +378,7 @@ int open_document_view(Program& p, std::string_view document_name, std::string_v
     }
     const DocumentHeader header = read_document_header(f);
     show_status_line(p, status_text(term_count, header.selection_count() > 0), WHITE_ON_RED);
-    result = view_text(p, path, f, term_count, terms, header);
+    result = view_text(p, path, title, f, term_count, terms, header);
   }
   if (result != VIEW_NEXT && result != VIEW_PREVIOUS) close_window(p, WindowId::viewer);
   set_cursor_visible(p, 0);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "output/print.h"
+#include "output/print_layout.h"
 
 namespace qf {
 namespace {

@@ -6,12 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "catalogue/database_choice.h"
 #include "disc/disc_dialogs.h"
 #include "documents/document_store.h"
 #include "output/print.h"
 #include "ui/messages.h"
-#include "shell/program.h"
 #include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -49,24 +47,24 @@ void remove_file(platform::Dos& dos, const std::string& name) {
   else dos.remove(name);
 }
 
-void show_field(Program& p, const std::string& name) {
-  put_string(p, NAME_ROW, NAME_COLUMN, std::string(TARGET_NAME_MAX, '_'), BLUE_ON_GREY);
-  put_string(p, NAME_ROW, NAME_COLUMN, name, BLUE_ON_GREY);
+void show_field(Screen& s, const std::string& name) {
+  put_string(s, NAME_ROW, NAME_COLUMN, std::string(TARGET_NAME_MAX, '_'), BLUE_ON_GREY);
+  put_string(s, NAME_ROW, NAME_COLUMN, name, BLUE_ON_GREY);
 }
 
 // A failure on the prompt's row; after a key the same name can be edited again.
-void report_on_prompt_row(Program& p, const std::string& name, std::string_view message) {
-  beep(p, 200, 1);
-  set_cursor_visible(p, 0);
-  put_string(p, NAME_ROW, NAME_COLUMN, message, FLASHING_WHITE_ON_RED);
-  read_key(p);
-  set_cursor_visible(p, 1);
-  fill_area(p, NAME_ROW, 26, NAME_ROW, 78, GREY_ON_BLACK);
-  show_field(p, name);
+void report_on_prompt_row(Screen& s, const std::string& name, std::string_view message) {
+  beep(s, 200, 1);
+  set_cursor_visible(s, 0);
+  put_string(s, NAME_ROW, NAME_COLUMN, message, FLASHING_WHITE_ON_RED);
+  read_key(s);
+  set_cursor_visible(s, 1);
+  fill_area(s, NAME_ROW, 26, NAME_ROW, 78, GREY_ON_BLACK);
+  show_field(s, name);
 }
 
-bool write_all(Program& p, int handle, std::string_view bytes) {
-  return p.platform.dos.write(handle, bytes.data(), static_cast<long>(bytes.size())) == static_cast<long>(bytes.size());
+bool write_all(platform::Dos& dos, int handle, std::string_view bytes) {
+  return dos.write(handle, bytes.data(), static_cast<long>(bytes.size())) == static_cast<long>(bytes.size());
 }
 
 std::string format_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -82,41 +80,43 @@ std::string format_line(const char* format, ...) {
 enum class CopyResult { done, write_failed, source_unreadable };
 
 // Writes the header and the document.
-CopyResult write_copy(Program& p, std::string_view path, PathPlace place, int target, const std::string& date) {
-  bool ok = write_all(p, target, get_banner_line(p) + "\n");
-  ok = ok && write_all(p, target, format_line("    File: %s         %s\r\n", std::string(path).c_str(), date.c_str()));
+CopyResult write_copy(Screen& s, DocumentStore& store, const CopySource& source, int target, const std::string& date) {
+  platform::Dos& dos = s.platform.dos;
+  const std::string_view path = source.path;
+  bool ok = write_all(dos, target, get_banner_line(s) + "\n");
+  ok = ok && write_all(dos, target, format_line("    File: %s         %s\r\n", std::string(path).c_str(), date.c_str()));
   if (ok && path.find(".tab") != std::string_view::npos)
-    ok = write_all(p, target, format_line("    From: %.70s\r\n", p.documents.current_document_title.c_str()));
-  ok = ok && write_all(p, target, format_line("Database: %.70s\r\n\r\n\r\n", current_database_title(p.catalogue)));
+    ok = write_all(dos, target, format_line("    From: %.70s\r\n", std::string(source.document_title).c_str()));
+  ok = ok && write_all(dos, target, format_line("Database: %.70s\r\n\r\n\r\n", std::string(source.database_title).c_str()));
   if (!ok) return CopyResult::write_failed;
-  DocumentFile doc = p.documents.store.open_at(path, ReadMode::binary, place);
+  DocumentFile doc = store.open_at(path, ReadMode::binary, source.place);
   // A header without its document is no copy.
   if (!doc || doc.seek_raw(0, platform::SeekOrigin::set) != 0) return CopyResult::source_unreadable;
   char buffer[COPY_BUFFER];
   long copied = 0;
   for (long n; (n = doc.read_raw(buffer, COPY_BUFFER)) > 0; copied += n)
-    if (!write_all(p, target, std::string_view(buffer, static_cast<std::size_t>(n)))) return CopyResult::write_failed;
+    if (!write_all(dos, target, std::string_view(buffer, static_cast<std::size_t>(n)))) return CopyResult::write_failed;
   // A read that failed, or a file that ended early, cut the document short.
   return copied == doc.length() ? CopyResult::done : CopyResult::source_unreadable;
 }
 
 }  // namespace
 
-void copy_to_file(Program& p, std::string_view path, PathPlace place) {
-  if (!p.ui.window(WindowId::copy_to_file).created) make_window(p, window_spec(WindowId::copy_to_file));
-  open_window(p, WindowId::copy_to_file);
-  put_string(p, 8, 26, " Enter the full path and file name of where you want ", WHITE_ON_CYAN);
-  put_string(p, 9, 26, " a copy of this material placed on your hard disk:   ", WHITE_ON_CYAN);
-  set_cursor(p, NAME_ROW, NAME_COLUMN);
-  set_cursor_visible(p, 1);
+void copy_to_file(Screen& s, DocumentStore& store, const CopySource& source) {
+  if (!s.ui.window(WindowId::copy_to_file).created) make_window(s, window_spec(WindowId::copy_to_file));
+  open_window(s, WindowId::copy_to_file);
+  put_string(s, 8, 26, " Enter the full path and file name of where you want ", WHITE_ON_CYAN);
+  put_string(s, 9, 26, " a copy of this material placed on your hard disk:   ", WHITE_ON_CYAN);
+  set_cursor(s, NAME_ROW, NAME_COLUMN);
+  set_cursor_visible(s, 1);
   std::string name;
-  show_field(p, name);
+  show_field(s, name);
   for (;;) {
-    const KeyCode k = read_key(p);
+    const KeyCode k = read_key(s);
     if (k == KEY_ESCAPE) break;
     if (k == KEY_ENTER) {
-      const std::string date = date_text(p.platform.clock.now());
-      platform::Dos& dos = p.platform.dos;
+      const std::string date = date_text(s.platform.clock.now());
+      platform::Dos& dos = s.platform.dos;
       // A device (a printer, a terminal) takes the copy as it comes.
       const bool in_place = is_host_path(name) && dos.is_host_device(name);
       const std::string temporary = in_place ? name : temporary_name(name);
@@ -124,38 +124,38 @@ void copy_to_file(Program& p, std::string_view path, PathPlace place) {
       const bool no_home = !name.empty() && name[0] == '~' && (!home || home->empty());
       const int target = name.empty() || no_home ? -1 : create_file(dos, temporary);
       if (no_home) {
-        report_on_prompt_row(p, name, " HOME is not set: no folder for ~ -- any key ");
+        report_on_prompt_row(s, name, " HOME is not set: no folder for ~ -- any key ");
       } else if (target < 0) {
-        report_on_prompt_row(p, name, CANNOT_OPEN_TARGET);
+        report_on_prompt_row(s, name, CANNOT_OPEN_TARGET);
       } else {
         // A full disk must not pass for a finished copy.
-        CopyResult r = write_copy(p, path, place, target, date);
+        CopyResult r = write_copy(s, store, source, target, date);
         if (dos.close(target) != 0 && r == CopyResult::done) r = CopyResult::write_failed;
         if (r == CopyResult::done && (in_place || rename_file(dos, temporary, name))) break;
         if (!in_place) remove_file(dos, temporary);
         if (r == CopyResult::source_unreadable) {
-          show_cannot_open_file(p, path);
+          show_cannot_open_file(s, source.path);
           break;
         }
-        report_on_prompt_row(p, name, r == CopyResult::done ? CANNOT_OPEN_TARGET : " Write failed, copy incomplete -- any key ");
+        report_on_prompt_row(s, name, r == CopyResult::done ? CANNOT_OPEN_TARGET : " Write failed, copy incomplete -- any key ");
       }
     } else if (k == KEY_BACKSPACE || k == KEY_DELETE) {
       if (!name.empty()) {
         name.pop_back();
-        put_char(p, NAME_ROW, NAME_COLUMN + static_cast<int>(name.size()), '_', BLUE_ON_GREY);
+        put_char(s, NAME_ROW, NAME_COLUMN + static_cast<int>(name.size()), '_', BLUE_ON_GREY);
       }
     } else if (k == KEY_F1) {
-      show_help(p, COPY_HELP_TOPIC);
+      show_help(s, COPY_HELP_TOPIC);
     } else if (k < KEY_EXTENDED && k >= ' ' && k <= '~' && static_cast<int>(name.size()) < TARGET_NAME_MAX) {
-      put_char(p, NAME_ROW, NAME_COLUMN + static_cast<int>(name.size()), static_cast<std::uint8_t>(k), BLUE_ON_GREY);
+      put_char(s, NAME_ROW, NAME_COLUMN + static_cast<int>(name.size()), static_cast<std::uint8_t>(k), BLUE_ON_GREY);
       name.push_back(static_cast<char>(k));
     } else {
-      beep(p, 200, 1);
+      beep(s, 200, 1);
     }
-    set_cursor(p, NAME_ROW, NAME_COLUMN + static_cast<int>(name.size()));
+    set_cursor(s, NAME_ROW, NAME_COLUMN + static_cast<int>(name.size()));
   }
-  set_cursor_visible(p, 0);
-  close_window(p, WindowId::copy_to_file);
+  set_cursor_visible(s, 0);
+  close_window(s, WindowId::copy_to_file);
 }
 
 }  // namespace qf

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/program.h"
 #include "ui/screen.h"
 
 namespace qf {
@@ -37,12 +36,12 @@ PrinterSettings load_printer_settings(platform::Dos& dos) {
   return settings;
 }
 
-int save_printer_settings(Program& p) {
+int save_printer_settings(Screen& s, const PrinterSettings& settings) {
   std::array<std::uint8_t, PRINTER_CONFIG_SIZE> b{};
-  put_word(b, 0, p.printer.printer_type);
-  put_word(b, 2, p.printer.reserved);
-  put_word(b, 4, p.printer.port);
-  platform::Dos& dos = p.platform.dos;
+  put_word(b, 0, settings.printer_type);
+  put_word(b, 2, settings.reserved);
+  put_word(b, 4, settings.port);
+  platform::Dos& dos = s.platform.dos;
   platform::File f = platform::File::open(dos, CONFIG_TEMP_NAME, "wb");
   // A write that fails (a full disk) loses the settings as surely as a file that cannot be
   // made, so both are reported alike; the old file is replaced only by a whole new one.
@@ -51,7 +50,7 @@ int save_printer_settings(Program& p) {
   ok = ok && dos.rename(CONFIG_TEMP_NAME, CONFIG_NAME);
   if (ok) return 0;
   dos.remove(CONFIG_TEMP_NAME);
-  console_print(p, "Could not write printer configuration.\nPrinter settings will not be saved.\n");
+  console_print(s, "Could not write printer configuration.\nPrinter settings will not be saved.\n");
   return -1;
 }
 

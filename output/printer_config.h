@@ -6,13 +6,13 @@
 
 namespace qf {
 
-struct Program;
+struct Screen;
 
 inline constexpr int PRINTER_CONFIG_SIZE = 6;
 
 // Reads the settings; a missing or short file gives the defaults.
 PrinterSettings load_printer_settings(platform::Dos& dos);
 // Writes the settings; 0, or -1 after telling the user that they could not be written.
-int save_printer_settings(Program& p);
+int save_printer_settings(Screen& s, const PrinterSettings& settings);
 
 }  // namespace qf

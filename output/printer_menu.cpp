@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "shell/program.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
 
@@ -10,49 +9,48 @@ namespace qf {
 
 namespace {
 
-
-void open_menu(Program& p, WindowId menu) {
-  open_window(p, menu);
-  draw_menu_names(p, menu);
+void open_menu(Screen& s, WindowId menu) {
+  open_window(s, menu);
+  draw_menu_names(s, menu);
 }
 
 // The highlight is the setting: whatever type is highlighted when the menu closes stays.
-KeyCode run_printer_type_menu(Program& p) {
-  open_menu(p, WindowId::printer_type_menu);
-  int row = std::clamp(static_cast<int>(p.printer.printer_type), PRINTER_HP_LASERJET, PRINTER_NOT_SUPPORTED);
-  const KeyCode k = run_menu(p, WindowId::printer_type_menu, row);
-  p.printer.printer_type = static_cast<std::uint16_t>(row);
-  close_window(p, WindowId::printer_type_menu);
+KeyCode run_printer_type_menu(Screen& s, PrinterSettings& settings) {
+  open_menu(s, WindowId::printer_type_menu);
+  int row = std::clamp(static_cast<int>(settings.printer_type), PRINTER_HP_LASERJET, PRINTER_NOT_SUPPORTED);
+  const KeyCode k = run_menu(s, WindowId::printer_type_menu, row);
+  settings.printer_type = static_cast<std::uint16_t>(row);
+  close_window(s, WindowId::printer_type_menu);
   return k == KEY_ENTER ? 0 : k;
 }
 
 // The port changes only on Enter; the highlight always starts on LPT1:.
-KeyCode run_port_menu(Program& p) {
-  open_menu(p, WindowId::port_menu);
+KeyCode run_port_menu(Screen& s, PrinterSettings& settings) {
+  open_menu(s, WindowId::port_menu);
   int row = 0;
-  const KeyCode k = run_menu(p, WindowId::port_menu, row);
-  if (k == KEY_ENTER) p.printer.port = static_cast<std::uint16_t>(row + 1);
-  close_window(p, WindowId::port_menu);
+  const KeyCode k = run_menu(s, WindowId::port_menu, row);
+  if (k == KEY_ENTER) settings.port = static_cast<std::uint16_t>(row + 1);
+  close_window(s, WindowId::port_menu);
   return k == KEY_ENTER ? 0 : k;
 }
 
 }  // namespace
 
-KeyCode run_printer_menu(Program& p, WindowId menu, int& row) {
-  open_menu(p, menu);
+KeyCode run_printer_menu(Screen& s, PrinterSettings& settings, WindowId menu, int& row) {
+  open_menu(s, menu);
   for (;;) {
-    const KeyCode k = run_menu(p, menu, row);
+    const KeyCode k = run_menu(s, menu, row);
     if (k == KEY_ENTER) {
       // The key that closes a submenu stays there: the Printer menu goes on.
       if (row == 0)
-        run_printer_type_menu(p);
+        run_printer_type_menu(s, settings);
       else
-        run_port_menu(p);
-      show_status_hint(p, 0);
+        run_port_menu(s, settings);
+      show_status_hint(s, 0);
       continue;
     }
     if (k == KEY_ESCAPE || k == KEY_LEFT || k == KEY_RIGHT || is_menu_accelerator(k)) {
-      close_window(p, menu);
+      close_window(s, menu);
       return k;
     }
     if (k < 0) {
@@ -60,7 +58,7 @@ KeyCode run_printer_menu(Program& p, WindowId menu, int& row) {
       row = 0;
       continue;
     }
-    beep(p);
+    beep(s);
   }
 }
 

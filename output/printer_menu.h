@@ -1,9 +1,10 @@
 #pragma once
+#include "output/output_state.h"
 #include "ui/keys.h"
 #include "ui/window_id.h"
 
 namespace qf {
-struct Program;
+struct Screen;
 // The Printer entry of the main bar: printer type and port.
-KeyCode run_printer_menu(Program& p, WindowId menu, int& row);
+KeyCode run_printer_menu(Screen& s, PrinterSettings& settings, WindowId menu, int& row);
 }  // namespace qf

@@ -32,7 +32,7 @@ KeyCode open_item(Program& p, int item) {
     case 1: return run_browse_menu(p, WindowId::browse_menu, s.menu_rows[1], s.query_started);
     case 2: return show_contents(p, s.database_choice, s.query_started);
     case 3: return choose_database(p, 0, !s.query_started);
-    case 4: return run_printer_menu(p, WindowId::printer_menu, s.menu_rows[2]);
+    case 4: return run_printer_menu(p, p.printer, WindowId::printer_menu, s.menu_rows[2]);
     default: return run_change_exit_menu(p);
   }
 }

@@ -88,7 +88,7 @@ int exit_sequence(Program& p) {
   if (!s.usage_shown) show_exit_notice(p);
   set_cursor_visible(p, 1);
   set_cursor_shape(p, s.saved_cursor_start, s.saved_cursor_end);
-  if (s.printer_settings_loaded) save_printer_settings(p);
+  if (s.printer_settings_loaded) save_printer_settings(p, p.printer);
   close_catalogue(p.catalogue);
   close_help(p);
   close_messages(p);

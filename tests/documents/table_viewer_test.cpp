@@ -37,7 +37,7 @@ std::string line_of(const std::string& t, int i) {
 struct TableFixture : ViewerFixture {
   int show(const std::string& name, std::string_view keys, const std::string& directory = "\\QF\\GEN0\\") {
     this->keys(keys);
-    return show_table(p(), store().selection_path(name), directory);
+    return show_table(p(), store().selection_path(name), directory, "Genesis 1");
   }
 };
 
@@ -113,7 +113,7 @@ TEST(TableViewer, LongTitlesTakeSeveralRows) {
   EXPECT_EQ(s.attr(1, 0), 113);
   EXPECT_EQ(s.text(2), line_of(t, 0));
   EXPECT_EQ(s.attr(2, 0), 31);
-  EXPECT_EQ(f.p().documents.table_title_count, 2);
+  EXPECT_EQ(lay_out_table_title(title).lines.size(), 2u);
 }
 
 TEST(TableViewer, TextSelectionShowsTheOtherStatusLine) {

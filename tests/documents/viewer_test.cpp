@@ -41,7 +41,6 @@ TEST(Viewer, ShortDocumentShowsItsEnd) {
   EXPECT_EQ(s.attr(24, 0), 79);
   EXPECT_EQ(f.shots[1].rows, s.rows);
   EXPECT_EQ(f.beeps(), 6);
-  EXPECT_EQ(f.p().documents.current_document_title, "Genesis chapter 1");
   // The viewer's window is closed: the screen beneath is back.
   EXPECT_FALSE(f.p().ui.window(WindowId::viewer).open);
   EXPECT_EQ(f.row(1).find("In the beginning"), std::string::npos);

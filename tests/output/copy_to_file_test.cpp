@@ -23,7 +23,6 @@ struct CopyFixture : test::DiscFixture {
     disc.write("QF/PSA0/PSA00023.txt", DOCUMENT);
     disc.write("QF/PSAT/PSAT0001.tab", TABLE);
     p().catalogue.current.title = "Psalms and Hymns";
-    p().documents.current_document_title = "Weights and measures";
     make_window(p(), window_spec(WindowId::copy_to_file));
     machine.keyboard.on_snapshot([this] { screens.push_back(row(10).substr(26, 53)); });
   }
@@ -31,6 +30,10 @@ struct CopyFixture : test::DiscFixture {
     std::string h = built_in_banner() + "\n    File: " + path + "         " + date_text(machine_clock_now()) + "\r\n";
     if (from) h += "    From: Weights and measures\r\n";
     return h + "Database: Psalms and Hymns\r\n\r\n\r\n";
+  }
+  // Copies as the viewers do, the tables naming the document they were opened from.
+  void copy(std::string_view path, PathPlace place = PathPlace::document) {
+    copy_to_file(p(), p().documents.store, {path, place, p().catalogue.current.title, "Weights and measures"});
   }
   platform::DateTime machine_clock_now() const { return const_cast<platform::HeadlessClock&>(machine.clock).now(); }
   bool cursor_shown() const { return (machine.video.cursor_shape().start & 0x20) == 0; }
@@ -51,7 +54,7 @@ TEST(CopyToFile, PromptAndField) {
     f.screens.push_back(f.row(10).substr(28, 40));
   });
   f.keys("@screen Esc");
-  copy_to_file(f.p(), f.doc_path);
+  f.copy(f.doc_path);
   EXPECT_EQ(row8, " Enter the full path and file name of where you want ");
   EXPECT_EQ(row9, " a copy of this material placed on your hard disk:   ");
   EXPECT_EQ(attr8, 0x3F);
@@ -73,7 +76,7 @@ TEST(CopyToFile, EditingTheName) {
   });
   // Backspace on an empty name: no beep, no move. Up and F2 are refused with the beep.
   f.keys("Backspace @screen abc Up F2 Backspace @screen " + std::string(45, 'x') + " @screen Delete @screen Esc");
-  copy_to_file(f.p(), f.doc_path);
+  f.copy(f.doc_path);
   ASSERT_EQ(f.screens.size(), 4u);
   EXPECT_EQ(f.screens[0], std::string(40, '_') + " ");
   EXPECT_EQ(cursor[0], 28);
@@ -95,7 +98,7 @@ TEST(CopyToFile, DocumentAndTableWithTheirHeaders) {
     const std::string& path = c.table ? f.table_path : f.doc_path;
     const std::string expected = f.header(path, c.table) + (c.table ? TABLE : DOCUMENT);
     f.keys("C:\\PSALM.TXT Enter");
-    copy_to_file(f.p(), path);
+    f.copy(path);
     EXPECT_EQ(f.home.read("PSALM.TXT"), expected);
     EXPECT_FALSE(f.p().ui.window(WindowId::copy_to_file).open);
     EXPECT_TRUE(f.machine.speaker.tones.empty());
@@ -106,7 +109,7 @@ TEST(CopyToFile, ReplacesALongerFileWhole) {
   CopyFixture f;
   f.home.write("NOTES/PSALM.TXT", std::string(5000, 'o'));
   f.keys("c:\\notes\\psalm.txt Enter");
-  copy_to_file(f.p(), f.doc_path);
+  f.copy(f.doc_path);
   EXPECT_EQ(f.home.read("NOTES/PSALM.TXT"), f.header(f.doc_path, false) + DOCUMENT);
 }
 
@@ -115,7 +118,7 @@ TEST(CopyToFile, APackedDocumentCopiesItsMemberOnly) {
   f.packed(true);
   f.disc.write("QF/PS/PSA.pkg", test::package_bytes({{"00022", "other\r\n"}, {"00023", DOCUMENT}, {"00024", "next"}}));
   f.keys("C:\\P.TXT Enter");
-  copy_to_file(f.p(), f.doc_path);
+  f.copy(f.doc_path);
   EXPECT_EQ(f.home.read("P.TXT"), f.header(f.doc_path, false) + DOCUMENT);
 }
 
@@ -129,7 +132,7 @@ TEST(CopyToFile, ATargetThatCannotBeOpenedGetsASecondTry) {
     if (f.screens.size() == 1) std::filesystem::create_directory(f.home.path() / "NOTES");
   });
   f.keys("C:\\NOTES\\PSALM.TXT Enter @screen x @screen Enter");
-  copy_to_file(f.p(), f.doc_path);
+  f.copy(f.doc_path);
   ASSERT_EQ(f.screens.size(), 2u);
   EXPECT_EQ(f.screens[0], "   Cannot open output file -- any key to resume      ");
   EXPECT_EQ(attrs[0], 0xCF);
@@ -146,14 +149,14 @@ TEST(CopyToFile, HostPaths) {
   const std::string absolute = (elsewhere.path() / "abs.txt").string();
   ASSERT_LE(absolute.size(), 40u);
   f.keys(absolute + " Enter");
-  copy_to_file(f.p(), f.doc_path);
+  f.copy(f.doc_path);
   EXPECT_EQ(elsewhere.read("abs.txt"), f.header(f.doc_path, false) + DOCUMENT);
   f.keys("~/home.txt Enter");
-  copy_to_file(f.p(), f.table_path);
+  f.copy(f.table_path);
   EXPECT_EQ(elsewhere.read("home.txt"), f.header(f.table_path, true) + TABLE);
   // A folder is no file to copy into.
   f.keys("~ Enter @screen x Esc");
-  copy_to_file(f.p(), f.doc_path);
+  f.copy(f.doc_path);
   EXPECT_EQ(f.screens.back().substr(2, 27), " Cannot open output file --");
 }
 
@@ -165,7 +168,7 @@ TEST(CopyToFile, AFailedWriteIsReportedNotPassedForACopy) {
     attrs.push_back(f.attr(10, 28));
   });
   f.keys("/dev/full Enter @screen x @screen Esc");
-  copy_to_file(f.p(), f.doc_path);
+  f.copy(f.doc_path);
   ASSERT_EQ(f.screens.size(), 2u);
   EXPECT_EQ(f.screens[0].substr(2, 42), " Write failed, copy incomplete -- any key ");
   EXPECT_EQ(attrs[0], 0xCF);
@@ -201,7 +204,7 @@ TEST(CopyToFile, ACopyThatIsNotWholeLeavesTheOldFile) {
     platform::HeadlessDos& dos = f.machine.dos;
     const int reads = dos.calls(platform::DosOp::read), writes = dos.calls(platform::DosOp::write);
     const int closes = dos.calls(platform::DosOp::close), renames = dos.calls(platform::DosOp::rename);
-    copy_to_file(f.p(), document_path("PSA00024.txt"));
+    f.copy(document_path("PSA00024.txt"));
     const int copy_reads = dos.calls(platform::DosOp::read) - reads;
     const int copy_writes = dos.calls(platform::DosOp::write) - writes;
     const int copy_closes = dos.calls(platform::DosOp::close) - closes;
@@ -222,7 +225,7 @@ TEST(CopyToFile, ACopyThatIsNotWholeLeavesTheOldFile) {
       row10 = f.row(10).substr(28, 51);
     });
     f.keys("C:\\OLD.TXT Enter @screen x Esc");
-    copy_to_file(f.p(), path);
+    f.copy(path);
     if (c.row9) {
       EXPECT_EQ(row9.substr((79 - std::string(c.row9).size()) / 2, std::string(c.row9).size()), c.row9) << c.where;
       EXPECT_EQ(f.machine.keyboard.keys_left(), 1u) << c.where;  // the prompt ended: Esc is left
@@ -243,7 +246,7 @@ TEST(CopyToFile, ATableShownFromItsOwnFileIsCopiedFromIt) {
   f.packed(true);
   f.disc.write("QF/PS/PSA.pkg", "");
   f.keys("C:\\T.TXT Enter");
-  copy_to_file(f.p(), f.table_path, PathPlace::own_file);
+  f.copy(f.table_path, PathPlace::own_file);
   EXPECT_EQ(f.home.read("T.TXT"), f.header(f.table_path, true) + TABLE);
 }
 
@@ -251,7 +254,7 @@ TEST(CopyToFile, AHomeFolderThatIsNotSetIsSaidSo) {
   CopyFixture f;
   f.machine.dos.set_environment({});
   f.keys("~/notes.txt Enter @screen x Esc");
-  copy_to_file(f.p(), f.doc_path);
+  f.copy(f.doc_path);
   ASSERT_EQ(f.screens.size(), 1u);
   EXPECT_EQ(f.screens[0].substr(2, 45), " HOME is not set: no folder for ~ -- any key ");
 }

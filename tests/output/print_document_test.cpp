@@ -22,6 +22,12 @@ struct StoreFixture : DiscFixture {
     p().search.criteria.lines[0] = "shepherd";
   }
   std::string printed() const { return machine.printer.output("LPT1"); }
+  int print(std::string_view path, std::string_view database_title) {
+    return print_document({p().screen, p().printer, p().output}, p().documents.store, path, database_title, p().search.criteria);
+  }
+  int print(const TableToPrint& table) {
+    return print_table({p().screen, p().printer, p().output}, p().documents.store, table, p().catalogue.current.title, p().search.criteria);
+  }
 };
 
 std::string after_header(const std::string& out) {
@@ -41,7 +47,7 @@ TEST(PrintDocumentFromTheStore, PlainAndPackedPrintTheSameBody) {
       f.disc.write("QF/PSA0/PSA00023.txt", DOCUMENT);
     }
     const std::string date = date_text(f.machine.clock.now());
-    EXPECT_EQ(print_document(f.p(), path, "Psalms and Hymns"), 0) << packed;
+    EXPECT_EQ(f.print(path, "Psalms and Hymns"), 0) << packed;
     const std::string out = f.printed();
     EXPECT_TRUE(out.starts_with("\r\n" + built_in_banner() + "\r\n    File: \\QF\\PSA0\\PSA00023.txt")) << packed;
     EXPECT_NE(out.find(date + "        Page: 1   \r\n\r\nDataBase: Psalms and Hymns\r\n   Title: Psalm 23\r\n"),
@@ -58,8 +64,8 @@ TEST(PrintDocumentFromTheStore, MissingDocumentIsReportedAndPrintsNothing) {
   std::vector<std::string> dialogs;
   f.machine.keyboard.on_snapshot([&] { dialogs.push_back(f.row(9)); });
   f.keys("@screen x @screen x");
-  EXPECT_EQ(print_document(f.p(), document_path("PSA00099.txt"), "Db"), 1);
-  EXPECT_EQ(print_table(f.p(), document_path("PSAT0001.tab"), 0, 80, 0), -1);
+  EXPECT_EQ(f.print(document_path("PSA00099.txt"), "Db"), 1);
+  EXPECT_EQ(f.print({document_path("PSAT0001.tab"), PathPlace::document, "", {}, 80, 0}), -1);
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_NE(dialogs[0].find(" Cannot open file: \\QF\\PSA0\\PSA00099.txt "), std::string::npos) << dialogs[0];
   EXPECT_NE(dialogs[1].find(" Cannot open file: \\QF\\PSAT\\PSAT0001.tab "), std::string::npos) << dialogs[1];
@@ -71,7 +77,7 @@ TEST(PrintDocumentFromTheStore, BannerOfTheMessageFileKeepsItsLineEnd) {
   f.disc.write("msgtext", "#M0\r\nWelcome\r\n#M1\r\n    Our Press    Reading in Seconds\r\n#E\r\n");
   load_message_index(f.p(), f.p().disc.disc_drive_letter);
   f.disc.write("QF/PSA0/PSA00023.txt", DOCUMENT);
-  print_document(f.p(), document_path("PSA00023.txt"), "Db");
+  f.print(document_path("PSA00023.txt"), "Db");
   // An empty line between the banner and the file line.
   EXPECT_TRUE(f.printed().starts_with("\r\n    Our Press    Reading in Seconds\r\n\r\n    File: ")) << f.printed();
 }
@@ -81,11 +87,10 @@ TEST(PrintTableFromTheStore, TitleLinesAndTheDocumentItCameFrom) {
   f.p().search.criteria = SearchCriteria{};
   const std::string head = "$Title{Weights}\r\n";
   f.disc.write("QF/PSAT/PSAT0001.tab", head + "shekel   11.4 g\r\nmina    570 g\r\n");
-  f.p().documents.current_document_title = "Weights and measures";
-  f.p().documents.table_title_lines = {"Weights", "  of the temple", "unused", "unused"};
-  f.p().documents.table_title_count = 4;
+  const std::vector<std::string> titles{"Weights", "  of the temple", "unused", "unused"};
   // The body starts after "$Title{Weights}\n" as text mode reads it: 16 characters, less one.
-  EXPECT_EQ(print_table(f.p(), document_path("PSAT0001.tab"), 2, 15, 15), 0);
+  const std::string path = document_path("PSAT0001.tab");
+  EXPECT_EQ(f.print({path, PathPlace::document, "Weights and measures", std::span(titles).first(2), 15, 15}), 0);
   const std::string out = f.printed();
   EXPECT_NE(out.find("Part: 1   \r\n\r\nDataBase: Psalms and Hymns\r\n    From: Weights and measures\r\n"
                      "Searched: No search criteria specified.\r\n\r\nWeights\r\n  of the temple\r\n\r\n"

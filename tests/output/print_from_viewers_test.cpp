@@ -67,12 +67,11 @@ TEST(PrintFromViewers, F7InTheDocumentViewerPrintsThePages) {
 
 TEST(PrintFromViewers, F7InTheTableViewerPrintsEachPartOfAWideTable) {
   ViewersFixture f;
-  f.p().documents.current_document_title = "Genesis chapter 1";
   const std::string wide = std::string(80, '-') + "+";
   f.disc.write("QF/GENF/GENF0001.tab", "$Title{Days of creation}\r\n" + wide + "\r\nday 1  light\r\n");
   f.keys("F7 Esc");
   open_window(f.p(), WindowId::selection_screen);
-  show_table(f.p(), f.store().selection_path("GENF0001.tab"), "\\QF\\GEN0\\");
+  show_table(f.p(), f.store().selection_path("GENF0001.tab"), "\\QF\\GEN0\\", "Genesis chapter 1");
   const std::string out = f.machine.printer.output("LPT1");
   EXPECT_NE(out.find("Part: 1   \r\n\r\nDataBase: The Holy Bible\r\n    From: Genesis chapter 1\r\n"), std::string::npos);
   EXPECT_NE(out.find("Part: 2   \r\n"), std::string::npos);
@@ -97,7 +96,7 @@ TEST(PrintFromViewers, F8InTheViewersCopiesToTheNamedFile) {
   f.disc.write("QF/GENF/GENF0001.tab", table);
   f.keys("F8 C:\\DAYS.TXT Enter Esc");
   open_window(f.p(), WindowId::selection_screen);
-  show_table(f.p(), f.store().selection_path("GENF0001.tab"), "\\QF\\GEN0\\");
+  show_table(f.p(), f.store().selection_path("GENF0001.tab"), "\\QF\\GEN0\\", "Genesis chapter 1");
   EXPECT_EQ(f.home.read("DAYS.TXT"), built_in_banner() + "\n    File: D:\\QF\\GENF\\GENF0001.tab         " + date +
                                          "\r\n    From: Genesis chapter 1\r\nDatabase: The Holy Bible\r\n\r\n\r\n" + table);
 }
@@ -131,6 +130,18 @@ TEST(PrintFromViewers, APrintoutThatCannotReadItsDocumentSaysSo) {
   }
 }
 
+// A table opened from the viewer's F9 menu names the document it was opened from in its
+// printout and its copy.
+TEST(PrintFromViewers, ATableFromTheFiguresMenuNamesItsDocument) {
+  ViewersFixture f;
+  f.disc.write("QF/GENT/GENT0001.tab", "$Title{Tribes}\r\nJudah\r\n");
+  f.document("GEN00001.txt", "$Log{\r\nThe twelve tribes*GENT0001.tab\r\n}\r\nIn the beginning\r\n");
+  f.keys("F9 Enter F7 F8 C:\\TRIBES.TXT Enter Esc Esc Esc");
+  EXPECT_EQ(open_document_view(f.p(), "GEN00001.txt", "Genesis chapter 1", 0, nullptr), 0);
+  EXPECT_NE(f.machine.printer.output("LPT1").find("    From: Genesis chapter 1\r\n"), std::string::npos);
+  EXPECT_NE(f.home.read("TRIBES.TXT").find("    From: Genesis chapter 1\r\n"), std::string::npos);
+}
+
 // On a packed disc a table is shown from a file of its own; F7 and F8 take that file too, not a
 // member of the package (which here is empty).
 TEST(PrintFromViewers, F7AndF8OnAPackedDiscTakeTheTableShown) {
@@ -141,7 +152,7 @@ TEST(PrintFromViewers, F7AndF8OnAPackedDiscTakeTheTableShown) {
   f.disc.write("QF/GENF/GENF0001.tab", table);
   f.keys("F7 F8 C:\\DAYS.TXT Enter Esc");
   open_window(f.p(), WindowId::selection_screen);
-  show_table(f.p(), f.store().selection_path("GENF0001.tab"), "\\QF\\GEN0\\");
+  show_table(f.p(), f.store().selection_path("GENF0001.tab"), "\\QF\\GEN0\\", "Genesis chapter 1");
   EXPECT_NE(f.machine.printer.output("LPT1").find("day 1  light\r\n\r\n" + std::string(31, ' ') + "<< End of Table >>\f"),
             std::string::npos)
       << f.machine.printer.output("LPT1");

@@ -80,6 +80,7 @@ SearchCriteria searched(std::vector<std::pair<int, std::string>> lines) {
 struct PrintFixture : test::ProgramFixture {
   SearchCriteria criteria = searched({{OP_AND, "shepherd"}});
   PrintHeading heading() const { return {PATH, "Psalms and Hymns", "The Lord is my shepherd", BANNER, &criteria}; }
+  PrintRun run() { return {p().screen, p().printer, p().output}; }
   std::string date() { return date_text(machine.clock.now()); }
   std::string first_page_header(const std::string& date_text, std::string_view criteria_lines) const {
     return "\n" + BANNER + fmt("\n    File: %-28s%24s%14s%-4d\n\nDataBase: %s\n   Title: %s\n", PATH.c_str(), date_text.c_str(),
@@ -126,7 +127,7 @@ TEST(PrinterDevice, PortNamesTheDevice) {
   PrintFixture f;
   f.p().printer.port = 4;
   TextSource doc("Hello\n");
-  EXPECT_EQ(print_document_from(f.p(), doc, f.heading(), 0), 0);
+  EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), 0);
   ASSERT_EQ(f.machine.printer.jobs.size(), 1u);
   EXPECT_EQ(f.machine.printer.jobs[0].device, "PRN");
   EXPECT_TRUE(f.machine.printer.jobs[0].closed);
@@ -137,7 +138,7 @@ TEST(PrintDocument, FirstPageHeaderBodyAndEndMarkerGoOutWithCrLf) {
   const std::string header = "$Title{The Lord is my shepherd}\n";
   TextSource doc(header + "The Lord is my shepherd;\nI shall not want.\n");
   const std::string date = f.date();
-  EXPECT_EQ(print_document_from(f.p(), doc, f.heading(), static_cast<std::int32_t>(header.size())), 0);
+  EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), static_cast<std::int32_t>(header.size())), 0);
   const std::string expected = f.first_page_header(date, "Searched: shepherd\n") +
                                "The Lord is my shepherd;\nI shall not want.\n" + END_OF_TEXT;
   EXPECT_EQ(f.printed(), crlf(expected));
@@ -168,7 +169,7 @@ TEST(PrintDocument, CriteriaLines) {
     f.criteria = c.criteria;
     TextSource doc("Body\n");
     const std::string date = f.date();
-    print_document_from(f.p(), doc, f.heading(), 0);
+    print_document_from(f.run(), doc, f.heading(), 0);
     EXPECT_EQ(f.printed(), crlf(f.first_page_header(date, c.lines) + "Body\n" + END_OF_TEXT)) << c.lines;
   }
 }
@@ -176,7 +177,7 @@ TEST(PrintDocument, CriteriaLines) {
 TEST(PrintDocument, EmptyBodyPrintsOnlyTheEndMarker) {
   PrintFixture f;
   TextSource doc("$Title{Nothing}\n");
-  EXPECT_EQ(print_document_from(f.p(), doc, f.heading(), 16), 0);
+  EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 16), 0);
   EXPECT_EQ(f.printed(), crlf(END_OF_TEXT));
 }
 
@@ -199,7 +200,7 @@ TEST(PrintDocument, PagesOfSixtyCountedLines) {
       row11 = f.row(11);
       return false;
     };
-    print_document_from(f.p(), doc, f.heading(), 0);
+    print_document_from(f.run(), doc, f.heading(), 0);
     const std::string out = f.printed();
     const int second = c.first_page + 1, third = c.first_page + 55;
     EXPECT_NE(out.find(crlf(fmt("line %03d\n", second - 1) + f.continuation(date, 2) + fmt("line %03d\n", second))),
@@ -221,7 +222,7 @@ TEST(PrintDocument, LongLinesArePrintedInCountedPiecesOf79) {
   for (int i = 0; i < 20; ++i) text += std::string(199, static_cast<char>('a' + i)) + "\n";
   TextSource doc(text);
   const std::string date = f.date();
-  print_document_from(f.p(), doc, f.heading(), 0);
+  print_document_from(f.run(), doc, f.heading(), 0);
   const std::string out = f.printed();
   // 50 pieces on page 1: 16 lines and two pieces of the 17th.
   const std::string break_at = std::string(79, 'q') + f.continuation(date, 2) + std::string(41, 'q') + "\n";
@@ -244,7 +245,7 @@ TEST(PrintTable, A81ColumnTablePrintsTwoParts) {
   TextSource table(head + row1 + row2 + row3);
   const std::vector<std::string> titles{"Table 1: Weights", "  in shekels"};
   const std::string date = f.date();
-  EXPECT_EQ(print_table_from(f.p(), table, f.heading(), titles, 81, static_cast<std::int32_t>(head.size()) - 1), 0);
+  EXPECT_EQ(print_table_from(f.run(), table, f.heading(), titles, 81, static_cast<std::int32_t>(head.size()) - 1), 0);
   auto part_header = [&](int part) {
     return "\n" + BANNER +
            fmt("\n    File: %-28s%24s%14s%-4d\n\nDataBase: %s\n    From: %s\n", PATH.c_str(), date.c_str(), "Part: ", part,
@@ -263,9 +264,9 @@ TEST(PrintTable, NoWidthPrintsNothingButStillChecksThePrinter) {
   TextSource table("row\n");
   f.machine.printer.status_byte = platform::PRINTER_OUT_OF_PAPER;
   f.keys("Esc");
-  EXPECT_EQ(print_table_from(f.p(), table, f.heading(), {}, 0, 0), 3);
+  EXPECT_EQ(print_table_from(f.run(), table, f.heading(), {}, 0, 0), 3);
   f.machine.printer.status_byte = platform::PRINTER_READY;
-  EXPECT_EQ(print_table_from(f.p(), table, f.heading(), {}, 0, 0), 0);
+  EXPECT_EQ(print_table_from(f.run(), table, f.heading(), {}, 0, 0), 0);
   EXPECT_EQ(f.printed(), "");
 }
 
@@ -279,7 +280,7 @@ TEST(PrintRun, NotReadyDialogAbandonsWithThree) {
     });
     f.keys("@screen x Esc");
     TextSource doc("Body\n");
-    EXPECT_EQ(print_document_from(f.p(), doc, f.heading(), 0), 3);
+    EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), 3);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].substr(0, 14), "Printer Error!");
     EXPECT_EQ(rows[1].substr(0, 38), "Please check your printer connection, ");
@@ -320,7 +321,7 @@ TEST(PrintRun, EscapeThenRestartPrintsAgainFromPageOneWithAFreshDate) {
     }
     return false;
   };
-  EXPECT_EQ(print_document_from(f.p(), doc, f.heading(), 0), 0);
+  EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), 0);
   EXPECT_EQ(menu, "C)ontinueR)estartQ)uit");
   const std::string second_date = date_text(f.machine.clock.now());
   ASSERT_NE(first_date, second_date);
@@ -347,7 +348,7 @@ TEST(PrintRun, EscapeMenuKeys) {
   PrintFixture plain;
   plain.criteria = no_search();
   TextSource whole(numbered_lines(1, 10));
-  print_document_from(plain.p(), whole, plain.heading(), 0);
+  print_document_from(plain.run(), whole, plain.heading(), 0);
   const std::string uninterrupted = plain.printed();
   for (const auto& c : cases) {
     PrintFixture f;
@@ -356,7 +357,7 @@ TEST(PrintRun, EscapeMenuKeys) {
     std::string cleared;
     f.machine.keyboard.on_snapshot([&] { cleared = f.row(13).substr(15, 46) + f.row(15).substr(15, 46); });
     type_while_printing(f, 200, std::string("@ahead Esc ") + c.key + " @screen");
-    EXPECT_EQ(print_document_from(f.p(), doc, f.heading(), 0), c.result) << c.key;
+    EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), c.result) << c.key;
     const std::string out = f.printed();
     if (c.key[0] == 'r') {
       EXPECT_EQ(out.substr(out.size() - uninterrupted.size()), uninterrupted);
@@ -401,7 +402,7 @@ TEST(PrintRun, RefusedByteMenu) {
       if (++refusals == 2) f.keys(std::string("@screen ") + c.key + " @screen");
       return true;
     };
-    EXPECT_EQ(print_document_from(f.p(), doc, f.heading(), 0), c.result) << c.key;
+    EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), c.result) << c.key;
     std::string out = f.printed();
     if (c.result == 0) out = out.substr(0, out.size() - crlf(END_OF_TEXT).size());
     EXPECT_TRUE(out.ends_with(c.expected_tail)) << c.key;
@@ -425,7 +426,7 @@ TEST(PrintRun, CtrlCCannotEndARun) {
     during.push_back(f.machine.keyboard.break_enabled);
     return false;
   };
-  print_document_from(f.p(), doc, f.heading(), 0);
+  print_document_from(f.run(), doc, f.heading(), 0);
   ASSERT_FALSE(during.empty());
   EXPECT_EQ(std::count(during.begin(), during.end(), true), 0);
   EXPECT_TRUE(f.machine.keyboard.break_enabled);
@@ -440,7 +441,7 @@ TEST(PrintRun, WindowShowsThePathAndHowToInterrupt) {
     row10 = f.row(10);
     return false;
   };
-  print_document_from(f.p(), doc, f.heading(), 0);
+  print_document_from(f.run(), doc, f.heading(), 0);
   EXPECT_EQ(row9.substr(12, 20 + PATH.size()), "Printing out file \"" + PATH + "\"");
   EXPECT_EQ(row10.substr(12, 25), "Press ESCAPE to interrupt");
 }

@@ -112,11 +112,11 @@ TEST(PrinterConfig, AFailedWriteIsReported) {
   ConfigRun r;
   r.p.printer = {1, 0x1234, 3};
   r.dos.full = true;
-  EXPECT_EQ(save_printer_settings(r.p), -1);
+  EXPECT_EQ(save_printer_settings(r.p, r.p.printer), -1);
   EXPECT_EQ(r.machine.dos.console_output, NOT_SAVED);
   r.dos.full = false;
   r.machine.dos.console_output.clear();
-  EXPECT_EQ(save_printer_settings(r.p), 0);
+  EXPECT_EQ(save_printer_settings(r.p, r.p.printer), 0);
   EXPECT_EQ(r.machine.dos.console_output, "");
   EXPECT_EQ(r.home.read("PRINTER.CFG"), config(1, 0x1234, 3));
 }
@@ -124,7 +124,7 @@ TEST(PrinterConfig, AFailedWriteIsReported) {
 TEST(PrinterConfig, AFileThatCannotBeCreatedIsReported) {
   ConfigRun r;
   std::filesystem::create_directory(r.home.path() / "PRINTER.CFG");
-  EXPECT_EQ(save_printer_settings(r.p), -1);
+  EXPECT_EQ(save_printer_settings(r.p, r.p.printer), -1);
   EXPECT_EQ(r.machine.dos.console_output, NOT_SAVED);
 }
 
@@ -149,7 +149,7 @@ TEST(PrinterConfig, AFailedSaveKeepsTheOldFile) {
     platform::DosFault fault = c.fault;
     fault.nth += r.machine.dos.calls(fault.op);
     r.machine.dos.faults = {fault};
-    EXPECT_EQ(save_printer_settings(r.p), -1) << c.what;
+    EXPECT_EQ(save_printer_settings(r.p, r.p.printer), -1) << c.what;
     EXPECT_EQ(r.machine.dos.console_output, NOT_SAVED) << c.what;
     EXPECT_EQ(r.home.read("PRINTER.CFG"), config(0, 7, 2)) << c.what;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(r.home.path()), {}), 1) << c.what;
