@@ -30,13 +30,14 @@ bool is_typed_char(KeyCode k) { return k >= 32 && k < 127; }
 
 class Browser {
  public:
-  Browser(Program& p, int kind) : p_(p), kind_(kind) {}
+  Browser(Screen& s, SearchState& search, int kind, const ShowTitles& show_titles)
+      : s_(s), search_(search), kind_(kind), show_titles_(show_titles) {}
   int run();
 
  private:
-  IndexState& ix() { return p_.search.index; }
-  KeyWindow& w() { return p_.search.index.window; }
-  WindowRecord& window() { return p_.ui.window(WindowId::index_browser); }
+  IndexState& ix() { return search_.index; }
+  KeyWindow& w() { return search_.index.window; }
+  WindowRecord& window() { return s_.ui.window(WindowId::index_browser); }
   int text_attr() { return window().fill_attr; }
 
   void draw_frame();
@@ -49,12 +50,14 @@ class Browser {
   void select();
   int row_of(const std::string& key);
   void place_find_cursor() {
-    set_cursor(p_, TOP + 1, FIND_COLUMN + static_cast<int>(name_.size()));
-    set_cursor_visible(p_, 1);
+    set_cursor(s_, TOP + 1, FIND_COLUMN + static_cast<int>(name_.size()));
+    set_cursor_visible(s_, 1);
   }
 
-  Program& p_;
+  Screen& s_;
+  SearchState& search_;
   int kind_;
+  const ShowTitles& show_titles_;
   std::string name_;
   int bar_row_ = 0;
   int bar_move_ = 0;
@@ -63,13 +66,13 @@ class Browser {
 void Browser::draw_frame() {
   const int frame = window().frame_attr;
   const int right = window().right;
-  put_char(p_, TOP + 2, LEFT, 195, frame);
-  for (int c = LEFT + 1; c < right; ++c) put_char(p_, TOP + 2, c, 196, frame);
-  put_char(p_, TOP + 2, right, 180, frame);
-  put_char(p_, TOP + 2, LEFT + 7, 194, frame);
-  for (int r = TOP + 3; r < TOP + 3 + LIST_ROWS; ++r) put_char(p_, r, LEFT + 7, 179, frame);
-  put_char(p_, TOP + 22, LEFT + 7, 193, frame);
-  put_string(p_, TOP + 1, LEFT + 3, "Find: " + std::string(NAME_CHARS, '_'), text_attr());
+  put_char(s_, TOP + 2, LEFT, 195, frame);
+  for (int c = LEFT + 1; c < right; ++c) put_char(s_, TOP + 2, c, 196, frame);
+  put_char(s_, TOP + 2, right, 180, frame);
+  put_char(s_, TOP + 2, LEFT + 7, 194, frame);
+  for (int r = TOP + 3; r < TOP + 3 + LIST_ROWS; ++r) put_char(s_, r, LEFT + 7, 179, frame);
+  put_char(s_, TOP + 22, LEFT + 7, 193, frame);
+  put_string(s_, TOP + 1, LEFT + 3, "Find: " + std::string(NAME_CHARS, '_'), text_attr());
 }
 
 // Keeps 19 keys below the cursor in the window while the index has them.
@@ -85,7 +88,7 @@ void Browser::show_page() {
     const int entry = w().cursor_entry + i;
     char count[8];
     std::snprintf(count, sizeof count, "%4d", static_cast<int>(w().documents[static_cast<std::size_t>(entry)]));
-    put_string(p_, TOP + 3 + i, LEFT + 2, count, text_attr());
+    put_string(s_, TOP + 3 + i, LEFT + 2, count, text_attr());
     std::string key = window_key(ix(), entry);
     key.resize(NAME_CHARS, ' ');
     if (kind_ == INDEX_AUTHORS) {
@@ -94,16 +97,16 @@ void Browser::show_page() {
         if (starts && key[k] >= 'a' && key[k] <= 'z') key[k] = static_cast<char>(key[k] - 'a' + 'A');
       }
     }
-    put_string(p_, TOP + 3 + i, LEFT + 9, key, text_attr());
+    put_string(s_, TOP + 3 + i, LEFT + 9, key, text_attr());
   }
   // The bar cannot go below the last key; an empty index keeps one (blank) row.
   window().row_limit = std::max(i, 1);
   for (int r = i; r < LIST_ROWS; ++r) {
-    put_string(p_, TOP + 3 + r, LEFT + 2, "    ", text_attr());
-    put_string(p_, TOP + 3 + r, LEFT + 9, std::string(NAME_CHARS, ' '), text_attr());
+    put_string(s_, TOP + 3 + r, LEFT + 2, "    ", text_attr());
+    put_string(s_, TOP + 3 + r, LEFT + 9, std::string(NAME_CHARS, ' '), text_attr());
   }
   if (bar_row_ >= window().row_limit) {  // the bar's row is empty now: up to the last key
-    set_attr_run(p_, window().top + 1 + bar_row_, LEFT + 1, BAR_WIDTH, text_attr());
+    set_attr_run(s_, window().top + 1 + bar_row_, LEFT + 1, BAR_WIDTH, text_attr());
     bar_row_ = window().row_limit - 1;
   }
 }
@@ -148,7 +151,7 @@ int Browser::row_of(const std::string& key) {
 }
 
 void Browser::find(KeyCode c) {
-  put_char(p_, TOP + 1, FIND_COLUMN + static_cast<int>(name_.size()), static_cast<std::uint8_t>(c), text_attr());
+  put_char(s_, TOP + 1, FIND_COLUMN + static_cast<int>(name_.size()), static_cast<std::uint8_t>(c), text_attr());
   name_.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c));
   place_find_cursor();
   locate_key(ix(), name_);
@@ -178,17 +181,17 @@ void Browser::find(KeyCode c) {
 
 void Browser::select() {
   if (w().entries() == 0) {
-    beep(p_);
+    beep(s_);
     return;
   }
-  SearchState& s = p_.search;
+  SearchState& s = search_;
   move_cursor(ix(), bar_row_, false);
   std::string key;
   int documents = 0;
   std::uint32_t offset = 0;
   if (read_entry(ix(), key, documents, offset) != 1) {
     move_cursor(ix(), -bar_row_, false);
-    beep(p_);
+    beep(s_);
     return;
   }
   s.criteria.lines[0] = key;
@@ -202,29 +205,29 @@ void Browser::select() {
   const int bar_row = bar_row_;  // the page shown below may hold fewer rows than the bar's
   int shown_row = bar_row_;
   if (bar_row_ > 3) {
-    set_attr_run(p_, window().top + 1 + bar_row_, LEFT + 1, BAR_WIDTH, text_attr());
+    set_attr_run(s_, window().top + 1 + bar_row_, LEFT + 1, BAR_WIDTH, text_attr());
     move_cursor(ix(), bar_row_ - 3, true);
     show_page();
     shown_row = std::max(row_of(key), 0);
     moved = bar_row - shown_row;
-    set_attr_run(p_, window().top + 1 + shown_row, LEFT + 1, BAR_WIDTH, window().highlight_attr);
+    set_attr_run(s_, window().top + 1 + shown_row, LEFT + 1, BAR_WIDTH, window().highlight_attr);
   }
-  set_cursor_visible(p_, 0);
+  set_cursor_visible(s_, 0);
   TermList terms;
   terms.count = 1;
   terms.terms[0] = browse_term(kind_, key);
-  show_title_list(p_, 1, &terms);
+  show_titles_(1, &terms);
   place_find_cursor();
   if (moved != 0) {
     move_cursor(ix(), -moved, false);
-    set_attr_run(p_, window().top + 1 + shown_row, LEFT + 1, BAR_WIDTH, text_attr());
+    set_attr_run(s_, window().top + 1 + shown_row, LEFT + 1, BAR_WIDTH, text_attr());
     bar_row_ = bar_row;
     show_page();
   }
 }
 
 int Browser::run() {
-  open_window(p_, WindowId::index_browser);
+  open_window(s_, WindowId::index_browser);
   draw_frame();
   place_find_cursor();
   const int saved_top = window().top;
@@ -233,9 +236,9 @@ int Browser::run() {
   bar_row_ = bar_move_ = 0;
   home();
   for (;;) {
-    show_status_line(p_, std::string_view(BROWSE_STATUS), WHITE_ON_RED);
+    show_status_line(s_, std::string_view(BROWSE_STATUS), WHITE_ON_RED);
     // Digits are typed into the Find field, whatever Num Lock says.
-    const KeyCode k = run_list(p_, WindowId::index_browser, bar_row_, bar_move_, 1, false);
+    const KeyCode k = run_list(s_, WindowId::index_browser, bar_row_, bar_move_, 1, false);
     bar_move_ = 0;
     switch (k) {
       case KEY_HOME: home(); break;
@@ -258,17 +261,17 @@ int Browser::run() {
       case KEY_END: end(); break;
       case KEY_LEFT:
       case KEY_RIGHT: break;
-      case KEY_F1: show_help(p_, HELP_BROWSE); break;
+      case KEY_F1: show_help(s_, HELP_BROWSE); break;
       case KEY_F2:
         name_.clear();
-        put_string(p_, TOP + 1, FIND_COLUMN, std::string(NAME_CHARS, '_'), text_attr());
+        put_string(s_, TOP + 1, FIND_COLUMN, std::string(NAME_CHARS, '_'), text_attr());
         place_find_cursor();
         break;
       case KEY_BACKSPACE:
       case KEY_DELETE:
         if (!name_.empty()) {
           name_.pop_back();
-          put_char(p_, TOP + 1, FIND_COLUMN + static_cast<int>(name_.size()), '_', text_attr());
+          put_char(s_, TOP + 1, FIND_COLUMN + static_cast<int>(name_.size()), '_', text_attr());
           place_find_cursor();
         }
         break;
@@ -276,8 +279,8 @@ int Browser::run() {
         window().top = saved_top;
         window().row_limit = 0;
         close_index(ix());
-        set_cursor_visible(p_, 0);
-        close_window(p_, WindowId::index_browser);
+        set_cursor_visible(s_, 0);
+        close_window(s_, WindowId::index_browser);
         return KEY_ESCAPE;
       case KEY_ENTER:
       case KEY_F10: select(); break;
@@ -285,7 +288,7 @@ int Browser::run() {
         if (is_typed_char(k) && static_cast<int>(name_.size()) < NAME_CHARS) {
           find(k);
         } else {
-          beep(p_);
+          beep(s_);
         }
     }
   }
@@ -305,13 +308,14 @@ std::string browse_term(int kind, std::string_view key) {
 }
 
 int browse_index(Program& p, int row) {
-  if (open_database_index(p, row) != 0) return -1;
-  Browser b(p, row);
+  if (open_database_index(p, p.search.index, p.catalogue.current.code, row) != 0) return -1;
+  const ShowTitles show_titles = [&p](int term_count, const TermList* terms) { show_title_list(p, term_count, terms); };
+  Browser b(p, p.search, row, show_titles);
   return b.run();
 }
 
 KeyCode run_browse_menu(Program& p, WindowId menu, int& row, bool& query_started) {
-  return run_index_kind_menu(p, menu, row, browse_index, query_started);
+  return run_index_kind_menu(p, menu, row, [&p](int kind) { return browse_index(p, kind); }, query_started);
 }
 
 }  // namespace qf

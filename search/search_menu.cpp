@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "catalogue/catalogue_state.h"
 #include "catalogue/title_list.h"
 #include "search/evaluate.h"
 #include "search/index_files.h"
@@ -36,11 +37,12 @@ enum class Next { stay, leave, line_up, line_down, restart, escape };
 
 class QueryEntry {
  public:
-  QueryEntry(Program& p, int kind) : p_(p), kind_(kind) {}
+  QueryEntry(Screen& s, SearchState& search, const ExcludedWords& excluded, int kind, const ShowTitles& show_titles)
+      : s_(s), search_(search), excluded_(excluded), kind_(kind), show_titles_(show_titles) {}
   int run();
 
  private:
-  SearchCriteria& criteria() { return p_.search.criteria; }
+  SearchCriteria& criteria() { return search_.criteria; }
   std::string& line() { return criteria().lines[static_cast<std::size_t>(v_)]; }
   int length() { return static_cast<int>(line().size()); }
   int row() const { return FIRST_ROW + v_; }
@@ -56,12 +58,15 @@ class QueryEntry {
   void unset_operator();
   void combine();
   void place_cursor() {
-    set_cursor(p_, row(), WORD_COLUMN + length());
-    set_cursor_visible(p_, 1);
+    set_cursor(s_, row(), WORD_COLUMN + length());
+    set_cursor_visible(s_, 1);
   }
 
-  Program& p_;
+  Screen& s_;
+  SearchState& search_;
+  const ExcludedWords& excluded_;
   int kind_;
+  const ShowTitles& show_titles_;
   int v_ = 0;
   int top_ = 0;
   std::array<std::string, MAX_QUERY_LINES> evaluated_{};
@@ -71,10 +76,10 @@ class QueryEntry {
 };
 
 void QueryEntry::show_titles(int lines) {
-  set_cursor_visible(p_, 0);
-  SearchState& s = p_.search;
+  set_cursor_visible(s_, 0);
+  SearchState& s = search_;
   const int n = collect_highlight_terms(kind_, lines, criteria(), s.work.expansions, s.terms);
-  show_title_list(p_, n, &p_.search.terms);
+  show_titles_(n, &s.terms);
   place_cursor();
 }
 
@@ -84,18 +89,18 @@ void QueryEntry::combine() {
   std::array<int, MAX_QUERY_LINES> ops = criteria().operators;
   for (int i = 1; i < MAX_QUERY_LINES; ++i)
     if (criteria().lines[static_cast<std::size_t>(i)].empty()) ops[static_cast<std::size_t>(i)] = OP_NONE;
-  const CombinedCounts counts = combine_lines(p_.search.line_docs, ops, p_.search.result_docs);
+  const CombinedCounts counts = combine_lines(search_.line_docs, ops, search_.result_docs);
   for (int i = 0; i < MAX_QUERY_LINES; ++i) {
     const int n = counts[static_cast<std::size_t>(i)];
     char buf[16];
     std::snprintf(buf, sizeof buf, "%4d   ", n);
-    put_string(p_, FIRST_ROW + i, COMBINED_COLUMN, n == LINE_NOT_IN_USE ? "       " : n == 0 ? " Zero  " : buf,
+    put_string(s_, FIRST_ROW + i, COMBINED_COLUMN, n == LINE_NOT_IN_USE ? "       " : n == 0 ? " Zero  " : buf,
                WHITE_ON_BLUE);
   }
 }
 
 void QueryEntry::unset_operator() {
-  put_string(p_, row(), 16, "     :", WHITE_ON_BLACK);
+  put_string(s_, row(), 16, "     :", WHITE_ON_BLACK);
   op(v_) = OP_NONE;
   if (top_ == v_) --top_;
   combine();
@@ -113,24 +118,24 @@ Next QueryEntry::off_line_backwards(KeyCode k) {
 }
 
 Next QueryEntry::evaluate(KeyCode k) {
-  SearchState& s = p_.search;
-  const LineResult h = evaluate_line(s.index, parse_query_line(kind_, line()), v_, p_.catalogue.excluded, s.work,
+  SearchState& s = search_;
+  const LineResult h = evaluate_line(s.index, parse_query_line(kind_, line()), v_, excluded_, s.work,
                                      s.line_result, [this] {
-                                       fill_area(p_, row(), COUNT_COLUMN, row(), 77, BLACK_ON_BLACK);
-                                       put_string(p_, row(), COUNT_COLUMN, " Searching ", FLASHING_WHITE_ON_BLUE);
+                                       fill_area(s_, row(), COUNT_COLUMN, row(), 77, BLACK_ON_BLACK);
+                                       put_string(s_, row(), COUNT_COLUMN, " Searching ", FLASHING_WHITE_ON_BLUE);
                                      });
   last_result_ = h;
   if (!h.found()) {
-    put_string(p_, row(), COUNT_COLUMN, evaluation_message(h), FLASHING_WHITE_ON_RED);
-    beep(p_);
+    put_string(s_, row(), COUNT_COLUMN, evaluation_message(h), FLASHING_WHITE_ON_RED);
+    beep(s_);
     advance_ = false;
     return Next::stay;
   }
-  p_.search.line_docs[static_cast<std::size_t>(v_)] = p_.search.line_result;
+  s.line_docs[static_cast<std::size_t>(v_)] = s.line_result;
   evaluated() = line();
   char buf[24];
   std::snprintf(buf, sizeof buf, "   %4d      ", h.count);
-  put_string(p_, row(), COUNT_COLUMN, buf, WHITE_ON_BLUE);
+  put_string(s_, row(), COUNT_COLUMN, buf, WHITE_ON_BLUE);
   combine();
   switch (k) {
     case KEY_DOWN:
@@ -151,20 +156,20 @@ Next QueryEntry::evaluate(KeyCode k) {
       return Next::leave;
     default: break;
   }
-  beep(p_);
+  beep(s_);
   return Next::stay;
 }
 
 Next QueryEntry::commit(KeyCode k) {
   advance_ = true;
   if (search_key_too_short(line())) {
-    put_string(p_, row(), COUNT_COLUMN, SEARCH_KEY_TOO_SHORT, FLASHING_WHITE_ON_RED);
-    beep(p_);
+    put_string(s_, row(), COUNT_COLUMN, SEARCH_KEY_TOO_SHORT, FLASHING_WHITE_ON_RED);
+    beep(s_);
     advance_ = false;
     return Next::stay;
   }
   if (v_ == LAST_LINE && (k == KEY_RIGHT || k == KEY_ENTER || k == KEY_DOWN) && line() == evaluated()) {
-    beep(p_);
+    beep(s_);
     return Next::stay;
   }
   // A line emptied after a failed search is as good as one never typed: the user may move on
@@ -194,7 +199,7 @@ Next QueryEntry::commit(KeyCode k) {
       break;
     default: break;
   }
-  beep(p_);
+  beep(s_);
   return Next::stay;
 }
 
@@ -202,22 +207,22 @@ Next QueryEntry::word_field() {
   advance_ = true;
   for (;;) {
     place_cursor();
-    show_status_line(p_, std::string_view(WORD_STATUS), WHITE_ON_RED);
-    const KeyCode k = read_key(p_);
+    show_status_line(s_, std::string_view(WORD_STATUS), WHITE_ON_RED);
+    const KeyCode k = read_key(s_);
     switch (k) {
       case KEY_F2: return Next::restart;
       case KEY_ESCAPE: return Next::escape;
-      case KEY_F1: show_help(p_, HELP_QUERY); continue;
+      case KEY_F1: show_help(s_, HELP_QUERY); continue;
       case KEY_BACKSPACE:
         if (line().empty()) continue;
         line().pop_back();
         if (line().empty()) {
-          p_.search.line_docs[static_cast<std::size_t>(v_)].clear();
+          search_.line_docs[static_cast<std::size_t>(v_)].clear();
           combine();
-          put_string(p_, row(), COUNT_COLUMN, std::string(21, ' '), WHITE_ON_BLUE);
+          put_string(s_, row(), COUNT_COLUMN, std::string(21, ' '), WHITE_ON_BLUE);
           evaluated().clear();
         }
-        put_char(p_, row(), WORD_COLUMN + length(), '_', WHITE_ON_BLUE);
+        put_char(s_, row(), WORD_COLUMN + length(), '_', WHITE_ON_BLUE);
         continue;
       case KEY_ENTER: case KEY_F10: case KEY_UP: case KEY_DOWN: case KEY_LEFT: case KEY_RIGHT: {
         const Next n = commit(k);
@@ -228,17 +233,17 @@ Next QueryEntry::word_field() {
         break;
     }
     if (length() >= LINE_CHARS || k >= 127 || k < 32 || (k == KEY_SPACE && line().empty())) {
-      beep(p_);
+      beep(s_);
       continue;
     }
     const char c = static_cast<char>(k);
-    put_char(p_, row(), WORD_COLUMN + length(), static_cast<std::uint8_t>(c), WHITE_ON_BLUE);
+    put_char(s_, row(), WORD_COLUMN + length(), static_cast<std::uint8_t>(c), WHITE_ON_BLUE);
     line().push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
   }
 }
 
 int QueryEntry::run() {
-  SearchState& s = p_.search;
+  SearchState& s = search_;
   for (auto& l : criteria().lines) l.clear();
   criteria().operators.fill(OP_NONE);
   op(0) = OP_OR;
@@ -268,18 +273,18 @@ int QueryEntry::run() {
         if (v_ < LAST_LINE) {
           ++v_;
         } else {
-          beep(p_);
+          beep(s_);
         }
         if (top_ < v_) top_ = v_;
       }
-      set_cursor_visible(p_, 0);
+      set_cursor_visible(s_, 0);
       if (v_ == 0) continue;
       in_word_field = false;
     }
-    show_status_line(p_, std::string_view(OPERATOR_STATUS), WHITE_ON_RED);
+    show_status_line(s_, std::string_view(OPERATOR_STATUS), WHITE_ON_RED);
     if (op(v_) == OP_NONE) op(v_) = OP_AND;
     int chosen = op(v_);
-    const int r = choose_operator(p_, row(), chosen);
+    const int r = choose_operator(s_, row(), chosen);
     op(v_) = chosen;
     if (!line().empty() && op(v_) != combined_op_[static_cast<std::size_t>(v_)]) {
       combine();
@@ -313,9 +318,9 @@ int QueryEntry::run() {
         // The highest line is the new, empty one, unless Up has just closed that and left the
         // field on a line that holds words.
         show_titles(criteria().lines[static_cast<std::size_t>(top_)].empty() ? top_ : top_ + 1);
-        set_cursor_visible(p_, 0);
+        set_cursor_visible(s_, 0);
         break;
-      case KEY_F2: draw_query_headings(p_); return 1;
+      case KEY_F2: draw_query_headings(s_); return 1;
       case KEY_ESCAPE: return 27;
       default: break;
     }
@@ -324,52 +329,53 @@ int QueryEntry::run() {
 
 }  // namespace
 
-void show_operator(Program& p, int row, int op, int attr) {
+void show_operator(Screen& s, int row, int op, int attr) {
   if (op < OP_AND || op > OP_OFF) return;
-  put_string(p, row, 16, OPERATOR_LABELS[op], attr);
+  put_string(s, row, 16, OPERATOR_LABELS[op], attr);
 }
 
-int choose_operator(Program& p, int row, int& op) {
+int choose_operator(Screen& s, int row, int& op) {
   for (;;) {
-    show_operator(p, row, op, FLASHING_WHITE_ON_BLUE);
-    const KeyCode k = read_key(p);
+    show_operator(s, row, op, FLASHING_WHITE_ON_BLUE);
+    const KeyCode k = read_key(s);
     switch (k) {
       case KEY_SPACE:
         op = (op + 1) % 4;
         break;
       case KEY_ENTER:
-        show_operator(p, row, op, WHITE_ON_BLACK);
+        show_operator(s, row, op, WHITE_ON_BLACK);
         return op;
       case KEY_ESCAPE: case KEY_F2: case KEY_F10: case KEY_UP: case KEY_LEFT: case KEY_RIGHT: case KEY_DOWN:
-        show_operator(p, row, op, WHITE_ON_BLACK);
+        show_operator(s, row, op, WHITE_ON_BLACK);
         return k;
-      case KEY_F1: show_help(p, HELP_OPERATOR); break;
-      default: beep(p);
+      case KEY_F1: show_help(s, HELP_OPERATOR); break;
+      default: beep(s);
     }
   }
 }
 
-void draw_query_headings(Program& p) {
-  fill_area(p, 2, 12, 12, 78, WHITE_ON_BLUE);
-  put_string(p, 2, 58, "Documents   Combined", WHITE_ON_BLUE);
-  put_string(p, 3, 60, "Found     Matches", WHITE_ON_BLUE);
-  put_string(p, 4, 17, "Use ", WHITE_ON_BLUE);
-  for (int r = 4; r <= 10; ++r) put_string(p, r, 21, ": ______________________________", WHITE_ON_BLUE);
+void draw_query_headings(Screen& s) {
+  fill_area(s, 2, 12, 12, 78, WHITE_ON_BLUE);
+  put_string(s, 2, 58, "Documents   Combined", WHITE_ON_BLUE);
+  put_string(s, 3, 60, "Found     Matches", WHITE_ON_BLUE);
+  put_string(s, 4, 17, "Use ", WHITE_ON_BLUE);
+  for (int r = 4; r <= 10; ++r) put_string(s, r, 21, ": ______________________________", WHITE_ON_BLUE);
 }
 
-int enter_query(Program& p, int kind) {
-  QueryEntry q(p, kind);
+int enter_query(Screen& s, SearchState& search, const ExcludedWords& excluded, int kind, const ShowTitles& show_titles) {
+  QueryEntry q(s, search, excluded, kind, show_titles);
   return q.run();
 }
 
 int run_search_screen(Program& p, int row) {
-  if (open_database_index(p, row) != 0) return -1;
+  if (open_database_index(p, p.search.index, p.catalogue.current.code, row) != 0) return -1;
+  const ShowTitles show_titles = [&p](int term_count, const TermList* terms) { show_title_list(p, term_count, terms); };
   make_window(p, window_spec(WindowId::query));
   open_window(p, WindowId::query);
   int r = 0;
   do {
     draw_query_headings(p);
-    r = enter_query(p, row);
+    r = enter_query(p, p.search, p.catalogue.excluded, row, show_titles);
   } while (r > 0 && r != 27);
   close_window(p, WindowId::query);
   set_cursor_visible(p, 0);
@@ -378,7 +384,7 @@ int run_search_screen(Program& p, int row) {
 }
 
 KeyCode run_search_menu(Program& p, WindowId menu, int& row, bool& query_started) {
-  return run_index_kind_menu(p, menu, row, run_search_screen, query_started);
+  return run_index_kind_menu(p, menu, row, [&p](int kind) { return run_search_screen(p, kind); }, query_started);
 }
 
 }  // namespace qf
