@@ -19,31 +19,29 @@ namespace {
 constexpr int HELP_DATABASE_LIST = 9;
 constexpr std::string_view DEMO_CODE = "DEMO";
 
-void make_list_window(Program& p) {
-  CatalogueState& c = p.catalogue;
+void make_list_window(Screen& s, CatalogueState& c) {
   const int shown = std::min(c.database_count, MAX_DATABASES_SHOWN);
   int longest = 0;
   for (int i = 0; i < c.database_count; ++i)
     longest = std::max(longest, static_cast<int>(c.databases[static_cast<std::size_t>(i)].title.size()));
   const int w = longest + 2;
   const int left = w <= 46 ? 32 : 78 - w;
-  make_window(p, {.id = WindowId::database_list, .top = 3, .left = left, .bottom = shown + 4, .right = left + w + 1, .frame_style = FRAME_SINGLE, .frame_attr = WHITE_ON_BLUE, .fill_attr = WHITE_ON_BLUE, .highlight_attr = BLUE_ON_GREY});
+  make_window(s, {.id = WindowId::database_list, .top = 3, .left = left, .bottom = shown + 4, .right = left + w + 1, .frame_style = FRAME_SINGLE, .frame_attr = WHITE_ON_BLUE, .fill_attr = WHITE_ON_BLUE, .highlight_attr = BLUE_ON_GREY});
   c.window_created = true;
 }
 
-void draw_list(Program& p) {
-  const CatalogueState& c = p.catalogue;
-  const WindowRecord& w = p.ui.window(WindowId::database_list);
+void draw_list(Screen& s, const CatalogueState& c) {
+  const WindowRecord& w = s.ui.window(WindowId::database_list);
   const int shown = std::min(c.database_count, MAX_DATABASES_SHOWN);
   for (int i = 0; i < shown; ++i)
-    put_string(p, w.top + 1 + i, w.left + 2, c.databases[static_cast<std::size_t>(i)].title, w.fill_attr);
+    put_string(s, w.top + 1 + i, w.left + 2, c.databases[static_cast<std::size_t>(i)].title, w.fill_attr);
 }
 
-void show_no_database(Program& p) {
-  put_string(p, 8, 20, " No database on this disc. ", WHITE_ON_RED);
-  put_string(p, 10, 12, " The disc's catalogue lists no database to choose. ", WHITE_ON_RED);
-  put_string(p, 16, 14, "     Quillfinder exiting now..        ", WHITE_ON_RED);
-  wait_any_key(p);
+void show_no_database(Screen& s) {
+  put_string(s, 8, 20, " No database on this disc. ", WHITE_ON_RED);
+  put_string(s, 10, 12, " The disc's catalogue lists no database to choose. ", WHITE_ON_RED);
+  put_string(s, 16, 14, "     Quillfinder exiting now..        ", WHITE_ON_RED);
+  wait_any_key(s);
 }
 
 }  // namespace
@@ -64,7 +62,7 @@ KeyCode choose_database(Program& p, int startup_flag, bool keypad_as_cursor) {
       show_no_database(p);
       return -1;
     }
-    make_list_window(p);
+    make_list_window(p, c);
   }
   if (c.database_count == 0 || !c.window_created) return -1;
 
@@ -76,7 +74,7 @@ KeyCode choose_database(Program& p, int startup_flag, bool keypad_as_cursor) {
   if (show_list) {
     open_window(p, WindowId::database_list);
     show_status_hint(p, 0);
-    draw_list(p);
+    draw_list(p, c);
     const WindowRecord& w = p.ui.window(WindowId::database_list);
     const int width = w.right - w.left - 1;
     for (;;) {

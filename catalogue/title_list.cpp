@@ -1,6 +1,7 @@
 #include "catalogue/title_list.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -26,14 +27,18 @@ constexpr int LIST_TOP = 9;
 constexpr int HELP_TITLE_LIST = 10;
 constexpr std::string_view NO_TITLES = "No titles to show: MENUTEXT.IDX does not list these documents -- any key";
 
+// Opens the document of an entry in the viewer: what the viewer returned.
+using OpenEntry = std::function<int(const EntryLine& entry)>;
+
 class TitleList {
  public:
-  TitleList(Program& p, int term_count, const TermList* terms) : p_(p), term_count_(term_count), terms_(terms) {}
+  TitleList(Screen& s, EntryList& entries, CatalogueState& catalogue, const DocSet& found, const OpenEntry& open)
+      : s_(s), entries_(entries), catalogue_(catalogue), found_(found), open_(open) {}
   void run();
 
  private:
-  EntryList& list() { return p_.entries; }
-  int lines() const { return p_.entries.count; }
+  EntryList& list() { return entries_; }
+  int lines() const { return entries_.count; }
   int entries() const { return static_cast<int>(first_lines_.size()); }
   int first_line(int entry) const { return first_lines_[static_cast<std::size_t>(entry)]; }
   int last_line(int entry) const { return entry + 1 < entries() ? first_line(entry + 1) - 1 : lines() - 1; }
@@ -57,9 +62,11 @@ class TitleList {
   // 1 or 2 from the viewer: the next or previous document, opened at once while there is one.
   void open_current();
 
-  Program& p_;
-  int term_count_;
-  const TermList* terms_;
+  Screen& s_;
+  EntryList& entries_;
+  CatalogueState& catalogue_;
+  const DocSet& found_;
+  const OpenEntry& open_;
   int total_ = 0;
   int e_ = 1;     // rank of the slice's first document
   int top_ = 0;   // first line shown
@@ -70,7 +77,7 @@ class TitleList {
 
 void TitleList::build(int first_rank) {
   e_ = std::max(1, first_rank);
-  build_title_slice(p_.search.result_docs, p_.catalogue, p_.entries, e_, SLICE_DOCUMENTS);
+  build_title_slice(found_, catalogue_, entries_, e_, SLICE_DOCUMENTS);
   first_lines_.clear();
   for (int i = 0; i < lines(); ++i) {
     const char k = list().lines[static_cast<std::size_t>(i)].kind;
@@ -82,16 +89,16 @@ void TitleList::build(int first_rank) {
 void TitleList::draw() {
   for (int i = 0; i < v_; ++i) {
     const int row = LIST_TOP + 1 + i;
-    fill_area(p_, row, 1, row, 78, WHITE_ON_BLUE);
+    fill_area(s_, row, 1, row, 78, WHITE_ON_BLUE);
     const int line = top_ + i;
-    if (line < lines()) put_string(p_, row, 2, list().lines[static_cast<std::size_t>(line)].text, WHITE_ON_BLUE);
+    if (line < lines()) put_string(s_, row, 2, list().lines[static_cast<std::size_t>(line)].text, WHITE_ON_BLUE);
   }
 }
 
 void TitleList::highlight(int attr) {
   if (entries() == 0) return;
   for (int line = first_line(cur_); line <= last_line(cur_); ++line)
-    if (line >= top_ && line < top_ + v_) set_attr_run(p_, LIST_TOP + 1 + (line - top_), 1, 78, attr);
+    if (line >= top_ && line < top_ + v_) set_attr_run(s_, LIST_TOP + 1 + (line - top_), 1, 78, attr);
 }
 
 // The next 50 documents come in behind the slice; what is in view stays where it is.
@@ -116,7 +123,7 @@ void TitleList::slice_back() {
 void TitleList::down() {
   if (e_ + SLICE_DOCUMENTS - 1 < total_ && rank_in_slice() > 70) slice_forward();
   if (cur_ + 1 >= entries()) {
-    beep(p_);
+    beep(s_);
     return;
   }
   ++cur_;
@@ -126,7 +133,7 @@ void TitleList::down() {
 void TitleList::up() {
   if (e_ > 1 && rank_in_slice() < 10) slice_back();
   if (cur_ == 0) {
-    beep(p_);
+    beep(s_);
     return;
   }
   --cur_;
@@ -136,7 +143,7 @@ void TitleList::up() {
 void TitleList::page_down() {
   if (e_ + SLICE_DOCUMENTS - 1 < total_ && rank_in_slice() > 55) slice_forward();
   if (top_ + v_ >= lines()) {
-    beep(p_);
+    beep(s_);
     return;
   }
   const int old_top = top_;
@@ -155,7 +162,7 @@ void TitleList::page_down() {
 void TitleList::page_up() {
   if (e_ > 1 && rank_in_slice() < 20) slice_back();
   if (top_ == 0 && cur_ == 0) {
-    beep(p_);
+    beep(s_);
     return;
   }
   if (top_ < v_) {
@@ -173,16 +180,16 @@ void TitleList::page_up() {
 void TitleList::open_current() {
   for (;;) {
     const EntryLine& line = list().lines[static_cast<std::size_t>(first_line(cur_))];
-    const int r = open_document_view(p_, line.code, line.text, term_count_, terms_);
+    const int r = open_(line);
     if (r != 1 && r != 2) break;
     const bool forward = r == 1;
     if (forward && e_ + SLICE_DOCUMENTS - 1 < total_ && rank_in_slice() > 70) slice_forward();
     if (!forward && e_ > 1 && rank_in_slice() < 10) slice_back();
     const int next = cur_ + (forward ? 1 : -1);
     if (next < 0 || next >= entries()) {
-      close_window(p_, WindowId::viewer);
+      close_window(s_, WindowId::viewer);
       draw();
-      beep(p_);
+      beep(s_);
       return;
     }
     cur_ = next;
@@ -193,37 +200,37 @@ void TitleList::open_current() {
 }
 
 void TitleList::run() {
-  total_ = count_documents(p_.search.result_docs);
+  total_ = count_documents(found_);
   if (total_ == 0) {
-    beep(p_);
+    beep(s_);
     return;
   }
   build(1);
   if (entries() == 0) {
     // The counts said there were documents: say why none can be listed.
-    beep(p_);
-    make_window(p_, {.id = WindowId::title_list, .top = LIST_TOP, .left = 0, .bottom = LIST_TOP + 2, .right = 79, .frame_style = FRAME_SINGLE, .frame_attr = WHITE_ON_BLUE, .fill_attr = WHITE_ON_BLUE, .highlight_attr = BLUE_ON_GREY});
-    open_window(p_, WindowId::title_list);
-    put_string(p_, LIST_TOP + 1, 2, NO_TITLES, WHITE_ON_BLUE);
-    wait_any_key(p_);
-    close_window(p_, WindowId::title_list);
+    beep(s_);
+    make_window(s_, {.id = WindowId::title_list, .top = LIST_TOP, .left = 0, .bottom = LIST_TOP + 2, .right = 79, .frame_style = FRAME_SINGLE, .frame_attr = WHITE_ON_BLUE, .fill_attr = WHITE_ON_BLUE, .highlight_attr = BLUE_ON_GREY});
+    open_window(s_, WindowId::title_list);
+    put_string(s_, LIST_TOP + 1, 2, NO_TITLES, WHITE_ON_BLUE);
+    wait_any_key(s_);
+    close_window(s_, WindowId::title_list);
     return;
   }
   if (total_ == 1) {
     const EntryLine& line = list().lines[static_cast<std::size_t>(first_line(0))];
-    open_document_view(p_, line.code, line.text, term_count_, terms_);
-    close_window(p_, WindowId::viewer);
+    open_(line);
+    close_window(s_, WindowId::viewer);
     return;
   }
   v_ = std::min(lines(), MAX_VISIBLE_LINES);
-  make_window(p_, {.id = WindowId::title_list, .top = LIST_TOP, .left = 0, .bottom = v_ + LIST_TOP + 1, .right = 79, .frame_style = FRAME_SINGLE, .frame_attr = WHITE_ON_BLUE, .fill_attr = WHITE_ON_BLUE, .highlight_attr = BLUE_ON_GREY});
-  open_window(p_, WindowId::title_list);
-  show_status_hint(p_, 1);
+  make_window(s_, {.id = WindowId::title_list, .top = LIST_TOP, .left = 0, .bottom = v_ + LIST_TOP + 1, .right = 79, .frame_style = FRAME_SINGLE, .frame_attr = WHITE_ON_BLUE, .fill_attr = WHITE_ON_BLUE, .highlight_attr = BLUE_ON_GREY});
+  open_window(s_, WindowId::title_list);
+  show_status_hint(s_, 1);
   draw();
   for (;;) {
     highlight(BLUE_ON_GREY);
-    KeyCode k = read_key(p_);
-    if (numlock_on(p_)) k = keypad_to_cursor(k);
+    KeyCode k = read_key(s_);
+    if (numlock_on(s_)) k = keypad_to_cursor(k);
     highlight(WHITE_ON_BLUE);
     switch (k) {
       case KEY_DOWN: down(); break;
@@ -232,7 +239,7 @@ void TitleList::run() {
       case KEY_PGUP: page_up(); break;
       case KEY_HOME:
         if (e_ == 1 && cur_ == 0) {
-          beep(p_);
+          beep(s_);
           break;
         }
         if (e_ != 1) build(1);
@@ -241,7 +248,7 @@ void TitleList::run() {
         break;
       case KEY_END:
         if (end_is_last()) {
-          beep(p_);
+          beep(s_);
           break;
         }
         if (total_ - (SLICE_DOCUMENTS - 1) > e_) build(total_ - (SLICE_DOCUMENTS - 1));
@@ -252,11 +259,11 @@ void TitleList::run() {
       case KEY_F10:
         open_current();
         break;
-      case KEY_F1: show_help(p_, HELP_TITLE_LIST); break;
+      case KEY_F1: show_help(s_, HELP_TITLE_LIST); break;
       case KEY_ESCAPE:
-        close_window(p_, WindowId::title_list);
+        close_window(s_, WindowId::title_list);
         return;
-      default: beep(p_); continue;
+      default: beep(s_); continue;
     }
     draw();
   }
@@ -281,7 +288,10 @@ int build_title_slice(const DocSet& set, CatalogueState& c, EntryList& list, int
 }
 
 void show_title_list(Program& p, int term_count, const TermList* terms) {
-  TitleList list(p, term_count, terms);
+  const OpenEntry open = [&p, term_count, terms](const EntryLine& line) {
+    return open_document_view(p, line.code, line.text, term_count, terms);
+  };
+  TitleList list(p, p.entries, p.catalogue, p.search.result_docs, open);
   list.run();
 }
 

@@ -1,6 +1,8 @@
 #include "figures/figure_display.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "disc/cd_rom.h"
 #include "disc/disc_dialogs.h"
@@ -18,51 +20,47 @@ namespace {
 constexpr int FIGURE_NEXT = 1, FIGURE_PREVIOUS = 2;
 constexpr int REASON_TOGGLE = 2, REASON_AGAIN = 3;
 
-FigureScreen figure_screen(Program& p, bool own_file) {
-  return {p.display, p.platform.adapter,
-          [&p, own_file](std::string_view path) {
-            return own_file ? open_image(p.platform.dos, path) : open_image(p.documents.store, path);
-          },
-          [&p] {
+// The card's screen for a picture opened by `open`.
+FigureScreen figure_screen(Screen& s, DisplayState& display, std::function<ImageDecoder(std::string_view)> open) {
+  return {display, s.platform.adapter, std::move(open), [&s] {
             bool escape = false;
-            while (key_waiting(p)) escape = read_key(p) == KEY_ESCAPE || escape;
+            while (key_waiting(s)) escape = read_key(s) == KEY_ESCAPE || escape;
             return escape;
           }};
 }
 
-bool can_play(Program& p, std::string_view sound) { return !sound.empty() && !p.disc.cd_audio_unavailable; }
+bool can_play(const DiscState& disc, std::string_view sound) { return !sound.empty() && !disc.cd_audio_unavailable; }
 
 // F7: 0 when printed (or not a picture that prints), else the printer error shown.
-int print_shown_figure(Program& p, std::string_view path) {
+int print_shown_figure(Screen& s, const PrinterSettings& settings, DocumentStore& store, std::string_view path) {
   if (!is_scf_picture(path)) return 0;
-  const FigurePrinter to{p.platform.dos, p.platform.printer,
-                         [&p](int frequency, int ticks) {
-                           beep(p, frequency, ticks);
-                           delay_ticks(p, static_cast<std::uint32_t>(ticks));
+  const FigurePrinter to{s.platform.dos, s.platform.printer,
+                         [&s](int frequency, int ticks) {
+                           beep(s, frequency, ticks);
+                           delay_ticks(s, static_cast<std::uint32_t>(ticks));
                          },
-                         [&p] {
+                         [&s] {
                            bool escape = false;
-                           while (key_waiting(p)) escape = read_key(p) == KEY_ESCAPE || escape;
-                           p.platform.clock.idle();
+                           while (key_waiting(s)) escape = read_key(s) == KEY_ESCAPE || escape;
+                           s.platform.clock.idle();
                            return !escape;
                          }};
-  const int printed = print_figure(to, p.printer, open_image(p.documents.store, path));
+  const int printed = print_figure(to, settings, open_image(store, path));
   // Stopped with Escape: back to the figure, as after a printout.
   return printed == FIGURE_PRINT_STOPPED ? 0 : printed;
 }
 
 }  // namespace
 
-void return_to_text_mode(Program& p) {
-  const int mode = p.shell.startup_display_mode;
+void return_to_text_mode(Screen& s, int mode) {
   platform::VideoBiosCall call{.ax = static_cast<std::uint16_t>(mode & 0xFF)};
-  p.platform.adapter.video_bios(call, {});
-  set_display_mode(p, mode);
+  s.platform.adapter.video_bios(call, {});
+  set_display_mode(s, mode);
 }
 
-int show_full_screen_picture(Program& p, std::string_view path) {
-  p.display.standard_display = false;
-  FigureScreen screen = figure_screen(p, true);
+int show_full_screen_picture(Screen& s, DisplayState& display, std::string_view path) {
+  display.standard_display = false;
+  FigureScreen screen = figure_screen(s, display, [&s](std::string_view at) { return open_image(s.platform.dos, at); });
   return display_image(screen, path);
 }
 
@@ -76,7 +74,9 @@ int show_figure(Program& p, std::string_view path, std::string_view sound, std::
     read_key(p);
     return -1;
   }
-  FigureScreen screen = figure_screen(p, false);
+  const int text_mode = p.shell.startup_display_mode;
+  FigureScreen screen =
+      figure_screen(p, d, [&store = p.documents.store](std::string_view at) { return open_image(store, at); });
   std::string shown(path);
   int result = display_image(screen, shown);
   if (result == DRAW_NOT_FOUND) {
@@ -85,18 +85,18 @@ int show_figure(Program& p, std::string_view path, std::string_view sound, std::
     if (shown.size() >= 10 && document_directory.size() >= 8) shown.replace(6, 4, document_directory.substr(4, 4));
     result = display_image(screen, shown);
     if (result == DRAW_NOT_FOUND) {
-      return_to_text_mode(p);
+      return_to_text_mode(p, text_mode);
       show_cannot_open_file(p, path);
       return 0;
     }
   }
   if (result < 0 && !d.standard_display) {
-    return_to_text_mode(p);
+    return_to_text_mode(p, text_mode);
     return 0;
   }
-  if (result >= 0 && can_play(p, sound)) play_audio_clip(p, p.platform.cdrom, p.disc, sound);
+  if (result >= 0 && can_play(p.disc, sound)) play_audio_clip(p, p.platform.cdrom, p.disc, sound);
   if (result > 0) {
-    return_to_text_mode(p);
+    return_to_text_mode(p, text_mode);
     show_error_code_dialog(p, WindowId::error_code, result);
     return 0;
   }
@@ -104,16 +104,16 @@ int show_figure(Program& p, std::string_view path, std::string_view sound, std::
     const KeyCode k = read_key(p);
     switch (k) {
       case KEY_ESCAPE:
-        return_to_text_mode(p);
+        return_to_text_mode(p, text_mode);
         return 0;
       case KEY_F3:
-        return_to_text_mode(p);
+        return_to_text_mode(p, text_mode);
         return FIGURE_NEXT;
       case KEY_SHIFT_F3:
-        return_to_text_mode(p);
+        return_to_text_mode(p, text_mode);
         return FIGURE_PREVIOUS;
       case KEY_ENTER:
-        if (can_play(p, sound)) play_audio_clip(p, p.platform.cdrom, p.disc, sound);
+        if (can_play(p.disc, sound)) play_audio_clip(p, p.platform.cdrom, p.disc, sound);
         else beep(p);
         break;
       case KEY_SPACE:
@@ -122,8 +122,8 @@ int show_figure(Program& p, std::string_view path, std::string_view sound, std::
         else beep(p);
         break;
       case KEY_F7:
-        if (const int printed = print_shown_figure(p, shown); printed != 0) {
-          return_to_text_mode(p);
+        if (const int printed = print_shown_figure(p, p.printer, p.documents.store, shown); printed != 0) {
+          return_to_text_mode(p, text_mode);
           console_print(p, "Printer Error " + std::to_string(printed) + "\nHit any key to continue.\n");
           read_key(p);
           return 0;

@@ -104,12 +104,12 @@ void show_publisher_screen(Program& p) {
   // nothing is shown.
   if (p.display.image_mode != 0) {
     if (!p.platform.dos.exists("\\publish.scf")) return;
-    show_full_screen_picture(p, "\\publish.scf");
+    show_full_screen_picture(p, p.display, "\\publish.scf");
     for (int i = 0; i < PUBLISHER_PICTURE_PERIODS && !key_waiting(p); ++i) delay_ticks(p, PUBLISHER_PICTURE_PERIOD_TICKS);
     // The keys that ended the picture are the picture's: the disclaimer after it does not see them.
     while (key_waiting(p)) read_key(p);
     // Setting the text mode again leaves a blank screen, which the disclaimer comes over.
-    return_to_text_mode(p);
+    return_to_text_mode(p, p.shell.startup_display_mode);
     fill_area(p, 0, 0, 24, 79, GREY_ON_BLACK);
     set_cursor_visible(p, 0);
     return;
