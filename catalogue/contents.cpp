@@ -268,8 +268,8 @@ class ContentsScreen {
   KeyCode open_documents() {
     for (;;) {
       const EntryLine& entry = line(current_);
-      p_.search.criteria.operators[0] = OP_OFF;
-      const int result = open_document_view(p_, entry.code, entry.text, 0, nullptr, entry.audio);
+      // A document from the contents was found by no search: its printout says so.
+      const int result = open_document_view(p_, entry.code, entry.text, 0, nullptr, nullptr, entry.audio);
       if (result == -1) return leave_level(KEY_ESCAPE);
       if (result != VIEW_NEXT && result != VIEW_PREVIOUS) {
         draw();

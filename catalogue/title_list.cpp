@@ -289,7 +289,7 @@ int build_title_slice(const DocSet& set, CatalogueState& c, EntryList& list, int
 
 void show_title_list(Program& p, int term_count, const TermList* terms) {
   const OpenEntry open = [&p, term_count, terms](const EntryLine& line) {
-    return open_document_view(p, line.code, line.text, term_count, terms);
+    return open_document_view(p, line.code, line.text, term_count, terms, &p.search.criteria);
   };
   TitleList list(p, p.entries, p.catalogue, p.search.result_docs, open);
   list.run();

@@ -21,7 +21,7 @@ constexpr int MAX_VISIBLE = 15;
 constexpr int HELP_TOPIC_SELECTIONS = 12;
 
 void open_selection(Program& p, const Selection& s, std::string_view document_directory,
-                    std::string_view document_title) {
+                    const DocumentOrigin& origin) {
   const std::string path = p.documents.store.selection_path(s.name);
   const int kind = document_kind(s.name);
   if (kind == KIND_AUDIO || kind == KIND_AUDIO_REPEAT) {
@@ -31,7 +31,7 @@ void open_selection(Program& p, const Selection& s, std::string_view document_di
   make_window(p, window_spec(WindowId::selection_screen));
   open_window(p, WindowId::selection_screen);
   if (kind >= KIND_TEXT && kind <= KIND_TABLE) {
-    show_table(p, path, document_directory, document_title);
+    show_table(p, path, document_directory, origin);
   } else if (kind == KIND_IMAGE_SCF || kind == KIND_IMAGE_TIF) {
     show_figure(p, path, s.name2, document_directory);
     set_cursor_visible(p, 0);
@@ -42,7 +42,7 @@ void open_selection(Program& p, const Selection& s, std::string_view document_di
 }  // namespace
 
 void show_selections(Program& p, const DocumentHeader& header, std::string_view document_directory,
-                     std::string_view document_title, bool keypad_as_cursor) {
+                     const DocumentOrigin& origin, bool keypad_as_cursor) {
   const int n = header.selection_count();
   const int v = n == 0 ? 3 : std::min(n, MAX_VISIBLE);
   int w = 0;
@@ -104,7 +104,7 @@ void show_selections(Program& p, const DocumentHeader& header, std::string_view 
         show_help(p, HELP_TOPIC_SELECTIONS);
         break;
       case KEY_ENTER:
-        open_selection(p, header.selections[static_cast<std::size_t>(top + row)], document_directory, document_title);
+        open_selection(p, header.selections[static_cast<std::size_t>(top + row)], document_directory, origin);
         break;
       case KEY_ESCAPE:
         close_window(p, WindowId::selection_list);

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/database_choice.h"
 #include "disc/disc_dialogs.h"
 #include "documents/document_header.h"
 #include "documents/text_rows.h"
@@ -61,13 +60,15 @@ void draw_title(Screen& s, const TableTitle& title) {
 
 class TableView {
  public:
-  TableView(Program& p, std::string_view path, DocumentFile& f, const std::vector<std::string>& title_lines,
-            std::string_view document_title, std::int32_t body)
-      : p_(p),
+  TableView(const PrintRun& run, DocumentStore& store, const DocumentOrigin& origin, std::string_view path,
+            DocumentFile& f, const std::vector<std::string>& title_lines, std::int32_t body)
+      : s_(run.screen),
+        run_(run),
+        store_(store),
+        origin_(origin),
         path_(path),
         file_(f),
         title_lines_(title_lines),
-        document_title_(document_title),
         top_row_(static_cast<int>(title_lines.size())),
         window_(TABLE_SLOTS, f.length(), [this](long block, int count, char* out) { return read_blocks(block, count, out); }),
         body_(std::max<std::int32_t>(0, body)),
@@ -79,7 +80,7 @@ class TableView {
     for (;;) {
       widen();
       draw();
-      const KeyCode k = read_menu_key(p_);
+      const KeyCode k = read_menu_key(s_);
       if (!act(k)) return;
       widen();
       shift_ = std::clamp(shift_, 0, std::max(0, widest_ - TEXT_COLUMNS));
@@ -120,48 +121,46 @@ class TableView {
       case KEY_TAB: shift_ += 10; break;
       case KEY_SHIFT_TAB: shift_ -= 10; break;
       case KEY_DOWN:
-        if (!more_below()) beep(p_);
+        if (!more_below()) beep(s_);
         else scroll_up();
         break;
       case KEY_UP:
-        if (at_body_top()) beep(p_);
+        if (at_body_top()) beep(s_);
         else scroll_down();
         break;
       case KEY_PGDN:
-        if (!more_below()) beep(p_);
+        if (!more_below()) beep(s_);
         for (int i = 0; i < page && more_below(); ++i) scroll_up();
         break;
       case KEY_PGUP:
-        if (at_body_top()) beep(p_);
+        if (at_body_top()) beep(s_);
         for (int i = 0; i < page && !at_body_top(); ++i) scroll_down();
         break;
       case KEY_HOME:
         if (at_body_top()) {
-          beep(p_);
+          beep(s_);
         } else {
           window_.load(1);
           rows_.layout_body();
         }
         break;
       case KEY_END:
-        if (!more_below()) beep(p_);
+        if (!more_below()) beep(s_);
         else rows_.show_end(count() - 1);
         break;
       case KEY_F7:
-        print_table({p_.screen, p_.printer, p_.output}, p_.documents.store,
-                    {path_, PathPlace::own_file, document_title_, title_lines_, widest_, body_ - 1},
-                    current_database_title(p_.catalogue), p_.search.criteria);
+        print_table(run_, store_, {path_, PathPlace::own_file, title_lines_, widest_, body_ - 1}, origin_);
         break;
       case KEY_F8:
-        copy_to_file(p_, p_.documents.store, {path_, PathPlace::own_file, current_database_title(p_.catalogue), document_title_});
+        copy_to_file(s_, store_, path_, origin_, PathPlace::own_file);
         break;
       case KEY_F1:
-        show_help(p_, HELP_TOPIC_TABLE);
+        show_help(s_, HELP_TOPIC_TABLE);
         break;
       case KEY_ESCAPE:
         return false;
       default:
-        beep(p_);
+        beep(s_);
     }
     return true;
   }
@@ -175,15 +174,17 @@ class TableView {
         if (static_cast<std::size_t>(shift_) < line.size()) text.assign(line.substr(static_cast<std::size_t>(shift_), TEXT_COLUMNS));
       }
       text.resize(TEXT_COLUMNS, ' ');
-      put_string(p_, top_row_ + r, 0, text, WHITE_ON_BLUE);
+      put_string(s_, top_row_ + r, 0, text, WHITE_ON_BLUE);
     }
   }
 
-  Program& p_;
+  Screen& s_;
+  const PrintRun& run_;
+  DocumentStore& store_;
+  const DocumentOrigin& origin_;
   std::string_view path_;
   DocumentFile& file_;
   const std::vector<std::string>& title_lines_;
-  std::string_view document_title_;
   int top_row_;
   TextWindow window_;
   int body_;
@@ -215,7 +216,7 @@ TableTitle lay_out_table_title(const std::string& title) {
 }
 
 int show_table(Program& p, std::string_view selection_path, std::string_view document_directory,
-               std::string_view document_title) {
+               const DocumentOrigin& origin) {
   DocumentStore& store = p.documents.store;
   std::string path(selection_path);
   DocumentFile f = store.open_file(path, ReadMode::binary);
@@ -237,7 +238,8 @@ int show_table(Program& p, std::string_view selection_path, std::string_view doc
                    is_table_name(path) ? std::string_view("Arrow Keys, Tab, Shift Tab, move thru table, F7 Print, F8 Copy, ESCape to text")
                                        : std::string_view("F7 Print, F8 Copy, ESCape Exits, F1 Help"),
                    WHITE_ON_RED);
-  TableView(p, path, f, title.lines, document_title, header.body_position).run();
+  const PrintRun run{p.screen, p.printer, p.output};
+  TableView(run, store, origin, path, f, title.lines, header.body_position).run();
   f.close();
   return 0;
 }

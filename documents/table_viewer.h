@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "output/document_origin.h"
+
 namespace qf {
 
 struct Program;
@@ -20,9 +22,9 @@ struct TableTitle {
 TableTitle lay_out_table_title(const std::string& title);
 
 // Shows the file at the selection path; when it is not there, it is looked for in the
-// document's own directory. `document_title` is the document the table belongs to: printouts
-// and copies of the table name it. Returns 0.
+// document's own directory. `origin` is the document the table was opened from, which its
+// printouts and copies name. Returns 0.
 int show_table(Program& p, std::string_view selection_path, std::string_view document_directory,
-               std::string_view document_title);
+               const DocumentOrigin& origin);
 
 }  // namespace qf

@@ -52,11 +52,11 @@ void draw_title(Screen& p, std::string_view entry_title) {
 
 class Viewer {
  public:
-  Viewer(Program& p, std::string_view path, std::string_view title, DocumentFile& f, int term_count,
+  Viewer(Program& p, std::string_view path, const DocumentOrigin& origin, DocumentFile& f, int term_count,
          const TermList* terms, const DocumentHeader& header)
       : p_(p),
         path_(path),
-        title_(title),
+        origin_(origin),
         file_(f),
         term_count_(term_count),
         keypad_as_cursor_(terms == nullptr),
@@ -125,16 +125,15 @@ class Viewer {
         redraw_all();
         return -1;
       case KEY_F7:
-        print_document({p_.screen, p_.printer, p_.output}, p_.documents.store, path_, p_.catalogue.current.title,
-                       p_.search.criteria);
+        print_document({p_.screen, p_.printer, p_.output}, p_.documents.store, path_, origin_);
         redraw_all();
         return -1;
       case KEY_F8:
-        copy_to_file(p_, p_.documents.store, {path_, PathPlace::document, current_database_title(p_.catalogue), title_});
+        copy_to_file(p_, p_.documents.store, path_, origin_);
         redraw_all();
         return -1;
       case KEY_F9:
-        show_selections(p_, header_, document_directory(name_of_path(path_)), title_, keypad_as_cursor_);
+        show_selections(p_, header_, document_directory(name_of_path(path_)), origin_, keypad_as_cursor_);
         redraw_all();
         return -1;
       case KEY_F10:
@@ -220,7 +219,7 @@ class Viewer {
   }
 
   void redraw_all() {
-    draw_title(p_, title_);
+    draw_title(p_, origin_.title);
     show_status_line(p_, status_text(term_count_, header_.selection_count() > 0), WHITE_ON_RED);
     draw();
   }
@@ -320,7 +319,7 @@ class Viewer {
 
   Program& p_;
   std::string_view path_;
-  std::string_view title_;
+  const DocumentOrigin& origin_;
   DocumentFile& file_;
   int term_count_;
   // Only the contents open a document without handing on terms; a title list (a search or an
@@ -343,21 +342,23 @@ void ensure_viewer_window(Screen& p) {
   if (!p.ui.window(WindowId::viewer).created) make_window(p, window_spec(WindowId::viewer));
 }
 
-}  // namespace
-
-int view_text(Program& p, std::string_view path, std::string_view title, DocumentFile& f, int term_count,
+// Runs the viewer's key loop on an open document and closes it.
+int view_text(Program& p, std::string_view path, const DocumentOrigin& origin, DocumentFile& f, int term_count,
               const TermList* terms, const DocumentHeader& header) {
-  const int result = Viewer(p, path, title, f, term_count, terms, header).run();
+  const int result = Viewer(p, path, origin, f, term_count, terms, header).run();
   f.close();
   return result;
 }
 
+}  // namespace
+
 int open_document_view(Program& p, std::string_view document_name, std::string_view entry_title, int term_count,
-                       const TermList* terms, std::string_view audio) {
+                       const TermList* terms, const SearchCriteria* search, std::string_view audio) {
   ensure_viewer_window(p);
   open_window(p, WindowId::viewer);
   // The entry's line may change while the document is shown; the title is kept as it was.
   const std::string title(entry_title);
+  const DocumentOrigin origin{current_database_title(p.catalogue), title, search};
   const std::string path = document_path(document_name);
   const std::string directory = document_directory(document_name);
   int result = VIEW_CLOSED;
@@ -367,7 +368,7 @@ int open_document_view(Program& p, std::string_view document_name, std::string_v
     if (result != VIEW_NEXT && result != VIEW_PREVIOUS && result != -1) result = VIEW_CLOSED;
   } else if (kind == KIND_TABLE) {
     // A table may be wider than the screen: the table viewer scrolls sideways to its last column.
-    show_table(p, p.documents.store.selection_path(document_name), directory, title);
+    show_table(p, p.documents.store.selection_path(document_name), directory, origin);
   } else {
     draw_title(p, title);
     DocumentFile f = p.documents.store.open(document_name);
@@ -378,7 +379,7 @@ int open_document_view(Program& p, std::string_view document_name, std::string_v
     }
     const DocumentHeader header = read_document_header(f);
     show_status_line(p, status_text(term_count, header.selection_count() > 0), WHITE_ON_RED);
-    result = view_text(p, path, title, f, term_count, terms, header);
+    result = view_text(p, path, origin, f, term_count, terms, header);
   }
   if (result != VIEW_NEXT && result != VIEW_PREVIOUS) close_window(p, WindowId::viewer);
   set_cursor_visible(p, 0);

@@ -80,16 +80,16 @@ std::string format_line(const char* format, ...) {
 enum class CopyResult { done, write_failed, source_unreadable };
 
 // Writes the header and the document.
-CopyResult write_copy(Screen& s, DocumentStore& store, const CopySource& source, int target, const std::string& date) {
+CopyResult write_copy(Screen& s, DocumentStore& store, std::string_view path, PathPlace place,
+                      const DocumentOrigin& origin, int target, const std::string& date) {
   platform::Dos& dos = s.platform.dos;
-  const std::string_view path = source.path;
   bool ok = write_all(dos, target, get_banner_line(s) + "\n");
   ok = ok && write_all(dos, target, format_line("    File: %s         %s\r\n", std::string(path).c_str(), date.c_str()));
   if (ok && path.find(".tab") != std::string_view::npos)
-    ok = write_all(dos, target, format_line("    From: %.70s\r\n", std::string(source.document_title).c_str()));
-  ok = ok && write_all(dos, target, format_line("Database: %.70s\r\n\r\n\r\n", std::string(source.database_title).c_str()));
+    ok = write_all(dos, target, format_line("    From: %.70s\r\n", std::string(origin.title).c_str()));
+  ok = ok && write_all(dos, target, format_line("Database: %.70s\r\n\r\n\r\n", std::string(origin.database_title).c_str()));
   if (!ok) return CopyResult::write_failed;
-  DocumentFile doc = store.open_at(path, ReadMode::binary, source.place);
+  DocumentFile doc = store.open_at(path, ReadMode::binary, place);
   // A header without its document is no copy.
   if (!doc || doc.seek_raw(0, platform::SeekOrigin::set) != 0) return CopyResult::source_unreadable;
   char buffer[COPY_BUFFER];
@@ -102,7 +102,7 @@ CopyResult write_copy(Screen& s, DocumentStore& store, const CopySource& source,
 
 }  // namespace
 
-void copy_to_file(Screen& s, DocumentStore& store, const CopySource& source) {
+void copy_to_file(Screen& s, DocumentStore& store, std::string_view path, const DocumentOrigin& origin, PathPlace place) {
   if (!s.ui.window(WindowId::copy_to_file).created) make_window(s, window_spec(WindowId::copy_to_file));
   open_window(s, WindowId::copy_to_file);
   put_string(s, 8, 26, " Enter the full path and file name of where you want ", WHITE_ON_CYAN);
@@ -129,12 +129,12 @@ void copy_to_file(Screen& s, DocumentStore& store, const CopySource& source) {
         report_on_prompt_row(s, name, CANNOT_OPEN_TARGET);
       } else {
         // A full disk must not pass for a finished copy.
-        CopyResult r = write_copy(s, store, source, target, date);
+        CopyResult r = write_copy(s, store, path, place, origin, target, date);
         if (dos.close(target) != 0 && r == CopyResult::done) r = CopyResult::write_failed;
         if (r == CopyResult::done && (in_place || rename_file(dos, temporary, name))) break;
         if (!in_place) remove_file(dos, temporary);
         if (r == CopyResult::source_unreadable) {
-          show_cannot_open_file(s, source.path);
+          show_cannot_open_file(s, path);
           break;
         }
         report_on_prompt_row(s, name, r == CopyResult::done ? CANNOT_OPEN_TARGET : " Write failed, copy incomplete -- any key ");

@@ -249,8 +249,7 @@ int print_table_from(const PrintRun& run, PrintSource& source, const PrintHeadin
   });
 }
 
-int print_document(const PrintRun& run, DocumentStore& store, std::string_view path, std::string_view database_title,
-                   const SearchCriteria& criteria) {
+int print_document(const PrintRun& run, DocumentStore& store, std::string_view path, const DocumentOrigin& origin) {
   DocumentFile f = store.open_path(path, ReadMode::text);
   if (!f) {
     show_cannot_open_file(run.screen, path);
@@ -259,15 +258,14 @@ int print_document(const PrintRun& run, DocumentStore& store, std::string_view p
   const DocumentHeader header = read_document_header(f);
   StoreSource source(f);
   const std::string banner = get_banner_line(run.screen);
-  const PrintHeading heading{path, database_title, header.title, banner, &criteria};
+  const PrintHeading heading{path, origin.database_title, header.title, banner, origin.criteria};
   const int result = print_document_from(run, source, heading, header.body_position);
   if (result != 0 || !source.failed()) return result;
   show_cannot_open_file(run.screen, path);
   return 1;
 }
 
-int print_table(const PrintRun& run, DocumentStore& store, const TableToPrint& table, std::string_view database_title,
-                const SearchCriteria& criteria) {
+int print_table(const PrintRun& run, DocumentStore& store, const TableToPrint& table, const DocumentOrigin& origin) {
   DocumentFile f = store.open_at(table.path, ReadMode::text, table.place);
   if (!f) {
     show_cannot_open_file(run.screen, table.path);
@@ -275,7 +273,7 @@ int print_table(const PrintRun& run, DocumentStore& store, const TableToPrint& t
   }
   StoreSource source(f);
   const std::string banner = get_banner_line(run.screen);
-  const PrintHeading heading{table.path, database_title, table.from_title, banner, &criteria};
+  const PrintHeading heading{table.path, origin.database_title, origin.title, banner, origin.criteria};
   const int result = print_table_from(run, source, heading, table.title_lines, table.width, table.body_offset);
   if (result != 0 || !source.failed()) return result;
   show_cannot_open_file(run.screen, table.path);

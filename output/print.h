@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "documents/document_store.h"
+#include "output/document_origin.h"
 #include "output/output_state.h"
 #include "output/print_layout.h"
 #include "search/search_types.h"
@@ -22,29 +23,26 @@ struct PrintRun {
   OutputState& state;
 };
 
-// Prints the document at `path` (a document path of the store) with the database title and
-// the search criteria in its header: 0 printed, 1 the document or printer could not be opened
+// Prints the document at `path` (a document path of the store), headed by its database and
+// the search that found it: 0 printed, 1 the document or printer could not be opened
 // or the document could not be read to its end, 2 no memory for the header, 3 abandoned. A
 // document that cannot be read is reported with the cannot-open-file dialog, a printer that
 // cannot be opened with the printer check dialog; the caller redraws.
-int print_document(const PrintRun& run, DocumentStore& store, std::string_view path, std::string_view database_title,
-                   const SearchCriteria& criteria);
+int print_document(const PrintRun& run, DocumentStore& store, std::string_view path, const DocumentOrigin& origin);
 
 // A table as the table viewer prints it.
 struct TableToPrint {
   std::string_view path;
   PathPlace place = PathPlace::document;  // where the table's file is found
-  std::string_view from_title;            // the document it was opened from
   std::span<const std::string> title_lines;
   int width = 0;                 // its widest line
   std::int32_t body_offset = 0;  // where each part starts
 };
 
-// Prints the table in 80-column parts, headed by its title lines: 0 printed, -1 the table or
-// the printer could not be opened (or the table read), 3 abandoned; failures are reported as
-// for documents.
-int print_table(const PrintRun& run, DocumentStore& store, const TableToPrint& table, std::string_view database_title,
-                const SearchCriteria& criteria);
+// Prints the table in 80-column parts, headed by the document it was opened from and its title
+// lines: 0 printed, -1 the table or the printer could not be opened (or the table read), 3
+// abandoned; failures are reported as for documents.
+int print_table(const PrintRun& run, DocumentStore& store, const TableToPrint& table, const DocumentOrigin& origin);
 
 // The printing proper, from the opening of the printer to its end, over an open source. Keys
 // are answered meanwhile: Escape offers Continue, Restart and Quit, and a byte the printer

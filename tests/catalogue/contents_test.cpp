@@ -128,9 +128,12 @@ TEST(Contents, ArrowsStopAtTheEnds) {
 
 TEST(Contents, DocumentsOneAfterAnother) {
   ContentsFixture f;
-  // Genesis 1, F3 to Genesis 2, F3 on the last document: back to the list with a beep (the
-  // audio entry after it is no document).
-  const KeyCode k = f.run("Enter Enter Enter @screen F3 @screen F3 @screen Esc Esc Esc");
+  // A search made before is not the one that found these documents.
+  f.p().search.criteria.operators[0] = OP_AND;
+  f.p().search.criteria.lines[0] = "light";
+  // Genesis 1, F3 to Genesis 2 (printed), F3 on the last document: back to the list with a
+  // beep (the audio entry after it is no document).
+  const KeyCode k = f.run("Enter Enter Enter @screen F3 @screen F7 F3 @screen Esc Esc Esc");
   EXPECT_EQ(k, KEY_ESCAPE);
   ASSERT_EQ(f.shots.size(), 3u);
   EXPECT_NE(f.shots[0].text(0).find(" Genesis 1"), std::string::npos);
@@ -140,7 +143,9 @@ TEST(Contents, DocumentsOneAfterAnother) {
   EXPECT_EQ(ContentsFixture::highlighted(f.shots[2]).back(), "Genesis2");
   EXPECT_EQ(f.beeps(), 1);
   EXPECT_FALSE(f.p().ui.window(WindowId::viewer).open);
-  EXPECT_EQ(f.p().search.criteria.operators[0], OP_OFF);
+  const std::string printout = f.machine.printer.output("LPT1");
+  EXPECT_NE(printout.find("File: \\QF\\GEN0\\GEN00002.txt"), std::string::npos) << printout;
+  EXPECT_NE(printout.find("Searched: No search criteria specified."), std::string::npos) << printout;
 }
 
 TEST(Contents, ShiftF3OnTheFirstEntryBeeps) {

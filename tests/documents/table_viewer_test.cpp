@@ -37,7 +37,7 @@ std::string line_of(const std::string& t, int i) {
 struct TableFixture : ViewerFixture {
   int show(const std::string& name, std::string_view keys, const std::string& directory = "\\QF\\GEN0\\") {
     this->keys(keys);
-    return show_table(p(), store().selection_path(name), directory, "Genesis 1");
+    return show_table(p(), store().selection_path(name), directory, {"The Bible", "Genesis 1"});
   }
 };
 

@@ -33,7 +33,7 @@ struct CopyFixture : test::DiscFixture {
   }
   // Copies as the viewers do, the tables naming the document they were opened from.
   void copy(std::string_view path, PathPlace place = PathPlace::document) {
-    copy_to_file(p(), p().documents.store, {path, place, p().catalogue.current.title, "Weights and measures"});
+    copy_to_file(p(), p().documents.store, path, {p().catalogue.current.title, "Weights and measures"}, place);
   }
   platform::DateTime machine_clock_now() const { return const_cast<platform::HeadlessClock&>(machine.clock).now(); }
   bool cursor_shown() const { return (machine.video.cursor_shape().start & 0x20) == 0; }

@@ -23,10 +23,12 @@ struct StoreFixture : DiscFixture {
   }
   std::string printed() const { return machine.printer.output("LPT1"); }
   int print(std::string_view path, std::string_view database_title) {
-    return print_document({p().screen, p().printer, p().output}, p().documents.store, path, database_title, p().search.criteria);
+    return print_document({p().screen, p().printer, p().output}, p().documents.store, path,
+                          {database_title, "", &p().search.criteria});
   }
-  int print(const TableToPrint& table) {
-    return print_table({p().screen, p().printer, p().output}, p().documents.store, table, p().catalogue.current.title, p().search.criteria);
+  int print(const TableToPrint& table, std::string_view from = "") {
+    return print_table({p().screen, p().printer, p().output}, p().documents.store, table,
+                       {p().catalogue.current.title, from, &p().search.criteria});
   }
 };
 
@@ -65,7 +67,7 @@ TEST(PrintDocumentFromTheStore, MissingDocumentIsReportedAndPrintsNothing) {
   f.machine.keyboard.on_snapshot([&] { dialogs.push_back(f.row(9)); });
   f.keys("@screen x @screen x");
   EXPECT_EQ(f.print(document_path("PSA00099.txt"), "Db"), 1);
-  EXPECT_EQ(f.print({document_path("PSAT0001.tab"), PathPlace::document, "", {}, 80, 0}), -1);
+  EXPECT_EQ(f.print({document_path("PSAT0001.tab"), PathPlace::document, {}, 80, 0}), -1);
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_NE(dialogs[0].find(" Cannot open file: \\QF\\PSA0\\PSA00099.txt "), std::string::npos) << dialogs[0];
   EXPECT_NE(dialogs[1].find(" Cannot open file: \\QF\\PSAT\\PSAT0001.tab "), std::string::npos) << dialogs[1];
@@ -90,7 +92,7 @@ TEST(PrintTableFromTheStore, TitleLinesAndTheDocumentItCameFrom) {
   const std::vector<std::string> titles{"Weights", "  of the temple", "unused", "unused"};
   // The body starts after "$Title{Weights}\n" as text mode reads it: 16 characters, less one.
   const std::string path = document_path("PSAT0001.tab");
-  EXPECT_EQ(f.print({path, PathPlace::document, "Weights and measures", std::span(titles).first(2), 15, 15}), 0);
+  EXPECT_EQ(f.print({path, PathPlace::document, std::span(titles).first(2), 15, 15}, "Weights and measures"), 0);
   const std::string out = f.printed();
   EXPECT_NE(out.find("Part: 1   \r\n\r\nDataBase: Psalms and Hymns\r\n    From: Weights and measures\r\n"
                      "Searched: No search criteria specified.\r\n\r\nWeights\r\n  of the temple\r\n\r\n"

@@ -37,6 +37,11 @@ struct ViewersFixture : ViewerFixture {
     make_window(p(), window_spec(WindowId::copy_to_file));
     make_window(p(), window_spec(WindowId::selection_screen));
   }
+  // A document found by the search above.
+  DocumentOrigin origin() { return {"The Holy Bible", "Genesis chapter 1", &p().search.criteria}; }
+  int view(std::string_view name) {
+    return open_document_view(p(), name, "Genesis chapter 1", 0, nullptr, &p().search.criteria);
+  }
 };
 
 TEST(PrintFromViewers, F7InTheDocumentViewerPrintsThePages) {
@@ -47,7 +52,7 @@ TEST(PrintFromViewers, F7InTheDocumentViewerPrintsThePages) {
   f.document("GEN00001.txt", "$Title{Genesis 1}\r\n" + body);
   const std::string date = date_text(f.machine.clock.now());
   f.keys("F7 Esc");
-  open_document_view(f.p(), "GEN00001.txt", "Genesis chapter 1", 0, nullptr);
+  f.view("GEN00001.txt");
   const std::string path = document_path("GEN00001.txt");
   char file_line[200];
   std::snprintf(file_line, sizeof file_line, "\n    File: %-28s%24s%14s%-4d\n", path.c_str(), date.c_str(), "Page: ", 1);
@@ -71,7 +76,7 @@ TEST(PrintFromViewers, F7InTheTableViewerPrintsEachPartOfAWideTable) {
   f.disc.write("QF/GENF/GENF0001.tab", "$Title{Days of creation}\r\n" + wide + "\r\nday 1  light\r\n");
   f.keys("F7 Esc");
   open_window(f.p(), WindowId::selection_screen);
-  show_table(f.p(), f.store().selection_path("GENF0001.tab"), "\\QF\\GEN0\\", "Genesis chapter 1");
+  show_table(f.p(), f.store().selection_path("GENF0001.tab"), "\\QF\\GEN0\\", f.origin());
   const std::string out = f.machine.printer.output("LPT1");
   EXPECT_NE(out.find("Part: 1   \r\n\r\nDataBase: The Holy Bible\r\n    From: Genesis chapter 1\r\n"), std::string::npos);
   EXPECT_NE(out.find("Part: 2   \r\n"), std::string::npos);
@@ -87,7 +92,7 @@ TEST(PrintFromViewers, F8InTheViewersCopiesToTheNamedFile) {
   const std::string doc = "$Title{Genesis 1}\r\nIn the beginning\r\n";
   f.document("GEN00001.txt", doc);
   f.keys("F8 C:\\GEN1.TXT Enter Esc");
-  open_document_view(f.p(), "GEN00001.txt", "Genesis chapter 1", 0, nullptr);
+  f.view("GEN00001.txt");
   const std::string date = date_text(f.machine.clock.now());
   EXPECT_EQ(f.home.read("GEN1.TXT"), built_in_banner() + "\n    File: " + document_path("GEN00001.txt") + "         " + date +
                                          "\r\nDatabase: The Holy Bible\r\n\r\n\r\n" + doc);
@@ -96,7 +101,7 @@ TEST(PrintFromViewers, F8InTheViewersCopiesToTheNamedFile) {
   f.disc.write("QF/GENF/GENF0001.tab", table);
   f.keys("F8 C:\\DAYS.TXT Enter Esc");
   open_window(f.p(), WindowId::selection_screen);
-  show_table(f.p(), f.store().selection_path("GENF0001.tab"), "\\QF\\GEN0\\", "Genesis chapter 1");
+  show_table(f.p(), f.store().selection_path("GENF0001.tab"), "\\QF\\GEN0\\", f.origin());
   EXPECT_EQ(f.home.read("DAYS.TXT"), built_in_banner() + "\n    File: D:\\QF\\GENF\\GENF0001.tab         " + date +
                                          "\r\n    From: Genesis chapter 1\r\nDatabase: The Holy Bible\r\n\r\n\r\n" + table);
 }
@@ -117,7 +122,7 @@ TEST(PrintFromViewers, APrintoutThatCannotReadItsDocumentSaysSo) {
     });
     // The script ends at the dialog's wait, so that the screen is the dialog.
     f.keys("@screen F7");
-    EXPECT_THROW(open_document_view(f.p(), "GEN00001.txt", "Genesis chapter 1", 0, nullptr), platform::RunEnded);
+    EXPECT_THROW(f.view("GEN00001.txt"), platform::RunEnded);
     EXPECT_NE(f.row(9).find(" Cannot open file: \\QF\\GEN0\\GEN00001.txt "), std::string::npos) << gone << f.row(9);
     EXPECT_EQ(f.attr(9, 20), 79);
     const std::string out = f.machine.printer.output("LPT1");
@@ -137,7 +142,7 @@ TEST(PrintFromViewers, ATableFromTheFiguresMenuNamesItsDocument) {
   f.disc.write("QF/GENT/GENT0001.tab", "$Title{Tribes}\r\nJudah\r\n");
   f.document("GEN00001.txt", "$Log{\r\nThe twelve tribes*GENT0001.tab\r\n}\r\nIn the beginning\r\n");
   f.keys("F9 Enter F7 F8 C:\\TRIBES.TXT Enter Esc Esc Esc");
-  EXPECT_EQ(open_document_view(f.p(), "GEN00001.txt", "Genesis chapter 1", 0, nullptr), 0);
+  EXPECT_EQ(f.view("GEN00001.txt"), 0);
   EXPECT_NE(f.machine.printer.output("LPT1").find("    From: Genesis chapter 1\r\n"), std::string::npos);
   EXPECT_NE(f.home.read("TRIBES.TXT").find("    From: Genesis chapter 1\r\n"), std::string::npos);
 }
@@ -152,7 +157,7 @@ TEST(PrintFromViewers, F7AndF8OnAPackedDiscTakeTheTableShown) {
   f.disc.write("QF/GENF/GENF0001.tab", table);
   f.keys("F7 F8 C:\\DAYS.TXT Enter Esc");
   open_window(f.p(), WindowId::selection_screen);
-  show_table(f.p(), f.store().selection_path("GENF0001.tab"), "\\QF\\GEN0\\", "Genesis chapter 1");
+  show_table(f.p(), f.store().selection_path("GENF0001.tab"), "\\QF\\GEN0\\", f.origin());
   EXPECT_NE(f.machine.printer.output("LPT1").find("day 1  light\r\n\r\n" + std::string(31, ' ') + "<< End of Table >>\f"),
             std::string::npos)
       << f.machine.printer.output("LPT1");
