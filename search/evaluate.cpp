@@ -29,7 +29,7 @@ bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 
 // Adds a key's documents to a set, without clearing it.
 void add_postings(IndexState& ix, std::uint32_t offset, int documents, DocSet& set) {
-  for (int i = 0; i < documents; ++i) {
+  for (int i = 0; i < documents && ix.postings_a.holds(offset, 4); ++i) {
     const std::uint16_t d = ix.postings_a.u16_at(offset);
     const std::uint16_t n = ix.postings_a.u16_at(offset + 2);
     set.add(d);

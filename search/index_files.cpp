@@ -543,7 +543,7 @@ int move_cursor(IndexState& ix, int n, bool page) {
 
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set) {
   set.clear();
-  for (int i = 0; i < documents; ++i) {
+  for (int i = 0; i < documents && ix.postings_a.holds(offset, 4); ++i) {
     const std::uint16_t d = ix.postings_a.u16_at(offset);
     const std::uint16_t n = ix.postings_a.u16_at(offset + 2);
     set.add(d);
@@ -556,7 +556,7 @@ void narrow_by_postings(IndexState& ix, std::uint32_t offset, int documents, Doc
   places.clear();
   const int last = last_document(set);
   DocSet kept;
-  for (int i = 0; i < documents; ++i) {
+  for (int i = 0; i < documents && ix.postings_a.holds(offset, 4); ++i) {
     const std::uint16_t d = ix.postings_a.u16_at(offset);
     if (d > last) break;  // postings stand in document order
     if (set.has(d)) {
@@ -572,7 +572,7 @@ void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, Doc
                         std::vector<PostingPlace>& places) {
   set.clear();
   places.clear();
-  for (int i = 0; i < documents; ++i) {
+  for (int i = 0; i < documents && ix.postings_a.holds(offset, 4); ++i) {
     const std::uint16_t d = ix.postings_a.u16_at(offset);
     const std::uint16_t n = ix.postings_a.u16_at(offset + 2);
     set.add(d);

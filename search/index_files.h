@@ -90,6 +90,13 @@ class PostingsStream {
     }
     return u16_slow(offset);
   }
+  // True when the file holds all `count` bytes from offset: a posting cut off by the file's end
+  // is not read as one of document 0.
+  bool holds(std::uint32_t offset, std::uint32_t count) {
+    const std::uint64_t end = std::uint64_t{offset} + count;
+    if (offset >= page_start_ && end <= page_end_ && epoch_ == pages_->epoch()) return true;
+    return count == 0 || (end - 1 <= 0xFFFFFFFFu && turn_to(static_cast<std::uint32_t>(end - 1)));
+  }
 
  private:
   // Makes the page holding `offset` the current one; false when the file holds nothing there.

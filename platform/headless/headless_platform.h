@@ -156,6 +156,8 @@ class HeadlessDos : public FolderDos {
   std::string console_output;
   int bells = 0;
   std::vector<DosFault> faults;
+  // The path of every open asked for, in order (the nth open's file is opened[n - 1]).
+  std::vector<std::string> opened;
 
  private:
   // Counts the call; the effect of a fault planned for it, if any.

@@ -125,6 +125,38 @@ TEST_F(EvaluateTest, PostingsOffsetsNearTheTopOfTheRangeReadNothing) {
   }
 }
 
+// A postings file emptied or cut short (a half-copied disc): a key finds the documents whose
+// postings the file still holds, and never document 0 for a posting that is not there.
+TEST_F(EvaluateTest, PostingsCutShortFindOnlyWhatTheFileHolds) {
+  const IndexBytes whole = make_index({{fk("cat", {{0, {0}}, {3, {1}}}), fk("sat", {{0, {1}}, {3, {2}}})}});
+  const struct {
+    std::size_t keep;  // bytes of the postings file left
+    const char* cat;   // documents of "cat", of "ca*" and of the phrase "cat sat"
+    const char* wildcard;
+    const char* phrase;
+  } cases[] = {
+      {0, "", "", ""},
+      {3, "", "", ""},        // the first posting's head cut
+      {6, "0", "0", ""},      // "cat"'s first posting whole, "sat"'s gone
+      {18, "0 3", "0 3", "0"},  // "sat"'s first posting whole
+      {whole.postings.size(), "0 3", "0 3", "0 3"},
+  };
+  for (const auto& c : cases) {
+    IndexBytes bytes = whole;
+    bytes.postings.resize(c.keep);
+    write_index(f, bytes);
+    reset_index(ix);
+    ASSERT_EQ(open_index(ix, f.machine.dos, "\\DB\\words.mas", "\\DB\\words.idx"), 0);
+    const std::string hint = std::to_string(c.keep) + " bytes kept";
+    eval("cat");
+    EXPECT_EQ(docs(line_result), c.cat) << hint;
+    eval("ca*");
+    EXPECT_EQ(docs(line_result), c.wildcard) << hint;
+    eval("cat sat");
+    EXPECT_EQ(docs(line_result), c.phrase) << hint;
+  }
+}
+
 TEST_F(EvaluateTest, ExpansionsAreCountedOverTheWholeQuery) {
   open("words", in_blocks(word_keys()));
   ExpansionTable& t = work.expansions;

@@ -48,47 +48,6 @@ void run_or_report_hang(HeadlessSession& s, std::string_view keys, const std::st
   run.join();
 }
 
-// The screens of the standard session, and the program's messages about a disc: each screen
-// the user meets shows one of them.
-constexpr std::string_view KNOWN_SCREENS[] = {
-    "Press the Enter key to Accept",  // the built-in welcome screen
-    "Welcome to the small disc",
-    "Press RETURN to Accept, ESCAPE to Quit",
-    "Search    Browse    Contents    Database    Printer        Change/Exit",
-    "Documents   Combined",
-    "Arrow Keys Move, Enter Key Selects",
-    "F7 Print, F8 Copy",  // the document viewer and the table viewer
-    "Arrow and PgUp/PgDown move, Enter selects",
-    "Enter the full path and file name",
-    "Are you sure you want to exit?",
-    "Printing out file",
-    "Use: Arrow Keys to Move, Enter Key to Select",
-    " Cannot open file: ",
-    " Cannot find database. ",
-    "not a Quillfinder disc",
-    " No database on this disc. ",
-    "No titles to show",
-    " Helptext file not found ",
-};
-
-bool known_screen(const std::string& screen) {
-  for (std::string_view marker : KNOWN_SCREENS)
-    if (screen.find(marker) != std::string::npos) return true;
-  return false;
-}
-
-// The standard session with the screens shown along the way.
-std::string standard_session_with_screens() {
-  std::string keys;
-  for (std::string_view rest = test::STANDARD_SESSION; !rest.empty();) {
-    const std::size_t blank = rest.find(' ');
-    const std::string_view token = rest.substr(0, blank);
-    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
-    keys += std::string(token) + (token == "@screen" || rest.empty() ? " " : " @screen ");
-  }
-  return keys;
-}
-
 // Each file of the small disc damaged in turn, and PRINTER.CFG in the start-up directory, on
 // the plain and the packed layout: the standard session goes to its end without a crash or a
 // sanitizer report, and every screen the user meets on the way is one of the program's own or
@@ -97,7 +56,7 @@ std::string standard_session_with_screens() {
 TEST(DamagedFiles, EachFileOfTheDiscDamagedGivesTheProgramsScreens) {
   enum Damage { emptied, cut_in_half, random_bytes, flipped_bytes, all_ff, one_long_line, DAMAGES };
   const char* const damage_names[] = {"emptied", "cut in half", "random bytes", "flipped bytes", "all FFh", "one 70 KB line"};
-  const std::string keys = standard_session_with_screens();
+  const std::string keys = test::standard_session_with_screens();
   const std::string printer_cfg("\x01\x00\x00\x00\x02\x00", 6);
   std::mt19937 rng(20261220);
   for (const fs::path& source : {test::small_disc().plain, test::small_disc().packed}) {
@@ -132,9 +91,9 @@ TEST(DamagedFiles, EachFileOfTheDiscDamagedGivesTheProgramsScreens) {
         run_or_report_hang(s, keys, what);
         const auto& shots = s.snapshots();
         ASSERT_FALSE(shots.empty());
-        for (const std::string& shot : shots) EXPECT_TRUE(known_screen(shot)) << shot;
+        for (const std::string& shot : shots) EXPECT_TRUE(test::known_screen(shot)) << shot;
         if (s.ended_by_script()) {
-          EXPECT_TRUE(known_screen(s.screen_text())) << s.screen_text();
+          EXPECT_TRUE(test::known_screen(s.screen_text())) << s.screen_text();
         }
       }
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,9 +38,10 @@ struct Walk {
   test::TempFolder home;
   HeadlessSession session;
   int code = 0;
-  explicit Walk(const fs::path& disc, std::vector<DosFault> faults = {}) : session(home.path(), {disc}) {
+  explicit Walk(const fs::path& disc, std::vector<DosFault> faults = {}, const std::string& keys = test::STANDARD_SESSION)
+      : session(home.path(), {disc}) {
     session.machine().dos.faults = std::move(faults);
-    code = session.run(test::STANDARD_SESSION);
+    code = session.run(keys);
   }
   const std::vector<std::string>& shots() const { return session.snapshots(); }
   bool exited() const { return !session.ended_by_script(); }
@@ -150,6 +152,57 @@ TEST(IoFaults, TheStandardSessionSurvivesEveryFailurePoint) {
         const std::string what = std::string(k.what) + " at call " + std::to_string(nth) + " of " + std::to_string(count);
         Walk w(disc, {{k.op, nth, k.effect}});
         check_walk(clean, w, what);
+      }
+    }
+  }
+}
+
+// What the user is told when a file of the disc cannot be opened; empty where the program goes
+// on with what it has (its own welcome and help, no exclusions, the default printer).
+std::string_view message_for_refused(std::string_view file) {
+  const auto ends = [&](std::string_view tail) { return file.ends_with(tail); };
+  if (ends("MENUTEXT.IDX")) return "not a Quillfinder disc";
+  if (ends("MENUTEXT.DAT")) return " Cannot find database. ";
+  if (ends("words.mas") || ends("words.idx")) return " No indexes available for this selection ";
+  if (ends(".txt") && file.find("\\QF\\") != std::string_view::npos) return " Cannot open file: ";
+  if (ends(".pkg") || ends(".tab")) return " Cannot open file: ";
+  return {};
+}
+
+// A file of the disc that cannot be opened, read or reached gives, at every step of the session,
+// one of the program's own screens or its message for what is wrong.
+TEST(IoFaults, EachFailedOpenOrReadShowsTheProgramsScreens) {
+  const std::string keys = test::standard_session_with_screens();
+  for (const fs::path& disc : {test::small_disc().plain, test::small_disc().packed}) {
+    SCOPED_TRACE(disc.filename().string());
+    Walk clean(disc, {}, keys);
+    const platform::HeadlessDos& dos = clean.session.machine().dos;
+    for (const auto& [op, what] : {std::pair{DosOp::open, "open refused"}, {DosOp::read, "read fails"}, {DosOp::seek, "seek fails"}}) {
+      const int count = dos.calls(op);
+      std::vector<int> points = failure_points(count);
+      if (op == DosOp::open) {  // few enough to refuse each in turn
+        points.resize(static_cast<std::size_t>(count));
+        std::iota(points.begin(), points.end(), 1);
+      }
+      for (int nth : points) {
+        SCOPED_TRACE(std::string(what) + " at call " + std::to_string(nth) + " of " + std::to_string(count));
+        Walk w(disc, {{op, nth}}, keys);
+        for (const std::string& shot : w.shots()) EXPECT_TRUE(test::known_screen(shot)) << shot;
+        if (op == DosOp::open) {
+          const std::string_view file = dos.opened[static_cast<std::size_t>(nth - 1)];
+          // The table viewer, opening a table, looks for it a second time in its document's
+          // folder; a printout or a copy of it does not.
+          const auto before = dos.opened.begin() + (nth - 1);
+          const bool looked_again = file.ends_with(".tab") && std::find(dos.opened.begin(), before, file) == before;
+          const std::string_view message = looked_again ? std::string_view() : message_for_refused(file);
+          if (!message.empty()) {
+            EXPECT_TRUE(std::any_of(w.shots().begin(), w.shots().end(), [&](const std::string& shot) { return has(shot, message); }))
+                << file << " was refused and the user was not told \"" << message << "\"";
+          }
+        }
+        if (w.session.ended_by_script()) {
+          EXPECT_TRUE(test::known_screen(w.session.screen_text())) << w.session.screen_text();
+        }
       }
     }
   }

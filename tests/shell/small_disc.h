@@ -72,4 +72,45 @@ inline constexpr const char* STANDARD_SESSION =
     "Right Enter Down Down Enter Enter Esc Esc Esc Down Enter F7 F8 C:\\TABLE.TXT @screen Enter @screen Esc Esc "
     "Alt-X y";
 
+// The screens of the standard session, and the program's messages about a disc: each screen
+// the user meets shows one of them.
+inline constexpr std::string_view KNOWN_SCREENS[] = {
+    "Press the Enter key to Accept",  // the built-in welcome screen
+    "Welcome to the small disc",
+    "Press RETURN to Accept, ESCAPE to Quit",
+    "Search    Browse    Contents    Database    Printer        Change/Exit",
+    "Documents   Combined",
+    "Arrow Keys Move, Enter Key Selects",
+    "F7 Print, F8 Copy",  // the document viewer and the table viewer
+    "Arrow and PgUp/PgDown move, Enter selects",
+    "Enter the full path and file name",
+    "Are you sure you want to exit?",
+    "Printing out file",
+    "Use: Arrow Keys to Move, Enter Key to Select",
+    " Cannot open file: ",
+    " Cannot find database. ",
+    "not a Quillfinder disc",
+    " No database on this disc. ",
+    "No titles to show",
+    " Helptext file not found ",
+};
+
+inline bool known_screen(const std::string& screen) {
+  for (std::string_view marker : KNOWN_SCREENS)
+    if (screen.find(marker) != std::string::npos) return true;
+  return false;
+}
+
+// The standard session with the screens shown along the way.
+inline std::string standard_session_with_screens() {
+  std::string keys;
+  for (std::string_view rest = test::STANDARD_SESSION; !rest.empty();) {
+    const std::size_t blank = rest.find(' ');
+    const std::string_view token = rest.substr(0, blank);
+    rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    keys += std::string(token) + (token == "@screen" || rest.empty() ? " " : " @screen ");
+  }
+  return keys;
+}
+
 }  // namespace qf::test
