@@ -96,7 +96,7 @@ case $what in
     ;;
   bench)
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
-    cmake --build build/bench
+    cmake --build build/bench --parallel "$jobs"
     exec build/bench/bench/qf_search_bench "${@:2}"
     ;;
   bench-figures)

@@ -9,6 +9,10 @@
 // are built afresh at every run (that build is timed). The queries are chosen from the text
 // by fixed rules, so that every run and every machine asks the same.
 //
+// The goals, checked at the end of a run (which then exits with status 1, naming what missed):
+// every ratio, warm and cold, at most MAX_RATIO, and the peak memory of the search session
+// below MAX_SESSION_KB.
+//
 // Usage: qf_search_bench [--reps N] [--skip-memory]
 //        qf_search_bench --profile|--profile-cold "QUERY LINE" chapters|verses   (one line, many
 //        times, for a profiler, on the index open or opened afresh each time; the discs must
@@ -33,6 +37,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -54,6 +59,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr const char* DATABASE_CODE = "KJV";
+
+constexpr double MAX_RATIO = 0.5;          // qf's median over FTS5's, warm and cold
+constexpr long MAX_SESSION_KB = 8 * 1024;  // peak resident size of the headless search session
 
 const char* const BOOKS[66] = {
     "Genesis", "Exodus", "Leviticus", "Numbers", "Deuteronomy", "Joshua", "Judges", "Ruth", "1 Samuel", "2 Samuel",
@@ -657,8 +665,10 @@ std::string lines_of(const Query& q) {
   return lines;
 }
 
-// Returns the number of questions where the two engines should have agreed and did not.
-int run_disc(const std::string& label, const fs::path& disc, const std::vector<Doc>& docs, int reps) {
+// Returns the number of questions where the two engines should have agreed and did not; the
+// rows whose ratio is above the goal are added to `slow`.
+int run_disc(const std::string& label, const fs::path& disc, const std::vector<Doc>& docs, int reps,
+             std::vector<std::string>& slow) {
   std::printf("\n== %s: %zu documents ==\n", label.c_str(), docs.size());
   const Vocabulary v = vocabulary(docs);
   std::printf("words excluded (in more than 4095 documents): %zu\n", v.excluded.size());
@@ -732,6 +742,12 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
       theirs_cold.push_back(seconds([&] { fts_cold_count(fts_path, q.fts); }));
     }
     const double warm = median(ours) / median(theirs), cold = median(ours_cold) / median(theirs_cold);
+    for (const auto& [column, ratio] : {std::pair{"warm", warm}, std::pair{"cold", cold}}) {
+      if (ratio <= MAX_RATIO) continue;
+      char row[160];
+      std::snprintf(row, sizeof row, "%s: %s, %s ratio %.2f", label.c_str(), q.name.c_str(), column, ratio);
+      slow.push_back(row);
+    }
     std::printf("%-52s %-36s %5d %5d %-6s %9s %9s %5.2f %9s %9s %5.2f\n", q.name.c_str(), lines_of(q).substr(0, 36).c_str(),
                 ours_n, fts_n, verdict, show_time(median(ours)).c_str(), show_time(median(theirs)).c_str(), warm,
                 show_time(median(ours_cold)).c_str(), show_time(median(theirs_cold)).c_str(), cold);
@@ -745,14 +761,16 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
   return disagreements;
 }
 
-// Peak memory of a headless qf run that searches the disc and pages through the titles found.
-// The peak is taken by /usr/bin/time: a child's peak as the kernel reports it to its parent
-// also counts the memory of the process it was started from, which here is this benchmark.
-void measure_memory(const fs::path& disc, const std::string& keys) {
+// Peak memory of a headless qf run on the disc with that key script, in KB (-1 when it cannot
+// be measured). The peak is taken by /usr/bin/time: a child's peak as the kernel reports it to
+// its parent also counts the memory of the process it was started from, which here is this
+// benchmark.
+long peak_memory_kb(const fs::path& disc, const std::string& keys) {
   const std::string d = disc.string();
   const std::string home = (disc.parent_path() / "home").string();
   const std::string report = (disc.parent_path() / "peak.txt").string();
   fs::create_directories(home);
+  fs::remove(report);
   std::vector<std::string> args{"/usr/bin/time", "-f", "%M", "-o", report, QF_EXECUTABLE, "--headless", "--disc", d,
                                 "--home", home, "--keys", keys};
   std::vector<char*> argv;
@@ -766,14 +784,34 @@ void measure_memory(const fs::path& disc, const std::string& keys) {
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     std::printf("peak memory: /usr/bin/time is missing (package time)\n");
-    return;
+    return -1;
   }
   int status = 0;
   waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::printf("peak memory: the headless qf run failed (status %d)\n", status);
+    return -1;
+  }
   long kb = -1;
   std::ifstream(report) >> kb;
-  std::printf("peak memory of a headless qf run (search, title list, paging, three documents): %.1f MB (exit %d)\n",
-              static_cast<double>(kb) / 1024.0, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  return kb;
+}
+
+// The search session's peak and, for comparison, that of the program waiting at its first
+// screen; false when the session misses the goal or cannot be measured.
+bool measure_memory(const fs::path& disc) {
+  // Accept the licence, search the words index for the common word and an AND line, list the
+  // titles, page through them to the end and back, and read three documents with F3.
+  std::string keys = "Enter Enter which Enter Enter but Enter F10";
+  for (int i = 0; i < 60; ++i) keys += " PgDn";
+  keys += " End Home Enter F3 F3 F3 Esc Esc Esc Esc";
+  const long session = peak_memory_kb(disc, keys), first = peak_memory_kb(disc, "");
+  if (session < 0 || first < 0) return false;
+  std::printf("peak memory of a headless qf run (search, title list, paging, three documents): %.1f MB "
+              "(at its first screen: %.1f MB; goal: below %.1f MB)\n",
+              static_cast<double>(session) / 1024.0, static_cast<double>(first) / 1024.0,
+              static_cast<double>(MAX_SESSION_KB) / 1024.0);
+  return session < MAX_SESSION_KB;
 }
 
 }  // namespace
@@ -822,16 +860,20 @@ int main(int argc, char** argv) {
   std::printf("discs in %s (made in %.1f s and %.1f s; kept for later runs)\n", data.c_str(), build1, build2);
   std::printf("medians of %d runs of each query, qf and FTS5 taking turns; warm: the index open and used\n"
               "before; cold: opened afresh for the query (FTS5: a fresh connection)\n", reps);
-  int disagreements = run_disc("one document per chapter", chapter_disc, chapters, reps);
-  disagreements += run_disc("20000 documents of whole verses", verse_disc, pieces, reps);
-  if (memory) {
-    // Accept the licence, search the words index for the common word and an AND line, list
-    // the titles, page through them to the end and back, and read three documents with F3.
-    std::string keys = "Enter Enter which Enter Enter but Enter F10";
-    for (int i = 0; i < 60; ++i) keys += " PgDn";
-    keys += " End Home Enter F3 F3 F3 Esc Esc Esc Esc";
-    measure_memory(verse_disc, keys);
-  }
+  std::vector<std::string> slow;
+  int disagreements = run_disc("one document per chapter", chapter_disc, chapters, reps, slow);
+  disagreements += run_disc("20000 documents of whole verses", verse_disc, pieces, reps, slow);
+  const bool memory_met = !memory || measure_memory(verse_disc);
   if (disagreements > 0) std::printf("%d questions where the engines cut the words alike gave different documents\n", disagreements);
-  return disagreements > 0 ? 1 : 0;
+  for (const std::string& row : slow) std::printf("goal missed (ratio at most %.1f): %s\n", MAX_RATIO, row.c_str());
+  if (!memory_met)
+    std::printf("goal missed: the search session's peak memory is not below %.1f MB\n",
+                static_cast<double>(MAX_SESSION_KB) / 1024.0);
+  if (disagreements > 0 || !slow.empty() || !memory_met) return 1;
+  if (memory)
+    std::printf("every goal met: every ratio at most %.1f, the search session's peak memory below %.1f MB\n",
+                MAX_RATIO, static_cast<double>(MAX_SESSION_KB) / 1024.0);
+  else
+    std::printf("every ratio at most %.1f (memory not measured)\n", MAX_RATIO);
+  return 0;
 }

@@ -13,6 +13,8 @@
 #                          and how catalogue entries wrap into list lines
 #   qf_platform_headless   scripted keys, virtual clock, recorded tones (on qf_platform)
 #   qf_platform_host       the terminal, the real clock, the printers (on qf_platform)
+#     host modules         what qf_platform_host loads when first needed: the figure window, the
+#                          sound output, PDF printouts, figures in the terminal (its headers only)
 #   qfmkdisc_lib           the disc builder: nothing of the reader's but qf_disc_format
 #
 # Both directions are enforced. A layer's code sees the headers through a folder of links that
@@ -35,11 +37,12 @@ set(QF_ENGINE_FILES
 set(QF_STATE_FILES ui/window_id)
 
 # Each layer and the layers right below it.
-set(QF_LAYERS disc_format platform platform_headless platform_host engines state ui screens shell qfmkdisc)
+set(QF_LAYERS disc_format platform platform_headless platform_host host_modules engines state ui screens shell qfmkdisc)
 set(QF_LAYER_USES_disc_format)
 set(QF_LAYER_USES_platform disc_format)
 set(QF_LAYER_USES_platform_headless platform)
 set(QF_LAYER_USES_platform_host platform)
+set(QF_LAYER_USES_host_modules platform_host)
 set(QF_LAYER_USES_engines platform)
 set(QF_LAYER_USES_state engines)
 set(QF_LAYER_USES_ui state)
@@ -54,6 +57,8 @@ function(qf_layer_of file out)
     set(layer "")
   elseif(stem STREQUAL "platform/cp437" OR stem STREQUAL "disc/disc_layout" OR stem STREQUAL "catalogue/entry_wrap")
     set(layer disc_format)
+  elseif(file MATCHES "^platform/host/modules/")
+    set(layer host_modules)
   elseif(file MATCHES "^platform/host/")
     set(layer platform_host)
   elseif(file MATCHES "^platform/headless/")

@@ -25,6 +25,15 @@ out=$(cd "$work" && "$prefix/bin/qf" --headless --home "$work/home" --keys "") |
 grep -q 'Welcome to Quillfinder  (the installed disc)' <<<"$out" || fail "no welcome screen of the installed disc:
 $out"
 
+# The host modules lie in the install's folder of them, and the installed qf finds them there:
+# a printout to a PDF device is written by the PDF module.
+for m in qf-picture-window qf-sound-output qf-pdf-printout qf-terminal-picture; do
+  [[ -n $(find "$prefix" -path "*/quillfinder/$m.so") ]] || fail "no $m.so under the prefix"
+done
+"$prefix/bin/qf" --headless --home "$work/home" --printer "LPT1=pdf:$work/table.pdf" \
+  --keys "Enter Enter Enter C Enter F7 Esc" >/dev/null || fail "the installed qf failed to print"
+[[ $(head -c 5 "$work/table.pdf" 2>/dev/null) == "%PDF-" ]] || fail "the installed qf wrote no PDF (no PDF module found)"
+
 list=$("$prefix/bin/qfmkdisc" --list "$disc") || fail "the installed qfmkdisc failed: $list"
 grep -q 'KJV' <<<"$list" || fail "qfmkdisc --list shows no KJV database:
 $list"

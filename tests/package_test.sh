@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # package_test.sh BUILD_DIR: cpack makes a Debian package that holds qf, qfmkdisc, the demo disc,
-# the manual pages and the README, and depends on the libraries qf uses.
+# the manual pages, the README and the host modules, and depends on the libraries they use.
 set -euo pipefail
 build=$1
 if ! command -v dpkg-deb >/dev/null || ! command -v dpkg-shlibdeps >/dev/null; then
@@ -15,11 +15,14 @@ fail() { echo "package test: $*" >&2; exit 1; }
 deb=$(ls "$work"/*.deb)
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/qf ./usr/bin/qfmkdisc ./usr/share/quillfinder/demo-disc/MENUTEXT.DAT \
-         ./usr/share/man/man1/qf.1.gz ./usr/share/man/man1/qfmkdisc.1.gz ./usr/share/doc/quillfinder/README.md; do
+         ./usr/share/man/man1/qf.1.gz ./usr/share/man/man1/qfmkdisc.1.gz ./usr/share/doc/quillfinder/README.md \
+         ./usr/lib/quillfinder/qf-picture-window.so ./usr/lib/quillfinder/qf-sound-output.so \
+         ./usr/lib/quillfinder/qf-pdf-printout.so ./usr/lib/quillfinder/qf-terminal-picture.so; do
   grep -q " $f\$" <<<"$contents" || fail "the package has no $f"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libncursesw6 libcairo2 libstdc++6; do
+# The modules' libraries count as well as qf's own.
+for lib in libncursesw6 libcairo2 libsdl2-2.0-0 libchafa0 libstdc++6; do
   grep -q "$lib" <<<"$depends" || fail "the package does not depend on $lib: $depends"
 done
 # What it holds runs: the packaged qf reads the packaged demo disc.
@@ -27,4 +30,7 @@ dpkg-deb -x "$deb" "$work/root"
 mkdir "$work/home"
 out=$("$work/root/usr/bin/qf" --headless --home "$work/home" --keys "") || fail "the packaged qf failed: $out"
 grep -q "Welcome to Quillfinder" <<<"$out" || fail "no welcome screen from the packaged qf: $out"
+"$work/root/usr/bin/qf" --headless --home "$work/home" --printer "LPT1=pdf:$work/table.pdf" \
+  --keys "Enter Enter Enter C Enter F7 Esc" >/dev/null || fail "the packaged qf failed to print"
+[[ $(head -c 5 "$work/table.pdf" 2>/dev/null) == "%PDF-" ]] || fail "the packaged qf wrote no PDF (no PDF module found)"
 echo "package clean: $(basename "$deb")"

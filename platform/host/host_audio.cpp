@@ -5,8 +5,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include <SDL.h>
-
 namespace qf::platform {
 
 namespace {
@@ -14,8 +12,8 @@ namespace {
 constexpr std::uint32_t PIECE = 15;  // sectors read at a time: a fifth of a second
 constexpr std::uint32_t AHEAD = CD_SECTORS_PER_SECOND;  // at most a second queued ahead
 
-// SDL and the sound libraries below it may report a missing device on standard error, which
-// is the terminal the program draws on: it stays quiet while the output is opened.
+// The sound libraries may report a missing device on standard error, which is the terminal
+// the program draws on: it stays quiet while the output is opened.
 class QuietStderr {
  public:
   QuietStderr() : saved_(dup(2)) {
@@ -40,29 +38,15 @@ class QuietStderr {
 
 }  // namespace
 
-SoundOutput::~SoundOutput() {
-  stop();
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
-  if (initialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
+SoundOutput::~SoundOutput() { stop(); }
 
 bool SoundOutput::open() {
-  if (tried_) return device_ != 0;
+  if (tried_) return device_ != nullptr;
   tried_ = true;
   QuietStderr quiet;
-  // The terminal keeps Ctrl-C for itself.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  initialised_ = true;
-  SDL_AudioSpec want{};
-  want.freq = 44100;
-  want.format = AUDIO_S16LSB;
-  want.channels = 2;
-  want.samples = 2048;
-  SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
-  return device_ != 0;
+  // Without the sound module the host has no sound output, as without a sound card.
+  device_ = open_host_module<SoundDevice>(modules_, SOUND_MODULE, SOUND_FACTORY);
+  return device_ != nullptr;
 }
 
 bool SoundOutput::play(AudioTrack& track, std::uint32_t first, std::uint32_t count) {
@@ -84,7 +68,7 @@ void SoundOutput::feed(AudioTrack* track, std::uint32_t first, std::uint32_t cou
   std::vector<std::uint8_t> samples(static_cast<std::size_t>(PIECE) * CD_AUDIO_SECTOR);
   const std::uint32_t ahead_bytes = AHEAD * CD_AUDIO_SECTOR;
   for (std::uint32_t done = 0; done < count && !stop_;) {
-    if (SDL_GetQueuedAudioSize(device_) > ahead_bytes) {
+    if (device_->queued_bytes() > ahead_bytes) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       continue;
     }
@@ -94,7 +78,7 @@ void SoundOutput::feed(AudioTrack* track, std::uint32_t first, std::uint32_t cou
       if (track->drive_play(first + done, count - done)) drive_playing_ = track;
       break;
     }
-    SDL_QueueAudio(device_, samples.data(), n * CD_AUDIO_SECTOR);
+    device_->queue(samples.data(), n * CD_AUDIO_SECTOR);
     done += n;
     delivered_ = done;
   }
@@ -104,7 +88,7 @@ void SoundOutput::feed(AudioTrack* track, std::uint32_t first, std::uint32_t cou
 void SoundOutput::stop() {
   stop_ = true;
   if (worker_.joinable()) worker_.join();
-  if (device_ != 0) SDL_ClearQueuedAudio(device_);
+  if (device_) device_->clear();
   if (drive_playing_) drive_playing_->drive_stop();
   drive_playing_ = nullptr;
   delivered_ = 0;

@@ -1,17 +1,35 @@
 #pragma once
-// The host's sound output (SDL2 audio), fed with a disc's CD-DA sectors by a thread of its own,
-// so that the program goes on answering keys while a clip plays.
+// The host's sound output, fed with a disc's CD-DA sectors by a thread of its own, so that the
+// program goes on answering keys while a clip plays. The sound device itself is the sound
+// module's (SDL2 audio), opened at the first play.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
+#include <utility>
 
 #include "platform/audio_track.h"
+#include "platform/host/host_modules.h"
 
 namespace qf::platform {
 
+// An open sound device playing 44.1 kHz 16-bit stereo, little-endian, from a queue.
+class SoundDevice {
+ public:
+  virtual ~SoundDevice() = default;
+  virtual std::uint32_t queued_bytes() = 0;
+  virtual void queue(const std::uint8_t* samples, std::uint32_t bytes) = 0;
+  virtual void clear() = 0;  // drops what is queued
+};
+
+// The sound module and its factory: a device, or null when the host has none.
+inline constexpr const char* SOUND_MODULE = "qf-sound-output.so";
+inline constexpr const char* SOUND_FACTORY = "qf_open_sound_device";
+QF_HOST_MODULE_FACTORY SoundDevice* qf_open_sound_device();
+
 class SoundOutput {
  public:
-  SoundOutput() = default;
+  explicit SoundOutput(ModuleFolders modules = host_module_folders()) : modules_(std::move(modules)) {}
   ~SoundOutput();
   SoundOutput(const SoundOutput&) = delete;
   SoundOutput& operator=(const SoundOutput&) = delete;
@@ -30,9 +48,9 @@ class SoundOutput {
   bool open();
   void feed(AudioTrack* track, std::uint32_t first, std::uint32_t count);
 
-  std::uint32_t device_ = 0;
+  ModuleFolders modules_;
+  std::unique_ptr<SoundDevice> device_;
   bool tried_ = false;
-  bool initialised_ = false;
   AudioTrack* drive_playing_ = nullptr;
   std::thread worker_;
   std::atomic<bool> stop_{false};

@@ -26,8 +26,8 @@ namespace {
 // card is in a text mode again.
 class HostScreens {
  public:
-  HostScreens(EmulatedVga& card, HostTerminal& terminal, const std::filesystem::path& frames)
-      : card_(card), terminal_(terminal) {
+  HostScreens(EmulatedVga& card, HostTerminal& terminal, const std::filesystem::path& frames, ModuleFolders modules)
+      : card_(card), terminal_(terminal), modules_(std::move(modules)) {
     if (!frames.empty()) recorder_.emplace(frames);
   }
   void before_read() {
@@ -43,15 +43,16 @@ class HostScreens {
     if (frame.width == 0 || (showing_ && frame == shown_)) return;
     if (!desktop_tried_) {
       desktop_tried_ = true;
-      window_ = PictureWindow::open_on_desktop();
-      if (!window_) look_ = detect_terminal_look(environ);
+      window_ = PictureWindow::open_on_desktop(modules_);
+      if (!window_) pictures_ = open_terminal_pictures(modules_);
+      if (pictures_) look_ = pictures_->look(environ);
     }
     if (window_) {
       window_->show(frame);
-    } else {
+    } else if (pictures_) {
       int columns = 0, rows = 0, cell_width = 0, cell_height = 0;
       terminal_.size(columns, rows, cell_width, cell_height);
-      terminal_.show_picture(terminal_picture(frame, look_, columns, rows, cell_width, cell_height));
+      terminal_.show_picture(pictures_->picture(frame, look_, columns, rows, cell_width, cell_height));
     }
     shown_ = std::move(frame);
     showing_ = true;
@@ -59,14 +60,16 @@ class HostScreens {
   void hide() {
     showing_ = false;
     if (window_) window_->hide();
-    else terminal_.end_picture(terminal_picture_erase(look_));
+    else if (pictures_) terminal_.end_picture(terminal_picture_erase(look_));
   }
 
   EmulatedVga& card_;
   HostTerminal& terminal_;
   std::optional<FrameRecorder> recorder_;
+  ModuleFolders modules_;
   bool desktop_tried_ = false;
   std::unique_ptr<PictureWindow> window_;
+  std::unique_ptr<TerminalPictures> pictures_;  // without a window
   TerminalLook look_;
   bool showing_ = false;
   Frame shown_;
@@ -159,8 +162,8 @@ class HostDos : public FolderDos {
 // drive's audio; a request that cannot be served gets the error bit, as a driver reports it.
 class HostCdRom : public CdRom {
  public:
-  HostCdRom(std::string letters, int version, std::vector<std::unique_ptr<AudioTrack>> audio)
-      : letters_(std::move(letters)), version_(version), audio_(std::move(audio)) {}
+  HostCdRom(std::string letters, int version, std::vector<std::unique_ptr<AudioTrack>> audio, ModuleFolders modules)
+      : letters_(std::move(letters)), version_(version), audio_(std::move(audio)), output_(std::move(modules)) {}
   std::string drive_letters() override { return letters_; }
   int version() override { return version_; }
   void call_driver(int drive_index, AudioRequestBytes& request) override {
@@ -205,11 +208,22 @@ static std::vector<std::unique_ptr<AudioTrack>> disc_audio(const HostSetup& s) {
   return audio;
 }
 
+// The card figures are drawn on. Where the host can show no picture at all (no window module
+// on a desktop, no terminal-picture module) the card is none, so that the program says so
+// as it does on a machine without one; frames being recorded are seen all the same.
+static AdapterSpec figure_card(const HostSetup& s) {
+  const bool window = host_has_desktop() && !find_host_module(s.modules, WINDOW_MODULE).empty();
+  if (window || !find_host_module(s.modules, TERMINAL_PICTURE_MODULE).empty() || !s.frames.empty()) return s.adapter;
+  AdapterSpec none;
+  none.name = "none";
+  return none;
+}
+
 struct HostPlatform::Parts {
   explicit Parts(const HostSetup& s, std::string letters)
-      : adapter(s.adapter), screens(adapter, terminal, s.frames), keyboard(terminal, screens), clock(terminal),
-        speaker(terminal), dos(video, terminal),
-        cdrom(s.cd_extension ? letters : std::string(), s.cd_extension ? 0x0200 : 0, disc_audio(s)),
+      : adapter(figure_card(s)), screens(adapter, terminal, s.frames, s.modules), keyboard(terminal, screens),
+        clock(terminal), speaker(terminal), dos(video, terminal),
+        cdrom(s.cd_extension ? letters : std::string(), s.cd_extension ? 0x0200 : 0, disc_audio(s), s.modules),
         printer(s.printers) {}
   TextVideo video;
   HostTerminal terminal{video};

@@ -8,6 +8,7 @@
 
 #include "platform/disc_drives.h"
 #include "platform/folder_dos.h"
+#include "platform/host/host_modules.h"
 #include "platform/host/host_printer.h"
 #include "platform/platform.h"
 #include "platform/vga/adapter_spec.h"
@@ -23,6 +24,7 @@ struct HostSetup {
   PrinterTargets printers;                  // where LPT1..LPT3 and PRN send their jobs
   AdapterSpec adapter;                      // the emulated display card
   std::filesystem::path frames;             // --frames: where shown frames are written (empty: nowhere)
+  ModuleFolders modules = host_module_folders();  // where the window, sound, PDF and picture modules are
 };
 
 class HostPlatform {

@@ -95,7 +95,7 @@ HostPrinter::HostPrinter(PrinterTargets targets, PaperSize paper) : targets_(std
 HostPrinter::~HostPrinter() {
   abandon_job();
   reap_stragglers();
-  if (!pdf_pages_.empty()) release_pdf_fonts();
+  if (pdf_writer_) pdf_writer_->release_fonts();
 }
 
 std::string HostPrinter::target(std::string_view device) const {
@@ -137,7 +137,8 @@ std::uint8_t HostPrinter::status(std::string_view device) {
   }
   const std::string t = target(d);
   if (t.front() == '|') return PRINTER_READY;
-  if (is_pdf(t)) return writable_pdf(t.substr(PDF_PREFIX.size())) ? PRINTER_READY : PRINTER_IO_ERROR;
+  // Without the PDF module a PDF device is a printer that is not there.
+  if (is_pdf(t)) return writable_pdf(t.substr(PDF_PREFIX.size())) && pdf_writer() ? PRINTER_READY : PRINTER_IO_ERROR;
   if (!targets_.targets.count(d)) {
     std::error_code ec;
     fs::create_directories(targets_.default_folder, ec);
@@ -250,7 +251,16 @@ int HostPrinter::finish_pdf() {
   for (PrintedPage& page : lay_out_printout(pdf_job_)) pages.push_back(std::move(page));
   pdf_job_.clear();
   std::string error;
-  return write_printout_pdf(pages, file, paper_, error) ? 0 : PRINTER_ERROR_WRITE_FAULT;
+  PdfWriter* writer = pdf_writer();
+  return writer && write_printout_pdf(*writer, pages, file, paper_, error) ? 0 : PRINTER_ERROR_WRITE_FAULT;
+}
+
+PdfWriter* HostPrinter::pdf_writer() {
+  if (!pdf_writer_tried_) {
+    pdf_writer_tried_ = true;
+    pdf_writer_ = open_host_module<PdfWriter>(targets_.modules, PDF_MODULE, PDF_FACTORY);
+  }
+  return pdf_writer_.get();
 }
 
 void HostPrinter::forget_job() {

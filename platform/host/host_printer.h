@@ -5,9 +5,11 @@
 // its own in the per-user data folder ("lpt1.txt", ...).
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/host/host_modules.h"
 #include "platform/host/pdf_printout.h"
 #include "platform/printer.h"
 
@@ -16,6 +18,7 @@ namespace qf::platform {
 struct PrinterTargets {
   std::filesystem::path default_folder;       // where the devices' own files go
   std::map<std::string, std::string> targets;  // device (upper case) -> path, "|command" or "pdf:path"
+  ModuleFolders modules = host_module_folders();  // where the PDF module is found
 };
 
 // Adds the targets of "--printer DEVICE=TARGET" options; false with a message for a malformed one.
@@ -45,6 +48,7 @@ class HostPrinter : public Printer {
   bool start_sink();
   int write_once(std::uint8_t byte);
   int finish_pdf();
+  PdfWriter* pdf_writer();
   void reap_stragglers();
   void forget_job();
 
@@ -56,6 +60,8 @@ class HostPrinter : public Printer {
   bool pdf_ = false;
   std::string pdf_job_;  // the bytes of the open job of a PDF device
   std::map<std::string, std::vector<PrintedPage>> pdf_pages_;  // by file: the pages of this run
+  std::unique_ptr<PdfWriter> pdf_writer_;  // the PDF module's, from the first PDF device used
+  bool pdf_writer_tried_ = false;
   int waited_ms_ = 0;    // how long the byte now being sent, or the job's end, has been waited for
   int unread_ = -1;      // at the job's end: bytes the command had not read when last looked at
   Closing closing_ = Closing::not_yet;

@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fontconfig/fontconfig.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <sys/stat.h>
@@ -26,8 +22,7 @@ namespace {
 // The printer's page: 80 columns of 1/10 inch and 66 lines of 1/6 inch.
 constexpr int PAGE_COLUMNS = 80;
 constexpr int PAGE_LINES = 66;
-constexpr double PAGE_WIDTH_IN = 8.0;
-constexpr double PAGE_HEIGHT_IN = 11.0;
+constexpr double PAGE_HEIGHT_IN = PRINTED_PAGE_HEIGHT_IN;
 constexpr double LINE_IN = 1.0 / 6.0;
 
 constexpr char ESC = 0x1B;
@@ -239,93 +234,6 @@ class Printout {
   int resolution_ = 75;
 };
 
-std::string utf8(std::u32string_view s) {
-  std::string out;
-  for (char32_t c : s) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
-cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
-  return std::fwrite(data, 1, length, static_cast<FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
-                                                                             : CAIRO_STATUS_WRITE_ERROR;
-}
-
-// A picture as a one-bit mask, in cairo's order of bits within a 32-bit word.
-cairo_surface_t* picture_mask(const PrintedPicture& pic) {
-  const int height = static_cast<int>(pic.rows.size());
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A1, std::max(1, pic.width), std::max(1, height));
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return s;
-  cairo_surface_flush(s);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < height; ++y) {
-    const auto& row = pic.rows[static_cast<std::size_t>(y)];
-    auto* words = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-    for (int x = 0; x < pic.width; ++x) {
-      const std::size_t byte = static_cast<std::size_t>(x) / 8;
-      if (byte >= row.size() || !(row[byte] & (0x80 >> (x % 8)))) continue;
-      const std::uint32_t bit = std::endian::native == std::endian::little ? (1u << (x % 32)) : (0x80000000u >> (x % 32));
-      words[x / 32] |= bit;
-    }
-  }
-  cairo_surface_mark_dirty(s);
-  return s;
-}
-
-void draw_page(cairo_t* cr, const PrintedPage& page, PaperSize paper) {
-  // The printer's page fitted on the paper with a quarter-inch margin, never enlarged.
-  const double sx = std::min(1.0, (paper.width - 36) / (PAGE_WIDTH_IN * 72));
-  const double sy = std::min(1.0, (paper.height - 36) / (PAGE_HEIGHT_IN * 72));
-  const double left = (paper.width - PAGE_WIDTH_IN * 72 * sx) / 2;
-  const double top = (paper.height - PAGE_HEIGHT_IN * 72 * sy) / 2;
-
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 1);
-  cairo_text_extents_t e;
-  cairo_text_extents(cr, "0", &e);
-  const double advance = e.x_advance > 0 ? e.x_advance : 0.6;
-  cairo_matrix_t m;
-  cairo_matrix_init_scale(&m, 7.2 * sx / advance, 11.0 * sy);
-  cairo_set_font_matrix(cr, &m);
-  for (std::size_t i = 0; i < page.lines.size(); ++i) {
-    std::u32string_view l = page.lines[i];
-    while (!l.empty() && l.back() == U' ') l.remove_suffix(1);
-    if (l.empty()) continue;
-    cairo_move_to(cr, left, top + (static_cast<double>(i) * 12 + 9.5) * sy);
-    cairo_show_text(cr, utf8(l).c_str());
-  }
-  for (const PrintedPicture& pic : page.pictures) {
-    if (pic.rows.empty() || pic.width == 0) continue;
-    // The picture at its printed size, across the middle of the sheet; smaller only if the
-    // paper is.
-    const double w = pic.width / pic.dpi_x * 72, h = static_cast<double>(pic.rows.size()) / pic.dpi_y * 72;
-    const double y = top + pic.top * 72 * sy;
-    const double fit = std::min({1.0, paper.width / w, (paper.height - y) / h});
-    cairo_surface_t* mask = picture_mask(pic);
-    cairo_save(cr);
-    cairo_translate(cr, (paper.width - w * fit) / 2, y);
-    cairo_scale(cr, 72 * fit / pic.dpi_x, 72 * fit / pic.dpi_y);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
-    cairo_mask(cr, pattern);
-    cairo_pattern_destroy(pattern);
-    cairo_restore(cr);
-    cairo_surface_destroy(mask);
-  }
-}
-
 }  // namespace
 
 namespace {
@@ -354,12 +262,8 @@ PaperSize locale_paper() {
 
 std::vector<PrintedPage> lay_out_printout(std::string_view bytes) { return Printout(bytes).run(); }
 
-void release_pdf_fonts() {
-  cairo_debug_reset_static_data();
-  FcFini();
-}
-
-bool write_printout_pdf(const std::vector<PrintedPage>& pages, const fs::path& file, PaperSize paper, std::string& error) {
+bool write_printout_pdf(PdfWriter& writer, const std::vector<PrintedPage>& pages, const fs::path& file, PaperSize paper,
+                        std::string& error) {
   fs::path dir = file.parent_path();
   if (dir.empty()) dir = ".";
   std::string temp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
@@ -375,21 +279,12 @@ bool write_printout_pdf(const std::vector<PrintedPage>& pages, const fs::path& f
     error = "cannot write " + temp;
     return false;
   }
-  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(write_to_file, out, paper.width, paper.height);
-  cairo_t* cr = cairo_create(surface);
-  for (const PrintedPage& page : pages) {
-    draw_page(cr, page, paper);
-    cairo_show_page(cr);
-  }
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  const cairo_status_t status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
+  const bool drawn = writer.write(pages, paper, out, error);
   const bool flushed = std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
   const bool closed = std::fclose(out) == 0;
   std::error_code ec;
-  if (status != CAIRO_STATUS_SUCCESS || !flushed || !closed) {
-    error = "cannot write " + file.string() + (status != CAIRO_STATUS_SUCCESS ? std::string(": ") + cairo_status_to_string(status) : "");
+  if (!drawn || !flushed || !closed) {
+    error = "cannot write " + file.string() + (!drawn && !error.empty() ? ": " + error : std::string());
     fs::remove(temp, ec);
     return false;
   }

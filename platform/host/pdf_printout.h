@@ -3,10 +3,13 @@
 // monospace font, 80 columns and 66 lines to a page, a new page at each form feed; LaserJet
 // raster and Epson bit-image figures as pictures at their printed size.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/host/host_modules.h"
 
 namespace qf::platform {
 
@@ -16,6 +19,10 @@ struct PaperSize {
 };
 inline constexpr PaperSize PAPER_A4{595.28, 841.89};
 inline constexpr PaperSize PAPER_LETTER{612.0, 792.0};
+
+// The printer's page that the printout is laid out on, in inches.
+inline constexpr double PRINTED_PAGE_WIDTH_IN = 8.0;
+inline constexpr double PRINTED_PAGE_HEIGHT_IN = 11.0;
 
 // The paper of the user's locale (LC_PAPER): Letter where that is the locale's paper, else A4.
 PaperSize locale_paper();
@@ -37,14 +44,26 @@ struct PrintedPage {
 // What the bytes of a printout put on paper.
 std::vector<PrintedPage> lay_out_printout(std::string_view bytes);
 
-// Gives back the font data that writing PDFs has cached (cairo's and the font configuration's);
-// a later PDF loads them again. For the end of a printer's life.
-void release_pdf_fonts();
+// What the PDF module draws: the pages, in order, as one PDF.
+class PdfWriter {
+ public:
+  virtual ~PdfWriter() = default;
+  // Writes the PDF to `out`; false with a message when it cannot.
+  virtual bool write(const std::vector<PrintedPage>& pages, PaperSize paper, std::FILE* out, std::string& error) = 0;
+  // Gives back the font data that writing has cached (cairo's and the font configuration's);
+  // a later PDF loads them again. For the end of a printer's life.
+  virtual void release_fonts() = 0;
+};
+
+// The PDF module and its factory.
+inline constexpr const char* PDF_MODULE = "qf-pdf-printout.so";
+inline constexpr const char* PDF_FACTORY = "qf_open_pdf_writer";
+QF_HOST_MODULE_FACTORY PdfWriter* qf_open_pdf_writer();
 
 // Writes the pages of the printouts, in order, as one PDF. The file is written beside its
 // final name and renamed when complete, so a failed write leaves the old file. False with a
 // message when it cannot be written.
-bool write_printout_pdf(const std::vector<PrintedPage>& pages, const std::filesystem::path& file, PaperSize paper,
-                        std::string& error);
+bool write_printout_pdf(PdfWriter& writer, const std::vector<PrintedPage>& pages, const std::filesystem::path& file,
+                        PaperSize paper, std::string& error);
 
 }  // namespace qf::platform

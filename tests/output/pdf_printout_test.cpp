@@ -195,6 +195,15 @@ TEST(PdfPrintout, APdfThatCannotBeWrittenIsAPrinterNotReady) {
   // A job that cannot be written in the end is reported, and leaves nothing behind.
   EXPECT_NE(send(printer, "text\f"), 0);
   EXPECT_FALSE(std::filesystem::exists(data.path() / "missing"));
+
+  // Without the PDF module a PDF device is not there either, and writes nothing.
+  platform::PrinterTargets alone;
+  alone.targets["LPT1"] = "pdf:" + (data.path() / "x.pdf").string();
+  alone.modules = {data.path()};
+  platform::HostPrinter without(alone);
+  EXPECT_EQ(without.status("LPT1"), platform::PRINTER_IO_ERROR);
+  EXPECT_NE(send(without, "text\f"), 0);
+  EXPECT_FALSE(std::filesystem::exists(data.path() / "x.pdf"));
 }
 
 }  // namespace

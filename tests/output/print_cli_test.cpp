@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/command.h"
+#include "tests/support/lone_program.h"
 #include "tests/support/pdf_info.h"
 #include "tests/support/temp_folder.h"
 #include "tools/qfmkdisc/builder.h"
@@ -100,6 +101,20 @@ TEST(PrintCli, APdfDeviceHoldsThePrintoutsOfTheRun) {
   EXPECT_NE(text.find("DataBase: The Holy Bible"), std::string::npos) << text;
   EXPECT_NE(text.find("In the beginning God created the heaven and the earth."), std::string::npos) << text;
   EXPECT_NE(text.find("<< End of Text >>"), std::string::npos) << text;
+}
+
+// A program without its PDF module: the PDF device is a printer that is not there, so the
+// printout gets the printer error and no file is written.
+TEST(PrintCli, WithoutThePdfModuleAPdfDeviceGivesThePrinterError) {
+  MiniDisc m;
+  const test::LoneProgram lone;
+  const auto pdf = m.data.path() / "printout.pdf";
+  std::string command = m.qf("--printer LPT1=pdf:" + pdf.string());
+  command.replace(command.find(QF_EXECUTABLE), std::string(QF_EXECUTABLE).size(), lone.path());
+  const CommandRun r = run(command);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Printer Error!"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
 // A text printout (the demo disc's table of the books, in two parts of 80 columns) and a figure

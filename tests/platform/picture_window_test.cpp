@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/key_names.h"
+#include "tests/support/temp_folder.h"
 
 namespace qf::platform {
 namespace {
@@ -56,6 +57,15 @@ TEST(PictureWindow, NoDesktopNoWindow) {
   EXPECT_EQ(PictureWindow::open_on_desktop(), nullptr);
   if (x) ::setenv("DISPLAY", saved.c_str(), 1);
   if (w) ::setenv("WAYLAND_DISPLAY", saved_w.c_str(), 1);
+}
+
+// Without the window module the desktop has no window for figures (the terminal draws them).
+TEST(PictureWindow, NoWindowModuleNoWindow) {
+  if (!have_desktop()) GTEST_SKIP() << "no desktop";
+  test::TempFolder t;
+  EXPECT_EQ(PictureWindow::open_on_desktop({}), nullptr);
+  EXPECT_EQ(PictureWindow::open_on_desktop({t.path()}), nullptr);
+  EXPECT_NE(PictureWindow::open_on_desktop(), nullptr);
 }
 
 TEST(PictureWindow, ShowsTheFrameAtFourToThreeInWholePixels) {

@@ -1,7 +1,7 @@
 // The host's sound output: the sectors of a clip reach SDL's output in order (SDL's disk
 // driver writes what a sound card would play), stop ends a play at once, a machine without a
-// sound device refuses the play, and a drive that cannot be read plays by itself. The terminal
-// program plays a clip and goes on answering keys.
+// sound device (or a program without its sound module) refuses the play, and a drive that
+// cannot be read plays by itself. The terminal program plays a clip and goes on answering keys.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "platform/audio_track.h"
 #include "platform/host/host_audio.h"
 #include "tests/support/command.h"
+#include "tests/support/lone_program.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wav.h"
 #include "tools/qfmkdisc/builder.h"
@@ -100,18 +101,32 @@ TEST(SoundOutput, StopEndsAPlayAtOnce) {
   EXPECT_EQ(out.delivered(), 0u);
 }
 
+// No sound device: none that SDL can open, or no sound module to open one with.
+struct NoSoundDevice {
+  const char* why;
+  bool module;  // the sound module is there, but SDL has no driver
+};
+constexpr NoSoundDevice NO_SOUND_DEVICE[] = {{"no sound driver", true}, {"no sound module", false}};
+
+SoundOutput output_without_device(const NoSoundDevice& c) {
+  if (c.module) setenv("SDL_AUDIODRIVER", "no-such-sound-driver", 1);
+  return SoundOutput(c.module ? host_module_folders() : ModuleFolders{});
+}
+
 TEST(SoundOutput, WithoutASoundDeviceAPlayIsRefused) {
   test::TempFolder t;
-  setenv("SDL_AUDIODRIVER", "no-such-sound-driver", 1);
   const fs::path wav = t.path() / "track.wav";
   test::write_wav(wav, 100, 0, 100);
   std::string error;
   auto track = open_wav_audio(wav, error);
   ASSERT_TRUE(track) << error;
-  SoundOutput out;
-  EXPECT_FALSE(out.play(*track, 0, 75));
-  EXPECT_EQ(out.delivered(), 0u);
-  unsetenv("SDL_AUDIODRIVER");
+  for (const NoSoundDevice& c : NO_SOUND_DEVICE) {
+    SCOPED_TRACE(c.why);
+    SoundOutput out = output_without_device(c);
+    EXPECT_FALSE(out.play(*track, 0, 75));
+    EXPECT_EQ(out.delivered(), 0u);
+    unsetenv("SDL_AUDIODRIVER");
+  }
 }
 
 // A drive whose audio cannot be read digitally plays the rest of the clip itself, from where
@@ -149,14 +164,16 @@ TEST(SoundOutput, ADriveThatCannotBeReadPlaysTheClipItself) {
     out.stop();
     EXPECT_EQ(track.stops, 1);
   }
-  setenv("SDL_AUDIODRIVER", "no-such-sound-driver", 1);
-  DriveTrack track(1000);
-  SoundOutput out;
-  EXPECT_TRUE(out.play(track, 100, 75));
-  EXPECT_EQ(track.played, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{100, 75}}));
-  out.stop();
-  EXPECT_EQ(track.stops, 1);
-  unsetenv("SDL_AUDIODRIVER");
+  for (const NoSoundDevice& c : NO_SOUND_DEVICE) {
+    SCOPED_TRACE(c.why);
+    DriveTrack track(1000);
+    SoundOutput out = output_without_device(c);
+    EXPECT_TRUE(out.play(track, 100, 75));
+    EXPECT_EQ(track.played, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{100, 75}}));
+    out.stop();
+    EXPECT_EQ(track.stops, 1);
+    unsetenv("SDL_AUDIODRIVER");
+  }
 }
 
 TEST(SoundOutput, WavFilesThatAreNoCdAudioAreRefused) {
@@ -206,8 +223,8 @@ struct TerminalAudioDisc {
     EXPECT_EQ(qfmkdisc::build_disc(src.path(), disc, {}, error), 0) << error;
     test::write_wav(wav, 200, 75, 75);  // 00:03.0 is sector 75
   }
-  std::string command(const std::string& env) const {
-    return "env " + env + " " + QF_EXECUTABLE + " --disc " + disc.string() + " --audio " + wav.string() + " --home " +
+  std::string command(const std::string& env, const std::string& program = QF_EXECUTABLE) const {
+    return "env " + env + " " + program + " --disc " + disc.string() + " --audio " + wav.string() + " --home " +
            home.path().string();
   }
 };
@@ -235,22 +252,26 @@ TEST(TerminalSound, AClipIsHeardWhileKeysAreAnswered) {
 
 TEST(TerminalSound, WithoutASoundDeviceTheProgramSaysNothingAndGoesOn) {
   if (test::run_command("command -v tmux").out.empty()) GTEST_SKIP() << "tmux is not installed";
-  TerminalAudioDisc d;
-  Tmux t(d.command("SDL_AUDIODRIVER=no-such-sound-driver"));
-  ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
-  t.keys("Enter");
-  ASSERT_TRUE(t.wait_for("Change/Exit")) << t.pane();
-  t.keys("c Enter");
-  ASSERT_TRUE(t.wait_for("A reading of one second")) << t.pane();
-  const std::string before = t.pane();
-  t.keys("Enter");
-  // The clip's wait (its second and one more) passes in silence, the screen as it was.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-  EXPECT_EQ(t.pane(), before);
-  t.keys("Escape Escape");
-  EXPECT_TRUE(t.wait_for("Are you sure you want to exit?")) << t.pane();
-  t.keys("y");
-  EXPECT_TRUE(t.wait_for("EXITED-0")) << t.pane();
+  const test::LoneProgram lone;  // no sound module beside it
+  for (const bool module : {true, false}) {
+    SCOPED_TRACE(module ? "no sound driver" : "no sound module");
+    TerminalAudioDisc d;
+    Tmux t(module ? d.command("SDL_AUDIODRIVER=no-such-sound-driver") : d.command("LANG=C.UTF-8", lone.path()));
+    ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("Change/Exit")) << t.pane();
+    t.keys("c Enter");
+    ASSERT_TRUE(t.wait_for("A reading of one second")) << t.pane();
+    const std::string before = t.pane();
+    t.keys("Enter");
+    // The clip's wait (its second and one more) passes in silence, the screen as it was.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(t.pane(), before);
+    t.keys("Escape Escape");
+    EXPECT_TRUE(t.wait_for("Are you sure you want to exit?")) << t.pane();
+    t.keys("y");
+    EXPECT_TRUE(t.wait_for("EXITED-0")) << t.pane();
+  }
 }
 
 }  // namespace

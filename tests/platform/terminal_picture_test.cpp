@@ -1,8 +1,10 @@
-// Figures in a terminal without a desktop: the bytes that draw a frame and take it off again,
-// and what each kind of terminal is taken to show.
+// Figures in a terminal without a desktop: the bytes that the terminal-picture module draws a
+// frame with, those that take it off again, and what each kind of terminal is taken to show.
 #include "platform/host/terminal_picture.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/temp_folder.h"
 
 #include <string>
 #include <vector>
@@ -24,7 +26,21 @@ int count(const std::string& s, const std::string& what) {
   return n;
 }
 
-TEST(TerminalPicture, BlocksInDirectColourFillA43AreaRowByRow) {
+// The terminal-picture module, where the program finds it.
+class TerminalPicture : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_NE(pictures_, nullptr) << "no " << TERMINAL_PICTURE_MODULE << " beside the tests"; }
+  std::string terminal_picture(const Frame& frame, const TerminalLook& look, int columns, int rows, int cell_width,
+                               int cell_height) {
+    return pictures_->picture(frame, look, columns, rows, cell_width, cell_height);
+  }
+  TerminalLook detect_terminal_look(char** environment) { return pictures_->look(environment); }
+
+ private:
+  std::unique_ptr<TerminalPictures> pictures_ = open_terminal_pictures(host_module_folders());
+};
+
+TEST_F(TerminalPicture, BlocksInDirectColourFillA43AreaRowByRow) {
   const std::string out = terminal_picture(two_colours(640, 480), {TerminalGraphics::blocks, TerminalColours::direct}, 80, 25, 0, 0);
   EXPECT_TRUE(out.starts_with("\x1b[0m\x1b[H\x1b[2J\x1b[1;1H"));
   // Cells twice as high as wide: 25 rows of 67 cells are 4:3; each row after the first is
@@ -39,7 +55,7 @@ TEST(TerminalPicture, BlocksInDirectColourFillA43AreaRowByRow) {
   EXPECT_TRUE(out.ends_with("\x1b[0m"));
 }
 
-TEST(TerminalPicture, FewerColoursWhereTheTerminalHasFewer) {
+TEST_F(TerminalPicture, FewerColoursWhereTheTerminalHasFewer) {
   const Frame f = two_colours(320, 200);
   for (const TerminalColours c : {TerminalColours::colours256, TerminalColours::colours16, TerminalColours::colours8}) {
     const std::string out = terminal_picture(f, {TerminalGraphics::blocks, c}, 80, 25, 0, 0);
@@ -48,7 +64,7 @@ TEST(TerminalPicture, FewerColoursWhereTheTerminalHasFewer) {
   }
 }
 
-TEST(TerminalPicture, PixelGraphicsWhereTheTerminalHasThem) {
+TEST_F(TerminalPicture, PixelGraphicsWhereTheTerminalHasThem) {
   const Frame f = two_colours(640, 480);
   EXPECT_NE(terminal_picture(f, {TerminalGraphics::sixels, TerminalColours::direct}, 80, 25, 10, 20).find("\x1bP"),
             std::string::npos);
@@ -59,7 +75,7 @@ TEST(TerminalPicture, PixelGraphicsWhereTheTerminalHasThem) {
   EXPECT_TRUE(terminal_picture({}, {}, 80, 25, 0, 0).empty());
 }
 
-TEST(TerminalPicture, TheLookFollowsTheTerminal) {
+TEST_F(TerminalPicture, TheLookFollowsTheTerminal) {
   struct Case {
     std::vector<std::string> env;
     TerminalGraphics graphics;
@@ -81,6 +97,19 @@ TEST(TerminalPicture, TheLookFollowsTheTerminal) {
     EXPECT_EQ(look.graphics, c.graphics);
     EXPECT_EQ(look.colours, c.colours);
   }
+}
+
+// A module that is missing, or a file of its name that is no module, draws nothing and does no
+// harm; the next folder's module is taken.
+TEST(TerminalPictureModule, AMissingOrDamagedModuleIsNoModule) {
+  test::TempFolder t;
+  t.write(TERMINAL_PICTURE_MODULE, "not a module");
+  EXPECT_EQ(open_terminal_pictures({}), nullptr);
+  EXPECT_EQ(open_terminal_pictures({t.path() / "missing"}), nullptr);
+  EXPECT_EQ(open_terminal_pictures({t.path()}), nullptr);
+  ModuleFolders both{t.path() / "missing"};
+  for (const auto& f : host_module_folders()) both.push_back(f);
+  EXPECT_NE(open_terminal_pictures(both), nullptr);
 }
 
 }  // namespace

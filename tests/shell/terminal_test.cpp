@@ -14,6 +14,7 @@
 
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/command.h"
+#include "tests/support/lone_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace qf {
@@ -291,6 +292,28 @@ TEST(Terminal, AFigureShowsInTheTerminalAndTheTextScreenComesBack) {
   EXPECT_EQ(t.pane().find("Contents"), std::string::npos);
   t.keys("Escape");
   EXPECT_TRUE(t.wait_for_pane(before)) << t.pane(true);
+}
+
+// A program without its terminal-picture module, and no desktop, draws no figure: the display
+// card is none, so the publisher's notice comes as text and a figure gets the notice of a
+// monitor that cannot show it; the program goes on.
+TEST(Terminal, WithoutThePictureModuleAFigureGetsTheMonitorsNotice) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder home;
+  const test::LoneProgram lone;
+  const std::filesystem::path demo = std::filesystem::path(QF_BINARY_DIR) / "demo-disc";
+  Tmux t(lone.path() + " --disc " + demo.string() + " --home " + home.path().string());
+  ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for("Q U I L L F I N D E R")) << t.pane();
+  t.keys("Space");
+  to_the_chart(t);
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for("Your monitor is not capable of displaying this image")) << t.pane();
+  EXPECT_FALSE(has_blocks(t.pane()));
+  t.keys("Space");
+  EXPECT_TRUE(t.wait_for("Change/Exit")) << t.pane();
+  EXPECT_EQ(t.pane().find("Your monitor"), std::string::npos) << t.pane();
 }
 
 // On a desktop a figure opens in a window of its own; the terminal keeps the text screen, its
