@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
+#include <cstring>
 #include <limits>
 
+#include <cdio/bytesex.h>
 #include <cdio/cdio.h>
 #include <cdio/iso9660.h>
 #include <cdio/logging.h>
@@ -101,6 +104,281 @@ class CdioDisc : public DiscImage {
   CdIo_t* cdio_;
 };
 
+
+// --- A volume on a later track ---
+// libiso9660 reads a CD's volume descriptors at sector 16 only. On a disc whose first track is
+// audio the volume lies on a later track, its descriptors 16 sectors into the track, and its
+// extents count from the disc's start (a volume mastered for a later session) or from the
+// track's start (a plain image laid into the track). Its directories are read here, every
+// record checked against the sector that holds it and every extent against the track.
+
+// A directory larger than this is taken for a damaged record.
+constexpr std::uint32_t LARGEST_DIRECTORY = 16u * 1024 * 1024;
+constexpr std::uint32_t FIRST_DESCRIPTOR = ISO_PVD_SECTOR;
+constexpr std::size_t RECORD_NAME = offsetof(iso9660_dir_t, filename) + 1;
+
+std::uint32_t le32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+struct TrackSpan {
+  std::uint32_t first = 0;  // the track's first sector
+  std::uint32_t end = 0;    // the sector after its last
+};
+
+// The first track that holds data; nothing when the disc has none.
+std::optional<TrackSpan> first_data_track(CdIo_t* cdio) {
+  const track_t first = cdio_get_first_track_num(cdio);
+  const track_t tracks = cdio_get_num_tracks(cdio);
+  if (first == CDIO_INVALID_TRACK || tracks == CDIO_INVALID_TRACK) return std::nullopt;
+  for (unsigned t = first; t < unsigned{first} + tracks && t <= CDIO_CD_MAX_TRACKS; ++t) {
+    const auto track = static_cast<track_t>(t);
+    const track_format_t format = cdio_get_track_format(cdio, track);
+    if (format != TRACK_FORMAT_DATA && format != TRACK_FORMAT_XA) continue;
+    const lsn_t a = cdio_get_track_lsn(cdio, track), b = cdio_get_track_last_lsn(cdio, track);
+    if (a < 0 || b < a || b == std::numeric_limits<lsn_t>::max()) return std::nullopt;
+    return TrackSpan{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b) + 1};
+  }
+  return std::nullopt;
+}
+
+enum class Names { iso, rock_ridge, joliet };
+
+// The Rock Ridge name in a record's system use area ("" when it has none); `link` tells
+// whether the record is a symbolic link. A name moved to a continuation area is not followed:
+// the record's ISO 9660 name answers for it.
+std::string rock_ridge_name(const unsigned char* su, std::size_t length, bool& link) {
+  std::string name;
+  link = false;
+  // A CD-ROM XA disc puts its 14 bytes of attributes before the entries.
+  if (length >= 14 && su[6] == 'X' && su[7] == 'A') {
+    su += 14;
+    length -= 14;
+  }
+  for (std::size_t at = 0; at + 4 <= length;) {
+    const unsigned char* e = su + at;
+    const std::size_t len = e[2];
+    if (len < 4 || len > length - at) break;
+    if (e[0] == 'S' && e[1] == 'L') link = true;
+    // NM: flags, then the name or a part of it (CURRENT and PARENT carry no name).
+    if (e[0] == 'N' && e[1] == 'M' && len >= 5 && (e[4] & 0x06) == 0)
+      name.append(reinterpret_cast<const char*>(e + 5), len - 5);
+    at += len;
+  }
+  return name;
+}
+
+// A Joliet name: UCS-2, big-endian, as UTF-8.
+std::string joliet_name(const unsigned char* p, std::size_t length) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < length; i += 2) {
+    std::uint32_t c = static_cast<std::uint32_t>(p[i]) << 8 | p[i + 1];
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < length) {
+      const std::uint32_t low = static_cast<std::uint32_t>(p[i + 2]) << 8 | p[i + 3];
+      if (low >= 0xDC00 && low < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | c >> 18);
+      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+struct Record {
+  std::uint32_t extent = 0;
+  std::uint32_t size = 0;
+  bool directory = false;
+  std::string_view iso_name;  // the record's own name bytes: "\0" for ".", "\1" for ".."
+  const unsigned char* system_use = nullptr;
+  std::size_t system_use_length = 0;
+  const unsigned char* raw = nullptr;
+};
+
+// Calls `take` for each record of a directory's bytes. A record lies inside one sector; a zero
+// length byte ends the records of its sector. Records that do not fit are passed over.
+template <typename Take>
+void each_record(const std::vector<unsigned char>& bytes, Take take) {
+  for (std::size_t sector = 0; sector < bytes.size(); sector += BLOCK) {
+    const std::size_t end = std::min(bytes.size(), sector + BLOCK);
+    for (std::size_t at = sector; at < end;) {
+      const unsigned char* r = bytes.data() + at;
+      const std::size_t len = r[0];
+      if (len == 0 || len > end - at) break;
+      const std::size_t name_len = r[offsetof(iso9660_dir_t, filename)];
+      if (len >= RECORD_NAME && name_len > 0 && name_len <= len - RECORD_NAME) {
+        Record rec;
+        rec.extent = le32(r + offsetof(iso9660_dir_t, extent));
+        rec.size = le32(r + offsetof(iso9660_dir_t, size));
+        rec.directory = (r[offsetof(iso9660_dir_t, file_flags)] & ISO_DIRECTORY) != 0;
+        rec.iso_name = std::string_view(reinterpret_cast<const char*>(r + RECORD_NAME), name_len);
+        const std::size_t su = RECORD_NAME + name_len + (name_len % 2 == 0 ? 1 : 0);
+        if (su < len) {
+          rec.system_use = r + su;
+          rec.system_use_length = len - su;
+        }
+        rec.raw = r;
+        take(rec);
+      }
+      at += len;
+    }
+  }
+}
+
+class TrackVolume : public DiscImage {
+ public:
+  // The volume on `track`, or nullptr when it holds none that can be read.
+  static std::unique_ptr<DiscImage> open(std::unique_ptr<CdioSource> source, TrackSpan track) {
+    CdIo_t* cdio = source->get();
+    // The descriptors: the primary one 16 sectors into the track, the others after it.
+    auto descriptor = [&](std::uint32_t n, void* into) {
+      return FIRST_DESCRIPTOR + n < track.end - track.first &&
+             cdio_read_data_sectors(cdio, into, static_cast<lsn_t>(track.first + FIRST_DESCRIPTOR + n), BLOCK, 1) ==
+                 DRIVER_OP_SUCCESS;
+    };
+    static_assert(sizeof(iso9660_pvd_t) == BLOCK && sizeof(iso9660_svd_t) == BLOCK);
+    iso9660_pvd_t pvd;
+    if (!descriptor(0, &pvd) || iso9660_get_pvd_type(&pvd) != ISO_VD_PRIMARY ||
+        std::memcmp(pvd.id, ISO_STANDARD_ID, sizeof pvd.id) != 0)
+      return nullptr;
+    auto volume = std::unique_ptr<TrackVolume>(new TrackVolume(std::move(source), track));
+    const std::uint32_t root = from_733(pvd.root_directory_record.extent);
+    const std::uint32_t root_size = from_733(pvd.root_directory_record.size);
+    // Absolute extents are the usual case; a plain image counts from the track's start. The
+    // root's "." names its own extent, so only the right reading finds it there.
+    bool rock_ridge = false;
+    if (volume->root_names_itself(0, root, rock_ridge)) {
+      volume->base_ = 0;
+    } else if (volume->root_names_itself(track.first, root, rock_ridge)) {
+      volume->base_ = track.first;
+    } else {
+      return nullptr;
+    }
+    volume->root_ = {"", true, volume->base_ + root, root_size, 0};
+    volume->names_ = rock_ridge ? Names::rock_ridge : Names::iso;
+    // Without Rock Ridge names, a Joliet tree gives the names as they were made.
+    for (std::uint32_t n = 1; !rock_ridge && n < 32; ++n) {
+      iso9660_svd_t svd;
+      if (!descriptor(n, &svd) || std::memcmp(svd.id, ISO_STANDARD_ID, sizeof svd.id) != 0 ||
+          svd.type == ISO_VD_END)
+        break;
+      const char* esc = svd.escape_sequences;
+      if (svd.type == ISO_VD_SUPPLEMENTARY && esc[0] == '%' && esc[1] == '/' &&
+          (esc[2] == '@' || esc[2] == 'C' || esc[2] == 'E')) {
+        const std::uint32_t joliet_root = from_733(svd.root_directory_record.extent);
+        bool unused = false;
+        if (!volume->root_names_itself(volume->base_, joliet_root, unused)) break;
+        volume->root_ = {"", true, volume->base_ + joliet_root, from_733(svd.root_directory_record.size), 0};
+        volume->names_ = Names::joliet;
+        break;
+      }
+    }
+    return volume;
+  }
+
+ protected:
+  bool read_directory(const std::string& path, std::vector<DiscEntry>& out) override {
+    DiscEntry dir = root_;
+    if (!path.empty()) {
+      const std::size_t slash = path.rfind('/');
+      const std::vector<DiscEntry>* parent = list(slash == std::string::npos ? "" : path.substr(0, slash));
+      if (parent == nullptr) return false;
+      const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+      auto it = std::find_if(parent->begin(), parent->end(),
+                             [&](const DiscEntry& e) { return e.directory && e.name == name; });
+      if (it == parent->end()) return false;
+      dir = *it;
+    }
+    if (dir.size > LARGEST_DIRECTORY) return false;
+    const std::uint32_t sectors = (dir.size + BLOCK - 1) / BLOCK;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(sectors) * BLOCK);
+    if (!read_sectors(dir.first_sector, sectors, reinterpret_cast<char*>(bytes.data()))) return false;
+    bytes.resize(dir.size);
+    each_record(bytes, [&](const Record& r) { take(r, out); });
+    return true;
+  }
+  bool read_sectors(std::uint32_t first, std::uint32_t count, char* into) override {
+    if (first < track_.first || first >= track_.end || count > track_.end - first) return false;
+    return count == 0 ||
+           cdio_read_data_sectors(cdio_, into, static_cast<lsn_t>(first), BLOCK, count) == DRIVER_OP_SUCCESS;
+  }
+
+ private:
+  TrackVolume(std::unique_ptr<CdioSource> source, TrackSpan track)
+      : source_(std::move(source)), cdio_(source_->get()), track_(track) {}
+
+  // Whether the root directory read at `base` + `root` begins with its "." naming `root`; and
+  // whether that record carries the mark of Rock Ridge names.
+  bool root_names_itself(std::uint32_t base, std::uint32_t root, bool& rock_ridge) {
+    if (std::uint64_t{base} + root > std::numeric_limits<std::uint32_t>::max()) return false;
+    std::vector<unsigned char> bytes(BLOCK);
+    if (!read_sectors(base + root, 1, reinterpret_cast<char*>(bytes.data()))) return false;
+    bool found = false;
+    each_record(bytes, [&](const Record& r) {
+      if (found || r.raw != bytes.data()) return;
+      found = r.iso_name == std::string_view("\0", 1) && r.directory && r.extent == root;
+      rock_ridge = found && r.system_use_length >= 7 && r.system_use[0] == 'S' && r.system_use[1] == 'P' &&
+                   r.system_use[4] == 0xBE && r.system_use[5] == 0xEF;
+    });
+    return found;
+  }
+
+  // Adds a record to a listing: "." and "..", symbolic links, names that would lead elsewhere
+  // and extents that lie outside the track are left out.
+  void take(const Record& r, std::vector<DiscEntry>& out) const {
+    if (r.iso_name == std::string_view("\0", 1) || r.iso_name == std::string_view("\1", 1)) return;
+    std::string name;
+    bool link = false;
+    if (names_ == Names::joliet) {
+      name = joliet_name(reinterpret_cast<const unsigned char*>(r.iso_name.data()), r.iso_name.size());
+    } else {
+      if (names_ == Names::rock_ridge && r.system_use != nullptr)
+        name = rock_ridge_name(r.system_use, r.system_use_length, link);
+      if (name.empty()) name = r.iso_name;
+    }
+    if (link || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos)
+      return;
+    DiscEntry e;
+    e.name = std::move(name);
+    e.directory = r.directory;
+    e.size = r.size;
+    if (r.size > 0) {
+      const std::uint64_t first = std::uint64_t{base_} + r.extent;
+      const std::uint64_t sectors = (std::uint64_t{r.size} + BLOCK - 1) / BLOCK;
+      if (first < track_.first || first + sectors > track_.end) return;
+      e.first_sector = static_cast<std::uint32_t>(first);
+    }
+    iso9660_dtime_t when;
+    std::memcpy(&when, r.raw + offsetof(iso9660_dir_t, recording_time), sizeof when);
+    struct tm t {};
+    if (iso9660_get_dtime(&when, true, &t)) e.dos_date = dos_date_of(t);
+    out.push_back(std::move(e));
+  }
+
+  std::unique_ptr<CdioSource> source_;
+  CdIo_t* cdio_;
+  TrackSpan track_;
+  std::uint32_t base_ = 0;  // added to the volume's extents
+  Names names_ = Names::iso;
+  DiscEntry root_;
+};
+
 }  // namespace
 
 const std::vector<DiscEntry>* DiscImage::list(const std::string& directory) {
@@ -153,11 +431,15 @@ std::unique_ptr<DiscImage> open_cd_image(const std::string& source, std::string&
   quiet_libcdio();
   auto cdio = std::make_unique<CdioSource>(source, error);
   if (!*cdio) return nullptr;
-  if (!iso9660_fs_read_superblock(cdio->get(), ISO_EXTENSION_ALL)) {
-    error = source + " holds no ISO 9660 data track";
-    return nullptr;
+  // A volume on the first track is libiso9660's to read; one on a later track is read here.
+  const std::optional<TrackSpan> data = first_data_track(cdio->get());
+  if (!data || data->first == 0) {
+    if (iso9660_fs_read_superblock(cdio->get(), ISO_EXTENSION_ALL)) return std::make_unique<CdioDisc>(std::move(cdio));
+  } else if (auto volume = TrackVolume::open(std::move(cdio), *data)) {
+    return volume;
   }
-  return std::make_unique<CdioDisc>(std::move(cdio));
+  error = source + " holds no ISO 9660 data track";
+  return nullptr;
 }
 
 }  // namespace qf::platform

@@ -44,7 +44,8 @@ bool disc_name_matches(std::string_view on_disc, std::string_view wanted);
 
 // An ISO 9660 image file.
 std::unique_ptr<DiscImage> open_iso_image(const std::filesystem::path& image, std::string& error);
-// A cue sheet (its first data track) or a CD-ROM device such as /dev/sr0.
+// A cue sheet or a CD-ROM device such as /dev/sr0: its first data track, which may follow the
+// audio.
 std::unique_ptr<DiscImage> open_cd_image(const std::string& source, std::string& error);
 
 }  // namespace qf::platform

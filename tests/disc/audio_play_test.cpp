@@ -10,6 +10,7 @@
 
 #include "shell/headless_runner.h"
 #include "tests/support/command.h"
+#include "tests/support/cue_image.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wav.h"
 #include "tools/qfmkdisc/builder.h"
@@ -145,6 +146,32 @@ TEST(AudioPlay, ACueSheetCarriesItsAudioTrack) {
   r = test::run_command(std::string(QFMKDISC_EXECUTABLE) + " " + d.src.path().string() + " " + cue.string());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("01040001.wav: starts before 01023005.wav has ended"), std::string::npos) << r.out;
+}
+
+// The audio first and the data track after it: the clip's sectors are the same places of the
+// disc, now in track 1, and it plays its span as on a disc whose data comes first.
+TEST(AudioPlay, TheAudioTrackBeforeTheData) {
+  AudioDisc d;
+  test::write_wav(d.src.path() / "audio" / "01023005.wav", CLIP_SECTORS, 0, CLIP_SECTORS);
+  const fs::path cue = d.out.path() / "first.cue";
+  const auto built = test::run_command(std::string(QFMKDISC_EXECUTABLE) + " " + d.src.path().string() + " " +
+                                       cue.string() + " --audio-first");
+  ASSERT_EQ(built.status, 0) << built.out;
+  EXPECT_EQ(d.run("--disc " + cue.string(), PLAY), "stop\nplay 4522 375\ndelivered 375\n");
+  const std::string log = d.run("--disc " + cue.string(), std::string(PLAY) + " @after 36 Esc");
+  EXPECT_EQ(log.substr(0, log.rfind("delivered")), "stop\nplay 4522 375\nstop\n") << log;
+
+  // The clip's samples at its sector, silence before it, and the data track after the clip
+  // and its pregap.
+  std::ifstream bin(d.out.path() / "first.bin", std::ios::binary);
+  std::vector<char> before(test::AUDIO_SECTOR), first(test::AUDIO_SECTOR);
+  bin.seekg(static_cast<std::streamoff>(CLIP_FIRST - 1) * test::AUDIO_SECTOR);
+  bin.read(before.data(), static_cast<std::streamsize>(before.size()));
+  bin.read(first.data(), static_cast<std::streamsize>(first.size()));
+  EXPECT_EQ(std::count(before.begin(), before.end(), '\0'), static_cast<long>(before.size()));
+  for (std::size_t i = 0; i < first.size(); ++i)
+    ASSERT_EQ(static_cast<std::uint8_t>(first[i]), test::pattern_byte(i)) << i;
+  EXPECT_EQ(test::cue_track_start(cue, 2), CLIP_FIRST + CLIP_SECTORS + 150);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // Drives whose disc is a folder, an ISO 9660 image (plain, or with Rock Ridge and Joliet names)
-// or a cue sheet with its BIN file: DOS names find the same files on each, and a disc is read
+// or a cue sheet with its BIN file, its data track first or after the audio: DOS names find the
+// same files on each, a damaged disc has no files rather than wrong ones, and a disc is read
 // afresh when its drive is made current.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <tuple>
 
 #include "platform/cdio_source.h"
 #include "platform/disc_drives.h"
@@ -11,7 +16,9 @@
 #include "platform/file.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/command.h"
+#include "tests/support/cue_image.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wav.h"
 #include "tools/qfmkdisc/image.h"
 
 namespace qf::platform {
@@ -46,6 +53,13 @@ struct Images {
   fs::path plain_iso = t.path() / "plain.iso";
   fs::path named_iso = t.path() / "named.iso";
   fs::path cue = t.path() / "disc.cue";
+  // The data track after the audio: as the builder lays it (the volume mastered at the sectors
+  // where it lies), a plain image laid into track 2 (its extents counted from the track), with
+  // ISO 9660 names only, and with Joliet names only.
+  fs::path audio_first = t.path() / "audio-first.cue";
+  fs::path track_2 = t.path() / "track-2.cue";
+  fs::path plain_track_2 = t.path() / "plain-track-2.cue";
+  fs::path joliet = t.path() / "joliet.cue";
   Images() {
     write_disc_files(t, "src");
     write_disc_files(t, "dotted");
@@ -56,6 +70,15 @@ struct Images {
     std::string error;
     EXPECT_EQ(qfmkdisc::write_iso_image(src, named_iso, error), 0) << error;
     EXPECT_EQ(qfmkdisc::write_cue_image(src, t.path() / "no-audio", cue, error), 0) << error;
+    test::write_wav(t.path() / "audio" / "00020001.wav", 75);
+    EXPECT_EQ(qfmkdisc::write_cue_image(src, t.path() / "audio", audio_first, error, qfmkdisc::TrackOrder::audio_first),
+              0)
+        << error;
+    test::write_cue_with_image_in_track_2(named_iso, 300, track_2);
+    test::write_cue_with_image_in_track_2(plain_iso, 300, plain_track_2);
+    const fs::path joliet_iso = t.path() / "joliet.iso";
+    EXPECT_TRUE(xorriso("-as mkisofs --norock -J -C 0,300 -o " + joliet_iso.string() + " " + src));
+    test::write_cue_with_image_in_track_2(joliet_iso, 300, joliet);
   }
 };
 
@@ -75,7 +98,8 @@ TEST(DiscImage, DosNamesFindTheSameFilesOnEveryKindOfDisc) {
       {"D:\\missing.txt", "<none>"}, {"D:\\QF", "<none>"},      {"D:\\QF\\AB12\\AB120001.TXT\\x", "<none>"},
       {"D:\\MENUTEXT.IDX;1", "<none>"},
   };
-  for (const fs::path& disc : {im.dotted, im.plain_iso, im.named_iso, im.cue}) {
+  for (const fs::path& disc :
+       {im.dotted, im.plain_iso, im.named_iso, im.cue, im.audio_first, im.track_2, im.plain_track_2, im.joliet}) {
     HeadlessPlatform m;
     mount_disc(m.dos, 'D', source(disc));
     for (auto [path, content] : cases) EXPECT_EQ(read_all(m.dos, path), content) << disc << " " << path;
@@ -172,6 +196,121 @@ TEST(DiscImage, ACueSheetReadsTheBinFileItNames) {
   EXPECT_EQ(cue_sheet_files(split), (std::vector<std::string>{"a.bin", "b.bin"}));
   EXPECT_FALSE(open_cd_image(split.string(), error));
   EXPECT_NE(error.find("names 2 BIN files"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace qf::platform
+
+namespace qf::platform {
+namespace {
+
+// The walk of a volume on a later track lists what libiso9660 lists of the same volume.
+TEST(DiscImage, ALaterTrackListsWhatTheImageLists) {
+  Images im;
+  std::string error;
+  auto image = open_iso_image(im.named_iso, error);
+  auto track = open_cd_image(im.track_2.string(), error);
+  ASSERT_TRUE(image && track) << error;
+  for (const std::string dir : {"", "QF", "QF/AB12"}) {
+    ASSERT_TRUE(image->list(dir) && track->list(dir)) << dir;
+    std::vector<std::tuple<std::string, bool, std::uint32_t, std::uint16_t, std::string>> a, b;
+    for (const auto& [disc, out] : {std::pair{image.get(), &a}, std::pair{track.get(), &b}})
+      for (const DiscEntry& e : *disc->list(dir)) {
+        const auto bytes = e.directory ? std::vector<char>{} : disc->read(e).value_or(std::vector<char>{'?'});
+        out->emplace_back(e.name, e.directory, e.size, e.dos_date, std::string(bytes.begin(), bytes.end()));
+      }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b) << dir;
+  }
+}
+
+void patch(const fs::path& file, std::uint64_t at, std::string_view bytes) {
+  std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(static_cast<std::streamoff>(at));
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string le32(std::uint32_t v) {
+  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+std::uint32_t le32_at(const std::string& bytes, std::uint64_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<unsigned>(i)]);
+  return v;
+}
+
+// A damaged data track after the audio: no volume at all, or entries left out, never bytes
+// from outside the track and never a name that leads outside the disc's root.
+TEST(DiscImage, ADamagedDataTrackAfterTheAudio) {
+  Images im;
+  const fs::path bin = im.t.path() / "audio-first.bin";
+  const std::string original = test::read_file(bin);
+  const std::uint64_t data = test::cue_track_start(im.audio_first, 2);
+  ASSERT_GT(data, 150u);
+  // Where the 2048 bytes of a sector lie in the BIN file.
+  auto at = [](std::uint64_t sector) { return sector * test::AUDIO_SECTOR + 16; };
+  const std::uint64_t pvd = at(data + 16);
+  const std::uint64_t root = at(le32_at(original, pvd + 158));
+  std::vector<std::uint64_t> records;  // the root's records: ".", "..", HELPTEXT, MENUTEXT.IDX, MSGTEXT, QF
+  for (std::uint64_t r = root; original[r] != 0; r += static_cast<unsigned char>(original[r])) records.push_back(r);
+  ASSERT_EQ(records.size(), 6u);
+  const std::uint64_t qf_name = original.find(std::string("NM\x07\x01\x00QF", 7), records[5]) + 5;
+
+  auto reopen = [&](const std::function<void()>& damage, std::string& error) {
+    std::ofstream(bin, std::ios::binary) << original;
+    damage();
+    return open_cd_image(im.audio_first.string(), error);
+  };
+  // No volume: its descriptor blanked, the track cut before it, its root past any disc.
+  const std::function<void()> no_volume[] = {
+      [&] { patch(bin, pvd, std::string(2048, '\0')); },
+      [&] { fs::resize_file(bin, (data + 10) * test::AUDIO_SECTOR); },
+      [&] { patch(bin, pvd + 158, le32(0xFFFFFFF0)); },
+  };
+  for (const auto& damage : no_volume) {
+    std::string error;
+    EXPECT_FALSE(reopen(damage, error));
+    EXPECT_NE(error.find("holds no ISO 9660 data track"), std::string::npos) << error;
+  }
+
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+    std::vector<std::pair<const char*, const char*>> reads;
+  } cases[] = {
+      {"records out of bounds",
+       [&] {
+         patch(bin, records[2] + 2, le32(0xFFFFFFF0));     // HELPTEXT's extent past any disc
+         patch(bin, records[3] + 10, le32(0xFFFFFFFF));    // MENUTEXT.IDX's size past the track
+         patch(bin, records[4] + 32, "\xFF");              // MSGTEXT's name longer than its record
+       },
+       {{"D:\\helptext", "<none>"}, {"D:\\menutext.idx", "<none>"}, {"D:\\msgtext", "<none>"},
+        {"D:\\QF\\AB12\\AB120001.TXT", "doc"}}},
+      {"a name that leads elsewhere",
+       [&] { patch(bin, qf_name, ".."); },
+       {{"D:\\helptext", "help"}, {"D:\\QF\\AB12\\AB120001.TXT", "<none>"}, {"D:\\..\\QF\\AB12\\AB120001.TXT", "<none>"}}},
+      {"a root too large to be one", [&] { patch(bin, pvd + 166, le32(0xFFFFFFFF)); }, {{"D:\\helptext", "<none>"}}},
+      {"the track cut before a file",
+       [&] {
+         std::string error;
+         auto disc = open_cd_image(im.audio_first.string(), error);
+         const auto* files = disc ? disc->list("QF/AB12") : nullptr;
+         ASSERT_TRUE(files && !files->empty()) << error;
+         std::uint32_t last = 0;
+         for (const DiscEntry& e : *files) last = std::max(last, e.first_sector);
+         disc.reset();
+         fs::resize_file(bin, std::uint64_t{last} * test::AUDIO_SECTOR);
+       },
+       {{"D:\\QF\\AB12\\AB120001.TXT", "<none>"}, {"D:\\QF\\AB12\\EMPTY.TXT", ""}}},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    ASSERT_TRUE(reopen(c.damage, error)) << c.what << " " << error;
+    HeadlessPlatform m;
+    mount_disc(m.dos, 'D', source(im.audio_first));
+    for (auto [path, content] : c.reads) EXPECT_EQ(read_all(m.dos, path), content) << c.what << " " << path;
+  }
 }
 
 }  // namespace

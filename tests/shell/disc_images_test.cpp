@@ -1,13 +1,17 @@
 // A disc as users have it: a folder whose help and message files are named `helptext.` and
-// `msgtext.`, and the same disc as an ISO 9660 image and as a cue sheet with its BIN file,
-// made by the disc builder and read as they are, without mounting.
+// `msgtext.`, and the same disc as an ISO 9660 image and as a cue sheet with its BIN file (its
+// data track first, or after the audio), made by the disc builder and read as they are, without
+// mounting.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "shell/headless_runner.h"
 #include "tests/support/command.h"
+#include "tests/support/cue_image.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wav.h"
 #include "tools/qfmkdisc/builder.h"
 
 namespace qf {
@@ -103,6 +107,45 @@ TEST(DiscImages, IsoAndCueShowTheScreensOfTheFolder) {
   EXPECT_TRUE(has(r.out, "Given as it is.")) << r.out;
 }
 
+// A disc whose audio comes first and whose data track follows it: as the builder masters it (the
+// volume's extents counted from the disc's start, as on a later session) and as a plain image
+// laid into track 2 (counted from the track's start).
+TEST(DiscImages, ADataTrackAfterTheAudioShowsTheScreensOfTheFolder) {
+  test::TempFolder src, out, home;
+  write_source(src);
+  test::write_wav(src.path() / "audio" / "00020005.wav", 375);
+  const fs::path folder = out.path() / "disc", iso = out.path() / "disc.iso", cue = out.path() / "disc.cue";
+  for (const std::string& target : {folder.string(), iso.string(), cue.string() + " --audio-first"}) {
+    const auto r = test::run_command(std::string(QFMKDISC_EXECUTABLE) + " " + src.path().string() + " " + target);
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+  EXPECT_EQ(test::cue_track_start(cue, 1), 0u);
+  EXPECT_EQ(test::cue_track_start(cue, 2), 375u + 150);
+  const fs::path track_2 = out.path() / "track-2.cue";
+  test::write_cue_with_image_in_track_2(iso, 600, track_2);
+
+  const auto expected = walk(home.path(), folder);
+  ASSERT_EQ(expected.size(), 12u);
+  EXPECT_TRUE(has(expected[6], "The LORD is my shepherd")) << expected[6];
+  for (const fs::path& image : {cue, track_2}) {
+    const auto screens = walk(home.path(), image);
+    ASSERT_EQ(screens.size(), expected.size()) << image;
+    for (std::size_t i = 0; i < screens.size(); ++i) EXPECT_EQ(screens[i], expected[i]) << image << " screen " << i;
+  }
+
+  // Refused: the audio first without audio, or in anything but a cue sheet.
+  test::TempFolder silent;
+  write_source(silent);
+  auto r = test::run_command(std::string(QFMKDISC_EXECUTABLE) + " " + silent.path().string() + " " +
+                             (out.path() / "silent.cue").string() + " --audio-first");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.out, "the audio goes first only on a disc with WAV files in")) << r.out;
+  r = test::run_command(std::string(QFMKDISC_EXECUTABLE) + " " + src.path().string() + " " +
+                        (out.path() / "first.iso").string() + " --audio-first");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(has(r.out, "--audio-first makes a cue sheet image")) << r.out;
+}
+
 TEST(DiscImages, ADamagedImageIsNotADisc) {
   test::TempFolder t, home;
   const fs::path bad = t.write("bad.iso", std::string(40000, 'x'));
@@ -115,6 +158,27 @@ TEST(DiscImages, ADamagedImageIsNotADisc) {
   const auto txt = test::run_command(std::string(QF_EXECUTABLE) + " --headless --disc " + t.write("a.txt", "x").string());
   EXPECT_EQ(txt.status, 2);
   EXPECT_TRUE(has(txt.out, "is not a disc")) << txt.out;
+
+  // A data track after the audio without its volume descriptor, or cut short after its root
+  // directory, before the files.
+  test::TempFolder src;
+  write_source(src);
+  test::write_wav(src.path() / "audio" / "00020005.wav", 375);
+  const fs::path cue = t.path() / "first.cue", bin = t.path() / "first.bin";
+  const auto built = test::run_command(std::string(QFMKDISC_EXECUTABLE) + " " + src.path().string() + " " +
+                                       cue.string() + " --audio-first");
+  ASSERT_EQ(built.status, 0) << built.out;
+  const std::uint64_t data = test::cue_track_start(cue, 2);
+  const std::string whole = test::read_file(bin);
+  const std::string blank_descriptor =
+      whole.substr(0, (data + 16) * test::AUDIO_SECTOR) + std::string(test::AUDIO_SECTOR, '\0') +
+      whole.substr((data + 17) * test::AUDIO_SECTOR);
+  for (const std::string& damaged : {blank_descriptor, whole.substr(0, (data + 20) * test::AUDIO_SECTOR)}) {
+    std::ofstream(bin, std::ios::binary) << damaged;
+    HeadlessSession d(home.path(), {cue});
+    d.run("Enter");
+    EXPECT_TRUE(has(d.screen_text(), "The CD-ROM in your CD-ROM drive in not a Quillfinder disc.")) << d.screen_text();
+  }
 }
 
 }  // namespace

@@ -217,12 +217,14 @@ bool write_all(std::FILE* f, const void* p, std::size_t n) { return std::fwrite(
 
 }  // namespace
 
-int write_iso_image(const fs::path& disc, const fs::path& iso, std::string& error) {
+int write_iso_image(const fs::path& disc, const fs::path& iso, std::string& error, std::uint32_t first_sector) {
   const fs::path partial = iso.string() + ".partial";
   const fs::path log = iso.string() + ".log";
-  const int rc = run({"xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-V", "QUILLFINDER", "-o", partial.string(),
-                      disc.string()},
-                     log);
+  std::vector<std::string> argv{"xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-V", "QUILLFINDER"};
+  // A volume that lies further on the disc is mastered as a later session's, at its sectors.
+  if (first_sector != 0) argv.insert(argv.end(), {"-C", "0," + std::to_string(first_sector)});
+  argv.insert(argv.end(), {"-o", partial.string(), disc.string()});
+  const int rc = run(argv, log);
   std::error_code ec;
   if (rc != 0) {
     error = rc < 0 ? "cannot run xorriso (package xorriso)" : "xorriso: " + slurp(log);
@@ -239,18 +241,27 @@ int write_iso_image(const fs::path& disc, const fs::path& iso, std::string& erro
   return 0;
 }
 
-int write_cue_image(const fs::path& disc, const fs::path& audio_folder, const fs::path& cue, std::string& error) {
+int write_cue_image(const fs::path& disc, const fs::path& audio_folder, const fs::path& cue, std::string& error,
+                    TrackOrder order) {
   std::vector<Clip> clips;
   if (!audio_clips(audio_folder, clips, error)) return -1;
+  const bool audio_first = order == TrackOrder::audio_first;
+  if (audio_first && clips.empty()) {
+    error = "the audio goes first only on a disc with WAV files in " + audio_folder.string();
+    return -1;
+  }
   fs::path bin = cue;
   bin.replace_extension(".bin");
   const fs::path iso = bin.string() + ".iso";
-  if (write_iso_image(disc, iso, error) != 0) return -1;
+  // With the audio first, the data track starts after the last clip and its pregap.
+  const std::uint32_t audio_end = audio_first ? clips.back().first + clips.back().sectors : 0;
+  const std::uint32_t data_start = audio_first ? audio_end + PREGAP : 0;
+  if (write_iso_image(disc, iso, error, data_start) != 0) return -1;
 
   std::error_code ec;
   const auto iso_bytes = fs::file_size(iso, ec);
   const auto data_sectors = static_cast<std::uint32_t>(iso_bytes / DATA_BLOCK);
-  const std::uint32_t audio_start = data_sectors + PREGAP;
+  const std::uint32_t audio_start = audio_first ? 0 : data_sectors + PREGAP;
   if (!clips.empty() && clips.front().first < audio_start) {
     error = clips.front().wav.string() + ": starts at sector " + std::to_string(clips.front().first) +
             ", inside the data track; the audio track starts at sector " + std::to_string(audio_start) + " (" +
@@ -263,32 +274,49 @@ int write_cue_image(const fs::path& disc, const fs::path& audio_folder, const fs
   std::FILE* out = std::fopen(partial.c_str(), "wb");
   std::FILE* in = std::fopen(iso.c_str(), "rb");
   bool ok = out && in;
+  std::uint32_t at = 0;  // the sector written next
   const SectorCodes codes;
   std::vector<char> block(DATA_BLOCK);
   std::vector<std::uint8_t> raw(RAW_SECTOR);
-  for (std::uint32_t s = 0; ok && s < data_sectors; ++s) {
-    ok = std::fread(block.data(), 1, DATA_BLOCK, in) == DATA_BLOCK;
-    codes.mode1(s, block.data(), raw.data());
-    ok = ok && write_all(out, raw.data(), RAW_SECTOR);
-  }
-  if (in) std::fclose(in);
-  fs::remove(iso, ec);
+  auto write_data_track = [&] {
+    // The pregap of a data track that follows audio is empty data sectors.
+    std::fill(block.begin(), block.end(), '\0');
+    for (; ok && at < data_start; ++at) {
+      codes.mode1(at, block.data(), raw.data());
+      ok = write_all(out, raw.data(), RAW_SECTOR);
+    }
+    for (std::uint32_t s = 0; ok && s < data_sectors; ++s, ++at) {
+      ok = std::fread(block.data(), 1, DATA_BLOCK, in) == DATA_BLOCK;
+      codes.mode1(at, block.data(), raw.data());
+      ok = ok && write_all(out, raw.data(), RAW_SECTOR);
+    }
+  };
   // The audio track: silence up to each clip, then its samples.
-  std::uint32_t at = data_sectors;
   const std::vector<std::uint8_t> silence(RAW_SECTOR, 0);
   auto pad_to = [&](std::uint32_t sector) {
     for (; ok && at < sector; ++at) ok = write_all(out, silence.data(), RAW_SECTOR);
   };
-  if (!clips.empty()) pad_to(audio_start);
-  for (const Clip& c : clips) {
-    pad_to(c.first);
-    std::ifstream wav(c.wav, std::ios::binary);
-    wav.seekg(c.data_offset);
-    std::vector<char> samples(static_cast<std::size_t>(c.sectors) * RAW_SECTOR, 0);
-    wav.read(samples.data(), c.data_bytes);
-    ok = ok && wav && write_all(out, samples.data(), samples.size());
-    at += c.sectors;
+  auto write_audio_track = [&] {
+    if (!clips.empty()) pad_to(audio_start);
+    for (const Clip& c : clips) {
+      pad_to(c.first);
+      std::ifstream wav(c.wav, std::ios::binary);
+      wav.seekg(c.data_offset);
+      std::vector<char> samples(static_cast<std::size_t>(c.sectors) * RAW_SECTOR, 0);
+      wav.read(samples.data(), c.data_bytes);
+      ok = ok && wav && write_all(out, samples.data(), samples.size());
+      at += c.sectors;
+    }
+  };
+  if (audio_first) {
+    write_audio_track();
+    write_data_track();
+  } else {
+    write_data_track();
+    write_audio_track();
   }
+  if (in) std::fclose(in);
+  fs::remove(iso, ec);
   if (out && std::fclose(out) != 0) ok = false;
   if (!ok) {
     error = "cannot write " + bin.string();
@@ -297,8 +325,13 @@ int write_cue_image(const fs::path& disc, const fs::path& audio_folder, const fs
   }
   fs::rename(partial, bin, ec);
   std::FILE* sheet = std::fopen(cue.c_str(), "wb");
-  std::string text = "FILE \"" + bin.filename().string() + "\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
-  if (!clips.empty())
+  std::string text = "FILE \"" + bin.filename().string() + "\" BINARY\n";
+  const std::string data_track = audio_first ? "02" : "01";
+  if (audio_first) text += "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+  text += "  TRACK " + data_track + " MODE1/2352\n";
+  if (audio_first) text += "    INDEX 00 " + msf(audio_end) + "\n";
+  text += "    INDEX 01 " + msf(data_start) + "\n";
+  if (!audio_first && !clips.empty())
     text += "  TRACK 02 AUDIO\n    INDEX 00 " + msf(data_sectors) + "\n    INDEX 01 " + msf(audio_start) + "\n";
   if (ec || !sheet || !write_all(sheet, text.data(), text.size()) || std::fclose(sheet) != 0) {
     error = "cannot write " + cue.string();

@@ -4,22 +4,31 @@
 //
 // The BIN file is raw 2352-byte sectors: the data track in mode 1 (sync, header, the 2048 bytes,
 // EDC and ECC, as a drive reads them), a two-second pregap of silence, then the audio track.
+// With the audio first, as on discs that play in an audio player, the audio track starts the
+// disc and the data track follows a two-second pregap, its volume mastered at the sectors where
+// it lies (as a later session's volume is).
 // A WAV file of the audio folder is named by the clip that plays it, MMSSTDDD.wav: it starts at
 // minute MM, second SS, tenth T of the disc (00:02:00 being sector 0), and the clip is DDD
 // seconds long; WAV files must be 44.1 kHz 16-bit stereo, as a CD's audio is.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
 namespace qfmkdisc {
 
-// Writes `iso` from the folder `disc` (Rock Ridge and Joliet names beside the ISO 9660 ones).
-int write_iso_image(const std::filesystem::path& disc, const std::filesystem::path& iso, std::string& error);
+// Writes `iso` from the folder `disc` (Rock Ridge and Joliet names beside the ISO 9660 ones),
+// its extents counted from `first_sector`: the sector of the disc where the volume will lie.
+int write_iso_image(const std::filesystem::path& disc, const std::filesystem::path& iso, std::string& error,
+                    std::uint32_t first_sector = 0);
+
+enum class TrackOrder { data_first, audio_first };
 
 // Writes `cue` and the BIN file beside it (same name, ".bin") from the folder `disc` and the
-// WAV files of `audio_folder` (none when it does not exist).
+// WAV files of `audio_folder` (none when it does not exist; the audio first needs some).
 int write_cue_image(const std::filesystem::path& disc, const std::filesystem::path& audio_folder,
-                    const std::filesystem::path& cue, std::string& error);
+                    const std::filesystem::path& cue, std::string& error,
+                    TrackOrder order = TrackOrder::data_first);
 
 }  // namespace qfmkdisc

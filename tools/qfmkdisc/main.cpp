@@ -1,5 +1,6 @@
 // qfmkdisc SOURCE_DIR OUTPUT_DIR [--packed]: builds a disc folder from its source.
 // qfmkdisc SOURCE_DIR OUTPUT.iso|OUTPUT.cue [--packed]: builds a disc image instead.
+// qfmkdisc SOURCE_DIR OUTPUT.cue --audio-first [--packed]: the audio track first, then the data.
 // qfmkdisc --list DISC_DIR: shows a disc's databases and contents.
 #include <cctype>
 #include <cstdio>
@@ -27,9 +28,12 @@ int main(int argc, char** argv) {
   const char* out = nullptr;
   qfmkdisc::BuildOptions options;
   bool usage = false;
+  auto order = qfmkdisc::TrackOrder::data_first;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--packed") == 0) {
       options.packed = true;
+    } else if (std::strcmp(argv[i], "--audio-first") == 0) {
+      order = qfmkdisc::TrackOrder::audio_first;
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       usage = true;
     } else if (source == nullptr) {
@@ -43,6 +47,7 @@ int main(int argc, char** argv) {
   if (usage || out == nullptr) {
     std::fprintf(stderr,
                  "usage: qfmkdisc SOURCE_DIR OUTPUT_DIR|OUTPUT.iso|OUTPUT.cue [--packed]\n"
+                 "       qfmkdisc SOURCE_DIR OUTPUT.cue --audio-first [--packed]\n"
                  "       qfmkdisc --list DISC_DIR\n");
     return 2;
   }
@@ -53,11 +58,15 @@ int main(int argc, char** argv) {
   std::string ext = target.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const bool image = ext == ".iso" || ext == ".cue";
+  if (order == qfmkdisc::TrackOrder::audio_first && ext != ".cue") {
+    std::fprintf(stderr, "qfmkdisc: --audio-first makes a cue sheet image: OUTPUT.cue\n");
+    return 2;
+  }
   const std::filesystem::path folder = image ? std::filesystem::path(target.string() + ".folder") : target;
   int rc = qfmkdisc::build_disc(source, folder, options, error, &summary);
   if (rc == 0 && ext == ".iso") rc = qfmkdisc::write_iso_image(folder, target, error);
   if (rc == 0 && ext == ".cue")
-    rc = qfmkdisc::write_cue_image(folder, std::filesystem::path(source) / "audio", target, error);
+    rc = qfmkdisc::write_cue_image(folder, std::filesystem::path(source) / "audio", target, error, order);
   if (image) {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
