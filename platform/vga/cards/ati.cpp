@@ -1,8 +1,6 @@
 // The ATI card: "761295520" in its ROM at 31h and "31" at 40h. Its extended registers are
 // reached through port 1CEh (index) and 1CFh (data); register B2h holds the bank in bits 1-4.
 // Mode 62h for 640 x 480.
-#include <array>
-
 #include "platform/vga/cards/card_base.h"
 
 namespace qf::platform {
@@ -20,22 +18,12 @@ class AtiCard : public BankedCard {
     card.put_rom_text(0x40, "31");
     ext_[BANK] = 0x01;
   }
-  bool out(EmulatedVga&, std::uint16_t port, std::uint8_t value) override {
-    if (port == EXT_INDEX) index_ = value;
-    else if (port == EXT_DATA) ext_[index_] = value;
-    else return false;
-    return true;
-  }
-  std::optional<std::uint8_t> in(EmulatedVga&, std::uint16_t port) override {
-    if (port == EXT_INDEX) return index_;
-    if (port == EXT_DATA) return ext_[index_];
-    return std::nullopt;
-  }
+  bool out(EmulatedVga&, std::uint16_t port, std::uint8_t value) override { return ext_.out(port, value); }
+  std::optional<std::uint8_t> in(EmulatedVga&, std::uint16_t port) override { return ext_.in(port); }
   std::uint32_t write_base(const EmulatedVga&) const override { return ((ext_[BANK] >> 1) & 0x0Fu) * BANK_64K; }
 
  private:
-  std::uint8_t index_ = 0;
-  std::array<std::uint8_t, 256> ext_{};
+  IndexedRegisters ext_{EXT_INDEX, EXT_DATA};
 };
 
 }  // namespace

@@ -1,6 +1,9 @@
 #pragma once
-// What most Super VGA personalities share: a list of extended 256-colour modes and 64 KB banks.
+// What most Super VGA personalities share: a list of extended 256-colour modes and 64 KB banks,
+// and extension registers behind an index port and a data port.
+#include <array>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "platform/vga/emulated_vga.h"
@@ -16,6 +19,35 @@ class BankedCard : public Personality {
 
  private:
   std::vector<ExtendedMode> modes_;
+};
+
+// 256 extension registers reached through an index port and the data port beside it.
+class IndexedRegisters {
+ public:
+  IndexedRegisters(std::uint16_t index_port, std::uint16_t data_port) : index_port_(index_port), data_port_(data_port) {}
+  // Takes a write to either port (to the data port only while `writable`); false for others.
+  bool out(std::uint16_t port, std::uint8_t value, bool writable = true) {
+    if (port == index_port_) {
+      index_ = value;
+    } else if (port == data_port_) {
+      if (writable) regs_[index_] = value;
+    } else {
+      return false;
+    }
+    return true;
+  }
+  std::optional<std::uint8_t> in(std::uint16_t port) const {
+    if (port == index_port_) return index_;
+    if (port == data_port_) return regs_[index_];
+    return std::nullopt;
+  }
+  std::uint8_t& operator[](std::uint8_t index) { return regs_[index]; }
+  std::uint8_t operator[](std::uint8_t index) const { return regs_[index]; }
+
+ private:
+  std::uint16_t index_port_, data_port_;
+  std::uint8_t index_ = 0;
+  std::array<std::uint8_t, 256> regs_{};
 };
 
 inline constexpr ExtendedMode mode_640x480(std::uint16_t number) { return {number, 640, 480}; }

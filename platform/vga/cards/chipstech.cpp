@@ -2,8 +2,6 @@
 // registers (index port 3D6h, data 3D7h) answer once port 103h has been given bit 7 while the
 // card was in setup (port 46E8h bit 4). Register 10h places the window in 16 KB units.
 // Mode 79h for 640 x 480.
-#include <array>
-
 #include "platform/vga/cards/card_base.h"
 
 namespace qf::platform {
@@ -27,27 +25,21 @@ class ChipsTechCard : public BankedCard {
       setup_ = (value & 0x10) != 0;
     } else if (port == EXTENDED_ENABLE) {
       if (setup_) enabled_ = (value & 0x80) != 0;
-    } else if (port == EXT_INDEX) {
-      index_ = value;
-    } else if (port == EXT_DATA) {
-      if (enabled_) ext_[index_] = value;
     } else {
-      return false;
+      return ext_.out(port, value, enabled_);
     }
     return true;
   }
   std::optional<std::uint8_t> in(EmulatedVga&, std::uint16_t port) override {
-    if (port == EXT_INDEX) return index_;
-    if (port == EXT_DATA) return enabled_ ? ext_[index_] : std::uint8_t{0xFF};
-    return std::nullopt;
+    if (port == EXT_DATA && !enabled_) return std::uint8_t{0xFF};
+    return ext_.in(port);
   }
   std::uint32_t write_base(const EmulatedVga&) const override { return ext_[BANK] * 0x4000u; }
 
  private:
   bool setup_ = false;
   bool enabled_ = false;
-  std::uint8_t index_ = 0;
-  std::array<std::uint8_t, 256> ext_{};
+  IndexedRegisters ext_{EXT_INDEX, EXT_DATA};
 };
 
 }  // namespace

@@ -1,8 +1,6 @@
 // The Oak card: "OAK VGA" in its ROM at 08h. Its extended registers are reached through port
 // 3DEh (index) and 3DFh (data); register 11h holds the write bank in its low four bits and the
 // read bank in its high four. Mode 53h for 640 x 480.
-#include <array>
-
 #include "platform/vga/cards/card_base.h"
 
 namespace qf::platform {
@@ -16,23 +14,13 @@ class OakCard : public BankedCard {
  public:
   OakCard() : BankedCard({mode_640x480(0x53)}) {}
   void install(EmulatedVga& card) override { card.put_rom_text(0x08, "OAK VGA"); }
-  bool out(EmulatedVga&, std::uint16_t port, std::uint8_t value) override {
-    if (port == EXT_INDEX) index_ = value;
-    else if (port == EXT_DATA) ext_[index_] = value;
-    else return false;
-    return true;
-  }
-  std::optional<std::uint8_t> in(EmulatedVga&, std::uint16_t port) override {
-    if (port == EXT_INDEX) return index_;
-    if (port == EXT_DATA) return ext_[index_];
-    return std::nullopt;
-  }
+  bool out(EmulatedVga&, std::uint16_t port, std::uint8_t value) override { return ext_.out(port, value); }
+  std::optional<std::uint8_t> in(EmulatedVga&, std::uint16_t port) override { return ext_.in(port); }
   std::uint32_t write_base(const EmulatedVga&) const override { return (ext_[BANK] & 0x0Fu) * BANK_64K; }
   std::uint32_t read_base(const EmulatedVga&) const override { return ((ext_[BANK] >> 4) & 0x0Fu) * BANK_64K; }
 
  private:
-  std::uint8_t index_ = 0;
-  std::array<std::uint8_t, 256> ext_{};
+  IndexedRegisters ext_{EXT_INDEX, EXT_DATA};
 };
 
 }  // namespace
