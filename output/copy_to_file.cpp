@@ -1,7 +1,6 @@
 #include "output/copy_to_file.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -9,6 +8,7 @@
 #include "disc/disc_dialogs.h"
 #include "documents/document_store.h"
 #include "output/print.h"
+#include "output/print_layout.h"
 #include "ui/messages.h"
 #include "ui/help.h"
 #include "ui/palette.h"
@@ -67,16 +67,6 @@ bool write_all(platform::Dos& dos, int handle, std::string_view bytes) {
   return dos.write(handle, bytes.data(), static_cast<long>(bytes.size())) == static_cast<long>(bytes.size());
 }
 
-std::string format_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string format_line(const char* format, ...) {
-  char buffer[1024];
-  va_list args;
-  va_start(args, format);
-  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return n < 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(std::min(n, 1023)));
-}
-
 enum class CopyResult { done, write_failed, source_unreadable };
 
 // Writes the header and the document.
@@ -84,10 +74,10 @@ CopyResult write_copy(Screen& s, DocumentStore& store, std::string_view path, Pa
                       const DocumentOrigin& origin, int target, const std::string& date) {
   platform::Dos& dos = s.platform.dos;
   bool ok = write_all(dos, target, get_banner_line(s) + "\n");
-  ok = ok && write_all(dos, target, format_line("    File: %s         %s\r\n", std::string(path).c_str(), date.c_str()));
+  ok = ok && write_all(dos, target, format_text("    File: %s         %s\r\n", std::string(path).c_str(), date.c_str()));
   if (ok && path.find(".tab") != std::string_view::npos)
-    ok = write_all(dos, target, format_line("    From: %.70s\r\n", std::string(origin.title).c_str()));
-  ok = ok && write_all(dos, target, format_line("Database: %.70s\r\n\r\n\r\n", std::string(origin.database_title).c_str()));
+    ok = write_all(dos, target, format_text("    From: %.70s\r\n", std::string(origin.title).c_str()));
+  ok = ok && write_all(dos, target, format_text("Database: %.70s\r\n\r\n\r\n", std::string(origin.database_title).c_str()));
   if (!ok) return CopyResult::write_failed;
   DocumentFile doc = store.open_at(path, ReadMode::binary, place);
   // A header without its document is no copy.

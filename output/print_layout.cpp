@@ -9,15 +9,6 @@
 
 namespace qf {
 
-namespace {
-
-constexpr int PAGE_LINES = 60;
-constexpr int DOCUMENT_PIECE = 79;
-constexpr int TABLE_ROW = 499;
-constexpr int PART_COLUMNS = 80;
-
-// Formats like sprintf, to at most 1023 characters.
-std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string format_text(const char* format, ...) {
   char buffer[1024];
   va_list args;
@@ -27,6 +18,14 @@ std::string format_text(const char* format, ...) {
   if (n < 0) return {};
   return std::string(buffer, static_cast<std::size_t>(std::min(n, 1023)));
 }
+
+namespace {
+
+constexpr int PAGE_LINES = 60;
+constexpr int DOCUMENT_PIECE = 79;
+constexpr int TABLE_ROW = 499;
+constexpr int PART_COLUMNS = 80;
+
 
 std::string str(std::string_view s) { return std::string(s); }
 

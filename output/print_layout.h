@@ -11,6 +11,9 @@
 
 namespace qf {
 
+// Formats like sprintf, to at most 1023 characters (a printout's or a copy's line).
+std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // "LPT1", "LPT2", "LPT3" for ports 1-3, "PRN" for any other value.
 std::string printer_device_name(int port);
 // The 24-character date and time of a printout: "Fri Mar 05 14:07:09 1993".

@@ -59,6 +59,17 @@ unsigned delivered(const std::string& log) {
   return at == std::string::npos ? 0 : static_cast<unsigned>(std::stoul(log.substr(at + 10)));
 }
 
+// The clip's first sector of samples lies at its sector of the BIN file, silence before it.
+void expect_clip_at_its_sector(std::ifstream& bin) {
+  std::vector<char> before(test::AUDIO_SECTOR), first(test::AUDIO_SECTOR);
+  bin.seekg(static_cast<std::streamoff>(CLIP_FIRST - 1) * test::AUDIO_SECTOR);
+  bin.read(before.data(), static_cast<std::streamsize>(before.size()));
+  bin.read(first.data(), static_cast<std::streamsize>(first.size()));
+  EXPECT_EQ(std::count(before.begin(), before.end(), '\0'), static_cast<long>(before.size()));
+  for (std::size_t i = 0; i < first.size(); ++i)
+    ASSERT_EQ(static_cast<std::uint8_t>(first[i]), test::pattern_byte(i)) << i;
+}
+
 TEST(AudioPlay, AClipPlaysItsSpanToTheEnd) {
   AudioDisc d;
   std::string screen;
@@ -126,13 +137,7 @@ TEST(AudioPlay, ACueSheetCarriesItsAudioTrack) {
 
   // The clip's samples lie at its sector of the BIN file, silence before it.
   std::ifstream bin(d.out.path() / "disc.bin", std::ios::binary);
-  std::vector<char> before(test::AUDIO_SECTOR), first(test::AUDIO_SECTOR);
-  bin.seekg(static_cast<std::streamoff>(CLIP_FIRST - 1) * test::AUDIO_SECTOR);
-  bin.read(before.data(), static_cast<std::streamsize>(before.size()));
-  bin.read(first.data(), static_cast<std::streamsize>(first.size()));
-  EXPECT_EQ(std::count(before.begin(), before.end(), '\0'), static_cast<long>(before.size()));
-  for (std::size_t i = 0; i < first.size(); ++i)
-    ASSERT_EQ(static_cast<std::uint8_t>(first[i]), test::pattern_byte(i)) << i;
+  expect_clip_at_its_sector(bin);
   bin.seekg(0, std::ios::end);
   EXPECT_EQ(static_cast<std::uint64_t>(bin.tellg()), std::uint64_t{CLIP_FIRST + CLIP_SECTORS} * test::AUDIO_SECTOR);
 
@@ -164,13 +169,7 @@ TEST(AudioPlay, TheAudioTrackBeforeTheData) {
   // The clip's samples at its sector, silence before it, and the data track after the clip
   // and its pregap.
   std::ifstream bin(d.out.path() / "first.bin", std::ios::binary);
-  std::vector<char> before(test::AUDIO_SECTOR), first(test::AUDIO_SECTOR);
-  bin.seekg(static_cast<std::streamoff>(CLIP_FIRST - 1) * test::AUDIO_SECTOR);
-  bin.read(before.data(), static_cast<std::streamsize>(before.size()));
-  bin.read(first.data(), static_cast<std::streamsize>(first.size()));
-  EXPECT_EQ(std::count(before.begin(), before.end(), '\0'), static_cast<long>(before.size()));
-  for (std::size_t i = 0; i < first.size(); ++i)
-    ASSERT_EQ(static_cast<std::uint8_t>(first[i]), test::pattern_byte(i)) << i;
+  expect_clip_at_its_sector(bin);
   EXPECT_EQ(test::cue_track_start(cue, 2), CLIP_FIRST + CLIP_SECTORS + 150);
 }
 
