@@ -438,6 +438,18 @@ Vocabulary vocabulary(const std::vector<Doc>& docs) {
   return v;
 }
 
+// The run counted most often (the first of them in order on a tie).
+std::vector<std::string> most_frequent(const std::map<std::vector<std::string>, int>& count) {
+  std::vector<std::string> best;
+  int best_n = 0;
+  for (const auto& [p, c] : count)
+    if (c > best_n) {
+      best_n = c;
+      best = p;
+    }
+  return best;
+}
+
 // The most frequent run of n plain words, counted over all documents.
 std::vector<std::string> top_phrase(const std::vector<Doc>& docs, const Vocabulary& v, std::size_t n) {
   std::map<std::vector<std::string>, int> count;
@@ -449,14 +461,7 @@ std::vector<std::string> top_phrase(const std::vector<Doc>& docs, const Vocabula
       if (ok) ++count[std::vector<std::string>(w.begin() + static_cast<long>(i), w.begin() + static_cast<long>(i + n))];
     }
   }
-  std::vector<std::string> best;
-  int best_n = 0;
-  for (const auto& [p, c] : count)
-    if (c > best_n) {
-      best_n = c;
-      best = p;
-    }
-  return best;
+  return most_frequent(count);
 }
 
 std::string join(const std::vector<std::string>& w, const std::string& sep = " ") {
@@ -484,14 +489,7 @@ std::vector<std::string> rare_among_common(const std::vector<Doc>& docs, const V
       if (rare == 1 && usual == 2) ++count[{w[i], w[i + 1], w[i + 2]}];
     }
   }
-  std::vector<std::string> best;
-  int best_n = 0;
-  for (const auto& [p, c] : count)
-    if (c > best_n) {
-      best_n = c;
-      best = p;
-    }
-  return best;
+  return most_frequent(count);
 }
 
 std::vector<Query> choose_queries(const std::vector<Doc>& docs, const Vocabulary& v) {
