@@ -90,6 +90,13 @@ class PostingsStream {
     return end <= page_end_ ? page_ + (offset - page_start_) : nullptr;
   }
   unsigned pages_epoch() const { return pages_ ? pages_->epoch() : 0; }
+  // The bytes from offset to the end of the page holding it (`at` points at them): 0 when the
+  // file holds nothing there.
+  std::uint32_t bytes_from(std::uint32_t offset, const std::uint8_t*& at) {
+    if (!(offset >= page_start_ && offset < page_end_ && epoch_ == pages_->epoch()) && !turn_to(offset)) return 0;
+    at = page_ + (offset - page_start_);
+    return static_cast<std::uint32_t>(page_end_ - offset);
+  }
   // The little-endian number at offset (0 past the end).
   std::uint16_t u16_at(std::uint32_t offset) {
     if (offset >= page_start_ && std::uint64_t{offset} + 2 <= page_end_ && epoch_ == pages_->epoch()) {

@@ -69,34 +69,38 @@ class PositionReader {
 
 // Does the document hold the words as a phrase? Word k (place holders counted) must stand k
 // positions after word 0, for some occurrence of word 0. The rarest real word's positions are
-// walked; for each start they give, every other real word, rarest first, is searched forward
-// from where its last search ended, so each list is passed over once at most.
+// walked; for each start they give, every other real word is searched forward from where its
+// last search ended, so each list is passed over once at most.
 bool phrase_in_document(const std::array<Positions, MAX_LINE_WORDS>& positions, int n, const WordRecord* words) {
-  std::array<int, MAX_LINE_WORDS> order{};
-  int real = 0;
+  // The rarest real word leads; the others follow in their order in the line.
+  std::array<int, MAX_LINE_WORDS> others{};
+  int other_count = 0;
+  int k0 = -1;
   for (int k = 0; k < n; ++k) {
     if (words[k].documents <= 0) continue;
-    if (positions[static_cast<std::size_t>(k)].empty()) return false;  // damaged lists hold no phrase
-    order[static_cast<std::size_t>(real++)] = k;
+    const Positions& p = positions[static_cast<std::size_t>(k)];
+    if (p.empty()) return false;  // damaged lists hold no phrase
+    if (k0 < 0 || p.size < positions[static_cast<std::size_t>(k0)].size) {
+      if (k0 >= 0) others[static_cast<std::size_t>(other_count++)] = k0;
+      k0 = k;
+    } else {
+      others[static_cast<std::size_t>(other_count++)] = k;
+    }
   }
-  if (real == 0) return false;
-  auto at = [&](int k) -> const Positions& { return positions[static_cast<std::size_t>(k)]; };
-  for (int i = 1; i < real; ++i)  // rarest first (at most six words)
-    for (int j = i; j > 0 && at(order[static_cast<std::size_t>(j)]).size < at(order[static_cast<std::size_t>(j - 1)]).size; --j)
-      std::swap(order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(j - 1)]);
+  if (k0 < 0) return false;
 
   std::array<std::size_t, MAX_LINE_WORDS> next{};
-  const int k0 = order[0];
-  const Positions& rare = at(k0);
+  const Positions& rare = positions[static_cast<std::size_t>(k0)];
   for (std::size_t i = 0; i < rare.size; ++i) {
     const int start = rare[i] - k0;
     bool all = true;
-    for (int r = 1; r < real && all; ++r) {
-      const int k = order[static_cast<std::size_t>(r)];
+    for (int r = 0; r < other_count && all; ++r) {
+      const int k = others[static_cast<std::size_t>(r)];
+      const Positions& p = positions[static_cast<std::size_t>(k)];
       std::size_t& j = next[static_cast<std::size_t>(r)];
-      j = gallop(at(k), j, start + k);
-      if (j == at(k).size) return false;  // this word stands nowhere after: no later start holds
-      all = at(k)[j] == start + k;
+      j = gallop(p, j, start + k);
+      if (j == p.size) return false;  // this word stands nowhere after: no later start holds
+      all = p[j] == start + k;
     }
     if (all) return true;
   }
