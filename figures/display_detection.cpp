@@ -27,8 +27,8 @@ bool probe_vesa(DisplayState& d, DisplayAdapter& a) {
   VideoBiosCall call{.ax = 0x4F00};
   a.video_bios(call, v.info);
   if (call.ax != 0x004F || std::string_view(reinterpret_cast<const char*>(v.info.data()), 4) != "VESA") return false;
-  const std::uint16_t list_offset = word_at(&v.info[0x0E]);
-  const std::uint16_t list_segment = word_at(&v.info[0x10]);
+  const std::uint16_t list_offset = le16(&v.info[0x0E]);
+  const std::uint16_t list_segment = le16(&v.info[0x10]);
   bool has_mode = false;
   // A list without its end marker is not walked past the segment.
   for (std::uint32_t at = list_offset; at + 1 <= 0xFFFF; at += 2) {
@@ -46,16 +46,16 @@ bool probe_vesa(DisplayState& d, DisplayAdapter& a) {
   constexpr std::uint8_t USABLE = 0x05;  // exists and writable
   if ((v.mode_info[2] & USABLE) == USABLE) {
     v.window = 0;
-    v.segment = word_at(&v.mode_info[8]);
+    v.segment = le16(&v.mode_info[8]);
   } else if ((v.mode_info[3] & USABLE) == USABLE) {
     v.window = 1;
-    v.segment = word_at(&v.mode_info[0x0A]);
+    v.segment = le16(&v.mode_info[0x0A]);
   } else {
     return false;
   }
-  const int granularity = word_at(&v.mode_info[4]);
-  const int size = word_at(&v.mode_info[6]);
-  const int line = word_at(&v.mode_info[0x10]);
+  const int granularity = le16(&v.mode_info[4]);
+  const int size = le16(&v.mode_info[6]);
+  const int line = le16(&v.mode_info[0x10]);
   if (granularity > 0) v.granularity_kb = granularity;
   if (size > 0) v.window_kb = size;
   if (line > 0) v.bytes_per_line = line;

@@ -3,6 +3,7 @@
 // after it.
 #include <cstdint>
 
+#include "disc/little_endian.h"
 #include "platform/display_adapter.h"
 
 namespace qf {
@@ -21,10 +22,6 @@ inline std::uint8_t read_indexed(platform::DisplayAdapter& a, std::uint16_t port
 inline void write_indexed(platform::DisplayAdapter& a, std::uint16_t port, std::uint8_t index, std::uint8_t value) {
   a.out(port, index);
   a.out(static_cast<std::uint16_t>(port + 1), value);
-}
-
-inline std::uint16_t word_at(const std::uint8_t* bytes) {
-  return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
 }  // namespace qf
