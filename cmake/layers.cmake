@@ -31,7 +31,7 @@ set(QF_ENGINE_FILES
   documents/document_store documents/document_header documents/text_window documents/text_rows
   documents/word_match documents/highlight
   figures/image_decoder figures/display_state figures/display_detection figures/graphics_modes
-  figures/vga_ports figures/image_display
+  figures/vga_ports figures/image_display figures/display_cards
   catalogue/catalogue catalogue/catalogue_state
   output/print_layout
 )
