@@ -1,31 +1,5 @@
-// Index writer: the words, authors, subjects and titles indexes of one database.
-//
-// Every index is two files; all numbers are little-endian, u16 and u32 unsigned.
-//
-// Postings file (<kind>.mas): for every key, in key order, one record per document that holds
-// it, in ascending document order:
-//     posting   := document:u16 count:u16 position:u16{count}    (positions ascending)
-// A key's postings begin at its postings_offset; a posting takes 4 + 2 * count bytes.
-//
-// Dictionary file (<kind>.idx), read in blocks of 2048 bytes (block b at offset b * 2048):
-//     header    := first_block:u16 last_block:u16 letter_block:u16{26}
-//                  key_count:u16 key_width:u16 block_key{key_count}      (zero-padded to
-//                  first_block * 2048)
-//     block_key := the first key_width bytes of the block's first key, zero-padded
-//     block     := entry* 0:u16 (zero up to 2048 bytes)
-//     entry     := head:u16 postings_offset:u32 suffix
-//     head      := shared << 12 | documents     (shared 0-15, documents 1-4095)
-//     suffix    := the key after its first `shared` bytes, last byte with bit 7 set
-// Blocks first_block..last_block follow the header; block_key i belongs to block
-// first_block + i. letter_block[c] is the block holding the first key that does not sort
-// before the letter 'a' + c (last_block when there is none). Keys are 1 to 30 bytes below 128,
-// in ascending byte order, a prefix before the keys it begins. `shared` counts the bytes a key
-// has in common with the key before it in the same block (at most 15, and always less than
-// the key's length); the first key of a block shares nothing, so each block decodes alone.
-//
-// What the reader holds in memory sets further bounds, kept here when blocks are cut: at most
-// 400 entries in a block, at most 8000 bytes of full keys in two neighbouring blocks, and a
-// block-key table of at most 6100 bytes.
+// Index writer: the words, authors, subjects and titles indexes of one database, in the byte
+// grammar of search/index_format.h. Blocks are cut within what the reader holds in memory.
 
 #include "tools/qfmkdisc/index_writer.h"
 
@@ -37,32 +11,19 @@
 #include <string_view>
 #include <system_error>
 
+#include "disc/little_endian.h"
 #include "tools/qfmkdisc/index_words.h"
 
 namespace qfmkdisc {
 namespace {
 
-constexpr std::size_t HEADER_FIXED_BYTES = 60;  // fields before the block-key table
-constexpr std::size_t ENTRY_FIXED_BYTES = 6;    // head and postings_offset
-constexpr std::size_t BLOCK_END_BYTES = 2;      // the u16 0 that ends a block
-constexpr std::size_t MAX_SHARED = 15;
+constexpr std::size_t HEADER_FIXED_BYTES = qf::INDEX_HEADER_FIXED_BYTES;
+constexpr std::size_t ENTRY_FIXED_BYTES = qf::INDEX_ENTRY_FIXED_BYTES;
+constexpr std::size_t BLOCK_END_BYTES = qf::INDEX_BLOCK_END_BYTES;
+constexpr std::size_t MAX_SHARED = qf::INDEX_MAX_SHARED;
 // The search finds a key from the block before its estimated one and tries two more blocks:
 // more neighbouring blocks than this whose block keys look alike would hide keys from it.
 constexpr std::size_t MAX_ALIKE_BLOCKS = 2;
-
-void put_u16(std::vector<std::uint8_t>& out, unsigned value) {
-  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-  out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-
-void put_u16_at(std::vector<std::uint8_t>& out, std::size_t at, unsigned value) {
-  out[at] = static_cast<std::uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-void put_u32_at(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 std::string shown_key(std::string_view text) {
   constexpr std::size_t SHOWN = 40;
@@ -272,11 +233,11 @@ bool lay_out_dictionary(const char* kind, const std::vector<DictionaryEntry>& en
       size = ENTRY_FIXED_BYTES + key.size();
     }
     std::size_t at = blocks.size() - INDEX_BLOCK_SIZE + used;
-    put_u16_at(blocks, at, static_cast<unsigned>(shared << 12) | entries[i].documents);
-    put_u32_at(blocks, at + 2, entries[i].postings_offset);
+    qf::put_le16(&blocks[at], qf::entry_head(static_cast<unsigned>(shared), entries[i].documents));
+    qf::put_le32(&blocks[at + 2], entries[i].postings_offset);
     for (std::size_t j = shared; j < key.size(); ++j)
       blocks[at + ENTRY_FIXED_BYTES + j - shared] = static_cast<std::uint8_t>(key[j]);
-    blocks[at + size - 1] |= 0x80;
+    blocks[at + size - 1] |= qf::KEY_END_BIT;
     used += size;
     ++count;
     key_bytes += key.size();
@@ -322,8 +283,8 @@ bool lay_out_dictionary(const char* kind, const std::vector<DictionaryEntry>& en
 
   file.clear();
   file.reserve(first_block * INDEX_BLOCK_SIZE + blocks.size());
-  put_u16(file, static_cast<unsigned>(first_block));
-  put_u16(file, static_cast<unsigned>(last_block));
+  qf::append_le16(file, static_cast<unsigned>(first_block));
+  qf::append_le16(file, static_cast<unsigned>(last_block));
   for (char letter = 'a'; letter <= 'z'; ++letter) {
     auto it = std::lower_bound(entries.begin(), entries.end(), letter,
                                [](const DictionaryEntry& e, char c) {
@@ -335,10 +296,10 @@ bool lay_out_dictionary(const char* kind, const std::vector<DictionaryEntry>& en
       auto holder = std::upper_bound(block_first.begin(), block_first.end(), index) - 1;
       block = first_block + static_cast<std::size_t>(holder - block_first.begin());
     }
-    put_u16(file, static_cast<unsigned>(block));
+    qf::append_le16(file, static_cast<unsigned>(block));
   }
-  put_u16(file, static_cast<unsigned>(block_count));
-  put_u16(file, static_cast<unsigned>(key_width));
+  qf::append_le16(file, static_cast<unsigned>(block_count));
+  qf::append_le16(file, static_cast<unsigned>(key_width));
   for (std::size_t b = 0; b < block_count; ++b) {
     std::string key = block_key(b);
     file.insert(file.end(), key.begin(), key.end());

@@ -1,6 +1,6 @@
 // The index writer of the disc builder: turns the documents of one database into its four
 // indexes (words, authors, subjects, titles), each a dictionary file (.idx) and a postings
-// file (.mas). The byte layout of both files is described at the top of index_writer.cpp.
+// file (.mas). The byte layout of both files is in search/index_format.h.
 #pragma once
 
 #include <cstddef>
@@ -9,18 +9,20 @@
 #include <vector>
 
 #include "disc/disc_layout.h"
+#include "search/index_format.h"
 
 namespace qfmkdisc {
 
-// Limits of the index format; a source that breaks one is refused with a message.
+// Limits of the index format (search/index_format.h), in the builder's types; a source that
+// breaks one is refused with a message.
 inline constexpr unsigned INDEX_MAX_DOCUMENTS = qf::MAX_DOCUMENTS;  // document numbers 0..19999
 inline constexpr std::size_t INDEX_MAX_KEY_LENGTH = qf::MAX_KEY_LENGTH;  // bytes of a key
-inline constexpr unsigned INDEX_MAX_KEY_DOCUMENTS = 4095;    // 12-bit document count of a key
-inline constexpr unsigned INDEX_MAX_POSITIONS = 65536;       // 16-bit word positions
-inline constexpr std::size_t INDEX_BLOCK_SIZE = qf::DICTIONARY_BLOCK_SIZE;  // dictionary block
-inline constexpr std::size_t INDEX_MAX_BLOCK_ENTRIES = 400;  // keys of one block
-inline constexpr std::size_t INDEX_MAX_PAIR_KEY_BYTES = 8000;  // full keys of two neighbour blocks
-inline constexpr std::size_t INDEX_MAX_BLOCK_KEY_TABLE = 6100;  // bytes of the block-key table
+inline constexpr unsigned INDEX_MAX_KEY_DOCUMENTS = qf::INDEX_MAX_KEY_DOCUMENTS;
+inline constexpr unsigned INDEX_MAX_POSITIONS = qf::INDEX_MAX_POSITIONS;
+inline constexpr std::size_t INDEX_BLOCK_SIZE = qf::DICTIONARY_BLOCK_SIZE;
+inline constexpr std::size_t INDEX_MAX_BLOCK_ENTRIES = qf::INDEX_MAX_BLOCK_ENTRIES;
+inline constexpr std::size_t INDEX_MAX_PAIR_KEY_BYTES = qf::INDEX_MAX_PAIR_KEY_BYTES;
+inline constexpr std::size_t INDEX_MAX_BLOCK_KEY_TABLE = qf::BLOCK_KEY_TABLE_LIMIT;
 
 struct IndexDocument {            // one document of a database, as the index writer needs it
   unsigned number = 0;            // DocumentNumber: 0-based, below 20000
