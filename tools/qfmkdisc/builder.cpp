@@ -104,11 +104,13 @@ class DiscBuilder {
   unsigned documents_ = 0;
   Catalogue catalogue_;
   std::vector<std::uint32_t> title_records_;
+  std::set<std::string> folders_made_;  // the document folders made so far
 };
 
-bool write_file(const fs::path& path, const std::string& bytes, std::string& error) {
+// Writes a file; its folder is made first unless `folder_made` says it stands already.
+bool write_file(const fs::path& path, const std::string& bytes, std::string& error, bool folder_made = false) {
   std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
+  if (!folder_made) fs::create_directories(path.parent_path(), ec);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
@@ -377,7 +379,10 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
     if (!indexes.add(d, why)) return index_failed(why);
     std::vector<std::string>().swap(f.text.body);
     if (!options_.packed) {
-      if (!write_file(dir / "QF" / f.name.substr(0, 4) / f.name, f.bytes, error)) return false;
+      // Thousands of documents share a folder: it is made once.
+      const std::string folder = f.name.substr(0, 4);
+      const bool made = !folders_made_.insert(folder).second;
+      if (!write_file(dir / "QF" / folder / f.name, f.bytes, error, made)) return false;
       std::string().swap(f.bytes);
       f.written = true;
     }
