@@ -200,6 +200,14 @@ std::size_t File::read_at(long offset, void* buffer, std::size_t count) {
   return here + read(static_cast<char*>(buffer) + here, count - here);
 }
 
+void File::reserve_block(std::size_t bytes) {
+  if (buffer_.size() >= bytes) return;
+  // Bytes read into the smaller buffer would read as a short last block: they are let go, and
+  // the stream goes on from where it stood.
+  if (dos_ && !writing_ && end_ > 0) seek(tell(), SeekOrigin::set);
+  buffer_.resize(bytes);
+}
+
 std::size_t File::write(const void* buffer, std::size_t count) {
   if (!dos_) return 0;
   if (!writing_) {
