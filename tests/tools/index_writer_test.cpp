@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -403,14 +404,25 @@ TEST_F(IndexWriterTest, SpilledRunsWriteTheSameIndexes) {
   const std::map<std::string, std::vector<std::uint8_t>> whole = files_below(dir_);
   const std::vector<std::string> whole_excluded = excluded_;
   ASSERT_EQ(whole_excluded, (std::vector<std::string>{"common", "part", "title"}));
+  // The runs go to a folder of their own in TMPDIR, which is gone once the indexes are written.
+  const fs::path tmp = dir_.parent_path() / (dir_.filename().string() + ".tmp");
+  fs::remove_all(tmp);
+  fs::create_directories(tmp);
+  const char* const old_tmpdir = std::getenv("TMPDIR");
+  const std::string kept_tmpdir = old_tmpdir ? old_tmpdir : "";
+  setenv("TMPDIR", tmp.c_str(), 1);
   for (const std::size_t run : {std::size_t{29}, std::size_t{997}, std::size_t{20000}}) {
     fs::remove_all(dir_);
     ASSERT_EQ(qfmkdisc::write_indexes(dir_, docs, {"skipped"}, excluded_, error_, run), 0) << error_;
+    EXPECT_TRUE(fs::is_empty(tmp)) << run;
     EXPECT_EQ(excluded_, whole_excluded) << run;
     const std::map<std::string, std::vector<std::uint8_t>> spilled = files_below(dir_);
     ASSERT_EQ(spilled.size(), whole.size()) << run;
     for (const auto& [name, bytes] : whole) EXPECT_TRUE(spilled.at(name) == bytes) << name << ", runs of " << run;
   }
+  if (old_tmpdir) setenv("TMPDIR", kept_tmpdir.c_str(), 1);
+  else unsetenv("TMPDIR");
+  fs::remove_all(tmp);
 }
 
 // Documents come to the writer in number order; one out of order is refused by name.

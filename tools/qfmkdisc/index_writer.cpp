@@ -575,7 +575,11 @@ bool IndexWriter::spill(std::string& error) {
       const std::filesystem::path dir =
           base / ("qfmkdisc-runs." + std::to_string(getpid()) + "." + std::to_string(attempt) + "." +
                   std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFF));
-      if (std::filesystem::create_directory(dir, ec)) spill_dir_ = dir;
+      if (std::filesystem::create_directory(dir, ec)) {
+        // The runs hold the source's words: for this user only.
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+        spill_dir_ = dir;
+      }
     }
     if (spill_dir_.empty()) {
       error = "no temporary folder for the index runs (" + base.string() + ")";
