@@ -51,8 +51,8 @@ std::unique_ptr<DiscImage> open_volume(std::unique_ptr<SectorSource> track, std:
 
 // An ISO 9660 image file.
 std::unique_ptr<DiscImage> open_iso_image(const std::filesystem::path& image, std::string& error);
-// A cue sheet or a CD-ROM device such as /dev/sr0: its first data track, which may follow the
-// audio.
+// The disc in a CD-ROM device such as /dev/sr0: its first data track, which may follow the
+// audio. (Cue sheets: open_cue_image in platform/cue_tracks.h.)
 std::unique_ptr<DiscImage> open_cd_image(const std::string& source, std::string& error);
 
 }  // namespace qf::platform

@@ -84,12 +84,17 @@ void FolderDos::map_disc_drive(char letter, DiscReader read_disc) {
   Drive d;
   d.read_only = true;
   d.read_disc = std::move(read_disc);
-  d.disc = d.read_disc();
+  d.disc = d.read_disc(d.disc_error);
   drives_[letter] = std::move(d);
 }
 
 void FolderDos::set_environment(std::map<std::string, std::string> environment) {
   environment_ = std::move(environment);
+}
+
+std::string FolderDos::disc_error(char letter) {
+  auto it = drives_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+  return it == drives_.end() || it->second.disc ? std::string() : it->second.disc_error;
 }
 
 bool FolderDos::drive_exists(char letter) {
@@ -103,7 +108,8 @@ bool FolderDos::select_drive(char letter) {
   Drive& d = it->second;
   if (d.read_disc) {
     // Open files keep the bytes they were read with; the directories are read afresh.
-    d.disc = d.read_disc();
+    d.disc_error.clear();
+    d.disc = d.read_disc(d.disc_error);
     d.current.clear();
   }
   current_drive_ = letter;

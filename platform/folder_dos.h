@@ -27,8 +27,8 @@ class FolderDos : public Dos {
   // A read-only drive whose files are those of a disc. The disc is read again whenever the
   // drive is made the current drive, so that a disc changed in a real drive, or an image
   // replaced, is seen at the next disc start; nullptr from `read_disc` is a drive without a
-  // readable disc.
-  using DiscReader = std::function<std::unique_ptr<DiscImage>()>;
+  // readable disc, and the message it leaves is the drive's `disc_error`.
+  using DiscReader = std::function<std::unique_ptr<DiscImage>(std::string& error)>;
   void map_disc_drive(char letter, DiscReader read_disc);
   void set_environment(std::map<std::string, std::string> environment);
   // Where console output goes before the screen is taken over.
@@ -45,6 +45,7 @@ class FolderDos : public Dos {
   bool select_drive(char letter) override;
   std::string current_directory(char drive) override;
   bool change_directory(std::string_view path) override;
+  std::string disc_error(char letter) override;
   int open(std::string_view path, OpenMode mode) override;
   int create(std::string_view path) override;
   int create_host_file(std::string_view host_path) override;
@@ -73,6 +74,7 @@ class FolderDos : public Dos {
     bool read_only = false;
     DiscReader read_disc;                // set for a disc drive, whose files are in `disc`
     std::shared_ptr<DiscImage> disc;
+    std::string disc_error;  // why `read_disc` gave no disc
   };
   // An open file: a host file, or a disc file's bytes read into memory.
   struct Handle {

@@ -41,7 +41,9 @@ bool ToolDisc::open(const platform::DiscSource& disc, std::string& error) {
   CatalogueState& c = p.catalogue;
   c.file = platform::File::open(dos, "MENUTEXT.DAT", "rb");
   if (!c.file || load_catalogue_index(dos, c, std::string(1, TOOL_DISC_DRIVE) + ":\\MENUTEXT.IDX") != 0) {
-    error = "not a Quillfinder disc (no MENUTEXT.DAT and MENUTEXT.IDX in its root)";
+    // A disc that could not be read says why; one that was read lacks the catalogue.
+    error = dos.disc_error(TOOL_DISC_DRIVE);
+    if (error.empty()) error = "not a Quillfinder disc (no MENUTEXT.DAT and MENUTEXT.IDX in its root)";
     return false;
   }
   read_database_list(c, true);

@@ -10,7 +10,7 @@
 #include <functional>
 #include <tuple>
 
-#include "platform/cdio_source.h"
+#include "platform/cue_tracks.h"
 #include "platform/disc_drives.h"
 #include "platform/disc_image.h"
 #include "platform/file.h"
@@ -179,23 +179,22 @@ TEST(DiscImage, WhatADiscArgumentNames) {
   }
 }
 
-// libcdio finds a BIN file by the cue's own name; the program reads the one the cue names.
+// The program reads the BIN file the cue names, whatever the cue's own name.
 TEST(DiscImage, ACueSheetReadsTheBinFileItNames) {
   Images im;
   const fs::path bin = im.t.path() / "Track 01.bin";
   fs::rename(im.t.path() / "disc.bin", bin);
   const fs::path cue = im.t.write("Another Name.cue", "FILE \"Track 01.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n");
   std::string error;
-  auto image = open_cd_image(cue.string(), error);
+  auto image = open_cue_image(cue, error);
   ASSERT_TRUE(image) << error;
   ASSERT_NE(image->list(""), nullptr);
   EXPECT_FALSE(image->list("")->empty());
 
   const fs::path split = im.t.write("split.cue", "FILE \"a.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
                                                  "FILE b.bin BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
-  EXPECT_EQ(cue_sheet_files(split), (std::vector<std::string>{"a.bin", "b.bin"}));
-  EXPECT_FALSE(open_cd_image(split.string(), error));
-  EXPECT_NE(error.find("names 2 BIN files"), std::string::npos) << error;
+  EXPECT_FALSE(open_cue_image(split, error));
+  EXPECT_EQ(error, "a.bin, named by split.cue, was not found");
 }
 
 }  // namespace
@@ -209,7 +208,7 @@ TEST(DiscImage, ALaterTrackListsWhatTheImageLists) {
   Images im;
   std::string error;
   auto image = open_iso_image(im.named_iso, error);
-  auto track = open_cd_image(im.track_2.string(), error);
+  auto track = open_cue_image(im.track_2, error);
   ASSERT_TRUE(image && track) << error;
   for (const std::string dir : {"", "QF", "QF/AB12"}) {
     ASSERT_TRUE(image->list(dir) && track->list(dir)) << dir;
@@ -260,7 +259,7 @@ TEST(DiscImage, ADamagedDataTrackAfterTheAudio) {
   auto reopen = [&](const std::function<void()>& damage, std::string& error) {
     std::ofstream(bin, std::ios::binary) << original;
     damage();
-    return open_cd_image(im.audio_first.string(), error);
+    return open_cue_image(im.audio_first, error);
   };
   // No volume: its descriptor blanked, the track cut before it, its root past any disc.
   const std::function<void()> no_volume[] = {
@@ -271,7 +270,7 @@ TEST(DiscImage, ADamagedDataTrackAfterTheAudio) {
   for (const auto& damage : no_volume) {
     std::string error;
     EXPECT_FALSE(reopen(damage, error));
-    EXPECT_NE(error.find("holds no ISO 9660 data track"), std::string::npos) << error;
+    EXPECT_EQ(error, "audio-first.bin holds no ISO 9660 volume");
   }
 
   const struct {
@@ -294,7 +293,7 @@ TEST(DiscImage, ADamagedDataTrackAfterTheAudio) {
       {"the track cut before a file",
        [&] {
          std::string error;
-         auto disc = open_cd_image(im.audio_first.string(), error);
+         auto disc = open_cue_image(im.audio_first, error);
          const auto* files = disc ? disc->list("QF/AB12") : nullptr;
          ASSERT_TRUE(files && !files->empty()) << error;
          std::uint32_t last = 0;
