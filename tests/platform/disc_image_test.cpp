@@ -71,7 +71,7 @@ struct Images {
     EXPECT_EQ(qfmkdisc::write_iso_image(src, named_iso, error), 0) << error;
     EXPECT_EQ(qfmkdisc::write_cue_image(src, t.path() / "no-audio", cue, error), 0) << error;
     test::write_wav(t.path() / "audio" / "00020001.wav", 75);
-    EXPECT_EQ(qfmkdisc::write_cue_image(src, t.path() / "audio", audio_first, error, qfmkdisc::TrackOrder::audio_first),
+    EXPECT_EQ(qfmkdisc::write_cue_image(src, t.path() / "audio", audio_first, error, {qfmkdisc::TrackOrder::audio_first}),
               0)
         << error;
     test::write_cue_with_image_in_track_2(named_iso, 300, track_2);

@@ -143,7 +143,7 @@ TEST(DiscImages, ADataTrackAfterTheAudioShowsTheScreensOfTheFolder) {
   r = test::run_command(std::string(QFMKDISC_EXECUTABLE) + " " + src.path().string() + " " +
                         (out.path() / "first.iso").string() + " --audio-first");
   EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(has(r.out, "--audio-first makes a cue sheet image")) << r.out;
+  EXPECT_TRUE(has(r.out, "make a cue sheet image: OUTPUT.cue")) << r.out;
 }
 
 TEST(DiscImages, ADamagedImageIsNotADisc) {
