@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/disc_drives.h"
 #include "shell/headless_runner.h"
 #include "tests/support/command.h"
 #include "tests/support/cue_image.h"
@@ -144,6 +145,117 @@ TEST(DiscImages, ADataTrackAfterTheAudioShowsTheScreensOfTheFolder) {
                         (out.path() / "first.iso").string() + " --audio-first");
   EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(has(r.out, "make a cue sheet image: OUTPUT.cue")) << r.out;
+}
+
+// The layouts a disc comes in besides its folder, as the builder writes them: an .iso, a cue
+// sheet with one BIN file, the dump layout (a BIN file a track) with MODE1/2352 and with
+// MODE2/2352 data, and a dump with the audio first.
+std::vector<fs::path> build_images(const fs::path& source, const fs::path& out) {
+  const std::vector<std::pair<std::string, std::string>> layouts = {
+      {"disc.iso", ""},
+      {"one-bin.cue", ""},
+      {"dump.cue", " --bin-per-track"},
+      {"dump-mode2.cue", " --bin-per-track --mode2"},
+      {"audio-first.cue", " --bin-per-track --audio-first"},
+  };
+  std::vector<fs::path> images;
+  for (const auto& [name, options] : layouts) {
+    images.push_back(out / name);
+    const auto r = test::run_command(std::string(QFMKDISC_EXECUTABLE) + " " + source.string() + " " +
+                                     images.back().string() + options);
+    EXPECT_EQ(r.status, 0) << name << ": " << r.out;
+  }
+  return images;
+}
+
+// A clip's samples as the disc's audio track hands them to the sound output.
+std::string clip_samples(const platform::DiscSource& disc, std::uint32_t first, std::uint32_t count) {
+  std::string error;
+  const auto audio = platform::open_disc_audio(disc, error);
+  std::string samples(std::size_t{count} * test::AUDIO_SECTOR, '\0');
+  if (!audio || audio->playable(first, count) != count ||
+      !audio->read(first, count, reinterpret_cast<std::uint8_t*>(samples.data())))
+    return "<no clip: " + error + ">";
+  return samples;
+}
+
+platform::DiscSource source_of(const fs::path& disc, const fs::path& audio = {}) {
+  std::string error;
+  auto d = platform::disc_source(disc, error);
+  EXPECT_TRUE(d) << error;
+  if (d) d->audio = audio;
+  return d.value_or(platform::DiscSource{});
+}
+
+TEST(DiscImages, EveryLayoutShowsTheScreensOfTheFolderAndPlaysTheSameClip) {
+  test::TempFolder src, out, home;
+  write_source(src);
+  // A clip of five seconds at 01:02.3 of the disc (sector 4522), its samples a pattern.
+  constexpr std::uint32_t CLIP_FIRST = 4522, CLIP_SECTORS = 375;
+  test::write_wav(src.path() / "audio" / "01023005.wav", CLIP_SECTORS, 0, CLIP_SECTORS);
+  const fs::path folder = out.path() / "disc";
+  std::string error;
+  ASSERT_EQ(qfmkdisc::build_disc(src.path(), folder, {}, error), 0) << error;
+  const std::vector<fs::path> images = build_images(src.path(), out.path());
+  EXPECT_TRUE(fs::exists(out.path() / "dump (Track 1).bin") && fs::exists(out.path() / "dump (Track 2).bin"));
+  EXPECT_EQ(test::read_file(out.path() / "dump-mode2.cue"),
+            "FILE \"dump-mode2 (Track 1).bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n"
+            "FILE \"dump-mode2 (Track 2).bin\" BINARY\n  TRACK 02 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:02:00\n");
+
+  const auto expected = walk(home.path(), folder);
+  ASSERT_EQ(expected.size(), 12u);
+  EXPECT_TRUE(has(expected[6], "The LORD is my shepherd")) << expected[6];
+  std::string pattern(std::size_t{CLIP_SECTORS} * test::AUDIO_SECTOR, '\0');
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>(test::pattern_byte(i));
+  EXPECT_EQ(clip_samples(source_of(folder, src.path() / "audio" / "01023005.wav"), 0, CLIP_SECTORS), pattern);
+  for (const fs::path& image : images) {
+    EXPECT_EQ(walk(home.path(), image), expected) << image;
+    if (image.extension() == ".cue") {
+      EXPECT_TRUE(clip_samples(source_of(image), CLIP_FIRST, CLIP_SECTORS) == pattern) << image;
+    }
+  }
+}
+
+// The demo disc in every layout: welcome, the database list, a search, the titles, a document,
+// its end, and the clips of its readings.
+TEST(DiscImages, TheDemoDiscInEveryLayout) {
+  const fs::path demo = fs::path(QF_BINARY_DIR) / "demo-disc";
+  const fs::path demo_source = fs::path(QF_BINARY_DIR) / "demo-disc.source";
+  if (!fs::exists(demo / "MENUTEXT.DAT") || !fs::exists(demo_source / "audio")) GTEST_SKIP() << "no demo disc at " << demo;
+  test::TempFolder out, home;
+  const std::vector<fs::path> images = build_images(demo_source, out.path());
+  constexpr const char* DEMO_WALK = "@screen Enter Enter @screen Enter @screen Enter @screen shepherd Enter @screen "
+                                    "F10 @screen Enter @screen End @screen Esc Esc Esc c @screen Alt-X y";
+  auto demo_walk = [&](const fs::path& disc) {
+    HeadlessSession s(home.path(), {disc});
+    s.run(DEMO_WALK);
+    std::vector<std::string> screens = s.snapshots();
+    screens.push_back(s.screen_text());
+    return screens;
+  };
+  const auto expected = demo_walk(demo);
+  ASSERT_EQ(expected.size(), 10u);
+  EXPECT_TRUE(has(expected[4], "shepherd______________________          47        47")) << expected[4];
+  EXPECT_TRUE(has(expected[5], "Psalms 23")) << expected[5];
+  EXPECT_TRUE(has(expected[7], "<< END OF TEXT >>")) << expected[7];
+
+  // Each reading of the audio folder (MMSSTDDD.wav) is a clip at its place of the disc.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> clips;
+  for (const auto& wav : fs::directory_iterator(demo_source / "audio")) {
+    const std::string n = wav.path().stem().string();
+    const std::uint32_t tenths = static_cast<std::uint32_t>(std::stoi(n.substr(0, 2)) * 600 + std::stoi(n.substr(2, 2)) * 10 +
+                                                            std::stoi(n.substr(4, 1)));
+    clips.emplace_back(tenths * 75 / 10 - 150, static_cast<std::uint32_t>(std::stoi(n.substr(5)) * 75));
+  }
+  ASSERT_FALSE(clips.empty());
+  const platform::DiscSource with_audio = source_of(demo, fs::path(QF_BINARY_DIR) / "demo-disc.cue");
+  for (const fs::path& image : images) {
+    EXPECT_EQ(demo_walk(image), expected) << image;
+    if (image.extension() != ".cue") continue;
+    for (const auto& [first, count] : clips)
+      EXPECT_TRUE(clip_samples(source_of(image), first, count) == clip_samples(with_audio, first, count))
+          << image << " sector " << first;
+  }
 }
 
 TEST(DiscImages, ADamagedImageIsNotADisc) {
