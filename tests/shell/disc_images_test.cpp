@@ -258,6 +258,70 @@ TEST(DiscImages, TheDemoDiscInEveryLayout) {
   }
 }
 
+// An image that cannot be read says why, on the not-a-disc screen and from the shell commands
+// (status 2); a readable disc without the catalogue is still "not a Quillfinder disc".
+TEST(DiscImages, AnImageThatCannotBeReadSaysWhy) {
+  test::TempFolder src, t, home;
+  write_source(src);
+  test::write_wav(src.path() / "audio" / "01023005.wav", 375);
+  const fs::path dump = t.path() / "disc.cue";
+  auto r = test::run_command(std::string(QFMKDISC_EXECUTABLE) + " " + src.path().string() + " " + dump.string() +
+                             " --bin-per-track");
+  ASSERT_EQ(r.status, 0) << r.out;
+  fs::rename(t.path() / "disc (Track 2).bin", t.path() / "elsewhere.bin");
+  const fs::path fifo = t.path() / "fifo.cue";
+  ASSERT_EQ(test::run_command("mkfifo " + (t.path() / "fifo.bin").string()).status, 0);
+  t.write("fifo.cue", "FILE fifo.bin BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n");
+  const fs::path order = t.write("order.cue",
+                                 "FILE elsewhere.bin BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                 "  TRACK 03 AUDIO\n    INDEX 01 00:01:00\n  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n");
+  // A readable volume without the catalogue.
+  const fs::path empty = t.path() / "empty.iso";
+  ASSERT_EQ(test::run_command("xorriso -report_about FAILURE -outdev " + empty.string() + " -map " + src.path().string() +
+                              "/bible / >/dev/null 2>&1")
+                .status,
+            0);
+  const struct {
+    fs::path disc;
+    std::string reason;
+  } cases[] = {
+      {dump, "disc (Track 2).bin, named by disc.cue, was not found"},
+      {fifo, "fifo.bin is not a regular file"},
+      {order, "order.cue: track 3 comes before track 2"},
+      {empty, "not a Quillfinder disc (no MENUTEXT.DAT and MENUTEXT.IDX in its root)"},
+  };
+  for (const auto& c : cases) {
+    const std::string disc = "'" + c.disc.string() + "'";
+    for (const std::string command : {"list", "search", "show"}) {
+      const std::string operand = command == "list" ? "" : command == "search" ? " shepherd" : " KJ000.txt";
+      r = test::run_command("timeout 20 " + std::string(QF_EXECUTABLE) + " " + command + " --disc " + disc + operand);
+      EXPECT_EQ(r.status, 2) << command << " " << c.disc;
+      EXPECT_EQ(r.out, "qf " + command + ": " + c.disc.string() + ": " + c.reason + "\n");
+    }
+    // The screen: the notice, and below it the reason, centred (none for a disc that was read).
+    HeadlessSession s(home.path(), {c.disc});
+    s.run("Enter");
+    EXPECT_TRUE(has(s.row_text(5), "The CD-ROM in your CD-ROM drive in not a Quillfinder disc.")) << s.screen_text();
+    if (c.disc == empty) {
+      EXPECT_EQ(s.row_text(16), std::string(80, ' '));
+    } else {
+      const std::size_t left = (80 - c.reason.size()) / 2;
+      EXPECT_EQ(s.row_text(16), std::string(left, ' ') + c.reason + std::string(80 - left - c.reason.size(), ' '));
+      EXPECT_EQ(s.attr(16, static_cast<int>(left)), 0x71);
+    }
+  }
+
+  // A reason longer than a line is broken at a blank.
+  const std::string deep(60, 'd');
+  fs::create_directories(t.path() / deep);
+  const fs::path far = t.write(deep + "/far.cue", "FILE \"" + deep + " (Track 1).bin\" BINARY\n  TRACK 01 MODE1/2352\n"
+                                                  "    INDEX 01 00:00:00\n");
+  HeadlessSession s(home.path(), {far});
+  s.run("Enter");
+  EXPECT_EQ(s.row_text(16).find(deep + " (Track 1).bin,"), 2u) << s.screen_text();
+  EXPECT_NE(s.row_text(17).find("named by far.cue, was not found"), std::string::npos) << s.screen_text();
+}
+
 TEST(DiscImages, ADamagedImageIsNotADisc) {
   test::TempFolder t, home;
   const fs::path bad = t.write("bad.iso", std::string(40000, 'x'));
