@@ -363,9 +363,9 @@ TEST(DiscImages, ADamagedImageIsNotADisc) {
 namespace qf {
 namespace {
 
-// Without --disc the drives are those libcdio finds; here its image driver stands in for the
-// machine's drives: the cue sheets of the current folder, in its order.
-TEST(DiscImages, WithoutDiscTheDrivesAreThoseLibcdioFinds) {
+// Without --disc the drives are the host's; here the cue sheets of the current folder stand in
+// for them, in the order of their names.
+TEST(DiscImages, WithoutDiscTheCueSheetsOfTheFolderStandInForDrives) {
   test::TempFolder src, other, drives, empty, home;
   write_source(src);
   other.write("disc.txt", "database: db\n");
