@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <limits>
 #include <system_error>
 
 namespace qf::platform {
@@ -353,10 +354,10 @@ long FolderDos::seek(int handle, long offset, SeekOrigin origin) {
   Handle* h = this->handle(handle);
   if (!h) return -1;
   if (h->disc) {
-    // As on a read-only memory stream: anywhere from the start to the end of the file.
+    // As for a host file: anywhere from the start on, past the end too (where reads find nothing).
     const long size = static_cast<long>(h->entry.size);
     const long from = origin == SeekOrigin::set ? 0 : origin == SeekOrigin::current ? static_cast<long>(h->position) : size;
-    if ((offset < 0 && -offset > from) || (offset > 0 && offset > size - from)) return -1;
+    if ((offset < 0 && -offset > from) || (offset > 0 && offset > std::numeric_limits<long>::max() - from)) return -1;
     h->position = static_cast<std::uint64_t>(from + offset);
     return from + offset;
   }
