@@ -5,6 +5,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tests/support/temp_folder.h"
+
 namespace qf::test {
 
 namespace fs = std::filesystem;
@@ -214,8 +216,7 @@ IsoNode iso_tree(const fs::path& folder) {
       n.directory = true;
       n.children = std::move(sub.children);
     } else {
-      std::ifstream in(e.path(), std::ios::binary);
-      n.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      n.data = read_file(e.path());
     }
     root.children.push_back(std::move(n));
   }
