@@ -20,7 +20,7 @@ constexpr std::uint32_t BLANK = 16;
 class MemoryTrack : public qf::platform::SectorSource {
  public:
   MemoryTrack(const std::uint8_t* data, std::size_t size)
-      : data_(data), size_(size), end_(BLANK + static_cast<std::uint32_t>(std::min<std::size_t>(size / DATA_SECTOR, 1u << 20))) {}
+      : data_(data), end_(BLANK + static_cast<std::uint32_t>(std::min<std::size_t>(size / DATA_SECTOR, 1u << 20))) {}
   std::uint32_t first() const override { return 0; }
   std::uint32_t end() const override { return end_; }
   bool read(std::uint32_t sector, std::uint32_t count, char* into) override {
@@ -38,7 +38,6 @@ class MemoryTrack : public qf::platform::SectorSource {
 
  private:
   const std::uint8_t* data_;
-  std::size_t size_;
   std::uint32_t end_;
 };
 
