@@ -28,6 +28,7 @@
 //     NM  flags (01h the name goes on in the next NM, 02h/04h the directory itself/its
 //         parent), then a piece of the name
 //     SL  the record is a symbolic link;  RE  a directory moved here from deeper in the tree
+//     CL  (in a file's record) the directory moved from here: its sector (both-endian, at 4)
 //     CE  the area goes on elsewhere: sector (both-endian, at 4), offset in it (at 12) and
 //         length (at 20)
 //     ST  the area ends
@@ -39,6 +40,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include <cdio/bytesex.h>
@@ -196,8 +198,9 @@ class IsoVolume : public DiscImage {
            cache_.read(static_cast<std::uint32_t>(sector), 0, BLOCK, reinterpret_cast<char*>(into));
   }
   bool root_names_itself(std::uint32_t base, std::uint32_t root, bool& rock_ridge);
-  std::string rock_ridge_name(const Record& r, bool& leave_out);
-  void take(const Record& r, std::vector<DiscEntry>& out);
+  std::string rock_ridge_name(const Record& r, bool& leave_out, std::optional<std::uint32_t>& moved_to);
+  bool moved_directory(std::uint32_t sector, DiscEntry& e);
+  void take(const Record& r, const std::set<std::uint32_t>& above, std::vector<DiscEntry>& out);
 
   std::unique_ptr<SectorSource> track_;
   SectorCache cache_;
@@ -277,8 +280,9 @@ bool IsoVolume::root_names_itself(std::uint32_t base, std::uint32_t root, bool& 
 }
 
 // The Rock Ridge name of a record ("" when it has none, and the record's ISO 9660 name answers
-// for it); `leave_out` is set for a symbolic link and for a directory moved from elsewhere.
-std::string IsoVolume::rock_ridge_name(const Record& r, bool& leave_out) {
+// for it); `leave_out` is set for a symbolic link and for a directory moved from elsewhere,
+// `moved_to` for the place of a directory moved from here.
+std::string IsoVolume::rock_ridge_name(const Record& r, bool& leave_out, std::optional<std::uint32_t>& moved_to) {
   std::string name;
   const unsigned char* su = r.system_use;
   std::size_t length = r.system_use_length;
@@ -304,6 +308,7 @@ std::string IsoVolume::rock_ridge_name(const Record& r, bool& leave_out) {
       // NM: flags, then the name or a piece of it (CURRENT and PARENT carry no name).
       if (tag == "NM" && len >= 5 && (e[4] & 0x06) == 0)
         name.append(reinterpret_cast<const char*>(e + 5), std::min(len - 5, LONGEST_NAME - std::min(LONGEST_NAME, name.size())));
+      if (tag == "CL" && len >= 12) moved_to = le32(e + 4);
       if (tag == "CE" && len >= 28) {
         goes_on = true;
         next_sector = le32(e + 4);
@@ -363,26 +368,24 @@ bool IsoVolume::read_directory(const std::string& path, std::vector<DiscEntry>& 
       failed(name() + ": " + what + " cannot be read");
       return false;
     }
-    each_record(sector.data(), std::min<std::size_t>(BLOCK, dir.size - done), [&](const Record& r) {
-      if (r.directory() && above.count(static_cast<std::uint32_t>(
-                               std::min<std::uint64_t>(std::uint64_t{base_} + r.extent, std::numeric_limits<std::uint32_t>::max()))) != 0)
-        return;
-      take(r, out);
-    });
+    each_record(sector.data(), std::min<std::size_t>(BLOCK, dir.size - done),
+                [&](const Record& r) { take(r, above, out); });
   }
   return true;
 }
 
 // Adds a record to a listing: ".", "..", associated files, symbolic links, directories moved
-// from elsewhere and names that would lead elsewhere are left out.
-void IsoVolume::take(const Record& r, std::vector<DiscEntry>& out) {
+// from elsewhere, names that would lead elsewhere and directories that lead back to one
+// `above` (a loop) are left out.
+void IsoVolume::take(const Record& r, const std::set<std::uint32_t>& above, std::vector<DiscEntry>& out) {
   if (is_self(r) || is_parent(r) || (r.flags & ASSOCIATED_FILE) != 0) return;
   std::string name;
   bool leave_out = false;
+  std::optional<std::uint32_t> moved_to;
   if (names_ == Names::joliet) {
     name = joliet_name(r.iso_name);
   } else {
-    if (names_ == Names::rock_ridge && r.system_use != nullptr) name = rock_ridge_name(r, leave_out);
+    if (names_ == Names::rock_ridge && r.system_use != nullptr) name = rock_ridge_name(r, leave_out, moved_to);
     if (name.empty()) name = r.iso_name;
   }
   if (leave_out || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
@@ -396,12 +399,34 @@ void IsoVolume::take(const Record& r, std::vector<DiscEntry>& out) {
   e.first_sector = static_cast<std::uint32_t>(
       std::min<std::uint64_t>(std::uint64_t{base_} + r.extent, std::numeric_limits<std::uint32_t>::max()));
   if (r.size == 0 && !e.directory) e.first_sector = 0;
+  if (moved_to && !e.directory && !moved_directory(*moved_to, e)) return;
+  if (e.directory && above.count(e.first_sector) != 0) return;
   iso9660_dtime_t when;
   static_assert(sizeof when == 7);
   std::memcpy(&when, r.time, sizeof when);
   struct tm t {};
   if (iso9660_get_dtime(&when, true, &t)) e.dos_date = dos_date_of(t);
   out.push_back(std::move(e));
+}
+
+// A directory moved from deep in the tree is the directory whose "." lies at `sector`; it
+// takes that record's extent and size.
+bool IsoVolume::moved_directory(std::uint32_t sector, DiscEntry& e) {
+  std::array<unsigned char, BLOCK> bytes;
+  const std::uint64_t at = std::uint64_t{base_} + sector;
+  if (!within_track(at, BLOCK) || !read_sector(at, bytes.data())) return false;
+  bool found = false;
+  each_record(bytes.data(), BLOCK, [&, first = true](const Record& r) mutable {
+    if (!first) return;
+    first = false;
+    if (!is_self(r) || !r.directory()) return;
+    found = true;
+    e.directory = true;
+    e.first_sector = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{base_} + r.extent, std::numeric_limits<std::uint32_t>::max()));
+    e.size = r.size;
+  });
+  return found;
 }
 
 }  // namespace

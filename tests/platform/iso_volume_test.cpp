@@ -298,6 +298,29 @@ TEST(IsoVolume, RockRidgeNamesInContinuationAreas) {
   EXPECT_EQ(read_all(m.dos, "D:\\MENUTEXT.IDX"), "idx");
 }
 
+// A directory moved away from deep in the tree (as a disc made for older readers has it) is
+// found where its record stood, and not where it was moved to.
+TEST(IsoVolume, ADirectoryMovedFromDeepInTheTree) {
+  test::IsoNode root = small_disc();
+  test::IsoNode deep = folder("DEEP", {file("IN.TXT", "deep")});
+  deep.system_use = test::rock_ridge_re();
+  root.children.push_back(folder("RR_MOVED", {deep}));
+  test::IsoNode placeholder = file("DEEP", "");
+  test::iso_node(root, "QF/AB12")->children.push_back(placeholder);
+  test::TempFolder t;
+  const fs::path image = t.path() / "moved.iso";
+  const auto laid = test::write_iso(root, image);
+  test::iso_node(root, "QF/AB12/DEEP")->system_use = test::rock_ridge_cl(laid.at("RR_MOVED/DEEP"));
+  test::write_iso(root, image);
+  auto disc = open(image);
+  ASSERT_TRUE(disc);
+  EXPECT_EQ(names(*disc, "RR_MOVED"), std::vector<std::string>{});
+  EXPECT_EQ(names(*disc, "QF/AB12/DEEP"), std::vector<std::string>{"IN.TXT"});
+  HeadlessPlatform m;
+  mount_disc(m.dos, 'D', DiscSource{DiscSource::Kind::iso_image, image, {}});
+  EXPECT_EQ(read_all(m.dos, "D:\\QF\\AB12\\DEEP\\IN.TXT"), "deep");
+}
+
 // A track that counts its reads, for the cost of reading a file by spans.
 class CountingTrack : public SectorSource {
  public:

@@ -130,6 +130,16 @@ const Hostile CASES[] = {
        test::iso_node(d.tree, "MENUTEXT.IDX")->name_continues_in = "MENUTEXT.IDX";
        test::iso_node(d.tree, "MENUTEXT.DAT")->name_continues_in = "QF";
      }},
+    {"MovedDirectoriesLeadingAnywhere",
+     [](Disc& d) {
+       // The root lies after the descriptors, the Joliet one and the end: sector 19.
+       for (const std::uint32_t to : {19u, 16u, 0xFFFFFFF0u}) {
+         test::IsoNode f;
+         f.name = "MOVED" + std::to_string(to);
+         f.system_use = test::rock_ridge_cl(to);
+         test::iso_node(d.tree, "QF")->children.push_back(f);
+       }
+     }},
     {"DirectoriesNestedTooDeep",
      [](Disc& d) {
        test::IsoNode* at = &d.tree;

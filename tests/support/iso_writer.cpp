@@ -83,6 +83,12 @@ class Writer {
     write_files(image, root_, "");
     return image;
   }
+  std::map<std::string, std::uint32_t> laid() const {
+    std::map<std::string, std::uint32_t> out;
+    for (const auto& [path, l] : iso_) out[path] = l.extent;
+    for (const auto& [path, l] : files_) out[path] = l.extent;
+    return out;
+  }
 
  private:
   static std::string child_path(const std::string& dir, const IsoNode& n) {
@@ -100,7 +106,7 @@ class Writer {
       su += rock_ridge_ce(files_.count(target) ? files_.at(target).extent : 0, 0,
                           file ? static_cast<std::uint32_t>(file->data.size()) : 0);
     }
-    return su;
+    return su + n.system_use;
   }
 
   // The records of a directory, packed into sectors as a disc has them (none crosses a sector).
@@ -238,9 +244,12 @@ IsoNode* iso_node(IsoNode& root, const std::string& path) {
   return at;
 }
 
-void write_iso(const IsoNode& root, const fs::path& image, IsoNames names, std::uint32_t sectors) {
-  const std::string bytes = Writer(root, names).write(sectors);
+std::map<std::string, std::uint32_t> write_iso(const IsoNode& root, const fs::path& image, IsoNames names,
+                                               std::uint32_t sectors) {
+  Writer writer(root, names);
+  const std::string bytes = writer.write(sectors);
   std::ofstream(image, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return writer.laid();
 }
 
 std::string rock_ridge_nm(const std::string& name, std::uint8_t flags) {
@@ -250,5 +259,15 @@ std::string rock_ridge_nm(const std::string& name, std::uint8_t flags) {
 std::string rock_ridge_ce(std::uint32_t sector, std::uint32_t offset, std::uint32_t length) {
   return std::string("CE\x1c\x01", 4) + both32(sector) + both32(offset) + both32(length);
 }
+
+}  // namespace qf::test
+
+namespace qf::test {
+
+std::string rock_ridge_cl(std::uint32_t sector) {
+  return std::string("CL\x0c\x01", 4) + both32(sector);
+}
+
+std::string rock_ridge_re() { return std::string("RE\x04\x01", 4); }
 
 }  // namespace qf::test

@@ -26,6 +26,7 @@ struct IsoNode {
   // A Rock Ridge name continued in an area at the start of the file at this path (its bytes
   // the file's data), which may itself point on.
   std::optional<std::string> name_continues_in;
+  std::string system_use;  // more Rock Ridge entries for the record
 };
 
 struct IsoNames {
@@ -39,12 +40,17 @@ IsoNode iso_tree(const std::filesystem::path& folder);
 // there is none.
 IsoNode* iso_node(IsoNode& root, const std::string& path);
 
-// Writes the image; its size is the sectors it uses, or `sectors` when that is more.
-void write_iso(const IsoNode& root, const std::filesystem::path& image, IsoNames names = {}, std::uint32_t sectors = 0);
+// Writes the image; its size is the sectors it uses, or `sectors` when that is more. Returns
+// where each directory and file was laid (its first sector, by its path in upper case).
+std::map<std::string, std::uint32_t> write_iso(const IsoNode& root, const std::filesystem::path& image,
+                                               IsoNames names = {}, std::uint32_t sectors = 0);
 
 // Bytes of a Rock Ridge NM entry (flags 0) for a name.
 std::string rock_ridge_nm(const std::string& name, std::uint8_t flags = 0);
 // A CE entry: the area goes on at `sector`, `offset` bytes in, for `length` bytes.
 std::string rock_ridge_ce(std::uint32_t sector, std::uint32_t offset, std::uint32_t length);
+// A CL entry (a directory moved from here to `sector`) and an RE entry (a directory moved here).
+std::string rock_ridge_cl(std::uint32_t sector);
+std::string rock_ridge_re();
 
 }  // namespace qf::test
