@@ -28,7 +28,7 @@ std::vector<std::string> reason_lines(std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[i]);
     const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    char32_t c = n == 1 ? b : b & (0x7F >> n);
+    auto c = static_cast<char32_t>(n == 1 ? b : b & (0x7F >> n));
     for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k) c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     const int ch = c < 0x20 ? -1 : platform::utf32_to_cp437(c);
     text.push_back(ch < 0 ? '?' : static_cast<char>(ch));

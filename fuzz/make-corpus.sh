@@ -113,6 +113,15 @@ done
 for k in 'Enter Enter C Enter @screen Esc' 'F1 Space Up Esc Alt-X y' '@ahead Down Down PgDn End Home x' 'Tab Shift-Tab F10 Ctrl-Home'; do
   printf '%s' "$k" >"$out/key_script/$(printf '%s' "$k" | tr -c 'a-zA-Z0-9' '_')"
 done
+# The volume walk: images of the plain disc from their volume descriptors on (sector 16), with
+# Rock Ridge and Joliet names as the builder writes them, and with Joliet or ISO 9660 names only.
+mkdir -p "$out/disc_volume"
+volume_seed() { tail -c +32769 "$1" >"$out/disc_volume/$2"; }
+if command -v xorriso >/dev/null; then
+  xorriso -as mkisofs -quiet -R -J -no-pad -o "$work/named.iso" "$work/plain" 2>/dev/null && volume_seed "$work/named.iso" rock-ridge-joliet
+  xorriso -as mkisofs -quiet --norock -J -no-pad -o "$work/joliet.iso" "$work/plain" 2>/dev/null && volume_seed "$work/joliet.iso" joliet
+  xorriso -as mkisofs -quiet --norock -no-pad -o "$work/iso.iso" "$work/plain" 2>/dev/null && volume_seed "$work/iso.iso" iso-names
+fi
 printf "\x01\x00\x02" >"$out/disc_texts/printer-short"
 printf "\x01\x00\x00\x00\x02\x00" >"$out/disc_texts/printer-full"
 rm -rf "$work"

@@ -76,10 +76,13 @@ class FolderDos : public Dos {
     std::shared_ptr<DiscImage> disc;
     std::string disc_error;  // why `read_disc` gave no disc
   };
-  // An open file: a host file, or a disc file's bytes read into memory.
+  // An open file: a host file, or a file of a disc image, read by the spans asked for. It
+  // keeps the disc it was opened on, as a file open across a disc change keeps its own.
   struct Handle {
     std::FILE* file = nullptr;
-    std::vector<char> bytes;
+    std::shared_ptr<DiscImage> disc;
+    DiscEntry entry;
+    std::uint64_t position = 0;
   };
   struct Location {
     Drive* drive = nullptr;
@@ -90,9 +93,11 @@ class FolderDos : public Dos {
   // The entry a path names on a disc drive, with the directory path that holds it; nothing
   // when it is not there. The root itself is a directory entry with an empty name.
   std::optional<std::pair<DiscEntry, std::string>> find_on_disc(const Location& loc);
+  Handle* handle(int handle);
   std::FILE* file(int handle);
   std::optional<std::filesystem::path> host_file(std::string_view host_path);
-  int add_handle(std::FILE* f, std::vector<char> bytes = {});
+  int add_handle(std::unique_ptr<Handle> h);
+  int add_handle(std::FILE* f);
   void teletype(char ch);
 
   Video& video_;

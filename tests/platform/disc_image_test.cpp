@@ -145,7 +145,9 @@ TEST(DiscImage, ADiscIsReadAgainWhenItsDriveIsMadeCurrent) {
   mount_disc(m.dos, 'D', source(drive));
   File open_before = File::open(m.dos, "D:\\MENUTEXT.IDX", "rb");
   EXPECT_EQ(read_all(m.dos, "D:\\MENUTEXT.IDX"), "idx");
-  fs::copy_file(swapped, drive, fs::copy_options::overwrite_existing);
+  // Replaced as a file is saved, under the same name: the open file goes on reading the old one.
+  fs::copy_file(swapped, im.t.path() / "drive.new");
+  fs::rename(im.t.path() / "drive.new", drive);
   EXPECT_EQ(read_all(m.dos, "D:\\MENUTEXT.IDX"), "idx");  // until the drive is made current
   ASSERT_TRUE(m.dos.select_drive('D'));
   EXPECT_EQ(read_all(m.dos, "D:\\MENUTEXT.IDX"), "new disc");
@@ -215,7 +217,9 @@ TEST(DiscImage, ALaterTrackListsWhatTheImageLists) {
     std::vector<std::tuple<std::string, bool, std::uint32_t, std::uint16_t, std::string>> a, b;
     for (const auto& [disc, out] : {std::pair{image.get(), &a}, std::pair{track.get(), &b}})
       for (const DiscEntry& e : *disc->list(dir)) {
-        const auto bytes = e.directory ? std::vector<char>{} : disc->read(e).value_or(std::vector<char>{'?'});
+        std::vector<char> bytes(e.directory ? 0 : e.size);
+        if (disc->read(e, 0, bytes.data(), static_cast<long>(bytes.size())) != static_cast<long>(bytes.size()))
+          bytes = {'?'};
         out->emplace_back(e.name, e.directory, e.size, e.dos_date, std::string(bytes.begin(), bytes.end()));
       }
     std::sort(a.begin(), a.end());
@@ -262,15 +266,15 @@ TEST(DiscImage, ADamagedDataTrackAfterTheAudio) {
     return open_cue_image(im.audio_first, error);
   };
   // No volume: its descriptor blanked, the track cut before it, its root past any disc.
-  const std::function<void()> no_volume[] = {
-      [&] { patch(bin, pvd, std::string(2048, '\0')); },
-      [&] { fs::resize_file(bin, (data + 10) * test::AUDIO_SECTOR); },
-      [&] { patch(bin, pvd + 158, le32(0xFFFFFFF0)); },
+  const std::pair<std::function<void()>, std::string> no_volume[] = {
+      {[&] { patch(bin, pvd, std::string(2048, '\0')); }, " holds no ISO 9660 volume"},
+      {[&] { fs::resize_file(bin, (data + 10) * test::AUDIO_SECTOR); }, " holds no ISO 9660 volume"},
+      {[&] { patch(bin, pvd + 158, le32(0xFFFFFFF0)); }, ": the root directory goes past the end of the image"},
   };
-  for (const auto& damage : no_volume) {
+  for (const auto& [damage, message] : no_volume) {
     std::string error;
     EXPECT_FALSE(reopen(damage, error));
-    EXPECT_EQ(error, "audio-first.bin holds no ISO 9660 volume");
+    EXPECT_EQ(error, "audio-first.bin" + message);
   }
 
   const struct {
