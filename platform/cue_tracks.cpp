@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/cue_sheet.h"
+#include "platform/image_file.h"
 
 namespace qf::platform {
 
@@ -22,37 +21,11 @@ constexpr std::int64_t LAST_SECTOR = std::numeric_limits<std::int32_t>::max();
 // Raw sectors read at a time for their user data.
 constexpr std::uint32_t RAW_PIECE = 16;
 
-// A host file held open for reading.
-class BinFile {
- public:
-  BinFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
-  ~BinFile() { ::close(fd_); }
-  BinFile(const BinFile&) = delete;
-  BinFile& operator=(const BinFile&) = delete;
-
-  std::uint64_t size() const { return size_; }
-  bool read_at(std::uint64_t offset, std::size_t count, char* into) const {
-    while (count > 0) {
-      const ssize_t n = ::pread(fd_, into, count, static_cast<off_t>(offset));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
-      into += n;
-      offset += static_cast<std::uint64_t>(n);
-      count -= static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
- private:
-  int fd_;
-  std::uint64_t size_;
-};
-
-// Opens `path` when it is a regular file. It is looked at before it is opened, so a FIFO or a
-// device is never opened (opening a FIFO waits for a writer), and again once open, in case it
-// was replaced in between; the open itself does not wait either.
-std::shared_ptr<BinFile> open_regular(const fs::path& path, const std::string& shown, const std::string& named_by,
-                                      std::string& error) {
+// Opens `path` when it is a regular file. It is looked at before it is opened, so that a FIFO
+// or a device is never opened at all; the open file is then checked again, in case it was
+// replaced in between.
+std::shared_ptr<ImageFile> open_regular(const fs::path& path, const std::string& shown, const std::string& named_by,
+                                        std::string& error) {
   const std::string by = named_by.empty() ? "" : ", named by " + named_by + ",";
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
@@ -64,17 +37,7 @@ std::shared_ptr<BinFile> open_regular(const fs::path& path, const std::string& s
     error = shown + " is not a regular file";
     return nullptr;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = shown + by + " cannot be read (" + std::strerror(errno) + ")";
-    return nullptr;
-  }
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    error = shown + " is not a regular file";
-    return nullptr;
-  }
-  return std::make_shared<BinFile>(fd, static_cast<std::uint64_t>(st.st_size));
+  return ImageFile::open(path, shown, error);
 }
 
 // The host path of a BIN file the sheet names: relative to the sheet's folder and inside it.
@@ -98,7 +61,7 @@ std::optional<fs::path> bin_path(const fs::path& cue, const std::string& name, c
 struct Piece {
   std::int64_t first = 0;
   std::int64_t count = 0;
-  std::shared_ptr<BinFile> file;  // none: silence
+  std::shared_ptr<ImageFile> file;  // none: silence
   std::uint64_t offset = 0;
   std::uint32_t stride = CD_AUDIO_SECTOR;
   std::uint32_t skip = 0;
@@ -113,21 +76,21 @@ struct Layout {
 // Reads and checks the sheet, opens its BIN files and lays its tracks on the disc.
 std::optional<Layout> lay_out(const fs::path& cue, std::string& error) {
   const std::string cue_name = cue.filename().string();
-  const std::shared_ptr<BinFile> sheet_file = open_regular(cue, cue_name, "", error);
+  const std::shared_ptr<ImageFile> sheet_file = open_regular(cue, cue_name, "", error);
   if (!sheet_file) return std::nullopt;
   if (sheet_file->size() > LARGEST_CUE_SHEET) {
     error = cue_name + " is too large to be a cue sheet";
     return std::nullopt;
   }
   std::string text(static_cast<std::size_t>(sheet_file->size()), '\0');
-  if (!sheet_file->read_at(0, text.size(), text.data())) {
+  if (!sheet_file->read(0, text.size(), text.data())) {
     error = cue_name + " cannot be read";
     return std::nullopt;
   }
   const std::optional<CueSheet> sheet = parse_cue_sheet(text, cue_name, error);
   if (!sheet) return std::nullopt;
 
-  std::vector<std::shared_ptr<BinFile>> bins;
+  std::vector<std::shared_ptr<ImageFile>> bins;
   for (const std::string& name : sheet->files) {
     const std::optional<fs::path> path = bin_path(cue, name, cue_name, error);
     if (!path) return std::nullopt;
@@ -200,11 +163,11 @@ class CueDataTrack : public SectorSource {
   bool read(std::uint32_t sector, std::uint32_t count, char* into) override {
     if (sector < first() || sector >= end() || count > end() - sector) return false;
     const std::uint64_t at = piece_.offset + std::uint64_t{sector - first()} * piece_.stride;
-    if (piece_.stride == DATA_SECTOR) return piece_.file->read_at(at, std::size_t{count} * DATA_SECTOR, into);
+    if (piece_.stride == DATA_SECTOR) return piece_.file->read(at, std::size_t{count} * DATA_SECTOR, into);
     raw_.resize(std::size_t{RAW_PIECE} * piece_.stride);
     for (std::uint32_t done = 0; done < count;) {
       const std::uint32_t n = std::min(RAW_PIECE, count - done);
-      if (!piece_.file->read_at(at + std::uint64_t{done} * piece_.stride, std::size_t{n} * piece_.stride, raw_.data()))
+      if (!piece_.file->read(at + std::uint64_t{done} * piece_.stride, std::size_t{n} * piece_.stride, raw_.data()))
         return false;
       for (std::uint32_t i = 0; i < n; ++i)
         std::memcpy(into + std::size_t{done + i} * DATA_SECTOR, raw_.data() + std::size_t{i} * piece_.stride + piece_.skip,
@@ -243,9 +206,9 @@ class CueAudio : public AudioTrack {
       if (p == nullptr) return false;
       const auto n = static_cast<std::uint32_t>(std::min<std::int64_t>(count - done, p->first + p->count - at));
       char* out = reinterpret_cast<char*>(into) + std::size_t{done} * CD_AUDIO_SECTOR;
-      if (const BinFile* bin = p->file.get(); bin == nullptr) {
+      if (const ImageFile* bin = p->file.get(); bin == nullptr) {
         std::memset(out, 0, std::size_t{n} * CD_AUDIO_SECTOR);
-      } else if (!bin->read_at(p->offset + static_cast<std::uint64_t>(at - p->first) * CD_AUDIO_SECTOR,
+      } else if (!bin->read(p->offset + static_cast<std::uint64_t>(at - p->first) * CD_AUDIO_SECTOR,
                                    std::size_t{n} * CD_AUDIO_SECTOR, out)) {
         return false;
       }

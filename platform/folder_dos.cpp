@@ -95,7 +95,9 @@ void FolderDos::set_environment(std::map<std::string, std::string> environment) 
 
 std::string FolderDos::disc_error(char letter) {
   auto it = drives_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
-  return it == drives_.end() || it->second.disc ? std::string() : it->second.disc_error;
+  if (it == drives_.end()) return {};
+  // A disc that was read may still have a directory or file that could not be.
+  return it->second.disc ? it->second.disc->last_error() : it->second.disc_error;
 }
 
 bool FolderDos::drive_exists(char letter) {

@@ -30,6 +30,7 @@ ToolDisc::~ToolDisc() = default;
 
 Program& ToolDisc::program() { return session_->program(); }
 CatalogueState& ToolDisc::catalogue() { return program().catalogue; }
+std::string ToolDisc::read_error() { return program().platform.dos.disc_error(TOOL_DISC_DRIVE); }
 
 bool ToolDisc::open(const platform::DiscSource& disc, std::string& error) {
   // Drive C: is never used: the commands read the disc and write nothing.
@@ -42,7 +43,7 @@ bool ToolDisc::open(const platform::DiscSource& disc, std::string& error) {
   c.file = platform::File::open(dos, "MENUTEXT.DAT", "rb");
   if (!c.file || load_catalogue_index(dos, c, std::string(1, TOOL_DISC_DRIVE) + ":\\MENUTEXT.IDX") != 0) {
     // A disc that could not be read says why; one that was read lacks the catalogue.
-    error = dos.disc_error(TOOL_DISC_DRIVE);
+    error = read_error();
     if (error.empty()) error = "not a Quillfinder disc (no MENUTEXT.DAT and MENUTEXT.IDX in its root)";
     return false;
   }

@@ -11,6 +11,7 @@
 #include "shell/headless_runner.h"
 #include "tests/support/command.h"
 #include "tests/support/cue_image.h"
+#include "tests/support/iso_writer.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wav.h"
 #include "tools/qfmkdisc/builder.h"
@@ -320,6 +321,41 @@ TEST(DiscImages, AnImageThatCannotBeReadSaysWhy) {
   s.run("Enter");
   EXPECT_EQ(s.row_text(16).find(deep + " (Track 1).bin,"), 2u) << s.screen_text();
   EXPECT_NE(s.row_text(17).find("named by far.cue, was not found"), std::string::npos) << s.screen_text();
+}
+
+// A volume that opens but whose catalogue or documents lie past its end: the reason of the
+// directory or file that failed, in place of "not a Quillfinder disc" or "holds no document".
+TEST(DiscImages, AFileOrDirectoryPastTheEndSaysWhy) {
+  test::TempFolder src, t, home;
+  write_source(src);
+  const fs::path folder = t.path() / "disc";
+  std::string error;
+  ASSERT_EQ(qfmkdisc::build_disc(src.path(), folder, {}, error), 0) << error;
+  const auto qf = [](const std::string& args) {
+    return test::run_command("timeout 20 " + std::string(QF_EXECUTABLE) + " " + args);
+  };
+  test::IsoNode tree = test::iso_tree(folder);
+  test::iso_node(tree, "MENUTEXT.IDX")->extent = 900000;
+  const fs::path no_index = t.path() / "no-index.iso";
+  test::write_iso(tree, no_index);
+  const std::string reason = no_index.string() + ": the file /MENUTEXT.IDX goes past the end of the image";
+  auto r = qf("list --disc " + no_index.string());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "qf list: " + no_index.string() + ": " + reason + "\n");
+  HeadlessSession s(home.path(), {no_index});
+  s.run("Enter Enter");  // the welcome screen and the disclaimer
+  EXPECT_TRUE(has(s.screen_text(), "The CD-ROM in your CD-ROM drive in not a Quillfinder disc.")) << s.screen_text();
+  EXPECT_TRUE(has(s.row_text(16), "no-index.iso: the file /MENUTEXT.IDX goes past the")) << s.screen_text();
+  EXPECT_TRUE(has(s.row_text(17), "end of the image")) << s.screen_text();
+
+  tree = test::iso_tree(folder);
+  test::iso_node(tree, "QF")->extent = 900000;
+  const fs::path no_documents = t.path() / "no-documents.iso";
+  test::write_iso(tree, no_documents);
+  r = qf("show --disc " + no_documents.string() + " KJ000.txt");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "qf show: " + no_documents.string() + ": the directory /QF goes past the end of the image\n");
+  EXPECT_EQ(qf("show --disc " + folder.string() + " KJ000.txt").status, 0);
 }
 
 TEST(DiscImages, ADamagedImageIsNotADisc) {
