@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 #include "tests/support/command.h"
 #include "tests/support/iso_writer.h"
@@ -152,6 +153,8 @@ const Hostile CASES[] = {
        }
      }},
 };
+
+void PrintTo(const Hostile& h, std::ostream* os) { *os << h.name; }
 
 class HostileImage : public ::testing::TestWithParam<Hostile> {};
 
