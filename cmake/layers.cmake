@@ -34,7 +34,7 @@ set(QF_ENGINE_FILES
   catalogue/catalogue catalogue/catalogue_state
   output/print_layout
 )
-# The run's state: shell/program.h, every *_state.h that is not an engine's, and these.
+# The run's state: every *_state.h that is not an engine's (shell/run_state.h gathers them), and these.
 set(QF_STATE_FILES ui/window_id)
 
 # Each layer and the layers right below it.
@@ -70,8 +70,10 @@ function(qf_layer_of file out)
     set(layer qfmkdisc)
   elseif(stem IN_LIST QF_ENGINE_FILES)
     set(layer engines)
-  elseif(stem IN_LIST QF_STATE_FILES OR file MATCHES "_state\\.h$" OR file STREQUAL "shell/program.h")
+  elseif(stem IN_LIST QF_STATE_FILES OR file MATCHES "_state\\.h$")
     set(layer state)
+  elseif(file STREQUAL "shell/program.h")
+    set(layer screens)
   elseif(file MATCHES "^ui/")
     set(layer ui)
   elseif(file MATCHES "^shell/")
@@ -147,5 +149,27 @@ function(qf_add_layer layer target)
     target_include_directories(${target} INTERFACE ${QF_LAYER_ROOT}/${layer})
     target_link_libraries(${target} INTERFACE ${uses})
   endif()
+  qf_check_headers(${layer} ${target})
   set(QF_LAYER_TARGET_${layer} ${target} PARENT_SCOPE)
+endfunction()
+
+# qf_check_headers(LAYER TARGET): compiles each of the layer's headers alone, in a file of its
+# own, against the layer's include folder only, so that a header that leans on another
+# header's includes, or on a layer above its own, fails to build. This holds a layer of headers
+# only to the rule as well. TARGET lends the check its libraries' outside include folders.
+function(qf_check_headers layer target)
+  if(NOT QF_HEADERS_${layer})
+    return()
+  endif()
+  set(checks)
+  foreach(header IN LISTS QF_HEADERS_${layer})
+    set(check ${CMAKE_BINARY_DIR}/header_check/${layer}/${header}.cpp)
+    file(CONFIGURE OUTPUT ${check} CONTENT "#include \"${header}\"\n")
+    list(APPEND checks ${check})
+  endforeach()
+  add_library(${target}_header_check OBJECT ${checks})
+  target_include_directories(${target}_header_check BEFORE PRIVATE ${QF_LAYER_ROOT}/${layer})
+  if(TARGET ${target})
+    target_link_libraries(${target}_header_check PRIVATE ${target})
+  endif()
 endfunction()
