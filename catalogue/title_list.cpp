@@ -1,16 +1,13 @@
 #include "catalogue/title_list.h"
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_list.h"
 #include "disc/disc_dialogs.h"
-#include "documents/viewer.h"
 #include "search/docset_ops.h"
-#include "shell/program.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/palette.h"
@@ -27,12 +24,9 @@ constexpr int LIST_TOP = 9;
 constexpr int HELP_TITLE_LIST = 10;
 constexpr std::string_view NO_TITLES = "No titles to show: MENUTEXT.IDX does not list these documents -- any key";
 
-// Opens the document of an entry in the viewer: what the viewer returned.
-using OpenEntry = std::function<int(const EntryLine& entry)>;
-
 class TitleList {
  public:
-  TitleList(Screen& s, EntryList& entries, CatalogueState& catalogue, const DocSet& found, const OpenEntry& open)
+  TitleList(Screen& s, EntryList& entries, CatalogueState& catalogue, const FoundSet& found, const OpenEntry& open)
       : s_(s), entries_(entries), catalogue_(catalogue), found_(found), open_(open) {}
   void run();
 
@@ -65,7 +59,7 @@ class TitleList {
   Screen& s_;
   EntryList& entries_;
   CatalogueState& catalogue_;
-  const DocSet& found_;
+  const FoundSet& found_;
   const OpenEntry& open_;
   int total_ = 0;
   int e_ = 1;     // rank of the slice's first document
@@ -77,7 +71,7 @@ class TitleList {
 
 void TitleList::build(int first_rank) {
   e_ = std::max(1, first_rank);
-  build_title_slice(found_, catalogue_, entries_, e_, SLICE_DOCUMENTS);
+  build_title_slice(found_.documents, catalogue_, entries_, e_, SLICE_DOCUMENTS);
   first_lines_.clear();
   for (int i = 0; i < lines(); ++i) {
     const char k = list().lines[static_cast<std::size_t>(i)].kind;
@@ -180,7 +174,7 @@ void TitleList::page_up() {
 void TitleList::open_current() {
   for (;;) {
     const EntryLine& line = list().lines[static_cast<std::size_t>(first_line(cur_))];
-    const int r = open_(line);
+    const int r = open_(line, found_);
     if (r != 1 && r != 2) break;
     const bool forward = r == 1;
     if (forward && e_ + SLICE_DOCUMENTS - 1 < total_ && rank_in_slice() > 70) slice_forward();
@@ -200,7 +194,7 @@ void TitleList::open_current() {
 }
 
 void TitleList::run() {
-  total_ = count_documents(found_);
+  total_ = count_documents(found_.documents);
   if (total_ == 0) {
     beep(s_);
     return;
@@ -218,7 +212,7 @@ void TitleList::run() {
   }
   if (total_ == 1) {
     const EntryLine& line = list().lines[static_cast<std::size_t>(first_line(0))];
-    open_(line);
+    open_(line, found_);
     close_window(s_, WindowId::viewer);
     return;
   }
@@ -287,12 +281,8 @@ int build_title_slice(const DocSet& set, CatalogueState& c, EntryList& list, int
   return counted;
 }
 
-void show_title_list(Program& p, int term_count, const TermList* terms) {
-  const OpenEntry open = [&p, term_count, terms](const EntryLine& line) {
-    return open_document_view(p, line.code, line.text, term_count, terms, &p.search.criteria);
-  };
-  TitleList list(p, p.entries, p.catalogue, p.search.result_docs, open);
-  list.run();
+void show_title_list(Screen& s, CatalogueState& c, EntryList& lines, const FoundSet& found, const OpenEntry& open) {
+  TitleList(s, lines, c, found, open).run();
 }
 
 }  // namespace qf

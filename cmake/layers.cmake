@@ -35,7 +35,7 @@ set(QF_ENGINE_FILES
   output/print_layout
 )
 # The run's state: every *_state.h that is not an engine's (shell/run_state.h gathers them), and these.
-set(QF_STATE_FILES ui/window_id)
+set(QF_STATE_FILES ui/window_id ui/keypad_digits)
 
 # Each layer and the layers right below it.
 set(QF_LAYERS disc_format platform platform_headless platform_host host_modules engines state ui screens shell qfmkdisc)
@@ -72,8 +72,6 @@ function(qf_layer_of file out)
     set(layer engines)
   elseif(stem IN_LIST QF_STATE_FILES OR file MATCHES "_state\\.h$")
     set(layer state)
-  elseif(file STREQUAL "shell/program.h")
-    set(layer screens)
   elseif(file MATCHES "^ui/")
     set(layer ui)
   elseif(file MATCHES "^shell/")

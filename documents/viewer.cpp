@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 
-#include "catalogue/database_choice.h"
 #include "disc/disc_dialogs.h"
 #include "documents/highlight.h"
 #include "documents/selections.h"
@@ -14,7 +13,7 @@
 #include "figures/figure_display.h"
 #include "output/copy_to_file.h"
 #include "output/print.h"
-#include "shell/program.h"
+#include "documents/document_state.h"
 #include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -52,14 +51,15 @@ void draw_title(Screen& p, std::string_view entry_title) {
 
 class Viewer {
  public:
-  Viewer(Program& p, std::string_view path, const DocumentOrigin& origin, DocumentFile& f, int term_count,
-         const TermList* terms, const DocumentHeader& header)
-      : p_(p),
+  Viewer(const DocumentParts& d, std::string_view path, const DocumentOrigin& origin, DocumentFile& f,
+         int term_count, const TermList* terms, const DocumentHeader& header)
+      : parts_(d),
+        p_(d.screen),
         path_(path),
         origin_(origin),
         file_(f),
         term_count_(term_count),
-        keypad_as_cursor_(terms == nullptr),
+        keypad_(terms == nullptr ? KeypadDigits::move_bar : KeypadDigits::stay_digits),
         header_(header),
         highlighter_(term_count, terms),
         window_(VIEWER_SLOTS, f.length(),
@@ -125,15 +125,15 @@ class Viewer {
         redraw_all();
         return -1;
       case KEY_F7:
-        print_document({p_.screen, p_.printer, p_.output}, p_.documents.store, path_, origin_);
+        print_document({p_, parts_.printer, parts_.output}, parts_.documents.store, path_, origin_);
         redraw_all();
         return -1;
       case KEY_F8:
-        copy_to_file(p_, p_.documents.store, path_, origin_);
+        copy_to_file(p_, parts_.documents.store, path_, origin_);
         redraw_all();
         return -1;
       case KEY_F9:
-        show_selections(p_, header_, document_directory(name_of_path(path_)), origin_, keypad_as_cursor_);
+        show_selections(parts_, header_, document_directory(name_of_path(path_)), origin_, keypad_);
         redraw_all();
         return -1;
       case KEY_F10:
@@ -317,14 +317,15 @@ class Viewer {
     }
   }
 
-  Program& p_;
+  const DocumentParts& parts_;
+  Screen& p_;
   std::string_view path_;
   const DocumentOrigin& origin_;
   DocumentFile& file_;
   int term_count_;
   // Only the contents open a document without handing on terms; a title list (a search or an
   // index choice) hands them on, and after a search keypad digits stay digits.
-  bool keypad_as_cursor_;
+  KeypadDigits keypad_;
   const DocumentHeader& header_;
   Highlighter highlighter_;
   TextWindow window_;
@@ -343,35 +344,36 @@ void ensure_viewer_window(Screen& p) {
 }
 
 // Runs the viewer's key loop on an open document and closes it.
-int view_text(Program& p, std::string_view path, const DocumentOrigin& origin, DocumentFile& f, int term_count,
-              const TermList* terms, const DocumentHeader& header) {
-  const int result = Viewer(p, path, origin, f, term_count, terms, header).run();
+int view_text(const DocumentParts& d, std::string_view path, const DocumentOrigin& origin, DocumentFile& f,
+              int term_count, const TermList* terms, const DocumentHeader& header) {
+  const int result = Viewer(d, path, origin, f, term_count, terms, header).run();
   f.close();
   return result;
 }
 
 }  // namespace
 
-int open_document_view(Program& p, std::string_view document_name, std::string_view entry_title, int term_count,
-                       const TermList* terms, const SearchCriteria* search, std::string_view audio) {
+int open_document_view(const DocumentParts& d, std::string_view document_name, std::string_view entry_title,
+                       int term_count, const TermList* terms, const SearchCriteria* search, std::string_view audio) {
+  Screen& p = d.screen;
   ensure_viewer_window(p);
   open_window(p, WindowId::viewer);
   // The entry's line may change while the document is shown; the title is kept as it was.
   const std::string title(entry_title);
-  const DocumentOrigin origin{current_database_title(p.catalogue), title, search};
+  const DocumentOrigin origin{d.database_title, title, search};
   const std::string path = document_path(document_name);
   const std::string directory = document_directory(document_name);
   int result = VIEW_CLOSED;
   const int kind = document_kind(document_name);
   if (kind == KIND_IMAGE_SCF || kind == KIND_IMAGE_TIF) {
-    result = show_figure(p, path, audio, directory);
+    result = show_figure(d, path, audio, directory);
     if (result != VIEW_NEXT && result != VIEW_PREVIOUS && result != -1) result = VIEW_CLOSED;
   } else if (kind == KIND_TABLE) {
     // A table may be wider than the screen: the table viewer scrolls sideways to its last column.
-    show_table(p, p.documents.store.selection_path(document_name), directory, origin);
+    show_table(d, d.documents.store.selection_path(document_name), directory, origin);
   } else {
     draw_title(p, title);
-    DocumentFile f = p.documents.store.open(document_name);
+    DocumentFile f = d.documents.store.open(document_name);
     if (!f) {
       show_cannot_open_file(p, path);
       close_window(p, WindowId::viewer);
@@ -379,7 +381,7 @@ int open_document_view(Program& p, std::string_view document_name, std::string_v
     }
     const DocumentHeader header = read_document_header(f);
     show_status_line(p, status_text(term_count, header.selection_count() > 0), WHITE_ON_RED);
-    result = view_text(p, path, origin, f, term_count, terms, header);
+    result = view_text(d, path, origin, f, term_count, terms, header);
   }
   if (result != VIEW_NEXT && result != VIEW_PREVIOUS) close_window(p, WindowId::viewer);
   set_cursor_visible(p, 0);

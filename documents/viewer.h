@@ -3,13 +3,12 @@
 #include <string_view>
 
 #include "documents/document_header.h"
+#include "documents/document_parts.h"
 #include "documents/document_store.h"
 #include "output/document_origin.h"
 #include "search/search_types.h"
 
 namespace qf {
-
-struct Program;
 
 inline constexpr int VIEW_ROWS = 23;
 
@@ -24,7 +23,7 @@ inline constexpr int VIEW_PREVIOUS = 2;
 // the viewer, and with the search that found the document (`search`, nullptr for none) its
 // printouts and copies and those of its tables; `audio` is the clip that plays with a figure
 // (empty for none).
-int open_document_view(Program& p, std::string_view document_name, std::string_view entry_title, int term_count,
+int open_document_view(const DocumentParts& d, std::string_view document_name, std::string_view entry_title, int term_count,
                        const TermList* terms, const SearchCriteria* search = nullptr, std::string_view audio = {});
 
 }  // namespace qf

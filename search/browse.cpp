@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "catalogue/title_list.h"
 #include "search/index_files.h"
 #include "search/index_kind_menu.h"
-#include "shell/program.h"
 #include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -238,7 +236,7 @@ int Browser::run() {
   for (;;) {
     show_status_line(s_, std::string_view(BROWSE_STATUS), WHITE_ON_RED);
     // Digits are typed into the Find field, whatever Num Lock says.
-    const KeyCode k = run_list(s_, WindowId::index_browser, bar_row_, bar_move_, 1, false);
+    const KeyCode k = run_list(s_, WindowId::index_browser, bar_row_, bar_move_, 1, KeypadDigits::stay_digits);
     bar_move_ = 0;
     switch (k) {
       case KEY_HOME: home(); break;
@@ -307,15 +305,14 @@ std::string browse_term(int kind, std::string_view key) {
   return term;
 }
 
-int browse_index(Program& p, int row) {
-  if (open_database_index(p, p.search.index, p.catalogue.current.code, row) != 0) return -1;
-  const ShowTitles show_titles = [&p](int term_count, const TermList* terms) { show_title_list(p, term_count, terms); };
-  Browser b(p, p.search, row, show_titles);
+int browse_index(const SearchParts& parts, int row) {
+  if (open_database_index(parts.screen, parts.search.index, parts.catalogue.current.code, row) != 0) return -1;
+  Browser b(parts.screen, parts.search, row, parts.show_titles);
   return b.run();
 }
 
-KeyCode run_browse_menu(Program& p, WindowId menu, int& row, bool& query_started) {
-  return run_index_kind_menu(p, menu, row, [&p](int kind) { return browse_index(p, kind); }, query_started);
+IndexMenuOutcome run_browse_menu(const SearchParts& parts, WindowId menu, int& row) {
+  return run_index_kind_menu(parts.screen, menu, row, [&parts](int kind) { browse_index(parts, kind); });
 }
 
 }  // namespace qf

@@ -5,11 +5,9 @@
 #include <string>
 
 #include "catalogue/catalogue_state.h"
-#include "catalogue/title_list.h"
 #include "search/evaluate.h"
 #include "search/index_files.h"
 #include "search/index_kind_menu.h"
-#include "shell/program.h"
 #include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -367,24 +365,24 @@ int enter_query(Screen& s, SearchState& search, const ExcludedWords& excluded, i
   return q.run();
 }
 
-int run_search_screen(Program& p, int row) {
-  if (open_database_index(p, p.search.index, p.catalogue.current.code, row) != 0) return -1;
-  const ShowTitles show_titles = [&p](int term_count, const TermList* terms) { show_title_list(p, term_count, terms); };
+int run_search_screen(const SearchParts& parts, int row) {
+  Screen& p = parts.screen;
+  if (open_database_index(p, parts.search.index, parts.catalogue.current.code, row) != 0) return -1;
   make_window(p, window_spec(WindowId::query));
   open_window(p, WindowId::query);
   int r = 0;
   do {
     draw_query_headings(p);
-    r = enter_query(p, p.search, p.catalogue.excluded, row, show_titles);
+    r = enter_query(p, parts.search, parts.catalogue.excluded, row, parts.show_titles);
   } while (r > 0 && r != 27);
   close_window(p, WindowId::query);
   set_cursor_visible(p, 0);
-  close_index(p.search.index);
+  close_index(parts.search.index);
   return r;
 }
 
-KeyCode run_search_menu(Program& p, WindowId menu, int& row, bool& query_started) {
-  return run_index_kind_menu(p, menu, row, [&p](int kind) { return run_search_screen(p, kind); }, query_started);
+IndexMenuOutcome run_search_menu(const SearchParts& parts, WindowId menu, int& row) {
+  return run_index_kind_menu(parts.screen, menu, row, [&parts](int kind) { run_search_screen(parts, kind); });
 }
 
 }  // namespace qf

@@ -8,15 +8,13 @@
 #include "ui/window_id.h"
 
 namespace qf {
-struct Program;
 struct Screen;
 struct ExcludedWords;
 // The Search entry of the main bar: menu 0 of the index kinds, then the search screen.
-// `query_started` is set when a search screen was opened.
-KeyCode run_search_menu(Program& p, WindowId menu, int& row, bool& query_started);
+IndexMenuOutcome run_search_menu(const SearchParts& parts, WindowId menu, int& row);
 // The search screen of one index kind: -1 when its index cannot be opened, else the result of
 // the last query entry (27 after Escape).
-int run_search_screen(Program& p, int row);
+int run_search_screen(const SearchParts& parts, int row);
 // One query, from empty lines: 1 to start again (F2), 27 to leave. The words of a line are
 // looked up in the search state's open index, leaving out the database's excluded words.
 int enter_query(Screen& s, SearchState& search, const ExcludedWords& excluded, int kind, const ShowTitles& show_titles);

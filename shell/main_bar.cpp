@@ -9,6 +9,7 @@
 #include "search/search_menu.h"
 #include "shell/change_exit.h"
 #include "shell/program.h"
+#include "shell/screen_parts.h"
 #include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -25,13 +26,27 @@ void set_item_attr(Program& p, int item, int attr) {
   set_attr_run(p, BAR_ROW, m.column, static_cast<int>(m.text.size()), attr);
 }
 
+// A search screen or the index browser opened from a menu leaves the database list's keypad
+// digits digits.
+KeyCode after_index_menu(ShellState& s, const IndexMenuOutcome& outcome) {
+  if (outcome.screen_opened) s.database_list_keypad = KeypadDigits::stay_digits;
+  return outcome.key;
+}
+
 KeyCode open_item(Program& p, int item) {
   ShellState& s = p.shell;
   switch (item) {
-    case 0: return run_search_menu(p, WindowId::search_menu, s.menu_rows[0], s.query_started);
-    case 1: return run_browse_menu(p, WindowId::browse_menu, s.menu_rows[1], s.query_started);
-    case 2: return show_contents(p, s.database_choice, s.query_started);
-    case 3: return choose_database(p, 0, !s.query_started);
+    case 0: return after_index_menu(s, run_search_menu(search_parts(p), WindowId::search_menu, s.menu_rows[0]));
+    case 1: return after_index_menu(s, run_browse_menu(search_parts(p), WindowId::browse_menu, s.menu_rows[1]));
+    case 2:
+      // Showing the contents' first level gives the keypad back to the database list.
+      if (has_contents(p.catalogue, s.database_choice)) s.database_list_keypad = KeypadDigits::move_bar;
+      return show_contents(p, p.catalogue, p.contents, p.entries, s.database_choice);
+    case 3: {
+      const KeyCode k = choose_database(p, p.catalogue, p.contents, DatabaseListFrom::main_bar, s.database_list_keypad);
+      if (k == KEY_ENTER) s.database_choice = p.catalogue.current.selection;
+      return k;
+    }
     case 4: return run_printer_menu(p, p.printer, WindowId::printer_menu, s.menu_rows[2]);
     default: return run_change_exit_menu(p);
   }

@@ -1,6 +1,8 @@
 #pragma once
 // One run of the program: its state and the screen it draws on. A test makes a fresh Program
 // for every run.
+#include "catalogue/database_choice.h"
+#include "documents/document_parts.h"
 #include "shell/run_state.h"
 #include "ui/screen.h"
 
@@ -13,6 +15,10 @@ struct Program : RunState {
 
   // Whatever draws or reads keys takes the screen; a caller holding the whole program passes it.
   operator Screen&() { return screen; }
+  // The document screens take their parts of the run.
+  operator DocumentParts() {
+    return {screen, documents, disc, display, printer, output, current_database_title(catalogue), shell.startup_display_mode};
+  }
 };
 
 }  // namespace qf

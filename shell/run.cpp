@@ -100,7 +100,6 @@ enum class DiscStart { bar, leave };
 // From the publisher screen to the main bar's first pass.
 DiscStart disc_start(Program& p) {
   ShellState& s = p.shell;
-  s.catalogue_reload = true;
   // A restart from the Change/Exit menu leaves its window drawn on a screen that is repainted
   // now, so its saved background no longer applies.
   p.ui.window(WindowId::change_exit_menu).open = false;
@@ -127,8 +126,11 @@ DiscStart disc_start(Program& p) {
   s.database_choice = 0;
   p.catalogue.current.selection = 0;
   for (;;) {
-    const KeyCode k = choose_database(p, 1, !s.query_started);
-    if (k == KEY_ENTER) break;
+    const KeyCode k = choose_database(p, p.catalogue, p.contents, DatabaseListFrom::disc_start, s.database_list_keypad);
+    if (k == KEY_ENTER) {
+      s.database_choice = p.catalogue.current.selection;
+      break;
+    }
     if (k == KEY_ESCAPE || k == -1) return DiscStart::leave;
     beep(p);
   }
@@ -141,7 +143,7 @@ DiscStart disc_start(Program& p) {
   s.menu_rows[0] = s.menu_rows[1] = s.menu_rows[2] = 0;
   s.exit_requested = false;
   show_status_hint(p, 0);
-  s.query_started = false;
+  s.database_list_keypad = KeypadDigits::move_bar;
   return DiscStart::bar;
 }
 

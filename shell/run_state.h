@@ -28,7 +28,8 @@ struct RunState {
   DiscState disc;
   CatalogueState catalogue;
   ContentsState contents;
-  EntryList entries;
+  EntryList entries;  // the contents' lines
+  EntryList titles;   // the title list's lines
   DocumentState documents;
   SearchState search;
   PrinterSettings printer;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/key_names.h"
+#include "ui/keypad_digits.h"
 
 namespace qf {
 

@@ -152,7 +152,7 @@ int highlight_menu_row(Screen& s, WindowId menu, int row) {
   return 0;
 }
 
-KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, bool keypad_as_cursor) {
+KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, KeypadDigits keypad) {
   const WindowRecord& w = clamped_window(s.ui, id);
   int rows = w.bottom - w.top - 1;
   const int width = w.right - w.left - 1;
@@ -165,7 +165,7 @@ KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, b
   for (;;) {
     set_attr_run(s, w.top + 1 + row, w.left + 1, width, w.highlight_attr);
     KeyCode k = read_key(s);
-    if (keypad_as_cursor && numlock_on(s)) k = keypad_to_cursor(k);
+    if (keypad == KeypadDigits::move_bar && numlock_on(s)) k = keypad_to_cursor(k);
     switch (k) {
       case KEY_ENTER: case KEY_ESCAPE: case KEY_DELETE: case KEY_F1: case KEY_HOME: case KEY_PGUP:
       case KEY_LEFT: case KEY_RIGHT: case KEY_END: case KEY_PGDN:

@@ -83,8 +83,8 @@ void draw_menu_names(Screen& s, WindowId menu);
 
 KeyCode run_menu(Screen& s, WindowId menu, int& row);
 int highlight_menu_row(Screen& s, WindowId menu, int row);
-// `keypad_as_cursor`: keypad digits read while Num Lock is on move the bar.
-KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, bool keypad_as_cursor = true);
+KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through,
+                 KeypadDigits keypad = KeypadDigits::move_bar);
 
 void show_status_line(Screen& s, std::string& text, int attr);
 void show_status_line(Screen& s, std::string_view text, int attr);

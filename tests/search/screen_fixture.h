@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "shell/program.h"
+#include "shell/screen_parts.h"
 #include "tests/search/index_fixture.h"
 #include "shell/run.h"
 
