@@ -270,13 +270,13 @@ class ContentsScreen {
     for (;;) {
       const EntryLine& entry = line(current_);
       // A document from the contents was found by no search: its printout says so.
-      const int result = open_document_view(d_, entry.code, entry.text, 0, nullptr, nullptr, entry.audio);
-      if (result == -1) return leave_level(KEY_ESCAPE);
-      if (result != VIEW_NEXT && result != VIEW_PREVIOUS) {
+      const ViewResult result = open_document_view(d_, entry.code, entry.text, 0, nullptr, nullptr, entry.audio);
+      if (result == ViewResult::figure_refused) return leave_level(KEY_ESCAPE);
+      if (result != ViewResult::next && result != ViewResult::previous) {
         draw();
         return 0;
       }
-      const bool moved = result == VIEW_NEXT ? move_down() : move_up();
+      const bool moved = result == ViewResult::next ? move_down() : move_up();
       if (!moved || !is_document(line(current_))) {
         close_window(p_, WindowId::viewer);
         draw();

@@ -53,7 +53,7 @@ class TitleList {
   void page_down();
   void page_up();
   bool end_is_last() const { return cur_ == entries() - 1 && e_ + SLICE_DOCUMENTS - 1 >= total_; }
-  // 1 or 2 from the viewer: the next or previous document, opened at once while there is one.
+  // The next or previous document asked for by the viewer, opened at once while there is one.
   void open_current();
 
   Screen& s_;
@@ -174,9 +174,9 @@ void TitleList::page_up() {
 void TitleList::open_current() {
   for (;;) {
     const EntryLine& line = list().lines[static_cast<std::size_t>(first_line(cur_))];
-    const int r = open_(line, found_);
-    if (r != 1 && r != 2) break;
-    const bool forward = r == 1;
+    const ViewResult r = open_(line, found_);
+    if (r != ViewResult::next && r != ViewResult::previous) break;
+    const bool forward = r == ViewResult::next;
     if (forward && e_ + SLICE_DOCUMENTS - 1 < total_ && rank_in_slice() > 70) slice_forward();
     if (!forward && e_ > 1 && rank_in_slice() < 10) slice_back();
     const int next = cur_ + (forward ? 1 : -1);

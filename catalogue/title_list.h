@@ -5,6 +5,7 @@
 
 #include "catalogue/catalogue_state.h"
 #include "catalogue/contents_state.h"
+#include "documents/viewer.h"
 #include "search/search_types.h"
 
 namespace qf {
@@ -25,7 +26,7 @@ struct FoundSet {
 
 // Opens the document of an entry of the list in the viewer, handing on the found set's terms and
 // criteria: what the viewer returned.
-using OpenEntry = std::function<int(const EntryLine& entry, const FoundSet& found)>;
+using OpenEntry = std::function<ViewResult(const EntryLine& entry, const FoundSet& found)>;
 
 // Runs the list over its own lines (`lines`, apart from the contents' list).
 void show_title_list(Screen& s, CatalogueState& c, EntryList& lines, const FoundSet& found, const OpenEntry& open);
