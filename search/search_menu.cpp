@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "catalogue/catalogue_state.h"
 #include "search/evaluate.h"
@@ -37,7 +38,7 @@ class QueryEntry {
  public:
   QueryEntry(Screen& s, SearchState& search, const ExcludedWords& excluded, int kind, const ShowTitles& show_titles)
       : s_(s), search_(search), excluded_(excluded), kind_(kind), show_titles_(show_titles) {}
-  int run();
+  QueryResult run();
 
  private:
   SearchCriteria& criteria() { return search_.criteria; }
@@ -240,7 +241,7 @@ Next QueryEntry::word_field() {
   }
 }
 
-int QueryEntry::run() {
+QueryResult QueryEntry::run() {
   SearchState& s = search_;
   for (auto& l : criteria().lines) l.clear();
   criteria().operators.fill(OP_NONE);
@@ -256,8 +257,8 @@ int QueryEntry::run() {
   for (;;) {
     if (in_word_field) {
       const Next n = word_field();
-      if (n == Next::restart) return 1;
-      if (n == Next::escape) return 27;
+      if (n == Next::restart) return QueryResult::start_again;
+      if (n == Next::escape) return QueryResult::leave;
       if (n == Next::line_up) {
         --v_;
         continue;
@@ -282,18 +283,15 @@ int QueryEntry::run() {
     show_status_line(s_, std::string_view(OPERATOR_STATUS), WHITE_ON_RED);
     if (op(v_) == OP_NONE) op(v_) = OP_AND;
     int chosen = op(v_);
-    const int r = choose_operator(s_, row(), chosen);
+    const OperatorChoice r = choose_operator(s_, row(), chosen);
     op(v_) = chosen;
     if (!line().empty() && op(v_) != combined_op_[static_cast<std::size_t>(v_)]) {
       combine();
       combined_op_[static_cast<std::size_t>(v_)] = op(v_);
     }
-    if (r >= OP_AND && r <= OP_OFF) {
-      in_word_field = true;
-      continue;
-    }
     switch (r) {
-      case KEY_DOWN:
+      case OperatorChoice::entered: in_word_field = true; break;
+      case OperatorChoice::down:
         if (top_ > v_) {
           ++v_;
         } else if (!line().empty() && v_ < LAST_LINE) {
@@ -301,26 +299,25 @@ int QueryEntry::run() {
           top_ = v_;
         }
         break;
-      case KEY_UP:
+      case OperatorChoice::up:
         if (line().empty()) unset_operator();
         --v_;
         if (v_ == 0) in_word_field = true;
         break;
-      case KEY_LEFT:
+      case OperatorChoice::left:
         if (line().empty()) unset_operator();
         --v_;
         in_word_field = true;
         break;
-      case KEY_RIGHT: in_word_field = true; break;
-      case KEY_F10:
+      case OperatorChoice::right: in_word_field = true; break;
+      case OperatorChoice::show_titles:
         // The highest line is the new, empty one, unless Up has just closed that and left the
         // field on a line that holds words.
         show_titles(criteria().lines[static_cast<std::size_t>(top_)].empty() ? top_ : top_ + 1);
         set_cursor_visible(s_, 0);
         break;
-      case KEY_F2: draw_query_headings(s_); return 1;
-      case KEY_ESCAPE: return 27;
-      default: break;
+      case OperatorChoice::start_again: draw_query_headings(s_); return QueryResult::start_again;
+      case OperatorChoice::escape: return QueryResult::leave;
     }
   }
 }
@@ -332,20 +329,25 @@ void show_operator(Screen& s, int row, int op, int attr) {
   put_string(s, row, 16, OPERATOR_LABELS[op], attr);
 }
 
-int choose_operator(Screen& s, int row, int& op) {
+OperatorChoice choose_operator(Screen& s, int row, int& op) {
+  // The keys that leave the field, and how.
+  static constexpr std::array<std::pair<KeyCode, OperatorChoice>, 8> LEAVING{{
+      {KEY_ENTER, OperatorChoice::entered}, {KEY_ESCAPE, OperatorChoice::escape}, {KEY_F2, OperatorChoice::start_again},
+      {KEY_F10, OperatorChoice::show_titles}, {KEY_UP, OperatorChoice::up}, {KEY_DOWN, OperatorChoice::down},
+      {KEY_LEFT, OperatorChoice::left}, {KEY_RIGHT, OperatorChoice::right}}};
   for (;;) {
     show_operator(s, row, op, FLASHING_WHITE_ON_BLUE);
     const KeyCode k = read_key(s);
+    for (const auto& [key, choice] : LEAVING) {
+      if (k == key) {
+        show_operator(s, row, op, WHITE_ON_BLACK);
+        return choice;
+      }
+    }
     switch (k) {
       case KEY_SPACE:
         op = (op + 1) % 4;
         break;
-      case KEY_ENTER:
-        show_operator(s, row, op, WHITE_ON_BLACK);
-        return op;
-      case KEY_ESCAPE: case KEY_F2: case KEY_F10: case KEY_UP: case KEY_LEFT: case KEY_RIGHT: case KEY_DOWN:
-        show_operator(s, row, op, WHITE_ON_BLACK);
-        return k;
       case KEY_F1: show_help(s, HELP_OPERATOR); break;
       default: beep(s);
     }
@@ -360,25 +362,25 @@ void draw_query_headings(Screen& s) {
   for (int r = 4; r <= 10; ++r) put_string(s, r, 21, ": ______________________________", WHITE_ON_BLUE);
 }
 
-int enter_query(Screen& s, SearchState& search, const ExcludedWords& excluded, int kind, const ShowTitles& show_titles) {
+QueryResult enter_query(Screen& s, SearchState& search, const ExcludedWords& excluded, int kind,
+                        const ShowTitles& show_titles) {
   QueryEntry q(s, search, excluded, kind, show_titles);
   return q.run();
 }
 
-int run_search_screen(const SearchParts& parts, int row) {
+void run_search_screen(const SearchParts& parts, int row) {
   Screen& p = parts.screen;
-  if (open_database_index(p, parts.search.index, parts.catalogue.current.code, row) != 0) return -1;
+  if (open_database_index(p, parts.search.index, parts.catalogue.current.code, row) != 0) return;
   make_window(p, window_spec(WindowId::query));
   open_window(p, WindowId::query);
-  int r = 0;
+  QueryResult r = QueryResult::start_again;
   do {
     draw_query_headings(p);
     r = enter_query(p, parts.search, parts.catalogue.excluded, row, parts.show_titles);
-  } while (r > 0 && r != 27);
+  } while (r == QueryResult::start_again);
   close_window(p, WindowId::query);
   set_cursor_visible(p, 0);
   close_index(parts.search.index);
-  return r;
 }
 
 IndexMenuOutcome run_search_menu(const SearchParts& parts, WindowId menu, int& row) {
