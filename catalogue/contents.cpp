@@ -17,7 +17,6 @@ namespace qf {
 
 namespace {
 
-constexpr int HELP_TOPIC_CONTENTS = 8;
 constexpr int DEEPEST_LEVEL = 9;  // deeper levels would leave no row of their window on screen
 
 int section_head_of(const CatalogueState& c, int database_choice) {
@@ -215,7 +214,7 @@ class ContentsScreen {
       case KEY_ENTER:
         return choose();
       case KEY_F1:
-        show_help(p_, HELP_TOPIC_CONTENTS);
+        show_help(p_, HelpTopic::contents);
         return 0;
       case KEY_ESCAPE:
         return leave_level(k);

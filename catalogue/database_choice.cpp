@@ -15,7 +15,6 @@ namespace qf {
 
 namespace {
 
-constexpr int HELP_DATABASE_LIST = 9;
 constexpr std::string_view DEMO_CODE = "DEMO";
 
 void make_list_window(Screen& s, CatalogueState& c) {
@@ -84,7 +83,7 @@ KeyCode choose_database(Screen& p, CatalogueState& c, ContentsState& contents, D
       } else if (k == KEY_END || k == KEY_PGDN) {
         row = shown - 1;
       } else if (k == KEY_F1) {
-        show_help(p, HELP_DATABASE_LIST);
+        show_help(p, HelpTopic::database_list);
       } else if (k == KEY_UP || k == KEY_DOWN) {
         beep(p);  // a step past either end of the list
       } else if (!startup && is_menu_accelerator(k)) {

@@ -21,7 +21,6 @@ namespace {
 constexpr int SLICE_LINE_LIMIT = 175;
 constexpr int MAX_VISIBLE_LINES = 13;
 constexpr int LIST_TOP = 9;
-constexpr int HELP_TITLE_LIST = 10;
 constexpr std::string_view NO_TITLES = "No titles to show: MENUTEXT.IDX does not list these documents -- any key";
 
 class TitleList {
@@ -253,7 +252,7 @@ void TitleList::run() {
       case KEY_F10:
         open_current();
         break;
-      case KEY_F1: show_help(s_, HELP_TITLE_LIST); break;
+      case KEY_F1: show_help(s_, HelpTopic::title_list); break;
       case KEY_ESCAPE:
         close_window(s_, WindowId::title_list);
         return;

@@ -35,7 +35,7 @@ set(QF_ENGINE_FILES
   output/print_layout
 )
 # The run's state: every *_state.h that is not an engine's (shell/run_state.h gathers them), and these.
-set(QF_STATE_FILES ui/window_id ui/keypad_digits)
+set(QF_STATE_FILES ui/window_id ui/keypad_digits ui/bar_item)
 
 # Each layer and the layers right below it.
 set(QF_LAYERS disc_format platform platform_headless platform_host host_modules engines state ui screens shell qfmkdisc)

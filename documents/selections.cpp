@@ -19,7 +19,6 @@ namespace qf {
 namespace {
 
 constexpr int MAX_VISIBLE = 15;
-constexpr int HELP_TOPIC_SELECTIONS = 12;
 
 void open_selection(const DocumentParts& d, const Selection& s, std::string_view document_directory,
                     const DocumentOrigin& origin) {
@@ -104,7 +103,7 @@ void show_selections(const DocumentParts& d, const DocumentHeader& header, std::
         row = v - 1;
         break;
       case KEY_F1:
-        show_help(p, HELP_TOPIC_SELECTIONS);
+        show_help(p, HelpTopic::selections);
         break;
       case KEY_ENTER:
         open_selection(d, header.selections[static_cast<std::size_t>(top + row)], document_directory, origin);

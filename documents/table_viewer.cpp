@@ -24,7 +24,6 @@ namespace {
 
 constexpr int TABLE_SLOTS = 8;
 constexpr int NO_LINE = TextRows::NONE;
-constexpr int HELP_TOPIC_TABLE = 13;
 constexpr int SLIDE_AHEAD = 500;
 constexpr int SLIDE_BACK_BELOW = BLOCK_SIZE + 500;
 
@@ -156,7 +155,7 @@ class TableView {
         copy_to_file(s_, store_, path_, origin_, PathPlace::own_file);
         break;
       case KEY_F1:
-        show_help(s_, HELP_TOPIC_TABLE);
+        show_help(s_, HelpTopic::table_viewer);
         break;
       case KEY_ESCAPE:
         return false;

@@ -28,7 +28,6 @@ constexpr int VIEWER_SLOTS = 11;
 constexpr int PAST_END = TextRows::NONE;
 constexpr int PAGE_STEP = VIEW_ROWS - 2;
 constexpr int SLIDE_MARGIN = 2500;
-constexpr int HELP_TOPIC_VIEWER = 11;
 constexpr std::string_view END_OF_TEXT = "<< END OF TEXT >>";
 
 enum Direction : int { NO_DIRECTION, FORWARD, BACKWARD };
@@ -126,7 +125,7 @@ class Viewer {
       case KEY_SHIFT_F3: return ViewResult::previous;
       case KEY_ESCAPE: return ViewResult::closed;
       case KEY_F1:
-        show_help(p_, HELP_TOPIC_VIEWER);
+        show_help(p_, HelpTopic::viewer);
         redraw_all();
         return GO_ON;
       case KEY_F7:

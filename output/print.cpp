@@ -18,7 +18,6 @@ namespace qf {
 
 namespace {
 
-constexpr int PRINT_HELP_TOPIC = 16;
 
 bool leaving(const PrintRun& r) { return r.state.leave_code != PRINT_GOING_ON; }
 
@@ -42,7 +41,7 @@ void run_interrupt_menu(const PrintRun& r) {
     if (!leaving(r)) r.state.leave_code = (k == 'Q' || k == 'q') ? PRINT_QUIT : PRINT_RESTART;
     return;
   }
-  if (k == KEY_F1) show_help(s, PRINT_HELP_TOPIC);
+  if (k == KEY_F1) show_help(s, HelpTopic::printer_errors);
   clear_menu_area(s, 15);
 }
 
@@ -58,7 +57,7 @@ AfterRefusal run_printer_error_menu(Screen& s) {
   AfterRefusal what = AfterRefusal::drop;
   if (k == 'C' || k == 'c') what = AfterRefusal::retry;
   else if (k == 'Q' || k == 'q') what = AfterRefusal::quit;
-  else if (k == KEY_F1) show_help(s, PRINT_HELP_TOPIC);
+  else if (k == KEY_F1) show_help(s, HelpTopic::printer_errors);
   clear_menu_area(s, 16);
   return what;
 }
@@ -149,7 +148,7 @@ void show_printer_check_dialog(Screen& s) {
   for (;;) {
     const KeyCode k = read_key(s);
     if (k == KEY_F1) {
-      show_help(s, PRINT_HELP_TOPIC);
+      show_help(s, HelpTopic::printer_errors);
     } else if (k == KEY_ESCAPE) {
       clear_menu_area(s, 16);
       return;

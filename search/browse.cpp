@@ -21,7 +21,6 @@ constexpr int LIST_ROWS = 19;
 constexpr int FIND_COLUMN = LEFT + 9;
 constexpr int NAME_CHARS = 30;
 constexpr int BAR_WIDTH = 39;
-constexpr int HELP_BROWSE = 7;
 constexpr const char* BROWSE_STATUS = "Arrow and PgUp/PgDown move, Enter selects, F2 restarts, ESCape back, F1 Help";
 
 bool is_typed_char(KeyCode k) { return k >= 32 && k < 127; }
@@ -259,7 +258,7 @@ int Browser::run() {
       case KEY_END: end(); break;
       case KEY_LEFT:
       case KEY_RIGHT: break;
-      case KEY_F1: show_help(s_, HELP_BROWSE); break;
+      case KEY_F1: show_help(s_, HelpTopic::index_browser); break;
       case KEY_F2:
         name_.clear();
         put_string(s_, TOP + 1, FIND_COLUMN, std::string(NAME_CHARS, '_'), text_attr());

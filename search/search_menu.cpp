@@ -24,8 +24,6 @@ constexpr int COUNT_COLUMN = 58;
 constexpr int COMBINED_COLUMN = 71;
 constexpr int LINE_CHARS = 30;
 constexpr int LAST_LINE = MAX_QUERY_LINES - 1;
-constexpr int HELP_QUERY = 6;
-constexpr int HELP_OPERATOR = 18;
 
 constexpr const char* OPERATOR_LABELS[4] = {" AND ", "  OR ", " NOT ", " OFF "};
 constexpr const char* WORD_STATUS = "Type word and Return, F2 restarts, F10 Titles, ESCape to prev menu, F1 Help";
@@ -211,7 +209,7 @@ Next QueryEntry::word_field() {
     switch (k) {
       case KEY_F2: return Next::restart;
       case KEY_ESCAPE: return Next::escape;
-      case KEY_F1: show_help(s_, HELP_QUERY); continue;
+      case KEY_F1: show_help(s_, HelpTopic::query); continue;
       case KEY_BACKSPACE:
         if (line().empty()) continue;
         line().pop_back();
@@ -348,7 +346,7 @@ OperatorChoice choose_operator(Screen& s, int row, int& op) {
       case KEY_SPACE:
         op = (op + 1) % 4;
         break;
-      case KEY_F1: show_help(s, HELP_OPERATOR); break;
+      case KEY_F1: show_help(s, HelpTopic::search_field); break;
       default: beep(s);
     }
   }

@@ -71,7 +71,7 @@ bool welcome_accepted(Program& p) {
     }
     if (k == KEY_ESCAPE) return false;
     if (k == KEY_F1)
-      show_help(p, 0);
+      show_help(p, HelpTopic::welcome);
     else
       beep(p);
   }
@@ -139,7 +139,7 @@ DiscStart disc_start(Program& p) {
   prepare_contents(p.catalogue, p.contents, p.entries, s.database_choice);
   draw_title_line(p);
   draw_main_bar(p);
-  s.current_item = 0;
+  s.current_item = BarItem::search;
   s.menu_rows[0] = s.menu_rows[1] = s.menu_rows[2] = 0;
   s.exit_requested = false;
   show_status_hint(p, 0);
@@ -180,7 +180,7 @@ int run_program(Program& p, const std::vector<std::string>& command_line) {
     console_print(p, "Video must be in 80 column text mode");
     return 1;
   }
-  p.ui.display_kind = mode == 7 ? 'M' : 'C';
+  p.ui.display_kind = mode == 7 ? DisplayKind::monochrome : DisplayKind::colour;
   s.startup_display_mode = mode;
 
   find_cd_drives(p.platform.cdrom, p.disc, p.disc.disc_drive_number);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/bar_item.h"
 #include "ui/keypad_digits.h"
 
 namespace qf {
@@ -25,7 +26,7 @@ struct ShellState {
   std::vector<std::string> search_menu_names{"Word", "Author", "Subject", "Title"};
   std::vector<std::string> browse_menu_names{"Words", "Authors", "Subjects", "Titles"};
 
-  int current_item = 0;             // highlighted main bar entry, 0-5
+  BarItem current_item = BarItem::search;  // the highlighted main bar entry
   int menu_rows[3] = {0, 0, 0};     // remembered rows of the Search, Browse and Printer menus
   int database_choice = 0;
   bool exit_requested = false;

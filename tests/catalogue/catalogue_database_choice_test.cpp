@@ -85,18 +85,18 @@ TEST(DatabaseChoice, KeysMoveTheHighlight) {
 TEST(DatabaseChoice, FromTheBarTheListPassesKeysOn) {
   struct Case {
     const char* keys;  // after the start-up choice of entry 1, and D on the bar
-    int current_item;
+    BarItem current_item;
     std::string code;
     int beeps;
   } cases[] = {
-      {"Enter", 0, "DB2", 0},         // the same database again: Search becomes current
-      {"Up Enter", 0, "DB1", 0},
-      {"Down Enter", 0, "DB3", 0},
-      {"Up Up", 3, "DB2", 1},         // past the top beeps
-      {"Down Esc", 5, "DB2", 0},      // Escape: the selection stays, the bar asks to exit
-      {"Down Right", 4, "DB2", 0},
-      {"Down p", 4, "DB2", 0},        // a bar key moves the bar
-      {"x", 3, "DB2", 1},
+      {"Enter", BarItem::search, "DB2", 0},  // the same database again: Search becomes current
+      {"Up Enter", BarItem::search, "DB1", 0},
+      {"Down Enter", BarItem::search, "DB3", 0},
+      {"Up Up", BarItem::database, "DB2", 1},         // past the top beeps
+      {"Down Esc", BarItem::change_exit, "DB2", 0},   // Escape: the selection stays, the bar asks to exit
+      {"Down Right", BarItem::printer, "DB2", 0},
+      {"Down p", BarItem::printer, "DB2", 0},         // a bar key moves the bar
+      {"x", BarItem::database, "DB2", 1},
   };
   for (const Case& c : cases) {
     ShellRun r(numbered(3));
@@ -122,7 +122,7 @@ TEST(DatabaseChoice, OneDatabaseIsListedFromTheBar) {
   HeadlessSession& s = r.run("Enter d");
   EXPECT_EQ(r.cells(4, 34, 14), "The Holy Bible");
   EXPECT_EQ(s.attr(4, 33), 113);
-  EXPECT_EQ(s.program().shell.current_item, 3);
+  EXPECT_EQ(s.program().shell.current_item, BarItem::database);
 }
 
 TEST(DatabaseChoice, ExcludedWordsAreLoadedOnAChoiceOnly) {

@@ -126,22 +126,22 @@ TEST(CommandLine, VideoOption) {
     int result;
     int selected_card;
     int mem_option;
-    char display_kind;
+    DisplayKind display_kind;
     int image_mode;  // after parsing
   } cases[] = {
-      {{"-vtseng4"}, 0, 10, 0, 'C', 0},
-      {{"-vTseng"}, 0, 0, 0, 'C', 0},
-      {{"-vmode13x"}, 0, 22, 0, 'C', 0},
-      {{"-vtextonly"}, 0, -1, 0, 'C', TEXT_ONLY_REQUEST},
-      {{"-vtextonlyx"}, 0, -1, 0, 'C', TEXT_ONLY_REQUEST},
-      {{"-vmem=256"}, 0, -1, 256, 'C', 0},
-      {{"-vmem=0"}, -1, -1, 0, 'C', 0},
-      {{"-vmem"}, -1, -1, 0, 'C', 0},
-      {{"-vmono"}, 0, -1, 0, 'M', 0},
-      {{"-vmono", "-vati"}, 0, -1, 0, 'M', 0},  // examined last, -vmono decides the card
-      {{"-vati", "-vmono"}, 0, 5, 0, 'M', 0},
-      {{"-vnone"}, -1, -1, 0, 'C', 0},
-      {{"-v"}, -1, -1, 0, 'C', 0},
+      {{"-vtseng4"}, 0, 10, 0, DisplayKind::colour, 0},
+      {{"-vTseng"}, 0, 0, 0, DisplayKind::colour, 0},
+      {{"-vmode13x"}, 0, 22, 0, DisplayKind::colour, 0},
+      {{"-vtextonly"}, 0, -1, 0, DisplayKind::colour, TEXT_ONLY_REQUEST},
+      {{"-vtextonlyx"}, 0, -1, 0, DisplayKind::colour, TEXT_ONLY_REQUEST},
+      {{"-vmem=256"}, 0, -1, 256, DisplayKind::colour, 0},
+      {{"-vmem=0"}, -1, -1, 0, DisplayKind::colour, 0},
+      {{"-vmem"}, -1, -1, 0, DisplayKind::colour, 0},
+      {{"-vmono"}, 0, -1, 0, DisplayKind::monochrome, 0},
+      {{"-vmono", "-vati"}, 0, -1, 0, DisplayKind::monochrome, 0},  // examined last, -vmono decides the card
+      {{"-vati", "-vmono"}, 0, 5, 0, DisplayKind::monochrome, 0},
+      {{"-vnone"}, -1, -1, 0, DisplayKind::colour, 0},
+      {{"-v"}, -1, -1, 0, DisplayKind::colour, 0},
   };
   for (const Case& c : cases) {
     Parse r(c.args);
@@ -232,7 +232,7 @@ TEST(CommandLine, TextOnlyTurnsIntoImageModeZero) {
 TEST(CommandLine, MonoMapsTheAttributes) {
   test::ShellRun r;
   HeadlessSession& s = r.run("Enter", {"-vmono"});
-  EXPECT_EQ(s.program().ui.display_kind, 'M');
+  EXPECT_EQ(s.program().ui.display_kind, DisplayKind::monochrome);
   EXPECT_EQ(s.attr(0, 32), 112);  // the title, 63 on colour
   EXPECT_EQ(s.attr(0, 0), 7);
 }
