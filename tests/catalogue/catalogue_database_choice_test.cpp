@@ -108,6 +108,29 @@ TEST(DatabaseChoice, FromTheBarTheListPassesKeysOn) {
   }
 }
 
+// With Num Lock on, keypad 2 moves the list's bar down, until a Search or Browse screen has been
+// opened; showing the contents gives the keypad back to the list, and so does the next disc.
+TEST(DatabaseChoice, KeypadDigitsAfterASearch) {
+  const struct {
+    const char* keys;  // after the welcome screen and the start-up choice of the first database
+    std::string code;  // chosen by "2 Enter" in the list from the bar
+    int beeps;
+  } cases[] = {
+      {"d", "DB2", 0},
+      {"Enter Esc d", "DB1", 2},         // a search screen (no index: one beep), then 2 stays a digit
+      {"b Enter Esc d", "DB1", 2},       // the same after the index browser
+      {"Enter Esc c d", "DB2", 1},       // the contents come between
+      {"Enter Esc e Enter Enter Enter d", "DB2", 1},  // the disc started again (Change CD-ROM Disc)
+  };
+  for (const auto& c : cases) {
+    ShellRun r(numbered(3));
+    r.numlock = true;
+    HeadlessSession& s = r.run("Enter Enter " + std::string(c.keys) + " 2 Enter");
+    EXPECT_EQ(s.program().catalogue.current.code, c.code) << c.keys;
+    EXPECT_EQ(static_cast<int>(s.tones().size()), c.beeps) << c.keys;
+  }
+}
+
 TEST(DatabaseChoice, EscapeRestoresTheSelection) {
   ShellRun r(numbered(3));
   HeadlessSession& s = r.run("Enter Down Enter d Down Esc n d");
