@@ -1,10 +1,11 @@
 # The program's layers. Each is a library that includes and calls only its own code and the
 # layers below it:
 #
-#   qf_shell               start-up, the main bar, Change/Exit, the run, the headless runner
+#   qf_shell               Program (the run's state and its screen), the wiring of the screens,
+#                          start-up, the main bar, Change/Exit, the run, the headless runner
 #     qf_screens           every subsystem's screens, menus and dialogs
 #       qf_ui              screen and keyboard primitives, windows and menus, help, messages
-#         qf_state         the run's state: Program and each subsystem's part of it (headers)
+#         qf_state         the run's state: RunState and each subsystem's part of it (headers)
 #           qf_engines     what computes and returns: index files and queries, the document
 #                          store, ... (the files named in QF_ENGINE_FILES)
 #             qf_platform  the seam's interfaces, the code page, DOS files over host folders
@@ -19,7 +20,7 @@
 #
 # Both directions are enforced. A layer's code sees the headers through a folder of links that
 # holds only its own headers and those of the layers below it (QF_LAYER_ROOT/<layer>), so a
-# wrong-way include does not compile. And each layer has a check program that links all of its
+# wrong-way include does not compile, and every header is compiled alone against that folder. And each layer has a check program that links all of its
 # code with only the layers below it, so a wrong-way call does not link.
 
 # The files of the subsystem folders that compute and return (a name without its extension
