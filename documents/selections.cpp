@@ -4,11 +4,11 @@
 #include <string>
 
 #include "disc/cd_rom.h"
+#include "disc/disc_state.h"
+#include "documents/document_state.h"
 #include "documents/document_store.h"
 #include "documents/table_viewer.h"
 #include "figures/figure_display.h"
-#include "disc/disc_state.h"
-#include "documents/document_state.h"
 #include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"

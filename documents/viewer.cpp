@@ -6,6 +6,7 @@
 #include <string>
 
 #include "disc/disc_dialogs.h"
+#include "documents/document_state.h"
 #include "documents/highlight.h"
 #include "documents/selections.h"
 #include "documents/table_viewer.h"
@@ -14,7 +15,6 @@
 #include "figures/figure_display.h"
 #include "output/copy_to_file.h"
 #include "output/print.h"
-#include "documents/document_state.h"
 #include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"

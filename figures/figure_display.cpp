@@ -6,11 +6,11 @@
 
 #include "disc/cd_rom.h"
 #include "disc/disc_dialogs.h"
-#include "figures/figure_print.h"
-#include "figures/image_display.h"
 #include "disc/disc_state.h"
 #include "documents/document_state.h"
 #include "figures/display_state.h"
+#include "figures/figure_print.h"
+#include "figures/image_display.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
