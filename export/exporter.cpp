@@ -131,7 +131,7 @@ class DatabaseExport {
         ext_(o.format == ExportFormat::html ? ".html" : ".md") {
     for (std::size_t i = 0; i < db.documents.size(); ++i) doc_index_.emplace(upper(db.documents[i].name), i);
     std::vector<std::string> path;
-    note_paths(db.contents, path);
+    note_paths(db.contents, path, -1);
   }
 
   // A JSON line (or two, with --bulk) a document.
@@ -161,19 +161,26 @@ class DatabaseExport {
     r_.failures.push_back(utf8_text(db_.code) + " " + utf8_text(name) + ": " + std::string(why));
   }
 
-  void note_paths(const std::vector<ContentsEntry>& entries, std::vector<std::string>& path) {
+  // Each heading's path from the root is kept once; a leaf names the path it stands under.
+  void note_paths(const std::vector<ContentsEntry>& entries, std::vector<std::string>& path, int under) {
     for (const ContentsEntry& e : entries) {
-      if (!e.name.empty()) paths_.emplace(upper(e.name), path);
+      if (e.leaf && !e.name.empty()) path_of_.emplace(upper(e.name), under);
+      if (e.children.empty()) continue;
       path.push_back(e.text);
-      note_paths(e.children, path);
+      path_list_.push_back(path);
+      note_paths(e.children, path, static_cast<int>(path_list_.size()) - 1);
       path.pop_back();
     }
   }
 
   const std::vector<std::string>& contents_path(std::string_view name) const {
     static const std::vector<std::string> none;
-    const auto at = paths_.find(upper(name));
-    return at == paths_.end() ? none : at->second;
+    const auto at = path_of_.find(upper(name));
+    return at == path_of_.end() || at->second < 0 ? none : path_list_[static_cast<std::size_t>(at->second)];
+  }
+
+  bool written(int number) const {
+    return number >= 0 && static_cast<std::size_t>(number) < written_.size() && written_[static_cast<std::size_t>(number)];
   }
 
   // ---- the figures, tables, texts and clips, each written once
@@ -512,7 +519,8 @@ class DatabaseExport {
                                       error);
     if (ok) {
       ++r_.documents;
-      written_.insert(d.number);
+      if (static_cast<std::size_t>(d.number) >= written_.size()) written_.resize(static_cast<std::size_t>(d.number) + 1);
+      written_[static_cast<std::size_t>(d.number)] = true;
     } else {
       fail(d.name, error);
     }
@@ -602,10 +610,9 @@ class DatabaseExport {
     const auto at = doc_index_.find(upper(e.name));
     if (at != doc_index_.end()) {
       const CatalogueDocument& d = db_.documents[at->second];
-      Asset& a = doc_links_[at->second];
-      a.ok = written_.count(d.number) != 0;
-      a.page = page_of(d);
-      return &a;
+      leaf_link_.ok = written(d.number);
+      leaf_link_.page = page_of(d);
+      return &leaf_link_;
     }
     return item(e.name, e.audio, e.text, {});
   }
@@ -613,7 +620,7 @@ class DatabaseExport {
   void index_page() {
     std::vector<const CatalogueDocument*> loose;
     for (const CatalogueDocument& d : db_.documents)
-      if (paths_.find(upper(d.name)) == paths_.end() && written_.count(d.number) != 0) loose.push_back(&d);
+      if (path_of_.find(upper(d.name)) == path_of_.end() && written(d.number)) loose.push_back(&d);
     const std::string title = db_.title.empty() ? db_.code : db_.title;
     std::string error;
     const bool ok = write_export_file(
@@ -702,10 +709,11 @@ class DatabaseExport {
   std::string folder_;
   std::string ext_;
   std::map<std::string, std::size_t> doc_index_;
-  std::map<std::string, std::vector<std::string>> paths_;
+  std::map<std::string, int> path_of_;  // a leaf's name: its path in path_list_, -1 for the root
+  std::vector<std::vector<std::string>> path_list_;
   std::map<std::string, Asset> assets_;
-  std::map<std::size_t, Asset> doc_links_;
-  std::set<int> written_;  // the documents whose pages were written
+  Asset leaf_link_;                   // the link a contents entry to a document makes
+  std::vector<bool> written_;         // by document number: its page was written
   int tables_ = 0, texts_ = 0, figures_ = 0, clips_ = 0;
 };
 

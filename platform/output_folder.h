@@ -33,6 +33,9 @@ class OutputFolder {
   // Puts a whole file in place under its name (replacing one there); false with a message,
   // and then nothing is left of it.
   virtual bool commit(std::unique_ptr<OutputFile> file, std::string& error) = 0;
+  // Makes every file put in place reach the disk (once, at the end: a sync per file would
+  // make an export of thousands of pages crawl); false with a message.
+  virtual bool finish(std::string& error) = 0;
 };
 
 // True for a name an OutputFolder takes (see create).

@@ -155,7 +155,8 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
       host.progress(progress_line(db, done, total));
     };
   }
-  const ExportReport r = export_disc(input, e.options, *target, progress);
+  ExportReport r = export_disc(input, e.options, *target, progress);
+  if (!target->finish(error)) r.failures.push_back(error);
 
   int wanted = 0;
   for (const ExportDatabase& db : input.databases) wanted += static_cast<int>(db.documents.size());

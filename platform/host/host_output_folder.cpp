@@ -52,9 +52,9 @@ class HostOutputFile : public OutputFile {
     return std::fread(into, 1, size, file_);
   }
 
-  // Flushes the file to the disk and moves it to its name.
+  // Flushes the file and moves it to its name (the folder syncs them all at its end).
   bool finish(std::string& error) {
-    bool ok = !failed_ && std::fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+    bool ok = !failed_ && std::fflush(file_) == 0;
     if (!ok && !failed_) failed_ = errno;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
@@ -86,14 +86,15 @@ class HostOutputFolder : public OutputFolder {
       return nullptr;
     }
     const fs::path target = name.empty() ? root_ : root_ / fs::path(std::string(name));
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
+    fs::create_directories(folder, ec);
     if (ec) {
-      error = "cannot make " + target.parent_path().string() + ": " + ec.message();
+      error = "cannot make " + folder.string() + ": " + ec.message();
       return nullptr;
     }
     // The working file is new (O_EXCL): never one that a link in the folder points elsewhere.
-    const fs::path working = target.parent_path() / ("." + target.filename().string() + ".part");
+    const fs::path working = folder / ("." + target.filename().string() + ".part");
     fs::remove(working, ec);
     const int fd = ::open(working.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     std::FILE* f = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
@@ -103,6 +104,16 @@ class HostOutputFolder : public OutputFolder {
       return nullptr;
     }
     return std::make_unique<HostOutputFile>(f, working, target);
+  }
+
+  bool finish(std::string& error) override {
+    const fs::path folder = shape_ == OutputShape::folder ? root_ : root_.has_parent_path() ? root_.parent_path() : fs::path(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool ok = fd >= 0 && syncfs(fd) == 0;
+    const int e = errno;
+    if (fd >= 0) ::close(fd);
+    if (!ok) error = "cannot write " + root_.string() + " to the disk: " + why(e);
+    return ok;
   }
 
   bool commit(std::unique_ptr<OutputFile> file, std::string& error) override {
