@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,11 +97,15 @@ int listed_documents() {
   return lines.size() > 1 ? std::stoi(lines[1]) : -1;
 }
 
-// Files below a folder whose name matches.
-int count_files(const fs::path& folder, const std::regex& name) {
+// Files below a folder with that extension, and with `digits` digits before it when given.
+int count_files(const fs::path& folder, const std::string& extension, std::size_t digits = 0) {
   int n = 0;
-  for (const auto& e : fs::recursive_directory_iterator(folder))
-    if (e.is_regular_file() && std::regex_match(e.path().filename().string(), name)) ++n;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    const std::string stem = e.path().stem().string();
+    if (e.is_regular_file() && e.path().extension() == extension &&
+        (digits == 0 || (stem.size() == digits && std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }))))
+      ++n;
+  }
   return n;
 }
 
@@ -116,18 +120,22 @@ TEST_F(ExportDemo, EveryFormatHoldsEveryDocumentThatQfListCounts) {
               std::string::npos)
         << format << ": " << run.out;
   }
-  EXPECT_EQ(count_files(site(), std::regex("[0-9]{5}\\.html")), listed);
-  EXPECT_EQ(count_files(markdown(), std::regex("[0-9]{5}\\.md")), listed);
+  EXPECT_EQ(count_files(site(), ".html", 5), listed);
+  EXPECT_EQ(count_files(markdown(), ".md", 5), listed);
   EXPECT_EQ(static_cast<int>(lines_of(test::read_file(jsonl())).size()), listed);
   // The bulk file: an action line before each document, each naming the index and a new id.
   const std::vector<std::string> bulk = lines_of(test::read_file(out_->path() / "bulk.jsonl"));
   ASSERT_EQ(static_cast<int>(bulk.size()), 2 * listed);
   std::set<std::string> ids;
-  const std::regex action(R"re(\{"index":\{"_index":"discs","_id":"([^"]+)"\}\})re");
+  const std::string head = R"({"index":{"_index":"discs","_id":")", tail = R"("}})";
   for (std::size_t i = 0; i < bulk.size(); i += 2) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(bulk[i], m, action)) << bulk[i];
-    EXPECT_TRUE(ids.insert(m[1]).second) << "id twice: " << m[1];
+    const std::string& action = bulk[i];
+    ASSERT_TRUE(action.size() > head.size() + tail.size() && action.compare(0, head.size(), head) == 0 &&
+                action.compare(action.size() - tail.size(), tail.size(), tail) == 0)
+        << action;
+    const std::string id = action.substr(head.size(), action.size() - head.size() - tail.size());
+    EXPECT_EQ(id.find('"'), std::string::npos) << action;
+    EXPECT_TRUE(ids.insert(id).second) << "id twice: " << id;
     EXPECT_EQ(bulk[i + 1].rfind("{\"database\":", 0), 0u) << bulk[i + 1];
   }
 }
@@ -221,8 +229,14 @@ TEST_F(ExportDemo, TablesAreHtmlTablesOfTheirColumns) {
             std::string::npos);
   // 66 books and the line of their sums, every row of seven cells (the last row's opening
   // words empty).
-  const std::regex row("<tr>(<td[^>]*>[^<]*</td>){7}</tr>");
-  const auto rows = std::distance(std::sregex_iterator(page.begin(), page.end(), row), std::sregex_iterator());
+  int rows = 0;
+  for (const std::string& line : lines_of(page)) {
+    if (line.rfind("<tr><td", 0) != 0) continue;
+    ++rows;
+    std::size_t cells = 0;
+    for (std::size_t at = line.find("<td"); at != std::string::npos; at = line.find("<td", at + 1)) ++cells;
+    EXPECT_EQ(cells, 7u) << line;
+  }
   EXPECT_EQ(rows, 67);
   EXPECT_NE(page.find("<td>All books</td>"), std::string::npos);
   // The same table in Markdown: a heading row, its rule and the rows.
@@ -271,7 +285,7 @@ TEST_F(ExportDemo, ADiscWithoutAudioLeavesItsClipsOutWithANote) {
   const std::string page = test::read_file(out.path() / "s" / "READ" / "index.html");
   EXPECT_NE(page.find("<li>Psalm 23, read aloud (This clip is on the disc's audio track, which this disc has not.)</li>"),
             std::string::npos);
-  EXPECT_EQ(count_files(out.path() / "s", std::regex(".*\\.wav")), 0);
+  EXPECT_EQ(count_files(out.path() / "s", ".wav"), 0);
 }
 
 // The count of documents `qf search` gives for a word in a database.
