@@ -143,11 +143,15 @@ class DatabaseExport {
     }
   }
 
-  void files(const ExportProgress& progress) {
+  // `titles` gets an entry of the site's title search for each page written.
+  void files(const ExportProgress& progress, std::string& titles) {
     int done = 0;
     for (const CatalogueDocument& d : db_.documents) {
       document_page(d);
       if (progress) progress(db_, ++done, static_cast<int>(db_.documents.size()));
+      if (html() && written(d.number))
+        titles += "[" + json_utf8(in_folder(page_of(d))) + "," + json_text(d.title.empty() ? d.name : d.title) + "," +
+                  json_text(db_.code) + "],\n";
     }
     index_page();
   }
@@ -742,7 +746,7 @@ void root_index(const ExportInput& in, const ExportOptions& o, const std::vector
                   count + ")\n");
         }
         if (html) {
-          w.put("</ul>\n</main>\n");
+          w.put("</ul>\n<p><a href=\"search.html\">Search the titles</a></p>\n</main>\n");
           page_end(w);
         }
         if (!w.ok) why = "cannot be written (is the disk full?)";
@@ -751,6 +755,55 @@ void root_index(const ExportInput& in, const ExportOptions& o, const std::vector
       error);
   if (!ok) r.failures.push_back(error);
   if (html && !write_export_text(out, "style.css", STYLE, error)) r.failures.push_back(error);
+}
+
+constexpr std::string_view SEARCH_SCRIPT =
+    "\"use strict\";\n"
+    "(function () {\n"
+    "  var q = document.getElementById(\"q\"), hits = document.getElementById(\"hits\"),\n"
+    "      count = document.getElementById(\"count\");\n"
+    "  function show() {\n"
+    "    var words = q.value.toLowerCase().split(/\\s+/).filter(Boolean), n = 0;\n"
+    "    hits.textContent = \"\";\n"
+    "    count.textContent = \"\";\n"
+    "    if (!words.length) return;\n"
+    "    QF_TITLES.forEach(function (t) {\n"
+    "      var title = t[1].toLowerCase();\n"
+    "      if (!words.every(function (w) { return title.indexOf(w) >= 0; }) || ++n > 200) return;\n"
+    "      var li = document.createElement(\"li\"), a = document.createElement(\"a\");\n"
+    "      a.href = t[0];\n"
+    "      a.textContent = t[1] + \" (\" + t[2] + \")\";\n"
+    "      li.appendChild(a);\n"
+    "      hits.appendChild(li);\n"
+    "    });\n"
+    "    count.textContent = n + (n === 1 ? \" title\" : \" titles\") + (n > 200 ? \", the first 200 shown\" : \"\");\n"
+    "  }\n"
+    "  var given = new URLSearchParams(location.search).get(\"q\");\n"
+    "  if (given) q.value = given;\n"
+    "  q.addEventListener(\"input\", show);\n"
+    "  show();\n"
+    "})();\n";
+
+// A search of the documents' titles, over an index the page's script loads; without
+// JavaScript the page says so and the contents lead to every document.
+void search_page(const std::string& titles, platform::OutputFolder& out, ExportReport& r) {
+  std::string error;
+  if (!write_export_text(out, "search-index.js", "var QF_TITLES = [\n" + titles + "];\n", error) ||
+      !write_export_text(out, "search.js", SEARCH_SCRIPT, error)) {
+    r.failures.push_back(error);
+    return;
+  }
+  std::string page;
+  page += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>Search the titles</title>\n"
+          "<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body>\n"
+          "<nav class=\"trail\"><a href=\"index.html\">Databases</a></nav>\n<main>\n<h1>Search the titles</h1>\n"
+          "<form role=\"search\" action=\"search.html\"><label for=\"q\">Words of a title</label>\n"
+          "<input id=\"q\" name=\"q\" type=\"search\" autocomplete=\"off\"></form>\n"
+          "<noscript><p>The search needs JavaScript; the contents of each database lead to every document "
+          "without it.</p></noscript>\n<p id=\"count\"></p>\n<ol id=\"hits\"></ol>\n"
+          "<script src=\"search-index.js\"></script>\n<script src=\"search.js\"></script>\n</main>\n</body>\n</html>\n";
+  if (!write_export_text(out, "search.html", page, error)) r.failures.push_back(error);
 }
 
 }  // namespace
@@ -791,12 +844,14 @@ ExportReport export_disc(const ExportInput& input, const ExportOptions& options,
     }
     return r;
   }
+  std::string titles;
   for (std::size_t i = 0; i < input.databases.size(); ++i) {
     DatabaseExport e(input, options, out, r, input.databases[i], folders[i]);
-    e.files(progress);
+    e.files(progress, titles);
     ++r.databases;
   }
   root_index(input, options, folders, out, r);
+  if (options.format == ExportFormat::html) search_page(titles, out, r);
   return r;
 }
 

@@ -121,6 +121,10 @@ TEST_F(ExportDemo, EveryFormatHoldsEveryDocumentThatQfListCounts) {
         << format << ": " << run.out;
   }
   EXPECT_EQ(count_files(site(), ".html", 5), listed);
+  // The site's title search knows every page.
+  const std::vector<std::string> titles = lines_of(test::read_file(site() / "search-index.js"));
+  EXPECT_EQ(std::count_if(titles.begin(), titles.end(), [](const std::string& l) { return l.rfind("[\"", 0) == 0; }), listed);
+  EXPECT_NE(std::find(titles.begin(), titles.end(), R"(["KJV/00001.html","Genesis 1","KJV"],)"), titles.end());
   EXPECT_EQ(count_files(markdown(), ".md", 5), listed);
   EXPECT_EQ(static_cast<int>(lines_of(test::read_file(jsonl())).size()), listed);
   // The bulk file: an action line before each document, each naming the index and a new id.
