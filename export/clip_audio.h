@@ -4,7 +4,7 @@
 #include <string>
 
 #include "disc/audio_clip.h"
-#include "platform/audio_encoder.h"
+#include "platform/file_encoders.h"
 #include "platform/audio_track.h"
 #include "platform/output_folder.h"
 

@@ -234,7 +234,7 @@ class DatabaseExport {
       a.note = "This clip is on the disc's audio track, which this disc has not.";
       ++r_.clips_left_out;
     } else if (!in_.encoder) {
-      fail(name, "audio files cannot be written here (the module qf-audio-file.so is missing)");
+      fail(name, "audio files cannot be written here (the module qf-file-encoders.so is missing)");
     } else {
       a.file = next_name(AssetKind::clip) + extension;
       std::string error;
@@ -265,7 +265,12 @@ class DatabaseExport {
     a.title = std::string(title);
     FigureFrame frame;
     std::string png, error;
-    if (!draw_figure(in_.store, at, frame, error) || !png_of_frame(frame, png, error)) {
+    bool drawn = draw_figure(in_.store, at, frame, error);
+    if (drawn && !in_.png) {
+      error = "figures cannot be written here (the module qf-file-encoders.so is missing)";
+      drawn = false;
+    }
+    if (!drawn || !png_of_frame(frame, *in_.png, png, error)) {
       fail(name, error);
       return assets_.emplace(key, std::move(a)).first->second;
     }

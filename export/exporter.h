@@ -9,7 +9,7 @@
 
 #include "documents/document_store.h"
 #include "export/export_model.h"
-#include "platform/audio_encoder.h"
+#include "platform/file_encoders.h"
 #include "platform/audio_track.h"
 #include "platform/output_folder.h"
 
@@ -28,6 +28,7 @@ struct ExportInput {
   DocumentStore& store;
   platform::AudioTrack* audio = nullptr;      // the disc's audio track, or none
   platform::AudioEncoder* encoder = nullptr;  // what writes audio files, or none
+  platform::PngEncoder* png = nullptr;        // what writes PNG files, or none
   std::vector<ExportDatabase> databases;
 };
 

@@ -1,7 +1,5 @@
 #include "export/figure_png.h"
 
-#include <png.h>
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -57,7 +55,7 @@ bool draw_figure(DocumentStore& store, const std::vector<std::string>& paths, Fi
   return false;
 }
 
-bool png_of_frame(const FigureFrame& figure, std::string& png, std::string& error) {
+bool png_of_frame(const FigureFrame& figure, platform::PngEncoder& encoder, std::string& png, std::string& error) {
   const platform::Frame& f = figure.frame;
   const auto pixels = static_cast<std::size_t>(f.width) * static_cast<std::size_t>(f.height);
   if (f.width <= 0 || f.height <= 0 || f.rgb.size() != pixels * 3) {
@@ -79,37 +77,14 @@ bool png_of_frame(const FigureFrame& figure, std::string& png, std::string& erro
     in_palette = e >= 0 && f.rgb[p * 3] < 64 && f.rgb[p * 3 + 1] < 64 && f.rgb[p * 3 + 2] < 64;
     indexed[p] = static_cast<std::uint8_t>(e);
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(f.width);
-  image.height = static_cast<png_uint_32>(f.height);
-  std::array<std::uint8_t, 768> colormap{};
-  std::vector<std::uint8_t> rgb;
-  const void* rows = nullptr;
   if (in_palette) {
-    image.format = PNG_FORMAT_RGB_COLORMAP;
-    image.colormap_entries = 256;
+    std::array<std::uint8_t, 768> colormap{};
     for (std::size_t i = 0; i < colormap.size(); ++i) colormap[i] = png_level(figure.palette[i] & 63);
-    rows = indexed.data();
-  } else {
-    image.format = PNG_FORMAT_RGB;
-    rgb.resize(f.rgb.size());
-    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = png_level(f.rgb[i] & 63);
-    rows = rgb.data();
+    return encoder.encode(f.width, f.height, indexed, &colormap, png, error);
   }
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rows, 0, in_palette ? colormap.data() : nullptr)) {
-    error = image.message;
-    return false;
-  }
-  png.resize(size);
-  if (!png_image_write_to_memory(&image, png.data(), &size, 0, rows, 0, in_palette ? colormap.data() : nullptr)) {
-    error = image.message;
-    png_image_free(&image);
-    return false;
-  }
-  png.resize(size);
-  return true;
+  std::vector<std::uint8_t> rgb(f.rgb.size());
+  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = png_level(f.rgb[i] & 63);
+  return encoder.encode(f.width, f.height, rgb, nullptr, png, error);
 }
 
 }  // namespace qf

@@ -8,7 +8,7 @@
 
 #include "documents/document_store.h"
 #include "figures/image_decoder.h"
-#include "platform/output_folder.h"
+#include "platform/file_encoders.h"
 #include "platform/vga/emulated_vga.h"
 
 namespace qf {
@@ -24,7 +24,7 @@ bool draw_figure(DocumentStore& store, const std::vector<std::string>& paths, Fi
 
 // The PNG bytes of a frame: indexed in the picture's palette when every pixel is one of its
 // colours, else plain RGB; each 0..63 value scaled to 0..255.
-bool png_of_frame(const FigureFrame& figure, std::string& png, std::string& error);
+bool png_of_frame(const FigureFrame& figure, platform::PngEncoder& encoder, std::string& png, std::string& error);
 
 // A DAC value (0..63) as the 8-bit value the PNG holds.
 constexpr unsigned char png_level(unsigned char dac) { return static_cast<unsigned char>((dac * 255 + 31) / 63); }

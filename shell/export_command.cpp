@@ -125,7 +125,7 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
 
   CatalogueState& c = disc.catalogue();
   const std::vector<std::vector<CatalogueDocument>> documents = catalogue_documents(c);
-  ExportInput input{disc.program().documents.store, nullptr, nullptr, {}};
+  ExportInput input{disc.program().documents.store, nullptr, nullptr, nullptr, {}};
   for (int i : chosen) {
     const DatabaseEntry& entry = c.databases[static_cast<std::size_t>(i)];
     ExportDatabase db;
@@ -138,7 +138,10 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
   // Clips come from the disc's audio track; JSON Lines hold no clips.
   std::unique_ptr<platform::AudioTrack> audio;
   std::unique_ptr<platform::AudioEncoder> encoder;
+  std::unique_ptr<platform::PngEncoder> png;
   if (!one_file) {
+    if (host.png_encoder) png = host.png_encoder();
+    input.png = png.get();
     std::string why;
     audio = platform::open_disc_audio(source, why);
     if (audio && host.audio_encoder) encoder = host.audio_encoder();

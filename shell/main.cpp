@@ -98,7 +98,11 @@ int run_tool(const std::vector<std::string>& args) {
   };
   host.audio_encoder = [] {
     return qf::platform::open_host_module<qf::platform::AudioEncoder>(qf::platform::host_module_folders(),
-                                                                      "qf-audio-file.so", "qf_make_audio_encoder");
+                                                                      "qf-file-encoders.so", "qf_make_audio_encoder");
+  };
+  host.png_encoder = [] {
+    return qf::platform::open_host_module<qf::platform::PngEncoder>(qf::platform::host_module_folders(),
+                                                                    "qf-file-encoders.so", "qf_make_png_encoder");
   };
   if (qf::platform::host_stderr_is_terminal())
     host.progress = [](std::string_view line) { qf::platform::host_write_stderr(line); };

@@ -12,7 +12,7 @@
 #include "catalogue/catalogue_state.h"
 #include "catalogue/contents_state.h"
 #include "export/export_model.h"
-#include "platform/audio_encoder.h"
+#include "platform/file_encoders.h"
 #include "platform/disc_drives.h"
 #include "platform/output_folder.h"
 
@@ -30,8 +30,9 @@ struct ToolHost {
   std::function<std::unique_ptr<platform::OutputFolder>(const std::string& out, bool one_file, bool force,
                                                         std::string& error)>
       output;
-  // What writes audio files (null when the host has none).
+  // What writes audio and PNG files (null when the host has none).
   std::function<std::unique_ptr<platform::AudioEncoder>()> audio_encoder;
+  std::function<std::unique_ptr<platform::PngEncoder>()> png_encoder;
   // Progress shown while a command runs, on a terminal's standard error (unset: none shown).
   std::function<void(std::string_view)> progress;
 };

@@ -41,8 +41,12 @@ ToolHost export_host() {
                                       force, error);
   };
   host.audio_encoder = [] {
-    return platform::open_host_module<platform::AudioEncoder>(platform::host_module_folders(), "qf-audio-file.so",
+    return platform::open_host_module<platform::AudioEncoder>(platform::host_module_folders(), "qf-file-encoders.so",
                                                               "qf_make_audio_encoder");
+  };
+  host.png_encoder = [] {
+    return platform::open_host_module<platform::PngEncoder>(platform::host_module_folders(), "qf-file-encoders.so",
+                                                            "qf_make_png_encoder");
   };
   return host;
 }

@@ -10,6 +10,7 @@
 #include "export/exporter.h"
 #include "export/table_cells.h"
 #include "export/text_forms.h"
+#include "platform/host/host_modules.h"
 #include "platform/host/host_output_folder.h"
 #include "platform/output_folder.h"
 #include "shell/shell_tools.h"
@@ -153,6 +154,10 @@ ToolHost host_for(const fs::path& disc) {
   host.output = [](const std::string& out, bool one_file, bool force, std::string& error) {
     return platform::open_host_output(out, one_file ? platform::OutputShape::one_file : platform::OutputShape::folder,
                                       force, error);
+  };
+  host.png_encoder = [] {
+    return platform::open_host_module<platform::PngEncoder>(platform::host_module_folders(), "qf-file-encoders.so",
+                                                            "qf_make_png_encoder");
   };
   return host;
 }

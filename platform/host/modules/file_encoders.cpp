@@ -1,10 +1,11 @@
-// The audio file module: WAV and FLAC files written by libsndfile through the output's own
-// file (its virtual I/O), so the samples go out a piece at a time.
+// The file encoders of qf export: WAV and FLAC files written by libsndfile through the output's
+// own file (its virtual I/O), so the samples go out a piece at a time; PNG files by libpng.
+#include <png.h>
 #include <sndfile.h>
 
 #include <vector>
 
-#include "platform/audio_encoder.h"
+#include "platform/file_encoders.h"
 #include "platform/host/host_modules.h"
 
 namespace qf::platform {
@@ -62,7 +63,40 @@ class SndfileEncoder : public AudioEncoder {
   }
 };
 
+class LibpngEncoder : public PngEncoder {
+ public:
+  bool encode(int width, int height, const std::vector<std::uint8_t>& pixels, const std::array<std::uint8_t, 768>* palette,
+              std::string& png, std::string& error) override {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = palette ? PNG_FORMAT_RGB_COLORMAP : PNG_FORMAT_RGB;
+    image.colormap_entries = palette ? 256 : 0;
+    const std::size_t expected = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * (palette ? 1 : 3);
+    if (width <= 0 || height <= 0 || pixels.size() != expected) {
+      error = "no picture to write";
+      return false;
+    }
+    const void* map = palette ? palette->data() : nullptr;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, map)) {
+      error = image.message;
+      return false;
+    }
+    png.resize(size);
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, pixels.data(), 0, map)) {
+      error = image.message;
+      png_image_free(&image);
+      return false;
+    }
+    png.resize(size);
+    return true;
+  }
+};
+
 }  // namespace
 }  // namespace qf::platform
 
 QF_HOST_MODULE_FACTORY qf::platform::AudioEncoder* qf_make_audio_encoder() { return new qf::platform::SndfileEncoder; }
+QF_HOST_MODULE_FACTORY qf::platform::PngEncoder* qf_make_png_encoder() { return new qf::platform::LibpngEncoder; }
