@@ -283,6 +283,22 @@ TEST_F(ExportDemo, ClipsAreTheirSectorsOfTheDiscsAudioTrack) {
   }
 }
 
+TEST_F(ExportDemo, FlacClipsAreAsLongAsTheClip) {
+  test::TempFolder out;
+  const ToolOutput r = run_tool_command(
+      {"export", "--database", "READ", "--audio", "flac", "--format", "markdown", (out.path() / "m").string()}, export_host());
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string index = test::read_file(out.path() / "m" / "READ" / "index.md");
+  EXPECT_NE(index.find("[Psalm 23, read aloud](clip-001.flac)"), std::string::npos) << index;
+  const std::string flac = test::read_file(out.path() / "m" / "READ" / "clip-001.flac");
+  EXPECT_EQ(flac.substr(0, 4), "fLaC");
+  // The stream's length in samples: 36 bits of its STREAMINFO block, 39 seconds of them.
+  ASSERT_GT(flac.size(), 26u);
+  const auto byte = [&flac](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(flac[i])); };
+  const std::uint64_t samples = (byte(21) & 0x0F) << 32 | byte(22) << 24 | byte(23) << 16 | byte(24) << 8 | byte(25);
+  EXPECT_EQ(samples, 39u * 44100u);
+}
+
 TEST_F(ExportDemo, ADiscWithoutAudioLeavesItsClipsOutWithANote) {
   test::TempFolder out;
   ToolHost host = export_host();
