@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   db.contents = {{std::string(bytes.substr(0, 100)), "", "", false, {{"leaf", "TB000.txt", "", true, {}}}}};
   for (const qf::ExportFormat format : {qf::ExportFormat::html, qf::ExportFormat::markdown, qf::ExportFormat::jsonl}) {
     MemoryFolder out;
-    qf::ExportInput input{store, nullptr, nullptr, {db}};
+    qf::ExportInput input{.store = store, .audio = nullptr, .encoder = nullptr, .png = nullptr, .databases = {db}};
     qf::ExportOptions options;
     options.format = format;
     qf::export_disc(input, options, out, {});

@@ -125,7 +125,7 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
 
   CatalogueState& c = disc.catalogue();
   const std::vector<std::vector<CatalogueDocument>> documents = catalogue_documents(c);
-  ExportInput input{disc.program().documents.store, nullptr, nullptr, nullptr, {}};
+  ExportInput input{.store = disc.program().documents.store, .audio = nullptr, .encoder = nullptr, .png = nullptr, .databases = {}};
   for (int i : chosen) {
     const DatabaseEntry& entry = c.databases[static_cast<std::size_t>(i)];
     ExportDatabase db;
