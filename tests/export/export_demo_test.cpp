@@ -148,6 +148,57 @@ TEST_F(ExportDemo, EveryFormatHoldsEveryDocumentThatQfListCounts) {
   }
 }
 
+// An entry's text on a contents page: its list item without the markup, the entities read.
+std::string item_text(std::string line) {
+  std::string text;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '<') {
+      i = line.find('>', i);
+      if (i == std::string::npos) break;
+    } else {
+      text.push_back(line[i]);
+    }
+  }
+  for (const auto& [entity, ch] : std::vector<std::pair<std::string, std::string>>{
+           {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+    for (std::size_t at; (at = text.find(entity)) != std::string::npos;) text.replace(at, entity.size(), ch);
+  return text;
+}
+
+TEST_F(ExportDemo, TheContentsPagesHoldTheTreeThatQfListShows) {
+  // qf list: a database's line, then its entries indented two blanks a level, a leaf followed
+  // by "  = NAME".
+  const std::vector<std::string> listed = lines_of(run_tool_command({"list"}, export_host()).out);
+  std::map<std::string, std::vector<std::string>> want;
+  std::string code;
+  for (const std::string& line : listed) {
+    if (line.empty() || line.find("  [") != std::string::npos) {
+      code = line.empty() ? std::string() : line.substr(0, line.find(':'));
+      continue;
+    }
+    if (code.empty()) continue;
+    const std::size_t blanks = line.find_first_not_of(' ');
+    std::string text = line.substr(blanks);
+    text = text.substr(0, text.find("  = "));
+    want[code].push_back(std::to_string(blanks / 2) + " " + text);
+  }
+  ASSERT_EQ(want.size(), 3u);
+  for (const auto& [database, entries] : want) {
+    SCOPED_TRACE(database);
+    // The page: each <li> one level deeper than the <ul>s open around it.
+    std::vector<std::string> got;
+    int depth = 0;
+    const std::string page = test::read_file(site() / database / "index.html");
+    const std::string contents = page.substr(0, page.find("</nav>\n<h2>"));
+    for (const std::string& line : lines_of(contents.substr(contents.find("<nav aria-label=\"Contents\">")))) {
+      if (line == "<ul>") ++depth;
+      else if (line == "</ul>") --depth;
+      else if (line.rfind("<li>", 0) == 0) got.push_back(std::to_string(depth) + " " + item_text(line));
+    }
+    EXPECT_EQ(got, entries);
+  }
+}
+
 TEST_F(ExportDemo, TheSiteParsesWithoutErrors) {
   if (test::run_command("/usr/bin/python3 -c 'import html5lib'").status != 0)
     GTEST_SKIP() << "python3-html5lib is not installed";
