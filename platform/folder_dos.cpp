@@ -18,16 +18,14 @@ std::string strip_trailing_dots(std::string_view name) {
   return std::string(name);
 }
 
-// The entry of `dir` whose name matches `name` as a DOS name does (case, a trailing dot: the
+// The name among `names` that matches `name` as a DOS name does (case, a trailing dot: the
 // file `helptext.` or `HELPTEXT` answers "helptext."); an exact match wins, then the first
 // name in byte order.
-std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name) {
-  std::error_code ec;
-  if (fs::exists(dir / name, ec)) return dir / name;
-  std::optional<fs::path> found;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string entry = it->path().filename().string();
-    if (disc_name_matches(entry, name) && (!found || entry < found->filename().string())) found = it->path();
+const std::string* match_name(const std::vector<std::string>& names, const std::string& name) {
+  const std::string* found = nullptr;
+  for (const std::string& entry : names) {
+    if (entry == name) return &entry;
+    if (disc_name_matches(entry, name) && (!found || entry < *found)) found = &entry;
   }
   return found;
 }
@@ -66,6 +64,29 @@ bool inside_below(const fs::path& root, const std::vector<fs::path>& steps) {
 }  // namespace
 
 FolderDos::FolderDos(Video& video) : video_(video) {}
+
+std::vector<std::string> FolderDos::list_folder(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  return names;
+}
+
+std::optional<fs::path> FolderDos::find_entry(Drive& drive, const fs::path& dir, const std::string& name) {
+  if (drive.keeps_listings()) {
+    auto it = drive.listings.find(dir);
+    if (it == drive.listings.end()) it = drive.listings.emplace(dir, list_folder(dir)).first;
+    const std::string* found = match_name(it->second, name);
+    return found ? std::optional<fs::path>(dir / *found) : std::nullopt;
+  }
+  // A writable folder is looked at afresh each time: a file made there is seen at once.
+  std::error_code ec;
+  if (fs::exists(dir / name, ec)) return dir / name;
+  const std::vector<std::string> names = list_folder(dir);
+  const std::string* found = match_name(names, name);
+  return found ? std::optional<fs::path>(dir / *found) : std::nullopt;
+}
 
 FolderDos::~FolderDos() {
   for (auto& h : files_)
@@ -115,6 +136,7 @@ bool FolderDos::select_drive(char letter) {
     d.disc = d.read_disc(d.disc_error);
     d.current.clear();
   }
+  d.listings.clear();  // a disc put in since is listed afresh
   current_drive_ = letter;
   return true;
 }
@@ -177,7 +199,7 @@ std::optional<fs::path> FolderDos::resolve(std::string_view path) {
   fs::path p = loc->drive->root;
   std::vector<fs::path> steps;
   for (const std::string& c : loc->components) {
-    auto entry = find_entry(p, c);
+    auto entry = find_entry(*loc->drive, p, c);
     p = entry ? *entry : p / c;
     steps.push_back(p);
   }
@@ -214,7 +236,7 @@ bool FolderDos::change_directory(std::string_view path) {
   fs::path p = loc->drive->root;
   std::vector<std::string> names;
   for (const std::string& c : loc->components) {
-    auto entry = find_entry(p, c);
+    auto entry = find_entry(*loc->drive, p, c);
     std::error_code ec;
     if (!entry || !fs::is_directory(*entry, ec)) return false;
     p = *entry;

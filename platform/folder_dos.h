@@ -22,7 +22,8 @@ class FolderDos : public Dos {
   FolderDos(const FolderDos&) = delete;
   FolderDos& operator=(const FolderDos&) = delete;
 
-  // A read-only drive (a disc) opens its files for reading only and creates none.
+  // A read-only drive (a disc) opens its files for reading only and creates none; its folders
+  // are listed once and kept until the drive is made the current drive again (a disc start).
   void map_drive(char letter, const std::filesystem::path& folder, bool read_only = false);
   // A read-only drive whose files are those of a disc. The disc is read again whenever the
   // drive is made the current drive, so that a disc changed in a real drive, or an image
@@ -67,6 +68,10 @@ class FolderDos : public Dos {
   void take_over_screen() override { taken_over_ = true; }
   bool screen_taken_over() const override { return taken_over_; }
 
+ protected:
+  // The names in a host folder (none when it cannot be listed).
+  virtual std::vector<std::string> list_folder(const std::filesystem::path& dir);
+
  private:
   struct Drive {
     std::filesystem::path root;
@@ -75,6 +80,11 @@ class FolderDos : public Dos {
     DiscReader read_disc;                // set for a disc drive, whose files are in `disc`
     std::shared_ptr<DiscImage> disc;
     std::string disc_error;  // why `read_disc` gave no disc
+    // The names in each folder of a read-only folder drive, listed once until the drive is
+    // read again: a disc does not change while it is read, so a name asked for again, found
+    // or not, costs no new listing.
+    std::map<std::filesystem::path, std::vector<std::string>> listings;
+    bool keeps_listings() const { return read_only && !read_disc; }
   };
   // An open file: a host file, or a file of a disc image, read by the spans asked for. It
   // keeps the disc it was opened on, as a file open across a disc change keeps its own.
@@ -89,6 +99,8 @@ class FolderDos : public Dos {
     std::vector<std::string> components;
   };
   std::optional<Location> parse(std::string_view path);
+  // The entry of `dir`, a folder of `drive`, whose name matches `name` as a DOS name does.
+  std::optional<std::filesystem::path> find_entry(Drive& drive, const std::filesystem::path& dir, const std::string& name);
   bool writes_refused(std::string_view path);
   // The entry a path names on a disc drive, with the directory path that holds it; nothing
   // when it is not there. The root itself is a directory entry with an empty name.

@@ -2,7 +2,11 @@
 // text-mode streams, console teletype.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/file.h"
+#include "platform/folder_dos.h"
+#include "platform/video.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/support/temp_folder.h"
 
@@ -59,6 +63,81 @@ TEST(Dos, PathsNeverLeaveTheirDrive) {
   std::filesystem::create_symlink(t.d.path() / "QF", t.d.path() / "inside", ec);
   ASSERT_FALSE(ec);
   EXPECT_EQ(t.read_all("D:\\inside\\AB12\\AB120001.TXT"), "doc");
+}
+
+// Counts the folder listings the name lookup makes.
+struct ScreenNobodySees {
+  TextVideo video;
+};
+class ListingDos : private ScreenNobodySees, public FolderDos {
+ public:
+  ListingDos() : FolderDos(video) {}
+  std::map<std::filesystem::path, int> listings;
+  int total() const {
+    int n = 0;
+    for (const auto& [dir, count] : listings) n += count;
+    return n;
+  }
+  void write_stdout(std::string_view) override {}
+
+ protected:
+  std::vector<std::string> list_folder(const std::filesystem::path& dir) override {
+    ++listings[dir];
+    return FolderDos::list_folder(dir);
+  }
+};
+
+bool opens(ListingDos& dos, std::string_view path) {
+  const int h = dos.open(path, OpenMode::read);
+  if (h >= 0) dos.close(h);
+  return h >= 0;
+}
+
+TEST(Dos, DiscFolderIsListedOncePerDiscStart) {
+  test::TempFolder disc;
+  disc.write("Menutext.idx", "idx");
+  disc.write("helptext.", "help");
+  disc.write("QF/Ab12/ab120001.txt", "doc");
+  ListingDos dos;
+  dos.map_drive('D', disc.path(), true);
+  ASSERT_TRUE(dos.select_drive('D'));
+
+  // Names match as before, whatever their case; a missing name asked twice lists its folder once.
+  for (const char* path : {"D:\\MENUTEXT.IDX", "d:\\menutext.idx", "D:\\HELPTEXT", "D:\\helptext.",
+                           "D:\\QF\\AB12\\AB120001.TXT", "\\qf\\ab12\\..\\Ab12\\ab120001.txt"})
+    EXPECT_TRUE(opens(dos, path)) << path;
+  EXPECT_FALSE(opens(dos, "D:\\EXCLUDE.WRD"));
+  EXPECT_FALSE(opens(dos, "D:\\exclude.wrd"));
+  EXPECT_FALSE(dos.exists("D:\\QF\\AB12\\MISSING.TXT"));
+  EXPECT_FALSE(dos.exists("D:\\QF\\AB12\\MISSING.TXT"));
+  EXPECT_EQ(dos.listings.size(), 3u);  // the root, QF and QF/Ab12
+  EXPECT_EQ(dos.total(), 3);
+
+  // What the disc holds now is seen from the next disc start on, not before.
+  disc.write("exclude.wrd", "the");
+  std::filesystem::remove(disc.path() / "Menutext.idx");
+  EXPECT_FALSE(opens(dos, "D:\\EXCLUDE.WRD"));
+  ASSERT_TRUE(dos.select_drive('D'));
+  EXPECT_TRUE(opens(dos, "D:\\EXCLUDE.WRD"));
+  EXPECT_FALSE(opens(dos, "D:\\MENUTEXT.IDX"));
+  EXPECT_EQ(dos.listings[disc.path()], 2);
+}
+
+TEST(Dos, WritableDriveSeesNewFilesAtOnce) {
+  test::TempFolder home;
+  ListingDos dos;
+  dos.map_drive('C', home.path());
+  ASSERT_TRUE(dos.select_drive('C'));
+  EXPECT_FALSE(opens(dos, "C:\\NOTES.TXT"));
+  home.write("notes.txt", "made outside");
+  EXPECT_TRUE(opens(dos, "C:\\NOTES.TXT"));
+  // As made by the program itself, and gone once removed.
+  const int h = dos.create("C:\\Saved.Txt");
+  ASSERT_GE(h, 0);
+  dos.close(h);
+  EXPECT_TRUE(opens(dos, "c:\\saved.txt"));
+  ASSERT_TRUE(dos.remove("C:\\SAVED.TXT"));
+  EXPECT_FALSE(opens(dos, "C:\\saved.txt"));
 }
 
 TEST(Dos, CurrentDriveAndDirectory) {
