@@ -18,14 +18,14 @@ std::string strip_trailing_dots(std::string_view name) {
   return std::string(name);
 }
 
-// The name among `names` that matches `name` as a DOS name does (case, a trailing dot: the
-// file `helptext.` or `HELPTEXT` answers "helptext."); an exact match wins, then the first
-// name in byte order.
-const std::string* match_name(const std::vector<std::string>& names, const std::string& name) {
-  const std::string* found = nullptr;
-  for (const std::string& entry : names) {
-    if (entry == name) return &entry;
-    if (disc_name_matches(entry, name) && (!found || entry < *found)) found = &entry;
+// The entry among `entries` whose name matches `name` as a DOS name does (case, a trailing
+// dot: the file `helptext.` or `HELPTEXT` answers "helptext."); an exact match wins, then the
+// first name in byte order.
+const FolderEntry* match_name(const std::vector<FolderEntry>& entries, const std::string& name) {
+  const FolderEntry* found = nullptr;
+  for (const FolderEntry& entry : entries) {
+    if (entry.name == name) return &entry;
+    if (disc_name_matches(entry.name, name) && (!found || entry.name < found->name)) found = &entry;
   }
   return found;
 }
@@ -65,27 +65,37 @@ bool inside_below(const fs::path& root, const std::vector<fs::path>& steps) {
 
 FolderDos::FolderDos(Video& video) : video_(video) {}
 
-std::vector<std::string> FolderDos::list_folder(const fs::path& dir) {
-  std::vector<std::string> names;
+std::vector<FolderEntry> FolderDos::list_folder(const fs::path& dir) {
+  std::vector<FolderEntry> entries;
   std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    names.push_back(it->path().filename().string());
-  return names;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    // The kinds come with the listing itself; only a link would need a look of its own.
+    std::error_code kind;
+    const fs::file_type type = it->is_symlink(kind)        ? fs::file_type::symlink
+                               : it->is_directory(kind)    ? fs::file_type::directory
+                               : it->is_regular_file(kind) ? fs::file_type::regular
+                                                           : fs::file_type::unknown;
+    entries.push_back({it->path().filename().string(), kind ? fs::file_type::unknown : type});
+  }
+  return entries;
 }
 
-std::optional<fs::path> FolderDos::find_entry(Drive& drive, const fs::path& dir, const std::string& name) {
+std::optional<fs::path> FolderDos::find_entry(Drive& drive, const fs::path& dir, const std::string& name,
+                                              fs::file_type& type) {
+  type = fs::file_type::unknown;
   if (drive.keeps_listings()) {
     auto it = drive.listings.find(dir);
     if (it == drive.listings.end()) it = drive.listings.emplace(dir, list_folder(dir)).first;
-    const std::string* found = match_name(it->second, name);
-    return found ? std::optional<fs::path>(dir / *found) : std::nullopt;
+    const FolderEntry* found = match_name(it->second, name);
+    type = found ? found->type : fs::file_type::not_found;
+    return found ? std::optional<fs::path>(dir / found->name) : std::nullopt;
   }
   // A writable folder is looked at afresh each time: a file made there is seen at once.
   std::error_code ec;
   if (fs::exists(dir / name, ec)) return dir / name;
-  const std::vector<std::string> names = list_folder(dir);
-  const std::string* found = match_name(names, name);
-  return found ? std::optional<fs::path>(dir / *found) : std::nullopt;
+  const std::vector<FolderEntry> entries = list_folder(dir);
+  const FolderEntry* found = match_name(entries, name);
+  return found ? std::optional<fs::path>(dir / found->name) : std::nullopt;
 }
 
 FolderDos::~FolderDos() {
@@ -194,14 +204,33 @@ std::optional<std::pair<DiscEntry, std::string>> FolderDos::find_on_disc(const L
 }
 
 std::optional<fs::path> FolderDos::resolve(std::string_view path) {
+  fs::file_type type;
+  return resolve(path, type);
+}
+
+std::optional<fs::path> FolderDos::resolve(std::string_view path, fs::file_type& type) {
+  type = fs::file_type::unknown;
   auto loc = parse(path);
   if (!loc || loc->drive->read_disc) return std::nullopt;
   fs::path p = loc->drive->root;
   std::vector<fs::path> steps;
+  // Through a kept listing with no link on the way, the path is known to stay in the drive and
+  // what it names is known without asking the host again.
+  bool listed = loc->drive->keeps_listings();
+  fs::file_type last = fs::file_type::directory;
   for (const std::string& c : loc->components) {
-    auto entry = find_entry(*loc->drive, p, c);
+    if (last == fs::file_type::not_found) {
+      p /= c;  // below a missing name nothing is there either
+      continue;
+    }
+    auto entry = find_entry(*loc->drive, p, c, last);
     p = entry ? *entry : p / c;
     steps.push_back(p);
+    if (last == fs::file_type::symlink || last == fs::file_type::unknown) listed = false;
+  }
+  if (listed) {
+    type = last;
+    return p;
   }
   if (!steps.empty() && !inside_below(loc->drive->root, steps)) return std::nullopt;
   return p;
@@ -236,7 +265,8 @@ bool FolderDos::change_directory(std::string_view path) {
   fs::path p = loc->drive->root;
   std::vector<std::string> names;
   for (const std::string& c : loc->components) {
-    auto entry = find_entry(*loc->drive, p, c);
+    fs::file_type type;
+    auto entry = find_entry(*loc->drive, p, c, type);
     std::error_code ec;
     if (!entry || !fs::is_directory(*entry, ec)) return false;
     p = *entry;
@@ -285,9 +315,10 @@ int FolderDos::open(std::string_view path, OpenMode mode) {
     h->entry = std::move(found->first);
     return add_handle(std::move(h));
   }
-  auto p = resolve(path);
+  fs::file_type type;
+  auto p = resolve(path, type);
   std::error_code ec;
-  if (!p || !fs::is_regular_file(*p, ec)) return -1;
+  if (!p || !(type == fs::file_type::unknown ? fs::is_regular_file(*p, ec) : type == fs::file_type::regular)) return -1;
   const char* m = mode == OpenMode::read ? "rb" : mode == OpenMode::write ? "r+b" : "r+b";
   return add_handle(std::fopen(p->c_str(), m));
 }
@@ -437,9 +468,10 @@ std::optional<std::uint16_t> FolderDos::file_date(std::string_view path) {
 
 bool FolderDos::exists(std::string_view path) {
   if (auto loc = parse(path); loc && loc->drive->read_disc) return find_on_disc(*loc).has_value();
-  auto p = resolve(path);
+  fs::file_type type;
+  auto p = resolve(path, type);
   std::error_code ec;
-  return p && fs::exists(*p, ec);
+  return p && (type == fs::file_type::unknown ? fs::exists(*p, ec) : type != fs::file_type::not_found);
 }
 
 std::optional<std::string> FolderDos::get_env(std::string_view name) {

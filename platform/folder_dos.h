@@ -15,6 +15,12 @@
 
 namespace qf::platform {
 
+// A name in a host folder, with its kind as the listing gave it (`unknown` when it did not).
+struct FolderEntry {
+  std::string name;
+  std::filesystem::file_type type = std::filesystem::file_type::unknown;
+};
+
 class FolderDos : public Dos {
  public:
   explicit FolderDos(Video& video);
@@ -70,7 +76,7 @@ class FolderDos : public Dos {
 
  protected:
   // The names in a host folder (none when it cannot be listed).
-  virtual std::vector<std::string> list_folder(const std::filesystem::path& dir);
+  virtual std::vector<FolderEntry> list_folder(const std::filesystem::path& dir);
 
  private:
   struct Drive {
@@ -83,7 +89,7 @@ class FolderDos : public Dos {
     // The names in each folder of a read-only folder drive, listed once until the drive is
     // read again: a disc does not change while it is read, so a name asked for again, found
     // or not, costs no new listing.
-    std::map<std::filesystem::path, std::vector<std::string>> listings;
+    std::map<std::filesystem::path, std::vector<FolderEntry>> listings;
     bool keeps_listings() const { return read_only && !read_disc; }
   };
   // An open file: a host file, or a file of a disc image, read by the spans asked for. It
@@ -99,8 +105,12 @@ class FolderDos : public Dos {
     std::vector<std::string> components;
   };
   std::optional<Location> parse(std::string_view path);
-  // The entry of `dir`, a folder of `drive`, whose name matches `name` as a DOS name does.
-  std::optional<std::filesystem::path> find_entry(Drive& drive, const std::filesystem::path& dir, const std::string& name);
+  // The entry of `dir`, a folder of `drive`, whose name matches `name` as a DOS name does, and
+  // its kind when a kept listing knows it (`not_found` for a name it lacks), else `unknown`.
+  std::optional<std::filesystem::path> find_entry(Drive& drive, const std::filesystem::path& dir,
+                                                  const std::string& name, std::filesystem::file_type& type);
+  // As `resolve`, with the kind of what the path names when a kept listing knows it.
+  std::optional<std::filesystem::path> resolve(std::string_view path, std::filesystem::file_type& type);
   bool writes_refused(std::string_view path);
   // The entry a path names on a disc drive, with the directory path that holds it; nothing
   // when it is not there. The root itself is a directory entry with an empty name.

@@ -81,7 +81,7 @@ class ListingDos : private ScreenNobodySees, public FolderDos {
   void write_stdout(std::string_view) override {}
 
  protected:
-  std::vector<std::string> list_folder(const std::filesystem::path& dir) override {
+  std::vector<FolderEntry> list_folder(const std::filesystem::path& dir) override {
     ++listings[dir];
     return FolderDos::list_folder(dir);
   }
@@ -121,6 +121,19 @@ TEST(Dos, DiscFolderIsListedOncePerDiscStart) {
   EXPECT_TRUE(opens(dos, "D:\\EXCLUDE.WRD"));
   EXPECT_FALSE(opens(dos, "D:\\MENUTEXT.IDX"));
   EXPECT_EQ(dos.listings[disc.path()], 2);
+
+  // A kept listing does not let a link lead out of the drive; one that stays inside is followed.
+  test::TempFolder outside;
+  outside.write("secret.txt", "secret");
+  std::error_code ec;
+  std::filesystem::create_symlink(outside.path(), disc.path() / "link", ec);
+  ASSERT_FALSE(ec);
+  std::filesystem::create_symlink(disc.path() / "QF", disc.path() / "inside", ec);
+  ASSERT_FALSE(ec);
+  ASSERT_TRUE(dos.select_drive('D'));
+  EXPECT_FALSE(opens(dos, "D:\\LINK\\SECRET.TXT"));
+  EXPECT_FALSE(dos.exists("D:\\LINK\\SECRET.TXT"));
+  EXPECT_TRUE(opens(dos, "D:\\INSIDE\\AB12\\AB120001.TXT"));
 }
 
 TEST(Dos, WritableDriveSeesNewFilesAtOnce) {
