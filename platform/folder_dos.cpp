@@ -85,7 +85,17 @@ std::optional<fs::path> FolderDos::find_entry(Drive& drive, const fs::path& dir,
   type = fs::file_type::unknown;
   if (drive.keeps_listings()) {
     auto it = drive.listings.find(dir);
-    if (it == drive.listings.end()) it = drive.listings.emplace(dir, list_folder(dir)).first;
+    if (it == drive.listings.end()) {
+      // A name there as written costs one look at the host; only one that is not needs the
+      // folder's listing, which is then kept for every name asked there after it.
+      std::error_code ec;
+      const fs::file_status st = fs::symlink_status(dir / name, ec);
+      if (!ec && fs::exists(st)) {
+        type = st.type();
+        return dir / name;
+      }
+      it = drive.listings.emplace(dir, list_folder(dir)).first;
+    }
     const FolderEntry* found = match_name(it->second, name);
     type = found ? found->type : fs::file_type::not_found;
     return found ? std::optional<fs::path>(dir / found->name) : std::nullopt;
