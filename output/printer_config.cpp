@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "disc/little_endian.h"
 #include "ui/screen.h"
 
 namespace qf {
@@ -14,12 +15,11 @@ constexpr const char* CONFIG_NAME = "PRINTER.CFG";
 constexpr const char* CONFIG_TEMP_NAME = "PRINTER.$$$";
 
 std::uint16_t word_at(const std::array<std::uint8_t, PRINTER_CONFIG_SIZE>& b, int at) {
-  return static_cast<std::uint16_t>(b[static_cast<std::size_t>(at)] | b[static_cast<std::size_t>(at + 1)] << 8);
+  return le16(&b[static_cast<std::size_t>(at)]);
 }
 
 void put_word(std::array<std::uint8_t, PRINTER_CONFIG_SIZE>& b, int at, std::uint16_t v) {
-  b[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(v & 0xFF);
-  b[static_cast<std::size_t>(at + 1)] = static_cast<std::uint8_t>(v >> 8);
+  put_le16(&b[static_cast<std::size_t>(at)], v);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cdio/iso9660.h>
 #include <cdio/logging.h>
 
+#include "disc/little_endian.h"
 #include "platform/cdio_source.h"
 
 namespace qf::platform {
@@ -116,11 +117,6 @@ class CdioDisc : public DiscImage {
 constexpr std::uint32_t LARGEST_DIRECTORY = 16u * 1024 * 1024;
 constexpr std::uint32_t FIRST_DESCRIPTOR = ISO_PVD_SECTOR;
 constexpr std::size_t RECORD_NAME = offsetof(iso9660_dir_t, filename) + 1;
-
-std::uint32_t le32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 struct TrackSpan {
   std::uint32_t first = 0;  // the track's first sector

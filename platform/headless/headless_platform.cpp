@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "disc/little_endian.h"
 #include "platform/key_names.h"
 
 namespace qf::platform {
@@ -191,11 +192,7 @@ void HeadlessCdRom::call_driver(int drive_index, AudioRequestBytes& request) {
   std::uint16_t status = status_to_report;
   if (clock_) {
     const AudioRequestBytes& b = request;
-    auto u32 = [&](int at) {
-      std::uint32_t v = 0;
-      for (int k = 3; k >= 0; --k) v = v << 8 | b[static_cast<std::size_t>(at + k)];
-      return v;
-    };
+    auto u32 = [&](int at) { return le32(&b[static_cast<std::size_t>(at)]); };
     end_play_if_over();
     status = 0x0100;
     if (b[2] == 0x85) {

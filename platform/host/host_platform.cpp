@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "disc/little_endian.h"
 #include "platform/host/host_audio.h"
 #include "platform/host/host_terminal.h"
 #include "platform/host/picture_window.h"
@@ -169,11 +170,7 @@ class HostCdRom : public CdRom {
   void call_driver(int drive_index, AudioRequestBytes& request) override {
     constexpr std::uint16_t DONE = 0x0100, FAILED = 0x810C;  // done; error, general failure
     std::uint16_t status = FAILED;
-    auto u32 = [&](int at) {
-      std::uint32_t v = 0;
-      for (int k = 3; k >= 0; --k) v = v << 8 | request[static_cast<std::size_t>(at + k)];
-      return v;
-    };
+    auto u32 = [&](int at) { return le32(&request[static_cast<std::size_t>(at)]); };
     if (request[2] == 0x85) {
       output_.stop();
       status = DONE;
