@@ -228,11 +228,13 @@ class Viewer {
   // A row holds a hit only when one of the words a hit begins with starts on it.
   bool may_begin_hit(int offset) {
     auto file_offset = [this](int at) { return at < BLOCK_SIZE ? long{at} : at + long{window_.first() - 1} * BLOCK_SIZE; };
-    const int lowest = window_.lowest(0);
-    const ScanText text{{window_.line(lowest), static_cast<std::size_t>(std::max(0, window_.valid() - lowest))},
-                        file_offset(lowest)};
     const long row = file_offset(offset);
-    return hit_scan_.may_begin(text, row, row + std::min(window_.line_length(offset), TEXT_COLUMNS),
+    auto text = [this, &file_offset] {
+      const int lowest = window_.lowest(0);
+      return ScanText{{window_.line(lowest), static_cast<std::size_t>(std::max(0, window_.valid() - lowest))},
+                      file_offset(lowest)};
+    };
+    return hit_scan_.may_begin(row, row + std::min(window_.line_length(offset), TEXT_COLUMNS), text,
                                [this](std::string_view t) { return highlighter_.first_possible_hit(t); });
   }
 

@@ -52,6 +52,7 @@ TEST(HitScan, RowsAskedForwardAndBack) {
     std::string bytes(static_cast<std::size_t>(c.length), '.');
     for (long w : c.words) bytes.replace(static_cast<std::size_t>(w), 3, "hit");
     const ScanText text{bytes, c.start};
+    auto scan_text = [&text] { return text; };
     int looks = 0;
     auto first_possible = [&looks](std::string_view t) {
       ++looks;
@@ -61,7 +62,7 @@ TEST(HitScan, RowsAskedForwardAndBack) {
     HitScan scan;
     for (const Row& r : c.rows) {
       looks = 0;
-      EXPECT_EQ(scan.may_begin(text, r.from, r.to, first_possible), r.may_begin)
+      EXPECT_EQ(scan.may_begin(r.from, r.to, scan_text, first_possible), r.may_begin)
           << c.what << ": row " << r.from - c.start << ".." << r.to - c.start;
       EXPECT_EQ(looks, r.looks) << c.what << ": row " << r.from - c.start << ".." << r.to - c.start;
     }
@@ -76,6 +77,7 @@ TEST(HitScan, NeverPassesARowWhereAWordStarts) {
   const std::vector<long> words{5, 700, 2047, 2048, 4000, LENGTH - 3};
   for (long w : words) bytes.replace(static_cast<std::size_t>(w), 3, "hit");
   const ScanText text{bytes, 0};
+  auto scan_text = [&text] { return text; };
   auto first_possible = [](std::string_view t) {
     const std::size_t at = t.find("hit");
     return at == std::string_view::npos ? t.size() : at;
@@ -89,10 +91,10 @@ TEST(HitScan, NeverPassesARowWhereAWordStarts) {
         bool starts = false;
         for (long w : words) starts = starts || (w >= from && w < to);
         if (starts) {
-          EXPECT_TRUE(scan.may_begin(text, from, to, first_possible))
+          EXPECT_TRUE(scan.may_begin(from, to, scan_text, first_possible))
               << "step " << step << (backward ? " back" : " forward") << ", row " << from;
         } else {
-          scan.may_begin(text, from, to, first_possible);
+          scan.may_begin(from, to, scan_text, first_possible);
         }
       }
     }
