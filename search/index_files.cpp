@@ -532,14 +532,46 @@ int move_cursor(IndexState& ix, int n, bool page) {
   return result;
 }
 
+namespace {
+
+// Calls on(document, offset) for each of a key's `documents` postings from `offset`, in file
+// order, while it returns true. The postings of a page are read from it in place; one whose
+// head runs over the page's end is read through the stream.
+template <class OnPosting>
+void walk_postings(PostingsStream& in, std::uint32_t offset, int documents, OnPosting&& on) {
+  int i = 0;
+  while (i < documents) {
+    const std::uint8_t* b = nullptr;
+    const std::uint32_t avail = in.bytes_from(offset, b);
+    if (avail < 4) {
+      if (!in.holds(offset, 4)) return;  // cut off by the file's end
+      const std::uint16_t d = in.u16_at(offset);
+      const std::uint16_t n = in.u16_at(offset + 2);
+      if (!on(d, offset)) return;
+      offset += 4u + 2u * n;
+      ++i;
+      continue;
+    }
+    std::uint32_t used = 0;
+    while (i < documents && used + 4 <= avail) {
+      const auto d = static_cast<std::uint16_t>(b[used] | (b[used + 1] << 8));
+      const auto n = static_cast<std::uint32_t>(b[used + 2] | (b[used + 3] << 8));
+      if (!on(d, offset + used)) return;
+      used += 4u + 2u * n;
+      ++i;
+    }
+    offset += used;
+  }
+}
+
+}  // namespace
+
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set) {
   set.clear();
-  for (int i = 0; i < documents && ix.postings_a.holds(offset, 4); ++i) {
-    const std::uint16_t d = ix.postings_a.u16_at(offset);
-    const std::uint16_t n = ix.postings_a.u16_at(offset + 2);
+  walk_postings(ix.postings_a, offset, documents, [&](std::uint16_t d, std::uint32_t) {
     set.add(d);
-    offset += 4u + 2u * n;
-  }
+    return true;
+  });
 }
 
 void narrow_by_postings(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
@@ -547,15 +579,14 @@ void narrow_by_postings(IndexState& ix, std::uint32_t offset, int documents, Doc
   places.clear();
   const int last = last_document(set);
   DocSet kept;
-  for (int i = 0; i < documents && ix.postings_a.holds(offset, 4); ++i) {
-    const std::uint16_t d = ix.postings_a.u16_at(offset);
-    if (d > last) break;  // postings stand in document order
+  walk_postings(ix.postings_a, offset, documents, [&](std::uint16_t d, std::uint32_t at) {
+    if (d > last) return false;  // postings stand in document order
     if (set.has(d)) {
       kept.add(d);
-      places.push_back({d, offset});
+      places.push_back({d, at});
     }
-    offset += 4u + 2u * ix.postings_a.u16_at(offset + 2);
-  }
+    return true;
+  });
   set = kept;
 }
 
@@ -563,13 +594,11 @@ void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, Doc
                         std::vector<PostingPlace>& places) {
   set.clear();
   places.clear();
-  for (int i = 0; i < documents && ix.postings_a.holds(offset, 4); ++i) {
-    const std::uint16_t d = ix.postings_a.u16_at(offset);
-    const std::uint16_t n = ix.postings_a.u16_at(offset + 2);
+  walk_postings(ix.postings_a, offset, documents, [&](std::uint16_t d, std::uint32_t at) {
     set.add(d);
-    places.push_back({d, offset});
-    offset += 4u + 2u * n;
-  }
+    places.push_back({d, at});
+    return true;
+  });
 }
 
 std::string window_key(const IndexState& ix, int entry) {

@@ -83,6 +83,21 @@ class PostingsStream {
   bool is_open() const { return handle() >= 0; }
   // Reads count bytes at offset; returns the number that the file held.
   std::size_t read_at(std::uint32_t offset, void* out, std::size_t count);
+  // The `count` bytes at offset where they lie, when one page holds them all (else nullptr):
+  // good while pages_epoch() stays as it was.
+  const std::uint8_t* view_at(std::uint32_t offset, std::uint32_t count) {
+    const std::uint64_t end = std::uint64_t{offset} + count;
+    if (!(offset >= page_start_ && offset < page_end_ && epoch_ == pages_->epoch()) && !turn_to(offset)) return nullptr;
+    return end <= page_end_ ? page_ + (offset - page_start_) : nullptr;
+  }
+  unsigned pages_epoch() const { return pages_ ? pages_->epoch() : 0; }
+  // The bytes from offset to the end of the page holding it (`at` points at them): 0 when the
+  // file holds nothing there.
+  std::uint32_t bytes_from(std::uint32_t offset, const std::uint8_t*& at) {
+    if (!(offset >= page_start_ && offset < page_end_ && epoch_ == pages_->epoch()) && !turn_to(offset)) return 0;
+    at = page_ + (offset - page_start_);
+    return static_cast<std::uint32_t>(page_end_ - offset);
+  }
   // The little-endian number at offset (0 past the end).
   std::uint16_t u16_at(std::uint32_t offset) {
     if (offset >= page_start_ && std::uint64_t{offset} + 2 <= page_end_ && epoch_ == pages_->epoch()) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,48 @@ struct IndexDocument {            // one document of a database, as the index wr
   std::string title;
 };
 
-// Writes words/authors/subjects/titles .idx/.mas into db_dir and returns, in `excluded`, the
-// words that were left out because too many documents hold them (append them to exclude.wrd).
-// Returns 0, or -1 with a message in `error` naming the document or key that broke a limit.
-// Nothing is written when a limit is broken.
+// Occurrences of keys gathered in memory before they are spilled to a temporary file as a run
+// (8 bytes each, 12 while a run is grouped): what bounds the writer's memory.
+inline constexpr std::size_t INDEX_RUN_OCCURRENCES = std::size_t{1} << 21;
+
+// Writes a database's four indexes from its documents as they come, in ascending number:
+// each document's keys are gathered in a run; a full run is grouped by key and spilled to a
+// temporary folder; finish() merges the runs key by key into the postings files and cuts
+// the dictionaries. The files are the same whatever the runs.
+class IndexWriter {
+ public:
+  explicit IndexWriter(const std::vector<std::string>& excluded_in,
+                       std::size_t run_occurrences = INDEX_RUN_OCCURRENCES);
+  ~IndexWriter();
+  IndexWriter(const IndexWriter&) = delete;
+  IndexWriter& operator=(const IndexWriter&) = delete;
+
+  // Indexes one document; false with a message in `error` naming the document when it breaks
+  // a limit (or comes out of order).
+  bool add(const IndexDocument& doc, std::string& error);
+  // Writes words/authors/subjects/titles .idx/.mas into db_dir and returns, in `excluded`, the
+  // words left out because too many documents hold them (append them to exclude.wrd). 0, or
+  // -1 with a message naming the key or limit; a failed finish leaves no index file.
+  int finish(const std::filesystem::path& db_dir, std::vector<std::string>& excluded, std::string& error);
+
+ private:
+  struct Indexes;
+  bool spill(std::string& error);
+
+  std::vector<std::string> sorted_excluded_;
+  std::size_t run_occurrences_;
+  std::unique_ptr<Indexes> indexes_;
+  std::filesystem::path spill_dir_;
+  unsigned added_ = 0;
+  unsigned last_number_ = 0;
+  std::string last_name_;
+};
+
+// The writer over a list of documents in any order (they are taken in number order).
+// Returns 0, or -1 with a message in `error` naming the document or key that broke a limit;
+// nothing is written when a limit is broken.
 int write_indexes(const std::filesystem::path& db_dir, const std::vector<IndexDocument>& docs,
                   const std::vector<std::string>& excluded_in, std::vector<std::string>& excluded,
-                  std::string& error);
+                  std::string& error, std::size_t run_occurrences = INDEX_RUN_OCCURRENCES);
 
 }  // namespace qfmkdisc
