@@ -554,8 +554,8 @@ void walk_postings(PostingsStream& in, std::uint32_t offset, int documents, OnPo
     }
     std::uint32_t used = 0;
     while (i < documents && used + 4 <= avail) {
-      const auto d = static_cast<std::uint16_t>(b[used] | (b[used + 1] << 8));
-      const auto n = static_cast<std::uint32_t>(b[used + 2] | (b[used + 3] << 8));
+      const std::uint16_t d = le16(b + used);
+      const std::uint32_t n = le16(b + used + 2);
       if (!on(d, offset + used)) return;
       used += 4u + 2u * n;
       ++i;
