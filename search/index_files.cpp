@@ -492,16 +492,7 @@ int read_entry(const IndexState& ix, std::string& key, int& documents, std::uint
   return 1;
 }
 
-bool step_within_window(IndexState& ix) {
-  KeyWindow& w = ix.window;
-  if (w.cursor_entry + 1 >= w.entries()) return false;
-  ++w.cursor_entry;
-  w.cursor_text = w.key_starts[static_cast<std::size_t>(w.cursor_entry)];
-  return true;
-}
-
-bool step_to_next_key(IndexState& ix) {
-  if (step_within_window(ix)) return true;
+bool step_past_window(IndexState& ix) {
   const long before = cursor_position(ix);
   move_cursor(ix, 1, false);
   return cursor_position(ix) != before;
