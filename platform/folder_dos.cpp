@@ -68,7 +68,7 @@ FolderDos::FolderDos(Video& video) : video_(video) {}
 
 FolderDos::~FolderDos() {
   for (auto& h : files_)
-    if (h) std::fclose(h->file);
+    if (h && h->file) std::fclose(h->file);
 }
 
 void FolderDos::map_drive(char letter, const fs::path& folder, bool read_only) {
@@ -235,6 +235,27 @@ int FolderDos::add_handle(std::FILE* f, std::vector<char> bytes) {
   return static_cast<int>(files_.size()) + 4;
 }
 
+int FolderDos::add_whole(const fs::path& target) {
+  SafeFile f = SafeFile::create(target, write_faults_);
+  if (!f) return -1;
+  auto h = std::make_unique<Handle>();
+  h->whole = std::move(f);
+  for (std::size_t i = 0; i < files_.size(); ++i)
+    if (!files_[i]) {
+      files_[i] = std::move(h);
+      return static_cast<int>(i) + 5;
+    }
+  files_.push_back(std::move(h));
+  return static_cast<int>(files_.size()) + 4;
+}
+
+FolderDos::Handle* FolderDos::whole(int handle) {
+  const int i = handle - 5;
+  if (i < 0 || i >= static_cast<int>(files_.size())) return nullptr;
+  Handle* h = files_[static_cast<std::size_t>(i)].get();
+  return h && !h->file ? h : nullptr;
+}
+
 std::FILE* FolderDos::file(int handle) {
   const int i = handle - 5;
   if (i < 0 || i >= static_cast<int>(files_.size())) return nullptr;
@@ -279,13 +300,23 @@ std::optional<fs::path> FolderDos::host_file(std::string_view host_path) {
   return std::nullopt;
 }
 
-int FolderDos::create_host_file(std::string_view host_path) {
+int FolderDos::create_whole(std::string_view path) {
+  if (writes_refused(path)) return -1;
+  const auto p = resolve(path);
+  return p ? add_whole(*p) : -1;
+}
+
+int FolderDos::create_whole_host_file(std::string_view host_path) {
   const auto p = host_file(host_path);
-  if (!p) return -1;
-  std::error_code ec;
-  if (fs::is_directory(*p, ec)) return -1;
-  std::FILE* f = std::fopen(p->c_str(), "w+b");
-  return f ? add_handle(f) : -1;
+  return p ? add_whole(*p) : -1;
+}
+
+bool FolderDos::commit(int handle) {
+  Handle* h = whole(handle);
+  if (!h) return close(handle) == 0;
+  const bool ok = h->whole.commit();
+  files_[static_cast<std::size_t>(handle - 5)].reset();
+  return ok;
 }
 
 bool FolderDos::rename(std::string_view from, std::string_view to) {
@@ -305,28 +336,6 @@ bool FolderDos::remove(std::string_view path) {
   return p && fs::is_regular_file(*p, ec) && fs::remove(*p, ec);
 }
 
-bool FolderDos::rename_host_file(std::string_view from, std::string_view to) {
-  const auto a = host_file(from);
-  const auto b = host_file(to);
-  std::error_code ec;
-  if (!a || !b || !fs::is_regular_file(*a, ec) || fs::is_directory(*b, ec)) return false;
-  fs::rename(*a, *b, ec);
-  return !ec;
-}
-
-bool FolderDos::is_host_device(std::string_view host_path) {
-  const auto p = host_file(host_path);
-  std::error_code ec;
-  const fs::file_status st = p ? fs::status(*p, ec) : fs::file_status{};
-  return p && fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st);
-}
-
-bool FolderDos::remove_host_file(std::string_view host_path) {
-  const auto p = host_file(host_path);
-  std::error_code ec;
-  return p && fs::is_regular_file(*p, ec) && fs::remove(*p, ec);
-}
-
 long FolderDos::read(int handle, void* buffer, long count) {
   std::FILE* f = file(handle);
   if (!f || count < 0) return -1;
@@ -336,6 +345,13 @@ long FolderDos::read(int handle, void* buffer, long count) {
 }
 
 long FolderDos::write(int handle, const void* buffer, long count) {
+  if (Handle* h = whole(handle)) {
+    if (count < 0) return -1;
+    const std::int64_t before = h->whole.bytes_written();
+    h->whole.write(buffer, static_cast<std::size_t>(count));
+    const long n = static_cast<long>(h->whole.bytes_written() - before);
+    return n == 0 && count > 0 ? -1 : n;
+  }
   std::FILE* f = file(handle);
   if (!f || count < 0) return -1;
   std::size_t n = std::fwrite(buffer, 1, static_cast<std::size_t>(count), f);
@@ -362,6 +378,11 @@ long FolderDos::length(int handle) {
 }
 
 int FolderDos::close(int handle) {
+  if (whole(handle)) {
+    // Closed without a commit: the working file is dropped and the old file kept.
+    files_[static_cast<std::size_t>(handle - 5)].reset();
+    return 0;
+  }
   std::FILE* f = file(handle);
   if (!f) return -1;
   files_[static_cast<std::size_t>(handle - 5)].reset();

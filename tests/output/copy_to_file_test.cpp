@@ -178,11 +178,11 @@ TEST(CopyToFile, AFailedWriteIsReportedNotPassedForACopy) {
 
 // A copy that is not whole never takes the place of the file the user named: a document that
 // cannot be opened or read to its end is reported with the cannot-open-file dialog (and ends the
-// prompt), a write or a close that fails with the prompt's message; the old file stays as it was
-// and no working file is left behind.
+// prompt), a write or the end of the file (its fsync, close or rename) that fails with the
+// prompt's message; the old file stays as it was and no working file is left behind.
 TEST(CopyToFile, ACopyThatIsNotWholeLeavesTheOldFile) {
   const std::string long_document = "$Title{Long}\r\n" + std::string(1100, 'w');
-  enum Where { missing_document, failed_read, full_disk, failed_close, failed_rename };
+  enum Where { missing_document, failed_read, full_disk, failed_commit };
   const struct {
     Where where;
     const char* row9;   // the dialog's row, or nullptr
@@ -191,8 +191,7 @@ TEST(CopyToFile, ACopyThatIsNotWholeLeavesTheOldFile) {
       {missing_document, " Cannot open file: \\QF\\PSA0\\PSA00099.txt ", nullptr},
       {failed_read, " Cannot open file: \\QF\\PSA0\\PSA00024.txt ", nullptr},
       {full_disk, nullptr, " Write failed, copy incomplete -- any key "},
-      {failed_close, nullptr, " Write failed, copy incomplete -- any key "},
-      {failed_rename, nullptr, " Cannot open output file -- any key to resume "},
+      {failed_commit, nullptr, " Write failed, copy incomplete -- any key "},
   };
   for (const auto& c : cases) {
     CopyFixture f;
@@ -203,20 +202,17 @@ TEST(CopyToFile, ACopyThatIsNotWholeLeavesTheOldFile) {
     f.keys("C:\\OLD.TXT Enter");
     platform::HeadlessDos& dos = f.machine.dos;
     const int reads = dos.calls(platform::DosOp::read), writes = dos.calls(platform::DosOp::write);
-    const int closes = dos.calls(platform::DosOp::close), renames = dos.calls(platform::DosOp::rename);
     f.copy(document_path("PSA00024.txt"));
     const int copy_reads = dos.calls(platform::DosOp::read) - reads;
     const int copy_writes = dos.calls(platform::DosOp::write) - writes;
-    const int copy_closes = dos.calls(platform::DosOp::close) - closes;
     ASSERT_GE(copy_reads, 3);  // 512, 512, the rest, the end
     f.home.write("OLD.TXT", "old notes");
     const int r0 = dos.calls(platform::DosOp::read), w0 = dos.calls(platform::DosOp::write);
-    const int c0 = dos.calls(platform::DosOp::close), n0 = dos.calls(platform::DosOp::rename);
+    const int n0 = dos.calls(platform::DosOp::commit);
     switch (c.where) {
       case failed_read: dos.faults = {{platform::DosOp::read, r0 + copy_reads - 1}}; break;
       case full_disk: dos.faults = {{platform::DosOp::write, w0 + copy_writes - 1, platform::FaultEffect::short_count}}; break;
-      case failed_close: dos.faults = {{platform::DosOp::close, c0 + copy_closes}}; break;
-      case failed_rename: dos.faults = {{platform::DosOp::rename, n0 + (dos.calls(platform::DosOp::rename) - renames)}}; break;
+      case failed_commit: dos.faults = {{platform::DosOp::commit, n0 + 1}}; break;
       default: break;
     }
     std::string row9, row10;
@@ -234,7 +230,7 @@ TEST(CopyToFile, ACopyThatIsNotWholeLeavesTheOldFile) {
       EXPECT_EQ(row10.substr(0, std::string(c.row10).size()), c.row10) << c.where;
     }
     EXPECT_EQ(f.home.read("OLD.TXT"), "old notes") << c.where;
-    EXPECT_FALSE(std::filesystem::exists(f.home.path() / "QFCOPY.$$$")) << c.where;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.home.path()), {}), 1) << c.where;
     EXPECT_FALSE(f.p().ui.window(WindowId::copy_to_file).open) << c.where;
   }
 }
