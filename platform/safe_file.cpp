@@ -42,6 +42,7 @@ SafeFile& SafeFile::operator=(SafeFile&& other) noexcept {
   in_place_ = other.in_place_;
   failed_ = other.failed_;
   written_ = other.written_;
+  errno_ = other.errno_;
   target_ = std::move(other.target_);
   working_ = std::move(other.working_);
   faults_ = other.faults_;
@@ -53,6 +54,7 @@ SafeFile& SafeFile::operator=(SafeFile&& other) noexcept {
 
 bool SafeFile::fail(std::string_view what, int err) {
   failed_ = true;
+  errno_ = err;
   error_ = std::string(what) + ": " + reason(err);
   return false;
 }
@@ -106,7 +108,7 @@ SafeFile SafeFile::create(const fs::path& target, const WriteFaults& faults) {
   return f;
 }
 
-bool SafeFile::write(const void* data, std::size_t size) {
+bool SafeFile::put(const void* data, std::size_t size, bool may_retry) {
   if (fd_ < 0 || failed_) return false;
   const char* p = static_cast<const char*>(data);
   std::size_t allowed = size;
@@ -114,18 +116,47 @@ bool SafeFile::write(const void* data, std::size_t size) {
     allowed = static_cast<std::size_t>(std::clamp<std::int64_t>(faults_.disk_full_after - written_, 0,
                                                                 static_cast<std::int64_t>(size)));
   std::size_t done = 0;
+  int err = 0;
   while (done < allowed) {
     const ssize_t n = ::write(fd_, p + done, allowed - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      written_ += static_cast<std::int64_t>(done);
-      return fail(working_.string(), n < 0 ? errno : ENOSPC);
+      err = n < 0 ? errno : ENOSPC;
+      break;
     }
     done += static_cast<std::size_t>(n);
   }
   written_ += static_cast<std::int64_t>(done);
-  if (done < size) return fail(working_.string(), ENOSPC);
-  return true;
+  if (done == size) return true;
+  fail(working_.string(), err ? err : ENOSPC);
+  // Nothing of it was taken: the file is whole as far as it goes, and the write may be tried again.
+  if (done == 0 && may_retry) failed_ = false;
+  return false;
+}
+
+SafeFile SafeFile::append(const fs::path& target, const WriteFaults& faults) {
+  SafeFile f = create(target, faults);
+  if (!f || f.in_place_) return f;
+  const int in = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return f;  // nothing there yet (or a link, which is replaced, not followed)
+  struct stat st {};
+  if (::fstat(in, &st) == 0 && S_ISREG(st.st_mode)) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(in, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        // An old file that cannot be read must not be replaced by its tail.
+        f.fail(target.string(), errno);
+        break;
+      }
+      if (n == 0 || !f.write(buffer, static_cast<std::size_t>(n))) break;
+    }
+  }
+  ::close(in);
+  if (f.written_ < st.st_size) f.failed_ = true;
+  if (f.failed_) f.discard();
+  return f;
 }
 
 bool SafeFile::commit() {

@@ -30,6 +30,9 @@ class SafeFile {
   // Starts a file that will replace `target`; is_open() is false (and error() says why) when
   // the working file cannot be made or the target is a folder.
   static SafeFile create(const std::filesystem::path& target, const WriteFaults& faults = {});
+  // The same, starting with the bytes the target holds now (a plain file, not one a link
+  // names), so that what is written is added to its end: a printout appended to a file.
+  static SafeFile append(const std::filesystem::path& target, const WriteFaults& faults = {});
   ~SafeFile() { discard(); }
   SafeFile(SafeFile&& other) noexcept { *this = std::move(other); }
   SafeFile& operator=(SafeFile&& other) noexcept;
@@ -39,8 +42,11 @@ class SafeFile {
   bool is_open() const { return fd_ >= 0; }
   explicit operator bool() const { return is_open(); }
   // False when not every byte was taken (a full disk); the file then can no longer be committed.
-  bool write(const void* data, std::size_t size);
+  bool write(const void* data, std::size_t size) { return put(data, size, false); }
   bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
+  // The same, except that a write that took none of its bytes leaves the file fit to commit, for
+  // a caller that tries the same bytes again (a printer port's retry).
+  bool try_write(const void* data, std::size_t size) { return put(data, size, true); }
   bool failed() const { return failed_; }
   std::int64_t bytes_written() const { return written_; }
   // Puts the file in the target's place; true only when the target now holds every byte
@@ -51,17 +57,20 @@ class SafeFile {
   void discard();
   // Why the last step failed, for a message ("No space left on device", ...).
   const std::string& error() const { return error_; }
+  int error_number() const { return errno_; }
   // The file being written: the working file, or the target itself when written in place.
   const std::filesystem::path& working_path() const { return working_; }
   bool in_place() const { return in_place_; }
 
  private:
   bool fail(std::string_view what, int err);
+  bool put(const void* data, std::size_t size, bool may_retry);
 
   int fd_ = -1;
   bool in_place_ = false;
   bool failed_ = false;
   std::int64_t written_ = 0;
+  int errno_ = 0;
   std::filesystem::path target_;
   std::filesystem::path working_;
   WriteFaults faults_;

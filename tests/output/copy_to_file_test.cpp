@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "documents/document_store.h"
 #include "output/print.h"
 #include "tests/documents/disc_fixture.h"
+#include "tests/support/small_disk.h"
+#include "tests/support/temp_folder.h"
 #include "ui/messages.h"
 #include "ui/windows.h"
 
@@ -253,6 +257,56 @@ TEST(CopyToFile, AHomeFolderThatIsNotSetIsSaidSo) {
   f.copy(f.doc_path);
   ASSERT_EQ(f.screens.size(), 1u);
   EXPECT_EQ(f.screens[0].substr(2, 45), " HOME is not set: no folder for ~ -- any key ");
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+// A copy to a shared folder where another user has planted links, at the copy's name and at
+// the names a working file was once given: the copy is written, and the files the links point
+// at are untouched.
+TEST(CopyToFile, LinksPlantedInASharedFolderAreNotFollowed) {
+  CopyFixture f;
+  test::TempFolder shared, victim;
+  const std::filesystem::path secret = victim.write("profile", "victim's own");
+  for (const char* name : {"psalm.txt", ".qfcopy.tmp", "QFCOPY.$$$"})
+    std::filesystem::create_symlink(secret, shared.path() / name);
+  const std::string target = (shared.path() / "psalm.txt").string();
+  ASSERT_LE(target.size(), 40u);
+  f.keys(target + " Enter");
+  f.copy(f.doc_path);
+  EXPECT_EQ(test::read_file(secret), "victim's own");
+  EXPECT_FALSE(std::filesystem::is_symlink(target));
+  EXPECT_EQ(test::read_file(target), f.header(f.doc_path, false) + DOCUMENT);
+  EXPECT_FALSE(f.p().ui.window(WindowId::copy_to_file).open);
+}
+
+// A disk that fills up during the copy: the prompt says the copy is incomplete and the old file
+// is kept. A really full disk where one can be mounted, else the writer's planted fault.
+TEST(CopyToFile, AFullDiskIsReportedAndKeepsTheOldCopy) {
+  CopyFixture f;
+  test::SmallDisk disk(32);
+  test::TempFolder plain;
+  const std::filesystem::path dir = disk.mounted() ? disk.path() : plain.path();
+  const std::filesystem::path old = dir / "psalm.txt";
+  std::ofstream(old, std::ios::binary) << "old notes";
+  if (disk.mounted()) {
+    std::ofstream(dir / "filler", std::ios::binary) << std::string(31 * 1024, 'f');
+  } else {
+    f.machine.dos.plant_write_faults({.disk_full_after = 100});
+  }
+  f.disc.write("QF/PSA0/PSA00024.txt", "$Title{Long}\r\n" + std::string(8000, 'w'));
+  f.keys(old.string() + " Enter @screen x Esc");
+  f.copy(document_path("PSA00024.txt"));
+  ASSERT_EQ(f.screens.size(), 1u);
+  EXPECT_EQ(f.screens[0].substr(2, 42), " Write failed, copy incomplete -- any key ");
+  EXPECT_EQ(f.machine.speaker.tones, (std::vector<platform::Tone>{{200, 1}}));
+  EXPECT_EQ(test::read_file(old), "old notes");
+  std::filesystem::remove(dir / "filler");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 }
 
 }  // namespace
