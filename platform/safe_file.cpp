@@ -73,12 +73,13 @@ SafeFile SafeFile::create(const fs::path& target, const WriteFaults& faults) {
     f.fail(target.string(), EISDIR);
     return f;
   }
-  if (exists && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
-    // A device takes the bytes as they come. O_NOFOLLOW and the check after opening keep a name
-    // swapped for a link or a plain file meanwhile from being written through.
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat named {};
+  if (exists && ::stat(target.c_str(), &named) == 0 && (S_ISCHR(named.st_mode) || S_ISFIFO(named.st_mode))) {
+    // A device (or a link to one, as /dev/stdout is) takes the bytes as they come. The check
+    // after opening keeps a name swapped for a plain file meanwhile from being written through.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     struct stat opened {};
-    if (fd < 0 || ::fstat(fd, &opened) != 0 || S_ISREG(opened.st_mode) || S_ISDIR(opened.st_mode)) {
+    if (fd < 0 || ::fstat(fd, &opened) != 0 || !(S_ISCHR(opened.st_mode) || S_ISFIFO(opened.st_mode))) {
       const int err = fd < 0 ? errno : EEXIST;
       if (fd >= 0) ::close(fd);
       f.fail(target.string(), err);

@@ -5,8 +5,9 @@
 // them, the file's fsync and its close have gone well is it renamed over the target and the
 // folder synced. Otherwise the working file is removed and the target is left as it was.
 //
-// A target that is a device or a pipe (not a link to one) is written in place, as a printer
-// port is: it cannot be replaced.
+// A target that is a device or a pipe (or a link to one, as /dev/stdout is) is written in
+// place, as a printer port is: it cannot be replaced. Any other link is replaced, never
+// written through.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

@@ -104,6 +104,14 @@ TEST(SafeFile, ADeviceIsWrittenInPlaceAndAFolderIsRefused) {
   EXPECT_TRUE(dev.write("bytes"));
   EXPECT_TRUE(dev.commit());
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  // A link to a device (as /dev/stdout is) is the device, not a name to replace.
+  test::TempFolder links;
+  fs::create_symlink("/dev/null", links.path() / "out");
+  SafeFile through = SafeFile::create(links.path() / "out");
+  ASSERT_TRUE(through);
+  EXPECT_TRUE(through.in_place());
+  EXPECT_TRUE(through.write("bytes") && through.commit());
+  EXPECT_TRUE(fs::is_symlink(links.path() / "out"));
 
   test::TempFolder dir;
   fs::create_directory(dir.path() / "sub");
