@@ -2,6 +2,7 @@
 // A disc opened for the shell's commands (qf search, show, list): the headless machine with the
 // disc in drive D:, its catalogue read as a disc start reads it, and the helpers that turn the
 // disc's code page 437 text into what a terminal or a script takes.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,16 +21,24 @@ class HeadlessSession;
 
 // What a command needs of the host: the disc a --disc value names ("" when none is given: the
 // host's default disc), and the standard input.
-struct ToolHost {
-  std::function<std::optional<platform::DiscSource>(const std::string& disc, std::string& error)> disc;
-  std::function<std::string()> read_input;
-};
-
 // What a command prints and the status it ends with.
 struct ToolOutput {
   int code = 0;
   std::string out;
   std::string err;
+};
+
+// A line read from standard input: a whole one, the start of one longer than asked for (no
+// more of the input is then read), or the end of the input.
+enum class InputLine { line, too_long, end };
+
+struct ToolHost {
+  std::function<std::optional<platform::DiscSource>(const std::string& disc, std::string& error)> disc;
+  // The next line of standard input, without its line end, in at most `max_bytes` bytes.
+  std::function<InputLine(std::string& line, std::size_t max_bytes)> read_line;
+  // Hands on what a command has printed so far and empties it, so that a stream of queries
+  // prints as it goes; unset, everything stays in the ToolOutput.
+  std::function<void(ToolOutput&)> flush;
 };
 
 // Exit statuses of the commands.
