@@ -5,7 +5,7 @@
 namespace qf {
 
 TextRows::TextRows(TextWindow& window, int rows, int body, int ahead, int back_below)
-    : window_(window), rows_(static_cast<std::size_t>(std::max(rows, 1)), NONE), body_(body), ahead_(ahead),
+    : window_(window), rows_(static_cast<std::size_t>(std::clamp(rows, 1, TEXT_WINDOW_MAX_ROWS)), NONE), body_(body), ahead_(ahead),
       back_below_(back_below) {}
 
 void TextRows::shift(int by) {
@@ -25,7 +25,7 @@ void TextRows::grow(bool at_front, int& offset) {
 void TextRows::complete(int& offset) {
   if (!window_.has_line(offset) || window_.line_complete(offset)) return;
   int looked = offset;
-  while (!window_.line_ends_after(looked) && window_.more_after()) {
+  while (!window_.line_ends_after(looked) && window_.more_after() && window_.can_grow()) {
     looked = window_.valid();
     grow(false, offset);
     looked = std::min(looked, window_.valid());
@@ -45,7 +45,7 @@ int TextRows::next_of(int r) {
   int at = rows_[static_cast<std::size_t>(r)];
   if (at == NONE) return NONE;
   int next = window_.next_line(at);
-  while (next == NONE && window_.more_after()) {
+  while (next == NONE && window_.more_after() && window_.can_grow()) {
     grow(false, at);
     next = window_.next_line(at);
   }
@@ -64,7 +64,7 @@ void TextRows::scroll_up() {
 int TextRows::line_before(int offset) {
   int lower = window_.lowest(body_);
   int previous = window_.previous_line(offset, lower);
-  while (window_.first() > 1 && previous <= BLOCK_SIZE) {
+  while (window_.first() > 1 && previous <= BLOCK_SIZE && window_.can_grow()) {
     const int by = window_.grow(true);
     shift(by);
     offset += by;

@@ -26,7 +26,7 @@ bool is_text_kind(int kind) { return kind == KIND_TEXT || kind == KIND_TEXT_TID 
 // to its end (lines are never cut here: a terminal or a pager scrolls sideways itself).
 std::string body_text(DocumentFile& f, std::int32_t body_position) {
   TextWindow window(SHOW_SLOTS, f.length(), [&f](long block, int count, char* out) -> long {
-    return f.read_span(static_cast<std::int32_t>(block * BLOCK_SIZE), out, static_cast<long>(count) * BLOCK_SIZE);
+    return f.read_span(std::int64_t{block} * BLOCK_SIZE, out, static_cast<long>(count) * BLOCK_SIZE);
   });
   const int body = std::max<std::int32_t>(0, body_position);
   TextRows rows(window, 1, body, SLIDE_MARGIN, BLOCK_SIZE + SLIDE_MARGIN);
