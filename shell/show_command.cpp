@@ -23,27 +23,36 @@ constexpr int SLIDE_MARGIN = 2500;
 bool is_text_kind(int kind) { return kind == KIND_TEXT || kind == KIND_TEXT_TID || kind == KIND_TEXT_TFG || kind == KIND_TABLE; }
 
 // The body's lines one after another, as the viewer's rows show them from the top of the text
-// to its end (lines are never cut here: a terminal or a pager scrolls sideways itself).
-std::string body_text(DocumentFile& f, std::int32_t body_position) {
-  TextWindow window(SHOW_SLOTS, f.length(), [&f](long block, int count, char* out) -> long {
-    return f.read_span(std::int64_t{block} * BLOCK_SIZE, out, static_cast<long>(count) * BLOCK_SIZE);
+// to its end (lines are never cut here: a terminal or a pager scrolls sideways itself; a line
+// longer than a slice comes in slices, as the viewer shows it). The text goes to `out` and is
+// handed on as it grows, so that a vast document never lies in memory whole.
+void body_text(DocumentFile& f, std::int32_t body_position, ToolOutput& out, const ToolHost& host) {
+  constexpr std::size_t HAND_ON_AT = 1 << 20;
+  TextWindow window(SHOW_SLOTS, f.length(), [&f](long block, int count, char* into) -> long {
+    return f.read_span(std::int64_t{block} * BLOCK_SIZE, into, static_cast<long>(count) * BLOCK_SIZE);
   });
   const int body = std::max<std::int32_t>(0, body_position);
   TextRows rows(window, 1, body, SLIDE_MARGIN, BLOCK_SIZE + SLIDE_MARGIN);
   window.load(1);
   rows.layout(body);
-  std::vector<std::string> lines;
+  // The window closes the text with one empty line of its own, which is not printed: an empty
+  // line is held back until a line after it shows it is the document's.
+  int empty_held = 0;
   while (rows.top() != TextRows::NONE) {
     const int at = rows.top();
-    lines.push_back(utf8_of(std::string_view(window.line(at), static_cast<std::size_t>(window.line_length(at)))));
+    const std::string line = utf8_of(std::string_view(window.line(at), static_cast<std::size_t>(window.line_length(at))));
+    if (line.empty()) {
+      ++empty_held;
+    } else {
+      out.out.append(static_cast<std::size_t>(empty_held), '\n');
+      empty_held = 0;
+      out.out += line + "\n";
+    }
+    if (host.flush && out.out.size() >= HAND_ON_AT) host.flush(out);
     rows.scroll_up();
     rows.keep_window();
   }
-  // The window closes the text with one empty line of its own.
-  if (!lines.empty() && lines.back().empty()) lines.pop_back();
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
+  if (empty_held > 1) out.out.append(static_cast<std::size_t>(empty_held - 1), '\n');
 }
 
 std::string header_text(const DocumentHeader& h) {
@@ -128,7 +137,8 @@ ToolOutput run_show_command(const std::vector<std::string>& args, const ToolHost
   if (!f) f = store.open_file(store.selection_path(name), ReadMode::binary);
   if (!f) return usage_error("the disc holds no document " + name);
   const DocumentHeader header = read_document_header(f);
-  out.out = a.options.empty() ? body_text(f, header.body_position) : header_text(header);
+  if (a.options.empty()) body_text(f, header.body_position, out, host);
+  else out.out = header_text(header);
   return out;
 }
 

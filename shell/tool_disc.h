@@ -72,7 +72,7 @@ class ToolDisc {
 // blank, as the disc builder's listing writes them.
 std::string joined_entry_text(const EntryList& list, int first_line, int end_line);
 
-// Code page 437 text as UTF-8 (line ends kept).
+// Code page 437 text as UTF-8, every control byte (line ends too) as its code-page glyph.
 std::string utf8_of(std::string_view cp437);
 // A JSON string of code page 437 text: quoted, escaped, in UTF-8.
 std::string json_string(std::string_view cp437);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -475,10 +476,35 @@ TEST_F(ShellToolsTest, ListIsTheDiscBuildersListing) {
   for (const fs::path& disc : discs) {
     std::string expected, error;
     ASSERT_TRUE(qfmkdisc::list_disc(disc, expected, error)) << error;
-    expected = utf8_of(expected);  // the builder lists the disc's own bytes
+    std::string listed;  // the builder lists the disc's own bytes, a line at a time
+    for (const std::string& line : lines_of(expected)) listed += utf8_of(line) + "\n";
     const ToolOutput r = tool({"list", "--disc", disc.string()});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, expected) << disc;
+    EXPECT_EQ(r.out, listed) << disc;
+  }
+}
+
+// A control byte in a disc's title, a line feed or a carriage return too, is shown as its
+// code-page glyph: the entry stays one line of the listing.
+TEST_F(ShellToolsTest, ControlBytesInATitleStayOnItsLine) {
+  ASSERT_TRUE(disc_->built);
+  const struct {
+    char byte;
+    const char* shown;
+  } cases[] = {{'\n', "\u25D9"}, {'\r', "\u266A"}, {'\x01', "\u263A"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.byte));
+    test::TempFolder copy;
+    fs::copy(disc_->disc, copy.path() / "disc", fs::copy_options::recursive);
+    const fs::path dat = copy.path() / "disc" / "MENUTEXT.DAT";
+    std::string bytes = test::read_file(dat);
+    const std::size_t at = bytes.find("Lion Tales");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 4] = c.byte;
+    std::ofstream(dat, std::ios::binary) << bytes;
+    const ToolOutput r = tool({"list", "--disc", (copy.path() / "disc").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\n    Lion" + std::string(c.shown) + "Tales  = TB001.txt\n"), std::string::npos) << r.out;
   }
 }
 
