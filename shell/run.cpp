@@ -119,7 +119,7 @@ DiscStart disc_start(Program& p) {
 
   const std::string index_path = std::string(1, p.disc.disc_drive_letter) + ":\\MENUTEXT.IDX";
   if (load_catalogue_index(p.platform.dos, p.catalogue, index_path) != 0) {
-    show_not_a_disc_screen(p);
+    show_not_a_disc_screen(p, p.platform.dos.disc_error(p.disc.disc_drive_letter));
     return DiscStart::leave;
   }
 
@@ -193,9 +193,7 @@ int run_program(Program& p, const std::vector<std::string>& command_line) {
   if (parse_command_line(p, args) != 0) return exit_sequence(p);
   load_help_index(p, s.startup_directory, p.disc.disc_drive_letter);
   create_fixed_windows(p);
-  if (p.display.image_mode == TEXT_ONLY_REQUEST) {
-    p.display.image_mode = 0;
-  } else {
+  if (!p.shell.text_only) {
     detect_display(p);
     apply_display_override(p);
   }
