@@ -322,7 +322,8 @@ std::string search_command_usage() {
          "The words up to the next operator form one query line (at most 30 characters, at most 7\n"
          "lines); quote a line to search a phrase that holds the word and, or, not or off. In a\n"
          "query read with --queries, a double-quoted run is one word and never an operator; empty\n"
-         "lines and lines beginning with # are passed over.\n"
+         "lines and lines beginning with # are passed over; a line over 512 characters ends the\n"
+         "input with status 2.\n"
          "Exit status: 0 when documents were found (by every query read), 1 when none, 2 on a\n"
          "usage or disc error.\n";
 }
