@@ -38,6 +38,9 @@ struct VastDisc {
   }
 };
 
+// A sanitized build keeps freed memory aside (256 MB by default), which would count as held.
+const std::string SMALL_QUARANTINE = "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=8 ";
+
 // The most memory a child of the test has held, in KB.
 long children_peak_kb() {
   rusage u{};
@@ -49,7 +52,7 @@ TEST(VastDocument, ShowPrintsItToItsEndInBoundedMemory) {
   VastDisc v;
   ASSERT_FALSE(v.document.empty());
   const std::string name = v.document.filename().string();
-  const test::CommandRun r = test::run_command("bash -c 'set -o pipefail; " + std::string(QF_EXECUTABLE) + " show --disc " +
+  const test::CommandRun r = test::run_command("bash -c 'set -o pipefail; " + SMALL_QUARANTINE + std::string(QF_EXECUTABLE) + " show --disc " +
                                                v.disc.string() + " " + name + " | tail -c 40'");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("vast end\n"), std::string::npos) << r.out;
@@ -64,7 +67,7 @@ TEST(VastDocument, TheViewerOpensGoesToTheEndAndPrintsInBoundedMemory) {
   // F7 prints to a command that takes the first page and ends, and Quit at the Printer Error
   // menu ends the printout there.
   const test::CommandRun r = test::run_command(
-      std::string(QF_EXECUTABLE) + " --headless --disc " + v.disc.string() + " --home " + home.path().string() +
+      SMALL_QUARANTINE + std::string(QF_EXECUTABLE) + " --headless --disc " + v.disc.string() + " --home " + home.path().string() +
       " --printer \"LPT1=|head -c 6000 > " + (home.path() / "printout.txt").string() + "\"" +
       " --keys 'Enter Enter Enter lamb Enter F10 Enter @screen End @screen F7 q'");
   EXPECT_EQ(r.status, 0) << r.out.substr(0, 4000);
