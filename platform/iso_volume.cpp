@@ -46,6 +46,7 @@
 #include <cdio/bytesex.h>
 #include <cdio/iso9660.h>
 
+#include "disc/little_endian.h"
 #include "platform/disc_image.h"
 #include "platform/sector_cache.h"
 
@@ -73,11 +74,6 @@ static_assert(REC_EXTENT == offsetof(iso9660_dir_t, extent) && REC_SIZE == offse
               REC_TIME == offsetof(iso9660_dir_t, recording_time) && REC_FLAGS == offsetof(iso9660_dir_t, file_flags) &&
               REC_NAME_LENGTH == offsetof(iso9660_dir_t, filename));
 constexpr unsigned char ASSOCIATED_FILE = 0x04;
-
-std::uint32_t le32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 std::uint16_t dos_date_of(const struct tm& t) {
   const int year = std::clamp(t.tm_year + 1900, 1980, 2107);

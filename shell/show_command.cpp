@@ -1,24 +1,14 @@
 #include "shell/show_command.h"
 
-#include <algorithm>
-#include <memory>
-#include <set>
-
 #include "catalogue/catalogue.h"
-#include "catalogue/entry_list.h"
 #include "documents/document_header.h"
 #include "documents/document_store.h"
-#include "documents/text_rows.h"
-#include "documents/text_window.h"
+#include "export/document_text.h"
 #include "shell/program.h"
 
 namespace qf {
 
 namespace {
-
-// As the viewer holds a document: blocks enough for long lines, slid on well before the end.
-constexpr int SHOW_SLOTS = 11;
-constexpr int SLIDE_MARGIN = 2500;
 
 bool is_text_kind(int kind) { return kind == KIND_TEXT || kind == KIND_TEXT_TID || kind == KIND_TEXT_TFG || kind == KIND_TABLE; }
 
@@ -28,31 +18,10 @@ bool is_text_kind(int kind) { return kind == KIND_TEXT || kind == KIND_TEXT_TID 
 // handed on as it grows, so that a vast document never lies in memory whole.
 void body_text(DocumentFile& f, std::int32_t body_position, ToolOutput& out, const ToolHost& host) {
   constexpr std::size_t HAND_ON_AT = 1 << 20;
-  TextWindow window(SHOW_SLOTS, f.length(), [&f](long block, int count, char* into) -> long {
-    return f.read_span(std::int64_t{block} * BLOCK_SIZE, into, static_cast<long>(count) * BLOCK_SIZE);
-  });
-  const int body = std::max<std::int32_t>(0, body_position);
-  TextRows rows(window, 1, body, SLIDE_MARGIN, BLOCK_SIZE + SLIDE_MARGIN);
-  window.load(1);
-  rows.layout(body);
-  // The window closes the text with one empty line of its own, which is not printed: an empty
-  // line is held back until a line after it shows it is the document's.
-  int empty_held = 0;
-  while (rows.top() != TextRows::NONE) {
-    const int at = rows.top();
-    const std::string line = utf8_of(std::string_view(window.line(at), static_cast<std::size_t>(window.line_length(at))));
-    if (line.empty()) {
-      ++empty_held;
-    } else {
-      out.out.append(static_cast<std::size_t>(empty_held), '\n');
-      empty_held = 0;
-      out.out += line + "\n";
-    }
+  for_each_body_line(f, body_position, [&](std::string_view line) {
+    out.out += utf8_of(line) + "\n";
     if (host.flush && out.out.size() >= HAND_ON_AT) host.flush(out);
-    rows.scroll_up();
-    rows.keep_window();
-  }
-  if (empty_held > 1) out.out.append(static_cast<std::size_t>(empty_held - 1), '\n');
+  });
 }
 
 std::string header_text(const DocumentHeader& h) {
@@ -73,26 +42,14 @@ std::string header_text(const DocumentHeader& h) {
   return out;
 }
 
-// The entries after a start record, indented by level; sub-lists below their entries.
-void list_entries(CatalogueState& c, int start, int level, std::set<int>& open, std::string& out) {
-  if (level > MAX_CONTENTS_LEVELS || !open.insert(start).second) return;  // a damaged catalogue loops
-  const auto held = std::make_unique<EntryList>();  // a level's list is too large for the stack
-  EntryList& list = *held;
-  build_entry_list(c, list, start);
-  std::vector<int> firsts;
-  for (int i = 0; i < list.count; ++i)
-    if (list.lines[static_cast<std::size_t>(i)].kind == 'S' || list.lines[static_cast<std::size_t>(i)].kind == 'A')
-      firsts.push_back(i);
-  for (std::size_t e = 0; e < firsts.size(); ++e) {
-    const int first = firsts[e];
-    const int end = e + 1 < firsts.size() ? firsts[e + 1] : list.count;
-    const EntryLine& line = list.lines[static_cast<std::size_t>(first)];
-    out += std::string(static_cast<std::size_t>(2 * level), ' ') + utf8_of(joined_entry_text(list, first, end));
-    if (line.number == 0) out += "  = " + line.code + (line.audio.empty() ? "" : " + " + line.audio);
+// The contents, an entry a line indented by level; each leaf with what it opens.
+void list_entries(const std::vector<ContentsEntry>& entries, int level, std::string& out) {
+  for (const ContentsEntry& e : entries) {
+    out += std::string(static_cast<std::size_t>(2 * level), ' ') + utf8_of(e.text);
+    if (e.leaf) out += "  = " + e.name + (e.audio.empty() ? "" : " + " + e.audio);
     out += "\n";
-    if (line.number > 0) list_entries(c, line.number, level + 1, open, out);
+    list_entries(e.children, level + 1, out);
   }
-  open.erase(start);
 }
 
 }  // namespace
@@ -186,8 +143,7 @@ ToolOutput run_list_command(const std::vector<std::string>& args, const ToolHost
       c.section_kind = section_kind_of(c.record.first_code);
     }
     out.out += "\n" + e.code + ": " + utf8_of(e.title) + "  [" + kind + "]\n";
-    std::set<int> open;
-    if (e.section > 0) list_entries(c, e.section, 1, open, out.out);
+    list_entries(contents_tree(c, e.section), 1, out.out);
   }
   return out;
 }

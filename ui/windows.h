@@ -1,10 +1,12 @@
 #pragma once
 // Pop-up windows that keep the screen beneath them, pull-down menus, list loops, the status
 // line and the error-code dialog. Windows are slots of the ui state named by WindowId.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ui/help_topic.h"
 #include "ui/keys.h"
 #include "ui/palette.h"
 #include "ui/ui_state.h"
@@ -83,8 +85,8 @@ void draw_menu_names(Screen& s, WindowId menu);
 
 KeyCode run_menu(Screen& s, WindowId menu, int& row);
 int highlight_menu_row(Screen& s, WindowId menu, int row);
-// `keypad_as_cursor`: keypad digits read while Num Lock is on move the bar.
-KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, bool keypad_as_cursor = true);
+KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through,
+                 KeypadDigits keypad = KeypadDigits::move_bar);
 
 void show_status_line(Screen& s, std::string& text, int attr);
 void show_status_line(Screen& s, std::string_view text, int attr);
@@ -92,6 +94,6 @@ void show_status_hint(Screen& s, int mode);
 void show_error_code_dialog(Screen& s, WindowId id, int code);
 
 // Help topic that F1 shows in a menu, or -1.
-int menu_help_topic(WindowId menu);
+std::optional<HelpTopic> menu_help_topic(WindowId menu);
 
 }  // namespace qf
