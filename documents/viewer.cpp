@@ -28,6 +28,7 @@ namespace {
 constexpr int VIEWER_SLOTS = 11;
 constexpr int PAST_END = TextRows::NONE;
 constexpr int PAGE_STEP = VIEW_ROWS - 2;
+static_assert(VIEW_ROWS <= TEXT_WINDOW_MAX_ROWS, "a screen of rows fits the text window");
 constexpr int SLIDE_MARGIN = 2500;
 constexpr std::string_view END_OF_TEXT = "<< END OF TEXT >>";
 
@@ -85,7 +86,7 @@ class Viewer {
 
  private:
   long read_blocks(long block, int count, char* out) {
-    return file_.read_span(static_cast<std::int32_t>(block * BLOCK_SIZE), out, static_cast<long>(count) * BLOCK_SIZE);
+    return file_.read_span(std::int64_t{block} * BLOCK_SIZE, out, static_cast<long>(count) * BLOCK_SIZE);
   }
 
   // The key's action: a result to return, or none to go on.

@@ -1,5 +1,7 @@
 #include "platform/host/host_platform.h"
 
+#include "platform/safe_file.h"
+
 #include <csignal>
 #include <optional>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "platform/host/host_terminal.h"
 #include "platform/host/picture_window.h"
 #include "platform/host/terminal_picture.h"
+#include "platform/safe_file.h"
 #include "platform/vga/emulated_vga.h"
 #include "platform/vga/frame_recorder.h"
 
@@ -277,10 +280,8 @@ void host_write_stderr(std::string_view text) {
 }
 
 bool write_host_file(const std::filesystem::path& path, std::string_view text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && ok;
+  std::string error;
+  return write_file_whole(path, text, error);
 }
 
 namespace {

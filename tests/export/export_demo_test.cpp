@@ -36,7 +36,6 @@ ToolHost export_host() {
     if (d && disc.empty()) d->audio = demo_disc().string() + ".cue";
     return d;
   };
-  host.read_input = [] { return std::string(); };
   host.output = [](const std::string& out, bool one_file, bool force, std::string& error) {
     return platform::open_host_output(out, one_file ? platform::OutputShape::one_file : platform::OutputShape::folder,
                                       force, error);
