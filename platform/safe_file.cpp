@@ -40,6 +40,7 @@ SafeFile& SafeFile::operator=(SafeFile&& other) noexcept {
   discard();
   fd_ = other.fd_;
   in_place_ = other.in_place_;
+  durability_ = other.durability_;
   failed_ = other.failed_;
   written_ = other.written_;
   errno_ = other.errno_;
@@ -59,10 +60,11 @@ bool SafeFile::fail(std::string_view what, int err) {
   return false;
 }
 
-SafeFile SafeFile::create(const fs::path& target, const WriteFaults& faults) {
+SafeFile SafeFile::create(const fs::path& target, const WriteFaults& faults, Durability durability) {
   SafeFile f;
   f.target_ = target;
   f.faults_ = faults;
+  f.durability_ = durability;
   if (target.empty() || target.filename().empty()) {
     f.fail(target.string(), EISDIR);
     return f;
@@ -135,6 +137,29 @@ bool SafeFile::put(const void* data, std::size_t size, bool may_retry) {
   return false;
 }
 
+bool SafeFile::seek(std::int64_t position) {
+  if (fd_ < 0 || position < 0 || position > length()) return false;
+  return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) == static_cast<off_t>(position);
+}
+
+std::int64_t SafeFile::tell() const { return fd_ < 0 ? -1 : static_cast<std::int64_t>(::lseek(fd_, 0, SEEK_CUR)); }
+
+std::int64_t SafeFile::length() const {
+  struct stat st {};
+  return fd_ >= 0 && ::fstat(fd_, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+
+std::size_t SafeFile::read(void* into, std::size_t size) {
+  std::size_t done = 0;
+  while (fd_ >= 0 && done < size) {
+    const ssize_t n = ::read(fd_, static_cast<char*>(into) + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
 SafeFile SafeFile::append(const fs::path& target, const WriteFaults& faults) {
   SafeFile f = create(target, faults);
   if (!f || f.in_place_) return f;
@@ -176,7 +201,8 @@ bool SafeFile::commit() {
   }
   int err = 0;
   std::string step;
-  if (::fsync(fd) != 0 || faults_.fsync_fails) {
+  const bool sync_now = durability_ == Durability::at_commit;
+  if ((sync_now && ::fsync(fd) != 0) || faults_.fsync_fails) {
     err = faults_.fsync_fails ? EIO : errno;
     step = working_.string();
   }
@@ -194,6 +220,7 @@ bool SafeFile::commit() {
     return fail(step, err);
   }
   working_.clear();
+  if (!sync_now) return true;
   // The rename is durable only once the folder's entry is on the disk too. A file system that
   // cannot sync a folder keeps its entries as it keeps them.
   fs::path dir = target_.parent_path();

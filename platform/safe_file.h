@@ -25,12 +25,17 @@ struct WriteFaults {
   friend bool operator==(const WriteFaults&, const WriteFaults&) = default;
 };
 
+// When a committed file reaches the disk: at its commit, or when the caller syncs the file
+// system once after many files (an export of thousands of pages).
+enum class Durability { at_commit, by_caller };
+
 class SafeFile {
  public:
   SafeFile() = default;
   // Starts a file that will replace `target`; is_open() is false (and error() says why) when
   // the working file cannot be made or the target is a folder.
-  static SafeFile create(const std::filesystem::path& target, const WriteFaults& faults = {});
+  static SafeFile create(const std::filesystem::path& target, const WriteFaults& faults = {},
+                         Durability durability = Durability::at_commit);
   // The same, starting with the bytes the target holds now (a plain file, not one a link
   // names), so that what is written is added to its end: a printout appended to a file.
   static SafeFile append(const std::filesystem::path& target, const WriteFaults& faults = {});
@@ -48,6 +53,13 @@ class SafeFile {
   // The same, except that a write that took none of its bytes leaves the file fit to commit, for
   // a caller that tries the same bytes again (a printer port's retry).
   bool try_write(const void* data, std::size_t size) { return put(data, size, true); }
+  // Moving about in what was written, for an encoder that goes back to fill in its header;
+  // a position past the end is refused. The next write goes where the position is.
+  bool seek(std::int64_t position);
+  std::int64_t tell() const;
+  std::int64_t length() const;
+  // Reads back from the position what was written; the count read.
+  std::size_t read(void* into, std::size_t size);
   bool failed() const { return failed_; }
   std::int64_t bytes_written() const { return written_; }
   // Puts the file in the target's place; true only when the target now holds every byte
@@ -69,6 +81,7 @@ class SafeFile {
 
   int fd_ = -1;
   bool in_place_ = false;
+  Durability durability_ = Durability::at_commit;
   bool failed_ = false;
   std::int64_t written_ = 0;
   int errno_ = 0;
