@@ -167,8 +167,9 @@ bool HostPrinter::start_sink() {
       std::error_code ec;
       fs::create_directories(targets_.default_folder, ec);
     }
-    fd_ = ::open(t.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    return fd_ >= 0;
+    // The file takes the printout whole or not at all: a failure keeps it as it was.
+    file_ = SafeFile::append(t, targets_.faults);
+    return file_.is_open();
   }
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return false;
@@ -198,6 +199,12 @@ bool HostPrinter::start_sink() {
 // One try at one byte: 0, PRINTER_BUSY after a short wait for a command that has not read its
 // input, or a refusal.
 int HostPrinter::write_once(std::uint8_t byte) {
+  if (file_.is_open()) {
+    file_refused_ = !file_.try_write(&byte, 1);
+    if (!file_refused_) return 0;
+    // The byte is not in the file; it may be tried again once there is room.
+    return file_.error_number() == ENOSPC ? PRINTER_ERROR_OUT_OF_PAPER : PRINTER_ERROR_WRITE_FAULT;
+  }
   for (;;) {
     const ssize_t n = ::write(fd_, &byte, 1);
     if (n == 1) return 0;
@@ -224,7 +231,7 @@ int HostPrinter::try_put(std::uint8_t byte) {
   }
   int code = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (fd_ < 0 && !start_sink()) {
+    if (fd_ < 0 && !file_.is_open() && !start_sink()) {
       code = PRINTER_ERROR_NOT_READY;
       continue;
     }
@@ -252,7 +259,7 @@ int HostPrinter::finish_pdf() {
   pdf_job_.clear();
   std::string error;
   PdfWriter* writer = pdf_writer();
-  return writer && write_printout_pdf(*writer, pages, file, paper_, error) ? 0 : PRINTER_ERROR_WRITE_FAULT;
+  return writer && write_printout_pdf(*writer, pages, file, paper_, error, targets_.faults) ? 0 : PRINTER_ERROR_WRITE_FAULT;
 }
 
 PdfWriter* HostPrinter::pdf_writer() {
@@ -265,6 +272,8 @@ PdfWriter* HostPrinter::pdf_writer() {
 
 void HostPrinter::forget_job() {
   job_device_.clear();
+  file_.discard();
+  file_refused_ = false;
   pdf_job_.clear();
   child_ = -1;
   fd_ = -1;
@@ -284,7 +293,8 @@ int HostPrinter::try_close_job() {
   }
   if (child_ <= 0) {
     int code = 0;
-    if (fd_ >= 0 && ::close(fd_) != 0) code = PRINTER_ERROR_WRITE_FAULT;
+    // A printout that ends on a byte the disk refused is not added: the file stays as it was.
+    if (file_.is_open() && (file_refused_ || !file_.commit())) code = PRINTER_ERROR_WRITE_FAULT;
     forget_job();
     return code;
   }
@@ -354,6 +364,9 @@ void HostPrinter::abandon_job() {
     // What was printed before the user quit is on the pages, as on paper.
     finish_pdf();
   } else {
+    // What was printed before the user quit is kept, as on paper, unless the disk had just
+    // refused it: then the file stays as it was.
+    if (file_.is_open() && !file_refused_) file_.commit();
     if (fd_ >= 0) ::close(fd_);
     if (child_ > 0) stragglers_.push_back({child_, job_device_, false});
   }
