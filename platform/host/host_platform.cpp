@@ -45,7 +45,7 @@ class HostScreens {
       desktop_tried_ = true;
       window_ = PictureWindow::open_on_desktop(modules_);
       if (!window_) pictures_ = open_terminal_pictures(modules_);
-      if (pictures_) look_ = pictures_->look(environ);
+      if (pictures_) look_ = choose_terminal_look(terminal_.abilities());
     }
     if (window_) {
       window_->show(frame);

@@ -4,10 +4,14 @@
 // out the terminal is restored and the last screen is printed into it.
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/host/host_terminal_keys.h"
+#include "platform/host/terminal_picture.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 
@@ -33,6 +37,9 @@ class HostTerminal {
   // that take the picture off.
   void show_picture(std::string_view bytes);
   void end_picture(std::string_view erase);
+  // What the terminal can show a figure with: its colours, and its answers to the graphics
+  // queries (asked once, the first time).
+  TerminalAbilities abilities();
   // The terminal's size in cells, and a cell's size in pixels where the terminal tells (else 0).
   void size(int& columns, int& rows, int& cell_width, int& cell_height);
 
@@ -57,8 +64,8 @@ class HostTerminal {
   bool started_ = false;
   bool break_enabled_ = true;
   bool picture_ = false;  // a picture covers the text screen
-  bool have_pending_ = false;
-  BiosKey pending_{};
+  std::deque<BiosKey> keys_;  // decoded, not yet read
+  TerminalKeyDecoder decoder_;
   TextMemory shown_{};
   bool shown_valid_ = false;
   int shown_cursor_row_ = -1, shown_cursor_col_ = -1, shown_cursor_mode_ = -1;
@@ -67,6 +74,7 @@ class HostTerminal {
   std::array<Glyph, 256> glyphs_{};
   std::array<short, 256> pairs_{};  // colour pair of (foreground, background), 0 until made
   short next_pair_ = 1;
+  std::optional<TerminalAbilities> abilities_;
   int empty_reads_ = 0;  // input said ready but held nothing: a terminal that has gone
 };
 

@@ -29,6 +29,7 @@ struct PaneSetup {
   std::string lang = "C.UTF-8";
   int columns = 80;
   int rows = 25;
+  const char* colorterm = "";
 };
 
 class Tmux {
@@ -40,11 +41,15 @@ class Tmux {
     // sanitizer's checker loses its helper process to the hang-up and would spin for ever.
     run_command("tmux new-session -d -s " + name_ + " -x " + std::to_string(s.columns) + " -y " +
                 std::to_string(s.rows) + " \"env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 TERM=" + s.term +
-                " LANG=" + s.lang + " LC_ALL= " + command +
+                " COLORTERM=" + std::string(s.colorterm) + " LANG=" + s.lang + " LC_ALL= " + command +
                 "; echo EXITED-\\$?; sleep 60\"");
   }
   ~Tmux() { run_command("tmux kill-session -t " + name_ + " 2>/dev/null"); }
   void keys(const std::string& k) { run_command("tmux send-keys -t " + name_ + " " + k); }
+  // Every byte the program writes from now on is appended to the file.
+  void record(const std::filesystem::path& file) {
+    run_command("tmux pipe-pane -o -t " + name_ + " 'cat >> " + file.string() + "'");
+  }
   std::string pane(bool escapes = false) {
     return run_command("tmux capture-pane -p " + std::string(escapes ? "-e " : "") + "-t " + name_);
   }
@@ -203,6 +208,37 @@ TEST(Terminal, TheCursorShowsInTheQueryFieldAndTheExitQuestion) {
   }
 }
 
+// Alt-0 is F10 where a desktop or a laptop keeps F10 for itself, in every terminal; and a
+// VT100-type terminal, whose description has no F10, still gets F10 as F10, not as Escape.
+TEST(Terminal, AltZeroAndF10OpenTheTitleListFromTheSearchScreen) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder home;
+  const std::filesystem::path demo = std::filesystem::path(QF_BINARY_DIR) / "demo-disc";
+  struct Case {
+    const char* term;
+    const char* key;
+  } cases[] = {{"xterm-256color", "M-0"}, {"vt100", "M-0"}, {"vt100", "F10"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + c.key);
+    Tmux t(qf_on(home, demo), {.term = c.term});
+    ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+    t.keys("Enter");
+    t.keys("Space");
+    ASSERT_TRUE(t.wait_for("Press RETURN to Accept")) << t.pane();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("The Devil's Dictionary, by Ambrose Bierce")) << t.pane();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("│ Word    │")) << t.pane();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("Use : ______")) << t.pane();
+    t.keys("light Enter");
+    ASSERT_TRUE(t.wait_for("AND : ______")) << t.pane();
+    t.keys(c.key);
+    EXPECT_TRUE(t.wait_for("│ Genesis, the whole book")) << t.pane();
+    EXPECT_TRUE(t.wait_for("Enter Key Selects")) << t.pane();
+  }
+}
+
 // The light grey bar over the white-on-blue menu bar, in each kind of colour a terminal has.
 TEST(Terminal, TheHighlightBarShowsInEightColoursAndWithoutColour) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
@@ -292,6 +328,46 @@ TEST(Terminal, AFigureShowsInTheTerminalAndTheTextScreenComesBack) {
   EXPECT_EQ(t.pane().find("Contents"), std::string::npos);
   t.keys("Escape");
   EXPECT_TRUE(t.wait_for_pane(before)) << t.pane(true);
+}
+
+// A figure is drawn in the colours the terminal has, 24-bit only where COLORTERM says so, and
+// the cursor is as it was before the figure, and visible after the program has ended.
+TEST(Terminal, AFigureUsesTheTerminalsColoursAndGivesTheCursorBack) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder home, bytes;
+  const std::filesystem::path demo = std::filesystem::path(QF_BINARY_DIR) / "demo-disc";
+  struct Case {
+    PaneSetup pane;
+    std::vector<std::string> sent, not_sent;
+  } cases[] = {
+      {{.term = "xterm"}, {}, {"[38;5;", "[48;5;", ";2;"}},
+      {{.term = "vt100"}, {}, {"[38;5;", "[48;5;", ";2;", "[?25l"}},
+      {{.term = "screen-256color"}, {"[38;5;", "[48;5;"}, {";2;"}},
+      {{.term = "xterm-256color", .colorterm = "truecolor"}, {"[38;2;", "[48;2;"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pane.term + " " + c.pane.colorterm);
+    const std::filesystem::path sent = bytes.path() / (c.pane.term + "-" + c.pane.colorterm);
+    Tmux t(qf_on(home, demo), c.pane);
+    ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+    t.keys("Enter");
+    t.keys("Space");
+    to_the_chart(t);
+    const std::string cursor = t.cursor();
+    t.record(sent);
+    t.keys("Enter");
+    for (int i = 0; i < 100 && !has_blocks(t.pane()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(has_blocks(t.pane())) << t.pane();
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_for("│ A chart of the verses")) << t.pane();
+    EXPECT_TRUE(t.wait_for_cursor(cursor)) << t.cursor() << " before: " << cursor;
+    const std::string out = test::read_file(sent);
+    for (const std::string& s : c.sent) EXPECT_NE(out.find(s), std::string::npos) << s;
+    for (const std::string& s : c.not_sent) EXPECT_EQ(out.find(s), std::string::npos) << s;
+    t.keys("C-c");
+    ASSERT_TRUE(t.wait_for("EXITED-")) << t.pane();
+    EXPECT_TRUE(t.cursor().starts_with("1 ")) << t.cursor();
+  }
 }
 
 // A program without its terminal-picture module, and no desktop, draws no figure: the display
