@@ -131,6 +131,57 @@ TEST(HostPrinter, AJobLeftUnreadEndsAsNotReadyAfterTheTimeOut) {
   EXPECT_EQ(send(printer, "LPT1", "a small printout\f"), platform::PRINTER_ERROR_NOT_READY);
 }
 
+// Why a device failed: a command's first line of error output (without the shell's "sh: 1: "),
+// else what its end says; a file's error with its name.
+TEST(HostPrinter, AFailureGivesItsReason) {
+  struct Case {
+    std::string command;
+    std::string reason;
+  } cases[] = {
+      {"|qf-no-such-printer -d office", "qf-no-such-printer: not found"},
+      {"|cat >/dev/null; echo 'lp: Error - no default destination' >&2; echo more >&2; exit 1",
+       "lp: Error - no default destination"},
+      {"|cat >/dev/null; exit 3", "the command ended with status 3"},
+      // More error output than a pipe holds neither stops the command nor the program.
+      {"|cat >/dev/null; head -c 200000 /dev/zero | tr '\\0' x >&2; exit 2", std::string(512, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    PrinterTargets t;
+    t.targets["LPT1"] = c.command;
+    HostPrinter printer(t);
+    EXPECT_NE(send(printer, "LPT1", "text\f"), 0);
+    EXPECT_EQ(printer.failure_reason(), c.reason);
+    EXPECT_EQ(printer.printout_notice(), "");
+  }
+  test::TempFolder data;
+  PrinterTargets t;
+  t.targets["LPT1"] = (data.path() / "missing" / "out.prn").string();
+  t.targets["LPT2"] = data.path().string();
+  HostPrinter printer(t);
+  EXPECT_EQ(printer.status("LPT1"), platform::PRINTER_IO_ERROR);
+  EXPECT_EQ(printer.failure_reason(), (data.path() / "missing").string() + ": No such file or directory");
+  EXPECT_EQ(printer.status("LPT2"), platform::PRINTER_IO_ERROR);
+  EXPECT_EQ(printer.failure_reason(), data.path().string() + ": Is a directory");
+  // A later status that is ready has no reason left over.
+  std::filesystem::create_directory(data.path() / "missing");
+  EXPECT_EQ(printer.status("LPT1"), platform::PRINTER_READY);
+  EXPECT_EQ(printer.failure_reason(), "");
+}
+
+// A printout to a device's own file says where it went; one to a chosen file or command does not.
+TEST(HostPrinter, APrintoutToTheDefaultFileSaysWhereItWent) {
+  test::TempFolder data;
+  PrinterTargets t;
+  t.default_folder = data.path() / "quillfinder";
+  t.targets["LPT2"] = (data.path() / "office.prn").string();
+  HostPrinter printer(t);
+  EXPECT_EQ(send(printer, "LPT1", "x\f"), 0);
+  EXPECT_EQ(printer.printout_notice(), "Printed to " + (data.path() / "quillfinder" / "lpt1.txt").string());
+  EXPECT_EQ(send(printer, "LPT2", "x\f"), 0);
+  EXPECT_EQ(printer.printout_notice(), "");
+}
+
 TEST(HostPrinter, AFileThatCannotBeWrittenIsNotReady) {
   test::TempFolder data;
   PrinterTargets t;

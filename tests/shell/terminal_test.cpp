@@ -454,7 +454,7 @@ struct LongDocumentDisc {
   }
   std::string qf(const std::string& printer) const {
     return std::string(QF_EXECUTABLE) + " --disc " + (disc.path() / "d").string() + " --home " + home.path().string() +
-           " --printer \\\"LPT1=" + printer + "\\\"";
+           (printer.empty() ? std::string() : " --printer \\\"LPT1=" + printer + "\\\"");
   }
 };
 
@@ -492,6 +492,31 @@ TEST(Terminal, EscapeEndsTheWaitForAPrinterCommandThatNeverReads) {
   // The viewer answers again.
   t.keys("Escape");
   EXPECT_TRUE(t.wait_for("Psalms")) << t.pane();
+}
+
+// A printer command that fails tells why on the Printer Error dialog, and a printout to the
+// device's own file says where it went.
+TEST(Terminal, APrinterFailureGivesItsReasonAndTheDefaultFileItsPlace) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  LongDocumentDisc d(5);
+  {
+    Tmux t(d.qf("|qf-no-such-printer -d office"));
+    d.open_document(t);
+    t.keys("F7");
+    ASSERT_TRUE(t.wait_for("Printer Error!")) << t.pane();
+    EXPECT_TRUE(t.wait_for("│    qf-no-such-printer: not found")) << t.pane();
+    EXPECT_TRUE(t.wait_for("Hit ESCape to abort, then re-try")) << t.pane();
+  }
+  test::TempFolder data;
+  Tmux t("env XDG_DATA_HOME=" + data.path().string() + " " + d.qf(""));
+  d.open_document(t);
+  t.keys("F7");
+  EXPECT_TRUE(t.wait_for("Printed to " + (data.path() / "quillfinder" / "lpt1.txt").string())) << t.pane();
+  t.keys("Space");
+  for (int i = 0; i < 100 && t.pane().find("Printed to") != std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(t.pane().find("Printed to"), std::string::npos) << t.pane();
+  EXPECT_NE(test::read_file(data.path() / "quillfinder" / "lpt1.txt").find("Blessed is the man"), std::string::npos);
 }
 
 }  // namespace
