@@ -60,7 +60,7 @@ bool parse_host_options(const std::vector<std::string>& argv, HostOptions& out, 
 
 std::string host_usage_text() {
   return "Usage: qf [--disc DISC [--audio FILE]]... [--home FOLDER] [--no-cd-extension] [--printer DEVICE=TARGET]...\n"
-         "          [-dX] [-vCARD] [-?]\n"
+         "          [--adapter NAME] [--frames DIR] [-dX] [-vCARD] [-?]\n"
          "       qf --headless --keys \"KEYS\" [--attrs] [--beeps] [other options]\n"
          "       qf search|show|list [--disc DISC] ...   (qf COMMAND --help for each)\n"
          "Reads and searches the reference databases of a disc in an 80 x 25 terminal; the\n"
