@@ -28,10 +28,11 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
 fi
 
-build() {  # build DIR [cmake options...]
+build() {  # build DIR [cmake options...]; only the targets in $build_targets when it is set
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" --parallel "$jobs"
+  # shellcheck disable=SC2086  # the targets are words
+  cmake --build "$dir" --parallel "$jobs" ${build_targets:+--target $build_targets}
 }
 
 # The fuzz targets (clang and libFuzzer), each run for $1 seconds, at most QF_FUZZ_JOBS at a
@@ -79,7 +80,8 @@ fuzz() {
 
 case $what in
   demo)
-    build build/release
+    # The program, its modules and the demo disc: not the tests, which the demo does not need.
+    build_targets="qf demo_disc" build build/release
     exec build/release/qf "${@:2}"
     ;;
   test)
