@@ -143,6 +143,26 @@ std::optional<TrackSpan> first_data_track(CdIo_t* cdio) {
   return std::nullopt;
 }
 
+// A data track of a cue sheet or a drive, read through libcdio.
+class CdioTrack : public SectorSource {
+ public:
+  CdioTrack(std::unique_ptr<CdioSource> source, TrackSpan span, std::string name)
+      : source_(std::move(source)), span_(span), name_(std::move(name)) {}
+  std::uint32_t first() const override { return span_.first; }
+  std::uint32_t end() const override { return span_.end; }
+  bool read(std::uint32_t sector, std::uint32_t count, char* into) override {
+    if (sector < span_.first || sector >= span_.end || count > span_.end - sector) return false;
+    return count == 0 ||
+           cdio_read_data_sectors(source_->get(), into, static_cast<lsn_t>(sector), BLOCK, count) == DRIVER_OP_SUCCESS;
+  }
+  std::string name() const override { return name_; }
+
+ private:
+  std::unique_ptr<CdioSource> source_;
+  TrackSpan span_;
+  std::string name_;
+};
+
 enum class Names { iso, rock_ridge, joliet };
 
 // The Rock Ridge name in a record's system use area ("" when it has none); `link` tells
@@ -243,20 +263,19 @@ void each_record(const std::vector<unsigned char>& bytes, Take take) {
 class TrackVolume : public DiscImage {
  public:
   // The volume on `track`, or nullptr when it holds none that can be read.
-  static std::unique_ptr<DiscImage> open(std::unique_ptr<CdioSource> source, TrackSpan track) {
-    CdIo_t* cdio = source->get();
+  static std::unique_ptr<DiscImage> open(std::unique_ptr<SectorSource> source) {
+    SectorSource& track = *source;
     // The descriptors: the primary one 16 sectors into the track, the others after it.
     auto descriptor = [&](std::uint32_t n, void* into) {
-      return FIRST_DESCRIPTOR + n < track.end - track.first &&
-             cdio_read_data_sectors(cdio, into, static_cast<lsn_t>(track.first + FIRST_DESCRIPTOR + n), BLOCK, 1) ==
-                 DRIVER_OP_SUCCESS;
+      return FIRST_DESCRIPTOR + n < track.end() - track.first() &&
+             track.read(track.first() + FIRST_DESCRIPTOR + n, 1, static_cast<char*>(into));
     };
     static_assert(sizeof(iso9660_pvd_t) == BLOCK && sizeof(iso9660_svd_t) == BLOCK);
     iso9660_pvd_t pvd;
-    if (!descriptor(0, &pvd) || iso9660_get_pvd_type(&pvd) != ISO_VD_PRIMARY ||
+    if (track.end() <= track.first() || !descriptor(0, &pvd) || iso9660_get_pvd_type(&pvd) != ISO_VD_PRIMARY ||
         std::memcmp(pvd.id, ISO_STANDARD_ID, sizeof pvd.id) != 0)
       return nullptr;
-    auto volume = std::unique_ptr<TrackVolume>(new TrackVolume(std::move(source), track));
+    auto volume = std::unique_ptr<TrackVolume>(new TrackVolume(std::move(source)));
     const std::uint32_t root = from_733(pvd.root_directory_record.extent);
     const std::uint32_t root_size = from_733(pvd.root_directory_record.size);
     // Absolute extents are the usual case; a plain image counts from the track's start. The
@@ -264,8 +283,8 @@ class TrackVolume : public DiscImage {
     bool rock_ridge = false;
     if (volume->root_names_itself(0, root, rock_ridge)) {
       volume->base_ = 0;
-    } else if (volume->root_names_itself(track.first, root, rock_ridge)) {
-      volume->base_ = track.first;
+    } else if (volume->root_names_itself(track.first(), root, rock_ridge)) {
+      volume->base_ = track.first();
     } else {
       return nullptr;
     }
@@ -313,14 +332,12 @@ class TrackVolume : public DiscImage {
     return true;
   }
   bool read_sectors(std::uint32_t first, std::uint32_t count, char* into) override {
-    if (first < track_.first || first >= track_.end || count > track_.end - first) return false;
-    return count == 0 ||
-           cdio_read_data_sectors(cdio_, into, static_cast<lsn_t>(first), BLOCK, count) == DRIVER_OP_SUCCESS;
+    if (first < track_->first() || first >= track_->end() || count > track_->end() - first) return false;
+    return count == 0 || track_->read(first, count, into);
   }
 
  private:
-  TrackVolume(std::unique_ptr<CdioSource> source, TrackSpan track)
-      : source_(std::move(source)), cdio_(source_->get()), track_(track) {}
+  explicit TrackVolume(std::unique_ptr<SectorSource> track) : track_(std::move(track)) {}
 
   // Whether the root directory read at `base` + `root` begins with its "." naming `root`; and
   // whether that record carries the mark of Rock Ridge names.
@@ -361,7 +378,7 @@ class TrackVolume : public DiscImage {
     if (r.size > 0) {
       const std::uint64_t first = std::uint64_t{base_} + r.extent;
       const std::uint64_t sectors = (std::uint64_t{r.size} + BLOCK - 1) / BLOCK;
-      if (first < track_.first || first + sectors > track_.end) return;
+      if (first < track_->first() || first + sectors > track_->end()) return;
       e.first_sector = static_cast<std::uint32_t>(first);
     }
     iso9660_dtime_t when;
@@ -371,9 +388,7 @@ class TrackVolume : public DiscImage {
     out.push_back(std::move(e));
   }
 
-  std::unique_ptr<CdioSource> source_;
-  CdIo_t* cdio_;
-  TrackSpan track_;
+  std::unique_ptr<SectorSource> track_;
   std::uint32_t base_ = 0;  // added to the volume's extents
   Names names_ = Names::iso;
   DiscEntry root_;
@@ -417,6 +432,13 @@ bool disc_name_matches(std::string_view on_disc, std::string_view wanted) {
          });
 }
 
+std::unique_ptr<DiscImage> open_volume(std::unique_ptr<SectorSource> track, std::string& error) {
+  const std::string name = track->name();
+  if (auto volume = TrackVolume::open(std::move(track))) return volume;
+  error = name + " holds no ISO 9660 volume";
+  return nullptr;
+}
+
 std::unique_ptr<DiscImage> open_iso_image(const std::filesystem::path& image, std::string& error) {
   quiet_libcdio();
   iso9660_t* iso = iso9660_open_ext(image.c_str(), ISO_EXTENSION_ALL);
@@ -435,7 +457,7 @@ std::unique_ptr<DiscImage> open_cd_image(const std::string& source, std::string&
   const std::optional<TrackSpan> data = first_data_track(cdio->get());
   if (!data || data->first == 0) {
     if (iso9660_fs_read_superblock(cdio->get(), ISO_EXTENSION_ALL)) return std::make_unique<CdioDisc>(std::move(cdio));
-  } else if (auto volume = TrackVolume::open(std::move(cdio), *data)) {
+  } else if (auto volume = open_volume(std::make_unique<CdioTrack>(std::move(cdio), *data, source), error)) {
     return volume;
   }
   error = source + " holds no ISO 9660 data track";

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/sector_source.h"
+
 namespace qf::platform {
 
 struct DiscEntry {
@@ -41,6 +43,11 @@ class DiscImage {
 // Whether a name on the disc answers a DOS name: case never matters, an ISO 9660 version
 // (";1") and trailing dots are not part of the name ("HELPTEXT.;1" answers "helptext.").
 bool disc_name_matches(std::string_view on_disc, std::string_view wanted);
+
+// The ISO 9660 volume on a data track, read by the program's own checked walk. Its extents may
+// count from the disc's start (a volume mastered for a later session) or from the track's
+// start (a plain image laid into the track). nullptr, with a message, when it holds none.
+std::unique_ptr<DiscImage> open_volume(std::unique_ptr<SectorSource> track, std::string& error);
 
 // An ISO 9660 image file.
 std::unique_ptr<DiscImage> open_iso_image(const std::filesystem::path& image, std::string& error);
