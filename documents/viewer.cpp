@@ -72,7 +72,7 @@ class Viewer {
     layout(body_);
     draw();
     for (;;) {
-      const KeyCode k = read_menu_key(p_);
+      const KeyCode k = read_scroll_key(p_);
       if (const int result = act(k); result >= 0) return result;
       keep_window();
     }

@@ -81,6 +81,19 @@ void close_window(Screen& s, WindowId id);
 // Writes the names of a menu into its open window, entry i on row top + 1 + i.
 void draw_menu_names(Screen& s, WindowId menu);
 
+// The next key of a list or menu in window `id` whose bar covers screen rows first..last, with
+// the mouse as keys: a click on another row of the window moves the bar there (Up or Down, a
+// row at a time, as the list moves) and then chooses it (Enter); a click on the bar is Enter;
+// the wheel is Up and Down. With `bar_clicks`, a click on a hot spot (the main bar's entries)
+// is its key. Any other click does nothing. Keypad digits move the bar while Num Lock is on
+// when `keypad_as_cursor`.
+KeyCode read_list_key(Screen& s, WindowId id, int first, int last, bool bar_clicks, bool keypad_as_cursor = true);
+// The next key of a screen that scrolls (the viewer): the wheel is three lines Up or Down, a
+// click does nothing.
+KeyCode read_scroll_key(Screen& s);
+// The places that clicks turn into keys from now on.
+void set_hot_spots(Screen& s, std::vector<HotSpot> spots);
+
 KeyCode run_menu(Screen& s, WindowId menu, int& row);
 int highlight_menu_row(Screen& s, WindowId menu, int row);
 // `keypad_as_cursor`: keypad digits read while Num Lock is on move the bar.

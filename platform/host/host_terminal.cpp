@@ -43,6 +43,24 @@ int pc_to_curses(int c) { return (c & 8) | ((c & 1) << 2) | (c & 2) | ((c & 4) >
 
 }  // namespace
 
+namespace {
+
+long now_ms() {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count());
+}
+
+void write_raw(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
 HostTerminal::~HostTerminal() { stop(); }
 
 void HostTerminal::start() {
@@ -59,6 +77,13 @@ void HostTerminal::start() {
   keypad(stdscr, TRUE);
   set_escdelay(25);
   nonl();
+  if (mouse_) {
+    // Presses and the wheel, each reported at once; in xterm's SGR form where the terminal has
+    // it (ncurses reads the form the terminal's description names, the key decoder the other).
+    mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
+    mouseinterval(0);
+    write_raw("\x1b[?1006h");
+  }
   colours_ = 0;
   if (has_colors()) {
     start_color();
@@ -75,6 +100,11 @@ void HostTerminal::start() {
 
 void HostTerminal::stop() {
   if (!started_) return;
+  if (mouse_) {
+    mousemask(0, nullptr);
+    refresh();
+    write_raw("\x1b[?1006l");
+  }
   endwin();
   started_ = false;
   // Leave the last screen in the terminal, as the text display kept it, in the characters the
@@ -299,23 +329,6 @@ void HostTerminal::flush_and_check() {
   draw();
 }
 
-namespace {
-
-long now_ms() {
-  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count());
-}
-
-void write_raw(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-}  // namespace
 
 void HostTerminal::show_picture(std::string_view bytes) {
   start();
@@ -398,7 +411,7 @@ void HostTerminal::bell() {
 }
 
 // Reads one key within the timeout (0: only what is there); false when none came.
-bool HostTerminal::read_one(BiosKey& key, int timeout_ms) {
+bool HostTerminal::read_one(TerminalInput& key, int timeout_ms) {
   auto take = [&] {
     if (keys_.empty()) return false;
     key = keys_.front();
@@ -417,7 +430,7 @@ bool HostTerminal::read_one(BiosKey& key, int timeout_ms) {
     int wait = timeout_ms;
     if (pending >= 0 && (wait < 0 || pending < wait)) wait = pending;
     if (wait == 0 || !wait_for_input(wait)) {
-      for (BiosKey k : decoder_.time_passed(now_ms())) keys_.push_back(k);
+      for (const TerminalInput& k : decoder_.time_passed(now_ms())) keys_.push_back(k);
       return take();
     }
     kind = get_wch(&ch);
@@ -437,6 +450,17 @@ bool HostTerminal::read_one(BiosKey& key, int timeout_ms) {
       return false;
     }
     if (too_small()) return false;
+    if (ch == KEY_MOUSE) {
+      MEVENT ev{};
+      if (getmouse(&ev) != OK) return take();
+      std::uint8_t scan = 0;
+      if (ev.bstate & BUTTON1_PRESSED) scan = MOUSE_CLICK_SCAN;
+      else if (ev.bstate & BUTTON4_PRESSED) scan = MOUSE_WHEEL_UP_SCAN;
+      else if (ev.bstate & BUTTON5_PRESSED) scan = MOUSE_WHEEL_DOWN_SCAN;
+      if (scan == 0) return take();
+      for (const TerminalInput& d : decoder_.key(TerminalInput({0, scan}, {ev.y, ev.x}))) keys_.push_back(d);
+      return take();
+    }
     BiosKey k;
     if (ch >= KEY_F(1) && ch <= KEY_F(10)) k = {0, static_cast<std::uint8_t>(named_key("F1").scan + (ch - KEY_F(1)))};
     else if (ch >= KEY_F(13) && ch <= KEY_F(22)) k = {0, static_cast<std::uint8_t>(named_key("Shift-F1").scan + (ch - KEY_F(13)))};
@@ -456,7 +480,7 @@ bool HostTerminal::read_one(BiosKey& key, int timeout_ms) {
       case KEY_ENTER: k = named_key("Enter"); break;
       default: return take();
     }
-    for (BiosKey d : decoder_.key(k)) keys_.push_back(d);
+    for (const TerminalInput& d : decoder_.key(k)) keys_.push_back(d);
     return take();
   }
   if (too_small()) return false;
@@ -464,7 +488,7 @@ bool HostTerminal::read_one(BiosKey& key, int timeout_ms) {
     if (break_enabled_) throw RunEnded(RunEnded::Why::interrupted);
     return take();
   }
-  for (BiosKey d : decoder_.character(static_cast<char32_t>(ch), now_ms())) keys_.push_back(d);
+  for (const TerminalInput& d : decoder_.character(static_cast<char32_t>(ch), now_ms())) keys_.push_back(d);
   return take();
 }
 
@@ -480,7 +504,7 @@ bool HostTerminal::wait_for_input(int timeout_ms) {
 bool HostTerminal::key_waiting() {
   if (!keys_.empty()) return true;
   if (!started_) return false;
-  BiosKey k;
+  TerminalInput k({});
   if (read_one(k, 0)) {
     keys_.push_front(k);
     return true;
@@ -489,10 +513,11 @@ bool HostTerminal::key_waiting() {
 }
 
 BiosKey HostTerminal::wait_key() {
-  BiosKey k;
+  TerminalInput k({});
   while (!read_one(k, 50)) {
   }
-  return k;
+  if (is_mouse_key(k.key)) mouse_place_ = k.mouse;
+  return k.key;
 }
 
 }  // namespace qf::platform

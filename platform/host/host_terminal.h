@@ -19,7 +19,8 @@ namespace qf::platform {
 
 class HostTerminal {
  public:
-  explicit HostTerminal(TextVideo& video) : video_(video) {}
+  // `mouse`: the terminal reports the first button and the wheel (where it can).
+  explicit HostTerminal(TextVideo& video, bool mouse = true) : video_(video), mouse_(mouse) {}
   ~HostTerminal();
   HostTerminal(const HostTerminal&) = delete;
   HostTerminal& operator=(const HostTerminal&) = delete;
@@ -30,6 +31,8 @@ class HostTerminal {
   void flush_and_check();
   bool key_waiting();
   BiosKey wait_key();
+  // Where the mouse event that wait_key returned last happened.
+  MousePlace mouse_place() const { return mouse_place_; }
   void bell();
   void set_break_enabled(bool enabled) { break_enabled_ = enabled; }
   // A picture in the terminal in place of the text screen: the bytes that draw it (each call
@@ -50,7 +53,7 @@ class HostTerminal {
     unsigned long line_art = 0;  // else the terminal's line-drawing character (an ncurses chtype)
   };
 
-  bool read_one(BiosKey& key, int timeout_ms);
+  bool read_one(TerminalInput& key, int timeout_ms);
   bool wait_for_input(int timeout_ms);
   void draw();
   void draw_cell(int row, int column, std::uint8_t ch, std::uint8_t attr);
@@ -64,7 +67,9 @@ class HostTerminal {
   bool started_ = false;
   bool break_enabled_ = true;
   bool picture_ = false;  // a picture covers the text screen
-  std::deque<BiosKey> keys_;  // decoded, not yet read
+  std::deque<TerminalInput> keys_;  // decoded, not yet read
+  bool mouse_ = true;
+  MousePlace mouse_place_{};
   TerminalKeyDecoder decoder_;
   TextMemory shown_{};
   bool shown_valid_ = false;

@@ -55,21 +55,21 @@ bool plain_key(char32_t ch, BiosKey& key) {
   return false;
 }
 
-std::vector<BiosKey> TerminalKeyDecoder::flush() {
-  std::vector<BiosKey> out;
+std::vector<TerminalInput> TerminalKeyDecoder::flush() {
+  std::vector<TerminalInput> out;
   if (state_ == State::idle) return out;
   // An Escape typed by itself, and what was typed after it as it was typed.
   out.push_back(named_key("Esc"));
-  if (state_ == State::csi) out.push_back({'[', 0});
-  if (state_ == State::ss3) out.push_back({'O', 0});
-  for (char c : gathered_) out.push_back({static_cast<std::uint8_t>(c), 0});
+  if (state_ == State::csi) out.push_back(BiosKey{'[', 0});
+  if (state_ == State::ss3) out.push_back(BiosKey{'O', 0});
+  for (char c : gathered_) out.push_back(BiosKey{static_cast<std::uint8_t>(c), 0});
   state_ = State::idle;
   gathered_.clear();
   return out;
 }
 
-std::vector<BiosKey> TerminalKeyDecoder::key(BiosKey k) {
-  std::vector<BiosKey> out = flush();
+std::vector<TerminalInput> TerminalKeyDecoder::key(TerminalInput k) {
+  std::vector<TerminalInput> out = flush();
   out.push_back(k);
   return out;
 }
@@ -81,12 +81,12 @@ int TerminalKeyDecoder::wait_ms(long now_ms) const {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-std::vector<BiosKey> TerminalKeyDecoder::time_passed(long now_ms) {
+std::vector<TerminalInput> TerminalKeyDecoder::time_passed(long now_ms) {
   if (state_ == State::idle || wait_ms(now_ms) > 0) return {};
   return flush();
 }
 
-std::vector<BiosKey> TerminalKeyDecoder::finish_sequence(char final_byte) {
+std::vector<TerminalInput> TerminalKeyDecoder::finish_sequence(char final_byte) {
   const std::string p = gathered_;
   const bool csi = state_ == State::csi;
   state_ = State::idle;
@@ -96,7 +96,17 @@ std::vector<BiosKey> TerminalKeyDecoder::finish_sequence(char final_byte) {
   // one of an SS3 sequence.
   const int modifier = csi ? (n.size() > 1 ? n[1] : 0) : n[0];
   const bool shift = modifier == 2;
-  if (!p.empty() && p[0] == '<') return {};  // a mouse report, not a key
+  if (!p.empty() && p[0] == '<') {
+    // The mouse: button, column, row. Only presses of the first button and the wheel count.
+    const std::vector<int> m = parameters(p.substr(1));
+    if (!csi || m.size() != 3 || final_byte != 'M' || m[1] < 1 || m[2] < 1) return {};
+    const int button = m[0] & ~(4 | 8 | 16);  // Shift, Meta and Control do not matter
+    const MousePlace at{m[2] - 1, m[1] - 1};
+    if (button == 0) return {TerminalInput({0, MOUSE_CLICK_SCAN}, at)};
+    if (button == 64) return {TerminalInput({0, MOUSE_WHEEL_UP_SCAN}, at)};
+    if (button == 65) return {TerminalInput({0, MOUSE_WHEEL_DOWN_SCAN}, at)};
+    return {};
+  }
   switch (final_byte) {
     case 'A': return {named_key("Up")};
     case 'B': return {named_key("Down")};
@@ -126,8 +136,8 @@ std::vector<BiosKey> TerminalKeyDecoder::finish_sequence(char final_byte) {
   return {};
 }
 
-std::vector<BiosKey> TerminalKeyDecoder::character(char32_t ch, long now_ms) {
-  std::vector<BiosKey> out;
+std::vector<TerminalInput> TerminalKeyDecoder::character(char32_t ch, long now_ms) {
+  std::vector<TerminalInput> out;
   if (state_ != State::idle && wait_ms(now_ms) == 0) out = flush();
   last_ms_ = now_ms;
   switch (state_) {
@@ -157,7 +167,7 @@ std::vector<BiosKey> TerminalKeyDecoder::character(char32_t ch, long now_ms) {
         return out;
       }
       if (ch < 128 && std::isalpha(static_cast<int>(ch))) {
-        out.push_back({0, alt_letter_scan(static_cast<char>(ch))});
+        out.push_back(BiosKey{0, alt_letter_scan(static_cast<char>(ch))});
         return out;
       }
       out.push_back(named_key("Esc"));
@@ -169,7 +179,7 @@ std::vector<BiosKey> TerminalKeyDecoder::character(char32_t ch, long now_ms) {
     case State::csi:
     case State::ss3:
       if (ch >= 0x40 && ch <= 0x7E) {
-        for (BiosKey k : finish_sequence(static_cast<char>(ch))) out.push_back(k);
+        for (const TerminalInput& k : finish_sequence(static_cast<char>(ch))) out.push_back(k);
         return out;
       }
       if (ch >= 0x20 && ch < 0x40 && gathered_.size() < MAX_SEQUENCE) {

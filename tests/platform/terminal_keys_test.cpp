@@ -18,8 +18,15 @@ std::string decode(std::string_view input) {
   TerminalKeyDecoder d;
   long now = 1000;
   std::string out;
-  auto add = [&](const std::vector<BiosKey>& keys) {
-    for (BiosKey k : keys) out += (out.empty() ? "" : " ") + key_name(k);
+  auto add = [&](const std::vector<TerminalInput>& keys) {
+    for (const TerminalInput& k : keys) {
+      std::string name = key_name(k.key);
+      if (k.key.scan == MOUSE_CLICK_SCAN) name = "Click";
+      if (k.key.scan == MOUSE_WHEEL_UP_SCAN) name = "WheelUp";
+      if (k.key.scan == MOUSE_WHEEL_DOWN_SCAN) name = "WheelDown";
+      if (is_mouse_key(k.key)) name += ":" + std::to_string(k.mouse.row) + ":" + std::to_string(k.mouse.column);
+      out += (out.empty() ? "" : " ") + name;
+    }
   };
   for (char c : input) {
     if (c == '|') {
@@ -59,7 +66,13 @@ TEST(TerminalKeys, SequencesAreKeys) {
       {"\x1b[A\x1b[B\x1b[5~\x1b[6~\x1b[H\x1b[4~\x1b[3~\x1b[Z", "Up Down PgUp PgDn Home End Delete Shift-Tab"},
       // A sequence that is no key of the program's is passed over whole, not taken as Escape.
       {"\x1b[24~a", "a"},
-      {"\x1b[<0;10;5M", ""},
+      // The mouse in SGR form: a press of the first button at column 10, row 5 (from 1), the
+      // wheel; releases, the other buttons and moves are passed over.
+      {"\x1b[<0;10;5M", "Click:4:9"},
+      {"\x1b[<0;80;25Mx\x1b[<0;80;25m", "Click:24:79 x"},
+      {"\x1b[<64;3;2M\x1b[<65;3;2M", "WheelUp:1:2 WheelDown:1:2"},
+      {"\x1b[<16;1;1M", "Click:0:0"},  // with Control
+      {"\x1b[<2;10;5M\x1b[<32;10;5M\x1b[<35;10;5M\x1b[<0;0;5M\x1b[<0;5M", ""},
       {"\x1b[200~x", "x"},
       // Escape alone, twice, or before a key that is no Alt key.
       {"\x1b", "Esc"},
@@ -87,7 +100,7 @@ TEST(TerminalKeys, TheEscapeDelayAtItsBoundary) {
     // Still waiting at the delay itself: nothing yet.
     EXPECT_TRUE(d.time_passed(100 + delay).empty());
     // The digit that comes exactly at the delay belongs to the Escape.
-    EXPECT_EQ(d.character('0', 100 + delay), std::vector<BiosKey>{named_key("F10")});
+    EXPECT_EQ(d.character('0', 100 + delay), std::vector<TerminalInput>{named_key("F10")});
     EXPECT_EQ(d.wait_ms(200), -1);
   }
   {
@@ -95,13 +108,13 @@ TEST(TerminalKeys, TheEscapeDelayAtItsBoundary) {
     EXPECT_TRUE(d.character(27, 100).empty());
     EXPECT_EQ(d.wait_ms(100 + delay + 1), 0);
     // One millisecond later it is an Escape of its own, and the digit a digit.
-    const std::vector<BiosKey> keys = d.character('0', 100 + delay + 1);
-    EXPECT_EQ(keys, (std::vector<BiosKey>{named_key("Esc"), {'0', 0}}));
+    const std::vector<TerminalInput> keys = d.character('0', 100 + delay + 1);
+    EXPECT_EQ(keys, (std::vector<TerminalInput>{named_key("Esc"), BiosKey{'0', 0}}));
   }
   {
     TerminalKeyDecoder d;
     EXPECT_TRUE(d.character(27, 100).empty());
-    EXPECT_EQ(d.time_passed(100 + delay + 1), std::vector<BiosKey>{named_key("Esc")});
+    EXPECT_EQ(d.time_passed(100 + delay + 1), std::vector<TerminalInput>{named_key("Esc")});
     EXPECT_EQ(d.wait_ms(100 + delay + 1), -1);
   }
   {
@@ -111,13 +124,13 @@ TEST(TerminalKeys, TheEscapeDelayAtItsBoundary) {
     EXPECT_TRUE(d.character('[', 100 + delay).empty());
     EXPECT_TRUE(d.character('2', 100 + 2 * delay).empty());
     EXPECT_TRUE(d.character('1', 100 + 3 * delay).empty());
-    EXPECT_EQ(d.character('~', 100 + 4 * delay), std::vector<BiosKey>{named_key("F10")});
+    EXPECT_EQ(d.character('~', 100 + 4 * delay), std::vector<TerminalInput>{named_key("F10")});
   }
   {
     // A key the terminal library recognised ends a pending Escape first.
     TerminalKeyDecoder d;
     EXPECT_TRUE(d.character(27, 100).empty());
-    EXPECT_EQ(d.key(named_key("F2")), (std::vector<BiosKey>{named_key("Esc"), named_key("F2")}));
+    EXPECT_EQ(d.key(named_key("F2")), (std::vector<TerminalInput>{named_key("Esc"), named_key("F2")}));
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -46,6 +47,25 @@ class Tmux {
   }
   ~Tmux() { run_command("tmux kill-session -t " + name_ + " 2>/dev/null"); }
   void keys(const std::string& k) { run_command("tmux send-keys -t " + name_ + " " + k); }
+  // The bytes an xterm-type terminal sends for a click of the first button (0: a press and a
+  // release) or a turn of the wheel (64 up, 65 down) at a cell (row and column from 0).
+  void mouse(int button, int row, int column) {
+    const std::string at = std::to_string(button) + ";" + std::to_string(column + 1) + ";" + std::to_string(row + 1);
+    const std::string report = "\x1b[<" + at + "M" + (button == 0 ? "\x1b[<" + at + "m" : std::string());
+    std::string hex;
+    char byte[4];
+    for (char c : report) {
+      std::snprintf(byte, sizeof byte, "%02x ", static_cast<unsigned>(static_cast<unsigned char>(c)));
+      hex += byte;
+    }
+    run_command("tmux send-keys -t " + name_ + " -H " + hex);
+  }
+  // The pane's mouse modes as tmux keeps them: "ANY SGR" (1 when on).
+  std::string mouse_modes() {
+    std::string m = run_command("tmux display -p -t " + name_ + " '#{mouse_standard_flag} #{mouse_sgr_flag}'");
+    while (!m.empty() && m.back() == '\n') m.pop_back();
+    return m;
+  }
   // Every byte the program writes from now on is appended to the file.
   void record(const std::filesystem::path& file) {
     run_command("tmux pipe-pane -o -t " + name_ + " 'cat >> " + file.string() + "'");
@@ -237,6 +257,56 @@ TEST(Terminal, AltZeroAndF10OpenTheTitleListFromTheSearchScreen) {
     EXPECT_TRUE(t.wait_for("│ Genesis, the whole book")) << t.pane();
     EXPECT_TRUE(t.wait_for("Enter Key Selects")) << t.pane();
   }
+}
+
+// The mouse in tmux: a click on a title-list row opens its document, the wheel scrolls the
+// viewer, a click on a main-bar entry opens it; the terminal's mouse modes are on while the
+// program runs and off after it, and --no-mouse leaves them off. Under TERM=screen the
+// terminal's description names the older mouse form, and the program reads the SGR form itself.
+TEST(Terminal, TheMouseChoosesAndScrollsInTmux) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder home;
+  const std::filesystem::path demo = std::filesystem::path(QF_BINARY_DIR) / "demo-disc";
+  for (const char* term : {"xterm-256color", "screen"}) {
+    SCOPED_TRACE(term);
+    Tmux t(qf_on(home, demo), {.term = term});
+    ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+    t.keys("Enter");
+    t.keys("Space");
+    ASSERT_TRUE(t.wait_for("Press RETURN to Accept")) << t.pane();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("The Devil's Dictionary, by Ambrose Bierce")) << t.pane();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("│ Word    │")) << t.pane();
+    EXPECT_EQ(t.mouse_modes(), "1 1");
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("Use : ______")) << t.pane();
+    t.keys("light Enter F10");
+    ASSERT_TRUE(t.wait_for("│ Exodus, the whole book")) << t.pane();
+    t.mouse(0, 13, 10);
+    ASSERT_TRUE(t.wait_for("THE BOOK OF EXODUS")) << t.pane();
+    t.mouse(65, 12, 40);
+    for (int i = 0; i < 100 && t.pane().find("THE BOOK OF EXODUS") != std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(t.pane().find("THE BOOK OF EXODUS"), std::string::npos) << t.pane();
+    EXPECT_NE(t.pane().find("1 Now these are the names"), std::string::npos) << t.pane();
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_for("Enter Key Selects")) << t.pane();
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_for("AND : ______")) << t.pane();
+    t.keys("Escape");
+    for (int i = 0; i < 100 && t.pane().find("Use : light") != std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(t.wait_for("│ Word    │")) << t.pane();
+    t.mouse(0, 2, 25);
+    EXPECT_TRUE(t.wait_for("│ The books of the Bible, with their chapters")) << t.pane();
+    t.keys("C-c");
+    ASSERT_TRUE(t.wait_for("EXITED-")) << t.pane();
+    EXPECT_EQ(t.mouse_modes(), "0 0");
+  }
+  Tmux t(qf_on(home, demo) + " --no-mouse");
+  ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+  EXPECT_EQ(t.mouse_modes(), "0 0");
 }
 
 // The light grey bar over the white-on-blue menu bar, in each kind of colour a terminal has.
