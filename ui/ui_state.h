@@ -40,6 +40,7 @@ struct HotSpot {
 // A click on a row of a list or menu that the bar is moving to, a row at a time: where it was
 // clicked, and the rows the bar covered at the last step.
 struct ListClick {
+  WindowId list{};
   int row = -1;
   int first = -1, last = -1;
   int steps = 0;

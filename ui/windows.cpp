@@ -145,6 +145,8 @@ void set_hot_spots(Screen& s, std::vector<HotSpot> spots) { s.ui.hot_spots = std
 
 KeyCode read_list_key(Screen& s, WindowId id, int first, int last, bool bar_clicks, bool keypad_as_cursor) {
   ListClick& c = s.ui.list_click;
+  // A click is carried out by the list it was made on; another list starts afresh.
+  if (c.row >= 0 && c.list != id) c = {};
   if (c.row >= 0) {
     if (c.row >= first && c.row <= last) {
       c = {};
@@ -167,7 +169,7 @@ KeyCode read_list_key(Screen& s, WindowId id, int first, int last, bool bar_clic
     const WindowRecord& w = clamped_window(s.ui, id);
     if (at.row > w.top && at.row < w.bottom && at.column > w.left && at.column < w.right) {
       if (at.row >= first && at.row <= last) return KEY_ENTER;
-      c = {at.row, first, last, 0};
+      c = {id, at.row, first, last, 0};
       return at.row < first ? KEY_UP : KEY_DOWN;
     }
     if (bar_clicks)
