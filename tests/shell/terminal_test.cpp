@@ -573,9 +573,10 @@ TEST(Terminal, APrinterFailureGivesItsReasonAndTheDefaultFileItsPlace) {
     Tmux t(d.qf("|qf-no-such-printer -d office"));
     d.open_document(t);
     t.keys("F7");
+    // The command is gone before it reads (a refused byte) or by the end (the printer check):
+    // either dialog gives the shell's reason, without its "sh: 1: ".
     ASSERT_TRUE(t.wait_for("Printer Error!")) << t.pane();
     EXPECT_TRUE(t.wait_for("│    qf-no-such-printer: not found")) << t.pane();
-    EXPECT_TRUE(t.wait_for("Hit ESCape to abort, then re-try")) << t.pane();
   }
   test::TempFolder data;
   Tmux t("env XDG_DATA_HOME=" + data.path().string() + " " + d.qf(""));
