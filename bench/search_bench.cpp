@@ -60,7 +60,8 @@ namespace {
 
 constexpr const char* DATABASE_CODE = "KJV";
 
-constexpr double MAX_RATIO = 0.5;          // qf's median over FTS5's, warm and cold
+constexpr double MAX_RATIO = 0.3;          // qf's median over FTS5's, warm and cold
+constexpr double MAX_BUILD_RATIO = 0.7;    // the disc build over FTS5's build with content
 constexpr long MAX_SESSION_KB = 8 * 1024;  // peak resident size of the headless search session
 
 const char* const BOOKS[66] = {
@@ -170,10 +171,10 @@ void write_text(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+fs::path source_of(const fs::path& disc) { return disc.string() + ".source"; }
+
 // A disc source: the documents in parts of at most 150 under one contents heading each.
-bool build_disc(const fs::path& disc, const std::vector<Doc>& docs, std::string& error) {
-  if (fs::exists(disc / "MENUTEXT.IDX")) return true;
-  const fs::path src = disc.string() + ".source";
+void write_source(const fs::path& src, const std::vector<Doc>& docs) {
   fs::remove_all(src);
   write_text(src / "disc.txt", "database: kjv\n");
   write_text(src / "kjv/database.txt", std::string("code: ") + DATABASE_CODE + "\ntitle: The King James Bible\nkind: text\nprefix: KJ\n");
@@ -188,7 +189,32 @@ bool build_disc(const fs::path& disc, const std::vector<Doc>& docs, std::string&
     write_text(src / "kjv" / name, text);
   }
   write_text(src / "kjv/contents.txt", contents);
+}
+
+bool build_disc(const fs::path& disc, const std::vector<Doc>& docs, std::string& error) {
+  const fs::path src = source_of(disc);
+  if (!fs::exists(src / "kjv/contents.txt")) write_source(src, docs);
+  if (fs::exists(disc / "MENUTEXT.IDX")) return true;
   return qfmkdisc::build_disc(src, disc, {}, error) == 0;
+}
+
+// A document of the source folder as FTS5's loader reads it: the header fields, then the text.
+Doc read_source_document(const fs::path& path) {
+  Doc d;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  bool header = true;
+  while (std::getline(in, line)) {
+    if (header) {
+      if (line.empty()) header = false;
+      else if (line.starts_with("Title: ")) d.title = line.substr(7);
+      else if (line.starts_with("Author: ")) d.author = line.substr(8);
+      else if (line.starts_with("Subject: ")) d.subject = line.substr(9);
+      continue;
+    }
+    d.body.push_back(line);
+  }
+  return d;
 }
 
 std::vector<qfmkdisc::IndexDocument> index_documents(const std::vector<Doc>& docs) {
@@ -234,11 +260,17 @@ void exec(sqlite3* db, const std::string& sql) {
   }
 }
 
-// Builds the four tables in memory: the timed part of the build.
-sqlite3* build_fts(const std::vector<Doc>& docs) {
+enum class FtsContent { stored, none };
+
+// Builds the four tables in memory: the timed part of the build. With `prefixed`, the body is
+// also indexed with a prefix index of two and three characters (table body_prefix), as a
+// user who asks for wildcards sets it up.
+sqlite3* build_fts(const std::vector<Doc>& docs, FtsContent content = FtsContent::stored, bool prefixed = false) {
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
-  for (const char* t : FTS_TABLES) exec(db, std::string("CREATE VIRTUAL TABLE ") + t + " USING fts5(t, detail=full)");
+  const std::string options = content == FtsContent::none ? ", content='', detail=full" : ", detail=full";
+  for (const char* t : FTS_TABLES) exec(db, std::string("CREATE VIRTUAL TABLE ") + t + " USING fts5(t" + options + ")");
+  if (prefixed) exec(db, "CREATE VIRTUAL TABLE body_prefix USING fts5(t, prefix='2 3', detail=full)");
   exec(db, "BEGIN");
   for (const char* t : FTS_TABLES) {
     sqlite3_stmt* ins = nullptr;
@@ -255,9 +287,34 @@ sqlite3* build_fts(const std::vector<Doc>& docs) {
     }
     sqlite3_finalize(ins);
   }
+  if (prefixed) {
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO body_prefix(rowid, t) VALUES (?, ?)", -1, &ins, nullptr);
+    for (std::size_t i = 0; i < docs.size(); ++i) {
+      const std::string text = body_text(docs[i]);
+      sqlite3_bind_int64(ins, 1, static_cast<sqlite3_int64>(i));
+      sqlite3_bind_text(ins, 2, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+  }
   exec(db, "COMMIT");
   for (const char* t : FTS_TABLES) exec(db, std::string("INSERT INTO ") + t + "(" + t + ") VALUES('optimize')");
+  if (prefixed) exec(db, "INSERT INTO body_prefix(body_prefix) VALUES('optimize')");
   return db;
+}
+
+// The build FTS5 does for a disc's source: each document read from its file, then loaded.
+sqlite3* build_fts_from_source(const fs::path& src, std::size_t count, FtsContent content) {
+  std::vector<Doc> docs;
+  docs.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "kjv/d/%05zu.txt", i);
+    docs.push_back(read_source_document(src / name));
+  }
+  return build_fts(docs, content);
 }
 
 struct FtsQuery {
@@ -318,10 +375,24 @@ class Fts {
 };
 
 // A user's first search with FTS5: a fresh connection, its statement prepared, one count.
-int fts_cold_count(const std::string& path, const FtsQuery& q) {
-  Fts fts(path);
-  return fts.count(q);
-}
+// Only that is timed: the connection is closed afterwards, by the caller.
+struct FtsCold {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* st = nullptr;
+  int count(const std::string& path, const FtsQuery& q) {
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const std::string sql = count_sql(q);
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, q.match.c_str(), -1, SQLITE_STATIC);
+    return sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+  }
+  void close() {
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    st = nullptr;
+    db = nullptr;
+  }
+};
 
 // --- The program's search ---------------------------------------------------------------
 
@@ -336,6 +407,9 @@ struct Query {
   std::vector<Line> lines;
   FtsQuery fts;
   bool same_words = true;  // both engines cut every word of the question alike
+  // The question holds a word the database excludes (or a wildcard that expands to one): the
+  // program refuses it or leaves those keys out, FTS5 answers it. Shown, never in the goals.
+  bool comparable = true;
 };
 
 // The disc's files through the DOS services over a folder. The console and the text memory
@@ -356,6 +430,7 @@ struct Engine {
   qf::ExcludedWords excluded;
   std::array<qf::DocSet, qf::MAX_QUERY_LINES> line_docs{};
   qf::DocSet line_result, result;
+  qf::LineResult failure;  // the first line that failed, in the last run
   explicit Engine(const fs::path& disc) {
     dos.map_drive('C', disc, true);
     dos.select_drive('C');
@@ -377,7 +452,10 @@ struct Engine {
                             line_result);
       if (h.found()) line_docs[i] = line_result;
       else line_docs[i].clear();
-      if (h.failed()) return -1;
+      if (h.failed()) {
+        failure = h;
+        return -1;
+      }
       ops[i] = i == 0 ? qf::OP_OR : q.lines[i].op;
     }
     qf::combine_lines(line_docs, ops, result);
@@ -570,9 +648,59 @@ std::vector<Query> choose_queries(const std::vector<Doc>& docs, const Vocabulary
   words("proximity of two common words", {{OP_OR, w1 + " [3] " + w2}}, "NEAR(" + w1 + " " + w2 + ", 2)");
   words("wildcard " + prefix + "*", {{OP_OR, prefix + "*"}}, prefix + "*");
   q.back().same_words = v.agree_on_prefix(prefix);
+  q.back().fts.table = "body_prefix";  // FTS5 with its prefix index
   words("pattern l?ve", {{OP_OR, "l?ve"}}, join(qmark, " OR "));
   q.back().same_words = std::all_of(qmark.begin(), qmark.end(), [&](const std::string& w) { return v.agree(w); });
   q.push_back({"most frequent author", qf::INDEX_AUTHORS, {{OP_OR, author}}, {"authors", author, 0}, true});
+
+  // What the program cannot answer as FTS5 does: the words in more than 4095 documents.
+  if (!v.excluded.empty()) {
+    auto not_comparable = [&](const std::string& name, const std::string& line, const std::string& match, int cap = 0) {
+      words(name, {{OP_OR, line}}, match, cap);
+      q.back().comparable = false;
+    };
+    std::string top_excluded;
+    for (const std::string& w : v.excluded)
+      if (top_excluded.empty() || v.df.at(w) > v.df.at(top_excluded)) top_excluded = w;
+    not_comparable("excluded word", top_excluded, top_excluded);
+    // The most frequent run of two words of which one is excluded, and the named phrases.
+    std::map<std::vector<std::string>, int> count;
+    for (const Doc& d : docs) {
+      const std::vector<std::string> w = words_of(d);
+      for (std::size_t i = 0; i + 2 <= w.size(); ++i) {
+        const bool plain_pair = v.agree(w[i]) && v.agree(w[i + 1]) && w[i].size() > 1 && w[i + 1].size() > 1;
+        if (plain_pair && (v.excluded.count(w[i]) + v.excluded.count(w[i + 1])) == 1) ++count[{w[i], w[i + 1]}];
+      }
+    }
+    const std::vector<std::string> pair = most_frequent(count);
+    if (!pair.empty())
+      not_comparable("phrase with an excluded word", join(pair), "\"" + join(pair) + "\"", qf::MAX_PHRASE_RESULTS);
+    for (const std::vector<std::string>& named : {std::vector<std::string>{"in", "the", "beginning"},
+                                                   std::vector<std::string>{"thou", "shalt", "surely"}})
+      if (std::any_of(named.begin(), named.end(), [&](const std::string& w) { return v.excluded.count(w) > 0; }))
+        not_comparable("named phrase, an excluded word", join(named), "\"" + join(named) + "\"", qf::MAX_PHRASE_RESULTS);
+    // A wildcard whose expansions hold an excluded word: the prefix of most keys among those.
+    std::string spoilt_prefix;
+    int spoilt_n = 0;
+    for (const std::string& pre : spoilt) {
+      int n = 0;
+      for (auto it = v.df.lower_bound(pre); it != v.df.end() && it->first.compare(0, 3, pre) == 0; ++it) ++n;
+      if (n < 100 && n > spoilt_n) {
+        spoilt_n = n;
+        spoilt_prefix = pre;
+      }
+    }
+    if (!spoilt_prefix.empty()) {
+      not_comparable("wildcard with excluded expansions", spoilt_prefix + "*", spoilt_prefix + "*");
+      q.back().fts.table = "body_prefix";
+    }
+    // "wom?n": woman and women, one of them excluded; FTS5 is given both spelt out.
+    std::vector<std::string> womn;
+    for (const auto& [w, n] : v.df)
+      if (w.size() == 5 && w.starts_with("wom") && w[4] == 'n') womn.push_back(w);
+    if (std::any_of(womn.begin(), womn.end(), [&](const std::string& w) { return v.excluded.count(w) > 0; }))
+      not_comparable("pattern with excluded expansions", "wom?n", join(womn, " OR "));
+  }
   return q;
 }
 
@@ -671,34 +799,57 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
   const Vocabulary v = vocabulary(docs);
   std::printf("words excluded (in more than 4095 documents): %zu\n", v.excluded.size());
 
-  // Index build: the disc builder's index writer against FTS5, both from the same texts.
-  const std::vector<qfmkdisc::IndexDocument> idocs = index_documents(docs);
+  // The build: the disc builder making the whole disc from its source folder (documents,
+  // catalogue and the four indexes) against FTS5 loading the same documents from the same files
+  // into its four tables, with their content stored and without; and the index writer alone
+  // against FTS5 from memory, as before.
+  const fs::path src = source_of(disc);
   const fs::path scratch = disc.string() + ".build";
-  std::vector<double> ours_build, fts_build;
+  const std::vector<qfmkdisc::IndexDocument> idocs = index_documents(docs);
+  std::vector<double> ours_disc, fts_content, fts_contentless, ours_index, fts_memory;
   for (int r = 0; r < 3; ++r) {
+    fs::remove_all(scratch);
+    std::string error;
+    ours_disc.push_back(seconds([&] { qfmkdisc::build_disc(src, scratch, {}, error); }));
+    for (auto [content, times] : {std::pair{FtsContent::stored, &fts_content}, std::pair{FtsContent::none, &fts_contentless}}) {
+      sqlite3* built = nullptr;
+      times->push_back(seconds([&] { built = build_fts_from_source(src, docs.size(), content); }));
+      sqlite3_close(built);
+    }
     fs::remove_all(scratch);
     fs::create_directories(scratch);
     std::vector<std::string> excluded;
-    std::string error;
-    ours_build.push_back(seconds([&] { qfmkdisc::write_indexes(scratch, idocs, {}, excluded, error); }));
+    ours_index.push_back(seconds([&] { qfmkdisc::write_indexes(scratch, idocs, {}, excluded, error); }));
     sqlite3* built = nullptr;
-    fts_build.push_back(seconds([&] { built = build_fts(docs); }));
+    fts_memory.push_back(seconds([&] { built = build_fts(docs); }));
     sqlite3_close(built);
   }
   fs::remove_all(scratch);
-  std::printf("index build (FTS5 with its optimize): qf %s, FTS5 %s, ratio %.2f\n", show_time(median(ours_build)).c_str(),
-              show_time(median(fts_build)).c_str(), median(ours_build) / median(fts_build));
+  const double build_ratio = median(ours_disc) / median(fts_content);
+  std::printf("disc build from its source (documents, catalogue, indexes): qf %s; FTS5 from the same files %s with "
+              "content (ratio %.2f), %s contentless (ratio %.2f)\n",
+              show_time(median(ours_disc)).c_str(), show_time(median(fts_content)).c_str(), build_ratio,
+              show_time(median(fts_contentless)).c_str(), median(ours_disc) / median(fts_contentless));
+  std::printf("index writer alone from memory (FTS5 with its optimize, content stored): qf %s, FTS5 %s, ratio %.2f\n",
+              show_time(median(ours_index)).c_str(), show_time(median(fts_memory)).c_str(),
+              median(ours_index) / median(fts_memory));
+  if (build_ratio > MAX_BUILD_RATIO) {
+    char row[160];
+    std::snprintf(row, sizeof row, "%s: disc build against FTS5 with content, ratio %.2f (at most %.1f)", label.c_str(),
+                  build_ratio, MAX_BUILD_RATIO);
+    slow.push_back(row);
+  }
 
   const std::string fts_path = disc.string() + ".fts5";
   fs::remove(fts_path);
   {
-    sqlite3* built = build_fts(docs);
+    sqlite3* built = build_fts(docs, FtsContent::stored, true);
     exec(built, "VACUUM INTO '" + fts_path + "'");
     sqlite3_close(built);
   }
   Fts fts(fts_path);
   Engine engine(disc);
-  std::printf("%-52s %-36s %5s %5s %-6s %9s %9s %5s %9s %9s %5s\n", "query", "lines", "qf", "FTS5", "same", "qf warm",
+  std::printf("%-52s %-36s %5s %5s %-14s %9s %9s %5s %9s %9s %5s\n", "query", "lines", "qf", "FTS5", "same", "qf warm",
               "FTS5 warm", "ratio", "qf cold", "FTS5 cold", "ratio");
   int disagreements = 0;
   int open_kind = -1;
@@ -722,32 +873,38 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
     // "words": the documents differ where the engines cut the words apart (FTS5 "lord's" as
     // "lord" and "s"), in the question's words or, for a proximity, in the words between.
     const bool cutting = !same && (!q.same_words || differences_are_cutting(q, docs, ours_docs, fts_docs));
-    const char* verdict = same ? "yes" : cutting ? "words" : "NO";
-    if (!same && !cutting) ++disagreements;
+    const char* verdict = !q.comparable ? "not comparable" : same ? "yes" : cutting ? "words" : "NO";
+    if (q.comparable && !same && !cutting) ++disagreements;
 
     std::vector<double> ours, theirs, ours_cold, theirs_cold;
     for (int r = 0; r < reps; ++r) {
       ours.push_back(seconds([&] { engine.run(q); }));
       theirs.push_back(seconds([&] { fts.count(q.fts); }));
     }
-    // A user's first search: the program on a freshly opened index (its dictionary blocks and
-    // postings buffers empty), FTS5 on a fresh connection; both times include the opening.
+    // A user's first search: the program opening the disc (its excluded words) and the index
+    // afresh, FTS5 opening a fresh connection and preparing its statement; nothing else on
+    // either side (FTS5's close comes after the clock stops).
     for (int r = 0; r < reps; ++r) {
       ours_cold.push_back(seconds([&] {
-        engine.open(q.kind);
-        engine.run(q);
+        Engine fresh(disc);
+        fresh.open(q.kind);
+        fresh.run(q);
       }));
-      theirs_cold.push_back(seconds([&] { fts_cold_count(fts_path, q.fts); }));
+      FtsCold first;
+      theirs_cold.push_back(seconds([&] { first.count(fts_path, q.fts); }));
+      first.close();
     }
     const double warm = median(ours) / median(theirs), cold = median(ours_cold) / median(theirs_cold);
     for (const auto& [column, ratio] : {std::pair{"warm", warm}, std::pair{"cold", cold}}) {
-      if (ratio <= MAX_RATIO) continue;
+      if (ratio <= MAX_RATIO || !q.comparable) continue;
       char row[160];
       std::snprintf(row, sizeof row, "%s: %s, %s ratio %.2f", label.c_str(), q.name.c_str(), column, ratio);
       slow.push_back(row);
     }
-    std::printf("%-52s %-36s %5d %5d %-6s %9s %9s %5.2f %9s %9s %5.2f\n", q.name.c_str(), lines_of(q).substr(0, 36).c_str(),
-                ours_n, fts_n, verdict, show_time(median(ours)).c_str(), show_time(median(theirs)).c_str(), warm,
+    // A refused line shows what the program says instead of a count.
+    const std::string ours_count = ours_n >= 0 ? std::to_string(ours_n) : engine.failure.describe();
+    std::printf("%-52s %-36s %5s %5d %-14s %9s %9s %5.2f %9s %9s %5.2f\n", q.name.c_str(), lines_of(q).substr(0, 36).c_str(),
+                ours_count.c_str(), fts_n, verdict, show_time(median(ours)).c_str(), show_time(median(theirs)).c_str(), warm,
                 show_time(median(ours_cold)).c_str(), show_time(median(theirs_cold)).c_str(), cold);
   }
   // What the search screen recomputes after a commit: the combined counts of all seven lines.
@@ -823,7 +980,13 @@ int main(int argc, char** argv) {
     Query q{"profile", qf::INDEX_WORDS, {{qf::OP_OR, argv[2]}}, {}, true};
     int n = 0;
     for (int i = 0; i < 2000; ++i) {
-      if (cold) e.open(qf::INDEX_WORDS);
+      if (cold) {
+        // As the benchmark's cold column: the disc and the index opened afresh.
+        Engine fresh(fs::path(QF_BENCH_DATA) / argv[3]);
+        fresh.open(qf::INDEX_WORDS);
+        n += fresh.run(q);
+        continue;
+      }
       n += e.run(q);
     }
     std::printf("%d\n", n);

@@ -101,10 +101,12 @@ void parse_catalogue_record(const char* bytes, CatalogueRecord& r) {
 
 int read_catalogue_record(CatalogueState& c, int n) {
   if (n < 1 || !c.file) return -1;
-  if (c.file.seek(static_cast<long>(n - 1) * CATALOGUE_RECORD_SIZE, platform::SeekOrigin::set) != 0) return -1;
   std::array<char, CATALOGUE_RECORD_READ> bytes;
   bytes.fill(' ');
-  if (c.file.read(bytes.data(), bytes.size()) == 0) return -1;
+  // Lists read their records in runs of neighbours, and a title list's entries lie spread
+  // over the file: the file's buffer holds a block of 128 records.
+  c.file.reserve_block(128 * CATALOGUE_RECORD_SIZE);
+  if (c.file.read_at(static_cast<long>(n - 1) * CATALOGUE_RECORD_SIZE, bytes.data(), bytes.size()) == 0) return -1;
   c.record_bytes = bytes;
   parse_catalogue_record(bytes.data(), c.record);
   return 0;

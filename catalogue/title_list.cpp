@@ -279,15 +279,17 @@ int build_title_slice(const DocSet& set, CatalogueState& c, EntryList& list, int
   list.clear();
   int rank = 0;
   int counted = 0;
-  for (int d = 0; d < MAX_DOCUMENTS && counted < count; ++d) {
-    if (!set.has(d)) continue;
+  // The set is walked a word of documents at a time: End in a long list passes thousands.
+  for_each_document(set, [&](int d) {
+    if (counted >= count) return false;
     ++rank;
-    if (rank < first_rank) continue;
+    if (rank < first_rank) return true;
     ++counted;
-    if (list.count >= SLICE_LINE_LIMIT) continue;  // counted, but not shown
+    if (list.count >= SLICE_LINE_LIMIT) return true;  // counted, but not shown
     int n = title_record_of(c, d);
     if (n > 0) append_entry(c, list, n);
-  }
+    return true;
+  });
   return counted;
 }
 

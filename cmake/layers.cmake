@@ -9,8 +9,9 @@
 #                          store, ... (the files named in QF_ENGINE_FILES)
 #             qf_platform  the seam's interfaces, the code page, DOS files over host folders
 #               qf_disc_format  what the reader and the disc builder share: code page 437
-#                          (the character set of the screen and the disc), the disc's limits
-#                          and how catalogue entries wrap into list lines
+#                          (the character set of the screen and the disc), the disc's limits,
+#                          little-endian numbers, character classes and whole words, the index
+#                          files' grammar, and how catalogue entries wrap into list lines
 #   qf_platform_headless   scripted keys, virtual clock, recorded tones (on qf_platform)
 #   qf_platform_host       the terminal, the real clock, the printers (on qf_platform)
 #     host modules         what qf_platform_host loads when first needed: the figure window, the
@@ -28,11 +29,16 @@ set(QF_ENGINE_FILES
   search/index_files search/query_parse search/evaluate search/phrase search/docset_ops
   search/search_types search/line_result
   documents/document_store documents/document_header documents/text_window documents/text_rows
-  documents/word_match documents/highlight documents/char_class
+  documents/word_match documents/highlight
   figures/image_decoder figures/display_state figures/display_detection figures/graphics_modes
-  figures/vga_ports figures/image_display
+  figures/vga_ports figures/image_display figures/display_cards
   catalogue/catalogue catalogue/catalogue_state
   output/print_layout
+)
+# What the reader and the disc builder share (the disc-format layer).
+set(QF_DISC_FORMAT_FILES
+  platform/cp437 disc/disc_layout disc/little_endian catalogue/entry_wrap
+  documents/char_class search/index_format
 )
 # The run's state: shell/program.h, every *_state.h that is not an engine's, and these.
 set(QF_STATE_FILES ui/window_id)
@@ -56,7 +62,7 @@ function(qf_layer_of file out)
   cmake_path(REMOVE_EXTENSION file LAST_ONLY OUTPUT_VARIABLE stem)
   if(file MATCHES "^(shell|tools/qfmkdisc)/main\\.cpp$")
     set(layer "")
-  elseif(stem STREQUAL "platform/cp437" OR stem STREQUAL "disc/disc_layout" OR stem STREQUAL "catalogue/entry_wrap")
+  elseif(stem IN_LIST QF_DISC_FORMAT_FILES)
     set(layer disc_format)
   elseif(file MATCHES "^platform/host/modules/")
     set(layer host_modules)

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "disc/little_endian.h"
 #include "ui/screen.h"
 #include "ui/keys.h"
 
@@ -16,12 +17,10 @@ void put16(platform::AudioRequestBytes& b, int at, std::uint16_t v) {
   b[static_cast<std::size_t>(at + 1)] = static_cast<std::uint8_t>(v >> 8);
 }
 void put32(platform::AudioRequestBytes& b, int at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[static_cast<std::size_t>(at + i)] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
+  put_le32(&b[static_cast<std::size_t>(at)], v);
 }
 std::uint32_t get32(const platform::AudioRequestBytes& b, int at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | b[static_cast<std::size_t>(at + i)];
-  return v;
+  return le32(&b[static_cast<std::size_t>(at)]);
 }
 
 // The decimal value of name[from, from + count), or -1 when a character is not a digit.
@@ -52,7 +51,7 @@ AudioRequest AudioRequest::from_bytes(const platform::AudioRequestBytes& b) {
   AudioRequest r;
   r.subunit = b[1];
   r.command = b[2];
-  r.status = static_cast<std::uint16_t>(b[3] | b[4] << 8);
+  r.status = le16(&b[3]);
   r.addressing = b[13];
   r.first_sector = get32(b, 14);
   r.sector_count = get32(b, 18);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "documents/char_class.h"
+
 namespace qf {
 
 std::string lower_cased(std::string_view s) {
@@ -48,7 +50,6 @@ Highlighter::Highlighter(int term_count, const TermList* terms) {
 namespace {
 
 char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The first place where `word` (lower case) stands in `text` in any case, or text.size(). Its
 // first letter is looked for in both cases with memchr, each case searched again only once

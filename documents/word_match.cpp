@@ -10,14 +10,6 @@ namespace {
 
 int size_of(std::string_view s) { return static_cast<int>(s.size()); }
 
-// A separator: a blank, a punctuation character or the end of the text.
-bool separator_at(std::string_view text, int i) {
-  return i >= size_of(text) || is_white_space(text[static_cast<std::size_t>(i)]) ||
-         is_punctuation(text[static_cast<std::size_t>(i)]);
-}
-
-bool is_joiner(char c) { return c == '\'' || c == '-'; }
-
 std::optional<int> find_from(std::string_view text, std::string_view part, int from) {
   if (from > size_of(text)) return std::nullopt;
   const std::size_t at = text.find(part, static_cast<std::size_t>(from));
@@ -57,19 +49,12 @@ std::optional<int> follow_words(const std::string* words, int count, std::string
 }  // namespace
 
 bool has_word_start_at(std::string_view text, int position) {
-  if (position <= 0) return true;
-  const char before = text[static_cast<std::size_t>(position - 1)];
-  if (!separator_at(text, position - 1)) return false;
-  if (!is_joiner(before)) return true;
-  return position - 1 == 0 || separator_at(text, position - 2);
+  return position <= 0 || has_word_start(text, static_cast<std::size_t>(position));
 }
 
 bool is_whole_word_at(std::string_view word, std::string_view text, int position) {
-  if (!has_word_start_at(text, position)) return false;
-  const int after = position + size_of(word);
-  if (!separator_at(text, after)) return false;
-  if (after >= size_of(text) || !is_joiner(text[static_cast<std::size_t>(after)])) return true;
-  return separator_at(text, after + 1) && (after + 1 >= size_of(text) || text[static_cast<std::size_t>(after + 1)] != '\n');
+  const auto begin = static_cast<std::size_t>(std::max(position, 0));
+  return is_whole_word(text, begin, begin + word.size());
 }
 
 std::optional<int> find_whole_word(std::string_view word, std::string_view text, int from) {

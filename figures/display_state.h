@@ -3,20 +3,9 @@
 #include <array>
 #include <cstdint>
 
+#include "figures/display_cards.h"
+
 namespace qf {
-
-inline constexpr int ADAPTER_NONE = 99;  // no VGA found
-
-// Adapter kinds: positions in the card table of the command line.
-inline constexpr int ADAPTER_TSENG = 0, ADAPTER_PARADISE = 1, ADAPTER_VIDEO7 = 2, ADAPTER_TRIDENT = 3,
-                     ADAPTER_EVEREX = 4, ADAPTER_ATI = 5, ADAPTER_CHIPSTECH = 6, ADAPTER_VESA = 7,
-                     ADAPTER_AHEADA = 8, ADAPTER_AHEADB = 9, ADAPTER_TSENG4 = 10, ADAPTER_GENOA = 11,
-                     ADAPTER_IBM8514A = 12, ADAPTER_ZYMOS = 13, ADAPTER_OAK = 14, ADAPTER_TECMAR = 15,
-                     ADAPTER_STDVGA = 19, ADAPTER_MODE13 = 20, ADAPTER_MODE12 = 21, ADAPTER_MODE13X = 22,
-                     ADAPTER_TEXTONLY = 23;
-
-// How next_bank programs the adapter for the kinds that go through a routine of their own.
-enum class BankRoutine : std::uint8_t { none, video7, ati, chipstech, vesa, tseng4 };
 
 struct VesaData {
   std::array<std::uint8_t, 256> info{};       // the information block (function 4F00h)
@@ -29,7 +18,7 @@ struct VesaData {
 };
 
 struct DisplayState {
-  int adapter_kind = ADAPTER_NONE;  // an index into the card table, or ADAPTER_NONE
+  CardKind adapter_kind = CardKind::none;
   bool extended_chipset = false;    // a Super VGA chipset taken to have more than 256 KB
   int image_mode = 0;               // 0: text only
   bool graphics_available = false;
@@ -37,7 +26,6 @@ struct DisplayState {
   std::uint16_t video_rom_segment = 0xC000;
   VesaData vesa;
   std::uint8_t bank = 0;  // the bank the next call of next_bank selects (4 KB units on PARADISE)
-  BankRoutine bank_routine = BankRoutine::none;
   std::uint16_t everex_board = 0;  // DX of the Everex BIOS's answer
   bool everex_routine = false;     // the Everex BIOS handed out its bank routine at:
   std::uint16_t everex_routine_segment = 0, everex_routine_offset = 0;

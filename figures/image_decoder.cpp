@@ -38,6 +38,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "disc/little_endian.h"
+
 namespace qf {
 namespace {
 
@@ -56,7 +58,7 @@ bool is_leaf(std::uint16_t word) { return static_cast<std::int16_t>(word) >= LEA
 bool read_word(ImageSource& source, std::uint16_t& word) {
   std::array<std::uint8_t, 2> b{};
   if (source.read(b.data(), 2) != 2) return false;
-  word = static_cast<std::uint16_t>(b[0] | b[1] << 8);
+  word = le16(b.data());
   return true;
 }
 

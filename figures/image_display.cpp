@@ -40,7 +40,7 @@ bool keyboard_before_row(const ImageDecoder& pic, int y) {
 // The Super VGA display proper: 480 rows of 640 in the window, bank after bank.
 void draw_super_vga(FigureScreen& s, ImageDecoder& pic) {
   DisplayState& d = s.display;
-  const bool vesa = d.adapter_kind == ADAPTER_VESA;
+  const bool vesa = display_card(d.adapter_kind).mode_bios == ModeBios::vesa;
   const std::uint16_t segment = vesa ? d.vesa.segment : GRAPHICS_SEGMENT;
   const std::uint32_t window = vesa ? static_cast<std::uint32_t>(d.vesa.window_kb) * 1024 : WINDOW_64K;
   const std::uint32_t padding = vesa && d.vesa.bytes_per_line > IMAGE_WIDTH
@@ -151,9 +151,9 @@ int draw_mode13(FigureScreen& s, ImageDecoder& pic) {
 int forced_display(FigureScreen& s, std::string_view path) {
   ImageDecoder pic = s.open(path);
   if (pic.status() == ImageStatus::not_found) return DRAW_NOT_FOUND;
-  switch (s.display.adapter_kind) {
-    case ADAPTER_MODE12: return draw_grey(s, pic);
-    case ADAPTER_MODE13X: return draw_colour(s, pic);
+  switch (display_card(s.display.adapter_kind).draw) {
+    case FigureDraw::mode12: return draw_grey(s, pic);
+    case FigureDraw::mode13x: return draw_colour(s, pic);
     default: return draw_mode13(s, pic);
   }
 }
@@ -199,11 +199,16 @@ int display_image(FigureScreen& s, std::string_view path) {
   // No other picture format can be drawn: the figure ends at once, as if stopped.
   if (!is_scf_picture(path)) return DRAW_STOPPED;
   DisplayState& d = s.display;
-  const int kind = d.adapter_kind;
-  if (kind == ADAPTER_MODE12 || kind == ADAPTER_MODE13 || kind == ADAPTER_MODE13X) return forced_display(s, path);
-  if (kind > ADAPTER_STDVGA) return 0;
-  if (kind == ADAPTER_STDVGA) return display_standard_vga(s, path, REASON_FIRST);
-  if (kind != ADAPTER_VESA && d.image_mode == 0x13) {
+  const DisplayCard& card = display_card(d.adapter_kind);
+  switch (card.draw) {
+    case FigureDraw::mode12:
+    case FigureDraw::mode13:
+    case FigureDraw::mode13x: return forced_display(s, path);
+    case FigureDraw::nothing: return 0;
+    case FigureDraw::standard: return display_standard_vga(s, path, REASON_FIRST);
+    case FigureDraw::super_vga: break;
+  }
+  if (card.mode_bios != ModeBios::vesa && d.image_mode == 0x13) {
     // The reduced mode of a card without its extended memory is plain mode 13h: 640-pixel
     // rows through banks would only scramble it, so the standard display draws the picture.
     return display_standard_vga(s, path, REASON_FIRST);
@@ -211,10 +216,11 @@ int display_image(FigureScreen& s, std::string_view path) {
   // The picture is opened while the screen is still in text mode.
   ImageDecoder pic = s.open(path);
   if (pic.status() == ImageStatus::not_found) return DRAW_NOT_FOUND;
-  const bool reduced = !d.extended_chipset && (kind == ADAPTER_TRIDENT || kind == ADAPTER_PARADISE);
+  // A card with a 640 x 400 mode of its own shows that one without its extended memory.
+  const bool reduced = !d.extended_chipset && card.reduced_mode != 0x13;
   // A kind without bank selection cannot reach past the first 64 KB; the 640 x 400 modes take
   // only plain pictures.
-  if (set_image_mode(d, s.adapter) != 0 || kind > ADAPTER_TECMAR || (reduced && pic.compressed()))
+  if (set_image_mode(d, s.adapter) != 0 || !card.bank || (reduced && pic.compressed()))
     return display_standard_vga(s, path, REASON_FIRST);
   d.bank = 0;
   next_bank(d, s.adapter);

@@ -10,17 +10,12 @@
 #include <cdio/audio.h>
 #include <cdio/logging.h>
 
+#include "disc/little_endian.h"
 #include "platform/cdio_source.h"
 
 namespace qf::platform {
 
 namespace {
-
-std::uint32_t le32(const unsigned char* b) {
-  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
-std::uint16_t le16(const unsigned char* b) { return static_cast<std::uint16_t>(b[0] | b[1] << 8); }
 
 class WavAudio : public AudioTrack {
  public:

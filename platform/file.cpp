@@ -1,5 +1,6 @@
 #include "platform/file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qf::platform {
@@ -130,6 +131,20 @@ std::size_t File::read(void* buffer, std::size_t count) {
   std::size_t n = 0;
   if (!text_ && dos_ && !writing_) {
     while (n < count) {
+      if (next_ >= end_ && count - n >= buffer_.size()) {
+        // A large read goes straight to the caller's memory.
+        buffer_pos_ += static_cast<long>(end_);
+        next_ = end_ = 0;
+        const long got = dos_->read(handle_, out + n, static_cast<long>(count - n));
+        if (got < 0) error_ = true;
+        if (got <= 0) {
+          eof_ = true;
+          break;
+        }
+        buffer_pos_ += got;
+        n += static_cast<std::size_t>(got);
+        continue;
+      }
       if (next_ >= end_ && !fill()) {
         eof_ = true;
         break;
@@ -147,6 +162,50 @@ std::size_t File::read(void* buffer, std::size_t count) {
     out[n++] = static_cast<unsigned char>(c);
   }
   return n;
+}
+
+std::size_t File::read_at(long offset, void* buffer, std::size_t count) {
+  if (!dos_ || offset < 0) return 0;
+  if (text_ || writing_) return seek(offset, SeekOrigin::set) == 0 ? read(buffer, count) : 0;
+  eof_ = false;
+  const long block = static_cast<long>(buffer_.size());
+  // A short block is the file's last: an offset beyond its bytes is past the end.
+  const long known = end_ > 0 && end_ < buffer_.size() ? block : static_cast<long>(end_);
+  if (offset < buffer_pos_ || offset >= buffer_pos_ + known) {
+    const long start = offset - offset % block;
+    // The handle stands where the buffer's bytes end: the block after them needs no seek.
+    const bool in_place = start == buffer_pos_ + static_cast<long>(end_);
+    next_ = end_ = 0;
+    buffer_pos_ = start;
+    if (!in_place && dos_->seek(handle_, start, SeekOrigin::set) != start) {
+      // The handle's position is unknown now: the next read must seek again.
+      buffer_pos_ = -1;
+      error_ = true;
+      return 0;
+    }
+    const long n = dos_->read(handle_, buffer_.data(), block);
+    if (n < 0) error_ = true;
+    end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
+  next_ = std::min(static_cast<std::size_t>(offset - buffer_pos_), end_);
+  const std::size_t here = std::min(count, end_ - next_);
+  std::memcpy(buffer, buffer_.data() + next_, here);
+  next_ += here;
+  if (here == count) return count;
+  // A short block is the file's last: nothing lies beyond it.
+  if (end_ < buffer_.size()) {
+    eof_ = true;
+    return here;
+  }
+  return here + read(static_cast<char*>(buffer) + here, count - here);
+}
+
+void File::reserve_block(std::size_t bytes) {
+  if (buffer_.size() >= bytes) return;
+  // Bytes read into the smaller buffer would read as a short last block: they are let go, and
+  // the stream goes on from where it stood.
+  if (dos_ && !writing_ && end_ > 0) seek(tell(), SeekOrigin::set);
+  buffer_.resize(bytes);
 }
 
 std::size_t File::write(const void* buffer, std::size_t count) {

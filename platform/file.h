@@ -31,6 +31,13 @@ class File {
   // The same into a string (at most max_chars characters); false when nothing could be read.
   bool gets(std::string& line, int max_chars);
   std::size_t read(void* buffer, std::size_t count);
+  // Reads count bytes from offset, as seek and read would, but from the buffer when it holds
+  // them; otherwise the buffer is filled with the aligned block around offset. Records read
+  // here and there in a file then cost a read of the file per block, not a seek and a read
+  // each (binary mode; a text stream seeks and reads).
+  std::size_t read_at(long offset, void* buffer, std::size_t count);
+  // Makes the buffer (and so read_at's block) at least that large.
+  void reserve_block(std::size_t bytes);
   std::size_t write(const void* buffer, std::size_t count);
   std::size_t write(std::string_view text) { return write(text.data(), text.size()); }
   int seek(long offset, SeekOrigin origin);  // 0, or -1

@@ -1,25 +1,4 @@
-// Index files and key lookup.
-//
-// Every index of a database is two files in the database's directory; all numbers are
-// little-endian, u16 and u32 unsigned.
-//
-// Dictionary (<kind>.idx), read in blocks of 2048 bytes (block b at offset b * 2048):
-//     header    := first_block:u16 last_block:u16 letter_block:u16{26}
-//                  key_count:u16 key_width:u16 block_key{key_count}
-//     block_key := the first key_width bytes of a block's first key   (key_count x key_width
-//                  <= 6100; entry i belongs to block first_block + i)
-//     block     := entry* [0:u16]                   (or the entries run to the block's end)
-//     entry     := head:u16 postings_offset:u32 suffix
-//     head      := shared << 12 | documents         (shared 0-15, documents 0-4095)
-//     suffix    := the key after its first `shared` bytes; the last byte has bit 7 set
-// The header is block 0 and may run on into the blocks before first_block; only blocks
-// first_block..last_block hold keys. A block's first key shares nothing, so every block
-// decodes alone. Keys are 1 to 30 bytes below 128, ascending as unsigned bytes, a prefix
-// sorting before the keys it begins.
-//
-// Postings (<kind>.mas): at a key's postings_offset, `documents` records in ascending
-// document order:
-//     posting   := document:u16 count:u16 position:u16{count}   (positions ascending)
+// Index files and key lookup, over the byte grammar of search/index_format.h.
 //
 // Nothing read from either file is trusted: blocks are decoded within their 2048 bytes and
 // the window's arrays, keys are cut at 30 bytes, and reads past the end give zeros.
@@ -29,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "disc/little_endian.h"
 #include "platform/dos.h"
 #include "search/docset_ops.h"
 
@@ -37,12 +17,6 @@ namespace qf {
 namespace {
 
 constexpr const char* INDEX_FILE_STEMS[4] = {"words", "authors", "subjects", "titles"};
-constexpr int HEADER_FIXED_BYTES = 60;
-
-std::uint16_t le16(const std::uint8_t* b) { return static_cast<std::uint16_t>(b[0] | (b[1] << 8)); }
-std::uint32_t le32(const std::uint8_t* b) {
-  return static_cast<std::uint32_t>(le16(b)) | (static_cast<std::uint32_t>(le16(b + 2)) << 16);
-}
 
 // Each key is written whole behind the one before it; its shared characters are copied from
 // that key, whose end mark they must not carry.
@@ -55,9 +29,9 @@ void decode_block(const std::uint8_t* block, DecodedBlock& out) {
   while (pos + 6 < DICTIONARY_BLOCK_SIZE && out.count < static_cast<int>(out.documents.size())) {
     const std::uint16_t head = le16(block + pos);
     if (head == 0) break;
-    const int shared = std::min<int>(head >> 12, previous_length);
+    const int shared = std::min<int>(head_shared(head), previous_length);
     const auto entry = static_cast<std::size_t>(out.count);
-    out.documents[entry] = static_cast<std::uint16_t>(head & 0x0FFF);
+    out.documents[entry] = static_cast<std::uint16_t>(head_documents(head));
     out.offsets[entry] = le32(block + pos + 2);
     const int start = out.text;
     out.starts[entry] = static_cast<std::uint16_t>(start);
@@ -68,11 +42,11 @@ void decode_block(const std::uint8_t* block, DecodedBlock& out) {
     bool ended = false;
     while (pos < DICTIONARY_BLOCK_SIZE && !ended) {
       const std::uint8_t c = block[pos++];
-      ended = (c & 0x80) != 0;
+      ended = (c & KEY_END_BIT) != 0;
       if (length < MAX_KEY_LENGTH) text[start + length++] = static_cast<std::uint8_t>(c & 0x7F);
     }
     if (length == 0) text[start + length++] = 0;
-    text[start + length - 1] |= 0x80;
+    text[start + length - 1] |= KEY_END_BIT;
     out.text += length;
     previous_start = start;
     previous_length = length;
@@ -311,20 +285,22 @@ int open_index(IndexState& ix, platform::Dos& dos, std::string_view postings, st
 
   // The header, the letter table and the block-key table in one read: the first lookup needs
   // them all.
-  std::array<std::uint8_t, HEADER_FIXED_BYTES + BLOCK_KEY_TABLE_LIMIT> head{};
+  std::array<std::uint8_t, INDEX_HEADER_FIXED_BYTES + BLOCK_KEY_TABLE_LIMIT> head{};
   if (dos.seek(d, 0, platform::SeekOrigin::set) >= 0) dos.read(d, head.data(), static_cast<long>(head.size()));
   IndexHeader& h = ix.header;
   h.first_block = le16(head.data());
   h.last_block = le16(head.data() + 2);
-  for (int i = 0; i < 26; ++i) h.letter_blocks[static_cast<std::size_t>(i)] = le16(head.data() + 4 + 2 * i);
-  h.key_count = le16(head.data() + 56);
-  h.key_width = le16(head.data() + 58);
+  for (int i = 0; i < 26; ++i)
+    h.letter_blocks[static_cast<std::size_t>(i)] = le16(head.data() + INDEX_LETTER_BLOCKS_AT + 2 * i);
+  h.key_count = le16(head.data() + INDEX_KEY_COUNT_AT);
+  h.key_width = le16(head.data() + INDEX_KEY_WIDTH_AT);
   // Block 0 is the header: keys are never read from it, whatever the header says.
   h.first_block = std::max(h.first_block, 1);
   if (h.key_width < 1 || h.key_width > MAX_KEY_LENGTH) h.key_count = 0;
   if (h.key_count > 0 && h.key_count * h.key_width > BLOCK_KEY_TABLE_LIMIT) h.key_count = BLOCK_KEY_TABLE_LIMIT / h.key_width;
   const auto table = static_cast<std::size_t>(h.key_count * std::max(h.key_width, 0));
-  h.block_keys.assign(head.begin() + HEADER_FIXED_BYTES, head.begin() + HEADER_FIXED_BYTES + static_cast<long>(table));
+  h.block_keys.assign(head.begin() + INDEX_HEADER_FIXED_BYTES,
+                      head.begin() + INDEX_HEADER_FIXED_BYTES + static_cast<long>(table));
   return 0;
 }
 
@@ -541,14 +517,46 @@ int move_cursor(IndexState& ix, int n, bool page) {
   return result;
 }
 
+namespace {
+
+// Calls on(document, offset) for each of a key's `documents` postings from `offset`, in file
+// order, while it returns true. The postings of a page are read from it in place; one whose
+// head runs over the page's end is read through the stream.
+template <class OnPosting>
+void walk_postings(PostingsStream& in, std::uint32_t offset, int documents, OnPosting&& on) {
+  int i = 0;
+  while (i < documents) {
+    const std::uint8_t* b = nullptr;
+    const std::uint32_t avail = in.bytes_from(offset, b);
+    if (avail < 4) {
+      if (!in.holds(offset, 4)) return;  // cut off by the file's end
+      const std::uint16_t d = in.u16_at(offset);
+      const std::uint16_t n = in.u16_at(offset + 2);
+      if (!on(d, offset)) return;
+      offset += 4u + 2u * n;
+      ++i;
+      continue;
+    }
+    std::uint32_t used = 0;
+    while (i < documents && used + 4 <= avail) {
+      const auto d = static_cast<std::uint16_t>(b[used] | (b[used + 1] << 8));
+      const auto n = static_cast<std::uint32_t>(b[used + 2] | (b[used + 3] << 8));
+      if (!on(d, offset + used)) return;
+      used += 4u + 2u * n;
+      ++i;
+    }
+    offset += used;
+  }
+}
+
+}  // namespace
+
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set) {
   set.clear();
-  for (int i = 0; i < documents && ix.postings_a.holds(offset, 4); ++i) {
-    const std::uint16_t d = ix.postings_a.u16_at(offset);
-    const std::uint16_t n = ix.postings_a.u16_at(offset + 2);
+  walk_postings(ix.postings_a, offset, documents, [&](std::uint16_t d, std::uint32_t) {
     set.add(d);
-    offset += 4u + 2u * n;
-  }
+    return true;
+  });
 }
 
 void narrow_by_postings(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
@@ -556,15 +564,14 @@ void narrow_by_postings(IndexState& ix, std::uint32_t offset, int documents, Doc
   places.clear();
   const int last = last_document(set);
   DocSet kept;
-  for (int i = 0; i < documents && ix.postings_a.holds(offset, 4); ++i) {
-    const std::uint16_t d = ix.postings_a.u16_at(offset);
-    if (d > last) break;  // postings stand in document order
+  walk_postings(ix.postings_a, offset, documents, [&](std::uint16_t d, std::uint32_t at) {
+    if (d > last) return false;  // postings stand in document order
     if (set.has(d)) {
       kept.add(d);
-      places.push_back({d, offset});
+      places.push_back({d, at});
     }
-    offset += 4u + 2u * ix.postings_a.u16_at(offset + 2);
-  }
+    return true;
+  });
   set = kept;
 }
 
@@ -572,13 +579,11 @@ void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, Doc
                         std::vector<PostingPlace>& places) {
   set.clear();
   places.clear();
-  for (int i = 0; i < documents && ix.postings_a.holds(offset, 4); ++i) {
-    const std::uint16_t d = ix.postings_a.u16_at(offset);
-    const std::uint16_t n = ix.postings_a.u16_at(offset + 2);
+  walk_postings(ix.postings_a, offset, documents, [&](std::uint16_t d, std::uint32_t at) {
     set.add(d);
-    places.push_back({d, offset});
-    offset += 4u + 2u * n;
-  }
+    places.push_back({d, at});
+    return true;
+  });
 }
 
 std::string window_key(const IndexState& ix, int entry) {

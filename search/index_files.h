@@ -1,6 +1,6 @@
 #pragma once
 // The index files of a database and the lookup of keys in them. The byte layout of the
-// dictionary (.idx) and postings (.mas) files is described at the top of index_files.cpp.
+// dictionary (.idx) and postings (.mas) files is in search/index_format.h.
 #include <array>
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "disc/disc_layout.h"
+#include "disc/little_endian.h"
+#include "search/index_format.h"
 #include "search/search_types.h"
 
 namespace qf {
@@ -21,7 +23,6 @@ class Dos;
 
 enum IndexKind : int { INDEX_WORDS = 0, INDEX_AUTHORS = 1, INDEX_SUBJECTS = 2, INDEX_TITLES = 3 };
 
-inline constexpr int BLOCK_KEY_TABLE_LIMIT = 6100;
 // A block entry takes at least 7 bytes (head, offset, one suffix byte) and decodes to at most
 // 30 bytes of key, so these hold any two blocks, however they were cut.
 inline constexpr int WINDOW_ENTRIES = 2 * (DICTIONARY_BLOCK_SIZE / 7 + 1);
@@ -82,11 +83,26 @@ class PostingsStream {
   bool is_open() const { return handle() >= 0; }
   // Reads count bytes at offset; returns the number that the file held.
   std::size_t read_at(std::uint32_t offset, void* out, std::size_t count);
+  // The `count` bytes at offset where they lie, when one page holds them all (else nullptr):
+  // good while pages_epoch() stays as it was.
+  const std::uint8_t* view_at(std::uint32_t offset, std::uint32_t count) {
+    const std::uint64_t end = std::uint64_t{offset} + count;
+    if (!(offset >= page_start_ && offset < page_end_ && epoch_ == pages_->epoch()) && !turn_to(offset)) return nullptr;
+    return end <= page_end_ ? page_ + (offset - page_start_) : nullptr;
+  }
+  unsigned pages_epoch() const { return pages_ ? pages_->epoch() : 0; }
+  // The bytes from offset to the end of the page holding it (`at` points at them): 0 when the
+  // file holds nothing there.
+  std::uint32_t bytes_from(std::uint32_t offset, const std::uint8_t*& at) {
+    if (!(offset >= page_start_ && offset < page_end_ && epoch_ == pages_->epoch()) && !turn_to(offset)) return 0;
+    at = page_ + (offset - page_start_);
+    return static_cast<std::uint32_t>(page_end_ - offset);
+  }
   // The little-endian number at offset (0 past the end).
   std::uint16_t u16_at(std::uint32_t offset) {
     if (offset >= page_start_ && std::uint64_t{offset} + 2 <= page_end_ && epoch_ == pages_->epoch()) {
       const std::uint8_t* b = page_ + (offset - page_start_);
-      return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+      return le16(b);
     }
     return u16_slow(offset);
   }

@@ -14,99 +14,97 @@ namespace {
 // line then reports " Not enough memory ".
 constexpr int FAIL_OFFSET_LIST = 10;
 
-using Positions = std::vector<std::uint16_t>;
-
-// The positions of the posting at `offset` (little-endian on the disc), read in one piece.
-void read_positions(PostingsStream& in, std::uint32_t offset, int count, Positions& out, std::vector<std::uint8_t>& raw) {
-  const auto n = static_cast<std::size_t>(count);
-  out.resize(n);
-  if constexpr (std::endian::native == std::endian::little) {
-    in.read_at(offset + 4, out.data(), 2 * n);
-  } else {
-    raw.resize(2 * n);
-    in.read_at(offset + 4, raw.data(), 2 * n);
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
-  }
-}
-
-// Working lists of the phrase test, kept from one document to the next.
-struct PhraseScratch {
-  std::vector<int> starts;
-  std::vector<std::uint64_t> bits;
-  std::vector<std::uint8_t> raw;
+// A posting's positions (little-endian on the disc) where they lie: in a postings page, or in
+// a copy when the posting runs over the end of its page.
+struct Positions {
+  const std::uint8_t* bytes = nullptr;
+  std::size_t size = 0;
+  int operator[](std::size_t i) const { return bytes[2 * i] | (bytes[2 * i + 1] << 8); }
+  bool empty() const { return size == 0; }
+  int front() const { return (*this)[0]; }
+  int back() const { return (*this)[size - 1]; }
 };
 
-// The first element not below v, searched from lo in steps that double: the element wanted
-// is usually close to where the last search ended.
-template <class It>
-It gallop(It lo, It hi, int v) {
-  if (lo == hi || *lo >= v) return lo;
-  std::ptrdiff_t step = 1;
-  while (step < hi - lo && lo[step] < v) {
+// The first index from `lo` whose position is not below v, searched in steps that double: the
+// position wanted is usually close to where the last search ended.
+std::size_t gallop(const Positions& p, std::size_t lo, int v) {
+  const std::size_t hi = p.size;
+  if (lo >= hi || p[lo] >= v) return lo;
+  std::size_t step = 1;
+  while (step < hi - lo && p[lo + step] < v) {
     lo += step;
     step <<= 1;
   }
-  const It end = step < hi - lo ? lo + step + 1 : hi;
-  return std::lower_bound(lo + 1, end, v);
+  std::size_t first = lo + 1, last = std::min(hi, lo + step + 1);
+  while (first < last) {
+    const std::size_t mid = first + (last - first) / 2;
+    if (p[mid] < v) first = mid + 1;
+    else last = mid;
+  }
+  return first;
 }
 
+// Reads the positions of one word's posting per document: in place in the postings pages
+// while they stay put, else copied into the word's own buffer.
+class PositionReader {
+ public:
+  void share(PostingsPages& pages) { in_.share(pages); }
+  PostingsStream& stream() { return in_; }
+  // The positions of the posting at `offset`, `count` of them; copied when `copy` is set or
+  // the posting leaves its page.
+  Positions read(std::uint32_t offset, int count, bool copy) {
+    const auto bytes = 2u * static_cast<std::uint32_t>(count);
+    if (count <= 0) return {};
+    if (!copy)
+      if (const std::uint8_t* in_place = in_.view_at(offset + 4, bytes)) return {in_place, static_cast<std::size_t>(count)};
+    copy_.resize(bytes);
+    in_.read_at(offset + 4, copy_.data(), bytes);
+    return {copy_.data(), static_cast<std::size_t>(count)};
+  }
+
+ private:
+  PostingsStream in_;
+  std::vector<std::uint8_t> copy_;
+};
+
 // Does the document hold the words as a phrase? Word k (place holders counted) must stand k
-// positions after word 0, for some occurrence of word 0. The possible starts come from the
-// real word with the fewest occurrences (its positions less its place in the phrase); each
-// other real word, from the rarest on, keeps the starts s where it stands at s + k. The list
-// only shrinks, and the test ends as soon as it is empty. A word with few positions, with
-// positions spread over a wide span, or with many more positions than there are starts, is
-// searched start by start; otherwise its positions are marked in a bit set over the span.
-bool phrase_in_document(const std::array<Positions, MAX_LINE_WORDS>& positions, int n, const WordRecord* words,
-                        PhraseScratch& scratch) {
-  std::array<int, MAX_LINE_WORDS> order{};
-  int real = 0;
-  int lo = -(1 << 20), hi = 1 << 20;
+// positions after word 0, for some occurrence of word 0. The rarest real word's positions are
+// walked; for each start they give, every other real word is searched forward from where its
+// last search ended, so each list is passed over once at most.
+bool phrase_in_document(const std::array<Positions, MAX_LINE_WORDS>& positions, int n, const WordRecord* words) {
+  // The rarest real word leads; the others follow in their order in the line.
+  std::array<int, MAX_LINE_WORDS> others{};
+  int other_count = 0;
+  int k0 = -1;
   for (int k = 0; k < n; ++k) {
     if (words[k].documents <= 0) continue;
     const Positions& p = positions[static_cast<std::size_t>(k)];
     if (p.empty()) return false;  // damaged lists hold no phrase
-    lo = std::max(lo, p.front() - k);
-    hi = std::min(hi, p.back() - k);
-    order[static_cast<std::size_t>(real++)] = k;
-  }
-  if (real == 0 || lo > hi) return false;
-  auto at = [&](int k) -> const Positions& { return positions[static_cast<std::size_t>(k)]; };
-  for (int i = 1; i < real; ++i)  // rarest first (at most six words)
-    for (int j = i; j > 0 && at(order[static_cast<std::size_t>(j)]).size() < at(order[static_cast<std::size_t>(j - 1)]).size(); --j)
-      std::swap(order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(j - 1)]);
-
-  std::vector<int>& starts = scratch.starts;
-  starts.clear();
-  for (int q : at(order[0]))
-    if (q - order[0] >= lo && q - order[0] <= hi) starts.push_back(q - order[0]);
-  const auto span_words = static_cast<std::size_t>((hi - lo) / 64 + 1);
-  for (int r = 1; r < real && !starts.empty(); ++r) {
-    const int k = order[static_cast<std::size_t>(r)];
-    const Positions& P = at(k);
-    std::size_t kept = 0;
-    if (P.size() < 32 || starts.size() * 16 < P.size() || span_words > 4 * P.size()) {
-      auto from = P.begin();
-      for (std::size_t is = 0; is < starts.size() && from != P.end(); ++is) {
-        const int wanted = starts[is] + k;
-        from = gallop(from, P.end(), wanted);
-        if (from != P.end() && *from == wanted) starts[kept++] = starts[is];
-      }
+    if (k0 < 0 || p.size < positions[static_cast<std::size_t>(k0)].size) {
+      if (k0 >= 0) others[static_cast<std::size_t>(other_count++)] = k0;
+      k0 = k;
     } else {
-      std::vector<std::uint64_t>& bits = scratch.bits;
-      bits.assign(span_words, 0);
-      for (int q : P) {
-        const int bit = q - k - lo;
-        if (bit >= 0 && bit <= hi - lo) bits[static_cast<std::size_t>(bit >> 6)] |= 1ull << (bit & 63);
-      }
-      for (int st : starts) {
-        const int bit = st - lo;
-        if ((bits[static_cast<std::size_t>(bit >> 6)] >> (bit & 63)) & 1) starts[kept++] = st;
-      }
+      others[static_cast<std::size_t>(other_count++)] = k;
     }
-    starts.resize(kept);
   }
-  return !starts.empty();
+  if (k0 < 0) return false;
+
+  std::array<std::size_t, MAX_LINE_WORDS> next{};
+  const Positions& rare = positions[static_cast<std::size_t>(k0)];
+  for (std::size_t i = 0; i < rare.size; ++i) {
+    const int start = rare[i] - k0;
+    bool all = true;
+    for (int r = 0; r < other_count && all; ++r) {
+      const int k = others[static_cast<std::size_t>(r)];
+      const Positions& p = positions[static_cast<std::size_t>(k)];
+      std::size_t& j = next[static_cast<std::size_t>(r)];
+      j = gallop(p, j, start + k);
+      if (j == p.size) return false;  // this word stands nowhere after: no later start holds
+      all = p[j] == start + k;
+    }
+    if (all) return true;
+  }
+  return false;
 }
 
 // Each real word's noted places cover the candidates (the line's evaluation notes them while it
@@ -141,31 +139,41 @@ int check_phrase(IndexState& ix, PhraseLimits& limits, int n, const WordRecord* 
   note_places(ix, n, words, candidates);
   std::array<PlaceWalk, MAX_LINE_WORDS> walks;
   // A reader for each word, so that each stays on the page of its own list.
-  std::array<PostingsStream, MAX_LINE_WORDS> streams;
+  std::array<PositionReader, MAX_LINE_WORDS> readers;
   for (int k = 0; k < n; ++k) {
     walks[static_cast<std::size_t>(k)].places = &ix.word_places[static_cast<std::size_t>(k)];
-    streams[static_cast<std::size_t>(k)].share(ix.postings_pages);
+    readers[static_cast<std::size_t>(k)].share(ix.postings_pages);
   }
   std::array<Positions, MAX_LINE_WORDS> positions;
-  PhraseScratch scratch;
   std::vector<int> found;
   bool failed = false;
   for_each_document(candidates, [&](int d) {
+    std::array<const PostingPlace*, MAX_LINE_WORDS> places{};
     std::size_t held = 0;
     for (int k = 0; k < n; ++k) {
       if (words[k].documents <= 0) continue;
       const PostingPlace* place = walks[static_cast<std::size_t>(k)].at(d);
       if (!place) return true;  // damaged postings: the word does not hold it after all
-      PostingsStream& in = streams[static_cast<std::size_t>(k)];
-      const int count = in.u16_at(place->offset + 2);
-      held += 2u * static_cast<std::size_t>(count);
+      places[static_cast<std::size_t>(k)] = place;
+      held += 2u * readers[static_cast<std::size_t>(k)].stream().u16_at(place->offset + 2);
       if (held > limits.memory_limit) {
         failed = true;
         return false;
       }
-      read_positions(in, place->offset, count, positions[static_cast<std::size_t>(k)], scratch.raw);
     }
-    if (phrase_in_document(positions, n, words, scratch)) found.push_back(d);
+    // A page brought in for one word may take the room of another's: then the words are
+    // read again, and copied when even that moves a page.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const unsigned epoch = ix.postings_pages.epoch();
+      for (int k = 0; k < n; ++k) {
+        const PostingPlace* place = places[static_cast<std::size_t>(k)];
+        if (!place) continue;
+        PositionReader& reader = readers[static_cast<std::size_t>(k)];
+        positions[static_cast<std::size_t>(k)] = reader.read(place->offset, reader.stream().u16_at(place->offset + 2), attempt == 2);
+      }
+      if (attempt == 2 || ix.postings_pages.epoch() == epoch) break;
+    }
+    if (phrase_in_document(positions, n, words)) found.push_back(d);
     // Once the found list is full no later document can join it: the check ends there.
     return static_cast<int>(found.size()) < MAX_PHRASE_RESULTS;
   });
@@ -180,8 +188,9 @@ int check_phrase(IndexState& ix, PhraseLimits& limits, int n, const WordRecord* 
 
 void check_proximity(IndexState& ix, int n, const WordRecord* words, DocSet& candidates) {
   note_places(ix, n, words, candidates);
-  Positions a_positions, b_positions;
-  std::vector<std::uint8_t> raw;
+  PositionReader a_reader, b_reader;
+  a_reader.share(ix.postings_pages);
+  b_reader.share(ix.postings_pages);
   for (int k = 0; k + 1 < n; ++k) {
     // A place holder has no postings: a pair that holds one has nothing to compare.
     if (words[k].documents <= 0 || words[k + 1].documents <= 0) continue;
@@ -193,11 +202,16 @@ void check_proximity(IndexState& ix, int n, const WordRecord* words, DocSet& can
       const PostingPlace* pa = a.at(d);
       const PostingPlace* pb = b.at(d);
       if (!pa || !pb) return true;  // a list that does not reach the document keeps it
-      read_positions(ix.postings_a, pa->offset, ix.postings_a.u16_at(pa->offset + 2), a_positions, raw);
-      read_positions(ix.postings_b, pb->offset, ix.postings_b.u16_at(pb->offset + 2), b_positions, raw);
+      Positions a_positions, b_positions;
+      for (int attempt = 0; attempt < 3; ++attempt) {
+        const unsigned epoch = ix.postings_pages.epoch();
+        a_positions = a_reader.read(pa->offset, a_reader.stream().u16_at(pa->offset + 2), attempt == 2);
+        b_positions = b_reader.read(pb->offset, b_reader.stream().u16_at(pb->offset + 2), attempt == 2);
+        if (attempt == 2 || ix.postings_pages.epoch() == epoch) break;
+      }
       bool close = false;
       std::size_t i = 0, j = 0;
-      while (i < a_positions.size() && j < b_positions.size()) {
+      while (i < a_positions.size && j < b_positions.size) {
         const int diff = b_positions[j] - a_positions[i];
         if (diff > near) {
           ++i;

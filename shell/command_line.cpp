@@ -1,8 +1,11 @@
 #include "shell/command_line.h"
 
+#include <array>
 #include <cctype>
+#include <optional>
 
 #include "disc/cd_rom.h"
+#include "figures/display_cards.h"
 #include "figures/display_detection.h"
 #include "shell/program.h"
 #include "ui/screen.h"
@@ -11,30 +14,8 @@ namespace qf {
 
 namespace {
 
-struct CardHelp {
-  std::string_view value;
-  std::string_view description;
-};
-
-constexpr std::array<CardHelp, 20> CARD_HELP{{
-    {"tseng", "Tseng Labs ET3000 chipset"},
-    {"tseng4", "Tseng Labs ET4000 chipset"},
-    {"paradise", "Paradise (Western Digital)"},
-    {"video7", "Video 7"},
-    {"trident", "Trident TVGA (8800, 8900, 8900c, and 9000)"},
-    {"everex", "Everex"},
-    {"ati", "ATI (ViewPerfect, etc.)"},
-    {"chipstech", "Chips & Technologies 451-452"},
-    {"aheada", "Ahead A"},
-    {"aheadb", "Ahead B"},
-    {"genoa", "Genoa 6400"},
-    {"zymos", "Zymos"},
-    {"oak", "Oak OTI-067"},
-    {"tecmar", "Tecmar"},
-    {"vesa", "VESA (Video Electronics Standards Association)"},
-    {"stdvga", "Standard VGA - color in mode 13x, b&w in mode 12 "},
-    {"mode13", "Standard VGA - 320 x 200 x 256 colors "},
-    {"mode12", "Standard VGA - 640 x 480 x 16 colors "},
+// The -v values that are not cards, listed after the cards.
+constexpr std::array<std::array<std::string_view, 2>, 2> OPTION_HELP{{
     {"textonly", "Text only (no images)"},
     {"mono", "Black and white text display"},
 }};
@@ -59,9 +40,11 @@ int mem_number(std::string_view text) {
   return static_cast<int>(negative ? -v : v);
 }
 
-std::string_view card_name(int kind) {
-  if (kind >= 0 && kind < CARD_COUNT) return CARD_TABLE[static_cast<std::size_t>(kind)].name;
-  return "NONE";
+void print_help_line(Program& p, std::string_view value, std::string_view description) {
+  std::string line = "\t";
+  for (char c : value) line += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  line.resize(1 + 13, ' ');
+  console_print(p, line + std::string(description) + "\n");
 }
 
 int usage_error(Program& p, bool with_card_list) {
@@ -89,11 +72,9 @@ void print_usage(Program& p) {
 void print_card_list(Program& p) {
   p.shell.usage_shown = true;
   console_print(p, "Values for -vcard usage:\n");
-  for (const CardHelp& c : CARD_HELP) {
-    std::string line = "\t" + std::string(c.value);
-    line.resize(1 + 13, ' ');
-    console_print(p, line + std::string(c.description) + "\n");
-  }
+  for (const DisplayCard& c : DISPLAY_CARDS)
+    if (!c.description.empty()) print_help_line(p, c.name, c.description);
+  for (const auto& [value, description] : OPTION_HELP) print_help_line(p, value, description);
 }
 
 int parse_command_line(Program& p, const std::vector<std::string>& args) {
@@ -105,7 +86,8 @@ int parse_command_line(Program& p, const std::vector<std::string>& args) {
     d.disc_drive_letter = s.startup_directory.empty() ? 'C' : s.startup_directory[0];
     d.disc_drive_number = d.disc_drive_letter - 'A';
   }
-  s.selected_card = -99;
+  s.selected_card.reset();
+  s.text_only = false;
   s.mem_option = 0;
 
   // From the last argument to the first, so that the earlier of two alike options wins.
@@ -126,14 +108,13 @@ int parse_command_line(Program& p, const std::vector<std::string>& args) {
       }
     } else if (option == 'V') {
       const std::string_view value = std::string_view(a).substr(2);
-      int match = -1;
-      for (int i = 0; i < CARDS_SELECTABLE; ++i)
-        if (equal_ignoring_case(value, CARD_TABLE[static_cast<std::size_t>(i)].name)) match = i;
-      s.selected_card = match;
-      if (match >= 0) continue;
+      // A value that names no card takes back the choice of one named after it.
+      s.selected_card.reset();
+      for (const DisplayCard& c : DISPLAY_CARDS)
+        if (c.selectable && equal_ignoring_case(value, c.name)) s.selected_card = c.kind;
+      if (s.selected_card) continue;
       if (value.starts_with("TEXTONLY")) {
-        p.display.adapter_kind = 0;
-        p.display.image_mode = TEXT_ONLY_REQUEST;
+        s.text_only = true;
       } else if (value.starts_with("MEM") && value.size() > 3 && value[3] == '=' && mem_number(value.substr(4)) != 0) {
         s.mem_option = mem_number(value.substr(4));
       } else if (value.starts_with("MONO")) {
@@ -152,25 +133,25 @@ void detect_display(Program& p) {
   DisplayState& d = p.display;
   d.image_mode = 0;
   d.graphics_available = detect_display_adapter(d, p.platform.adapter) != 0;
-  if (d.adapter_kind >= 0 && d.adapter_kind <= 19) d.image_mode = CARD_TABLE[static_cast<std::size_t>(d.adapter_kind)].image_mode;
+  d.image_mode = display_card(d.adapter_kind).image_mode;
 }
 
 void apply_display_override(Program& p) {
   DisplayState& d = p.display;
-  const int card = p.shell.selected_card;
-  if (card >= 0) {
-    if (card != d.adapter_kind) {
+  if (const std::optional<CardKind> card = p.shell.selected_card) {
+    if (*card != d.adapter_kind) {
       console_print(p, "Warning: Command-line override of VGA type\n");
-      console_print(p, "\tfrom " + std::string(card_name(d.adapter_kind)) + " to " + std::string(card_name(card)) + "\n");
+      console_print(p, "\tfrom " + std::string(display_card(d.adapter_kind).name) + " to " +
+                           std::string(display_card(*card).name) + "\n");
       delay_ticks(p, OVERRIDE_WARNING_TICKS);
     }
-    d.adapter_kind = card;
-    d.image_mode = CARD_TABLE[static_cast<std::size_t>(card)].image_mode;
+    d.adapter_kind = *card;
+    d.image_mode = display_card(*card).image_mode;
     d.graphics_available = true;
   }
   if (d.graphics_available && (p.shell.mem_option == 256 || !d.extended_chipset)) {
     d.extended_chipset = false;
-    d.image_mode = d.adapter_kind == CARD_PARADISE ? 0x5E : d.adapter_kind == CARD_TRIDENT ? 0x5C : 0x13;
+    d.image_mode = display_card(d.adapter_kind).reduced_mode;
   }
 }
 

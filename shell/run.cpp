@@ -193,9 +193,7 @@ int run_program(Program& p, const std::vector<std::string>& command_line) {
   if (parse_command_line(p, args) != 0) return exit_sequence(p);
   load_help_index(p, s.startup_directory, p.disc.disc_drive_letter);
   create_fixed_windows(p);
-  if (p.display.image_mode == TEXT_ONLY_REQUEST) {
-    p.display.image_mode = 0;
-  } else {
+  if (!p.shell.text_only) {
     detect_display(p);
     apply_display_override(p);
   }

@@ -2,8 +2,11 @@
 // Program-wide state of the shell: start-up facts, the main bar and the flags that other
 // subsystems read.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "figures/display_cards.h"
 
 namespace qf {
 
@@ -11,7 +14,8 @@ struct ShellState {
   std::string startup_directory;  // drive and directory at start-up, e.g. "C:\"
   std::uint16_t startup_copy_date = 0;
   bool usage_shown = false;
-  int selected_card = -99;  // -v card index; -1 when the value named no card
+  std::optional<CardKind> selected_card;  // -v<card>
+  bool text_only = false;                  // -vTEXTONLY: no figures, and no card looked for
   int mem_option = 0;       // -vMEM=n
   int startup_display_mode = 3;
   std::uint8_t saved_cursor_start = 6, saved_cursor_end = 7;

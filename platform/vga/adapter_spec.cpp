@@ -1,37 +1,46 @@
 #include "platform/vga/adapter_spec.h"
 
+#include <array>
 #include <charconv>
 
 #include "platform/vga/cards/card_base.h"
 
 namespace qf::platform {
 
+namespace {
+
+using CardFactory = std::unique_ptr<Personality> (*)(const AdapterSpec&);
+
+struct EmulatedCard {
+  std::string_view name;  // as --adapter takes it
+  CardFactory make;
+};
+
+// The emulated display cards, in the order of the help text.
+constexpr std::array<EmulatedCard, 17> EMULATED_CARDS{{
+    {"vesa", make_vesa_card},         {"stdvga", make_standard_vga}, {"tseng", make_tseng_card},
+    {"tseng4", make_tseng4_card},     {"tecmar", make_tecmar_card},  {"paradise", make_paradise_card},
+    {"video7", make_video7_card},     {"trident", make_trident_card}, {"zymos", make_zymos_card},
+    {"everex", make_everex_card},     {"ati", make_ati_card},        {"chipstech", make_chipstech_card},
+    {"genoa", make_genoa_card},       {"aheada", make_aheada_card},  {"aheadb", make_aheadb_card},
+    {"oak", make_oak_card},           {"none", make_no_vga},
+}};
+
+}  // namespace
+
 const std::vector<std::string_view>& adapter_names() {
-  static const std::vector<std::string_view> names{"vesa",    "stdvga",  "tseng",     "tseng4", "tecmar", "paradise",
-                                                   "video7",  "trident", "zymos",     "everex", "ati",    "chipstech",
-                                                   "genoa",   "aheada",  "aheadb",    "oak",    "none"};
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> out;
+    for (const EmulatedCard& c : EMULATED_CARDS) out.push_back(c.name);
+    return out;
+  }();
   return names;
 }
 
 std::unique_ptr<Personality> make_personality(const AdapterSpec& spec) {
-  const std::string_view n = spec.name;
-  if (n == "vesa") return make_vesa_card(spec);
-  if (n == "tseng") return make_tseng_card();
-  if (n == "tseng4") return make_tseng4_card();
-  if (n == "tecmar") return make_tecmar_card();
-  if (n == "paradise") return make_paradise_card();
-  if (n == "video7") return make_video7_card();
-  if (n == "trident") return make_trident_card();
-  if (n == "zymos") return make_zymos_card();
-  if (n == "everex") return make_everex_card();
-  if (n == "ati") return make_ati_card();
-  if (n == "chipstech") return make_chipstech_card();
-  if (n == "genoa") return make_genoa_card();
-  if (n == "aheada") return make_ahead_card(false);
-  if (n == "aheadb") return make_ahead_card(true);
-  if (n == "oak") return make_oak_card();
-  if (n == "none") return make_no_vga();
-  return make_standard_vga();
+  for (const EmulatedCard& c : EMULATED_CARDS)
+    if (c.name == spec.name) return c.make(spec);
+  return make_standard_vga(spec);
 }
 
 namespace {

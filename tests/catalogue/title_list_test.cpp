@@ -108,6 +108,26 @@ TEST(TitleListTest, EndOfTwoHundredBuildsTheLastSlice) {
   EXPECT_EQ(t.highlighted(), std::vector<int>{22});
 }
 
+// End and Home in a long list read the titles of a slice in blocks of the catalogue, not a
+// record at a time: a handful of the file's reads and seeks for each key.
+TEST(TitleListTest, EndAndHomeInALongListAreAFewReadsOfTheCatalogue) {
+  // The file calls a run of the list makes, once the catalogue is open.
+  auto calls = [](std::string_view keys) {
+    Titles t(20000, 20000, {19990, 19995});
+    auto made = [&t] { return t.machine.dos.calls(platform::DosOp::read) + t.machine.dos.calls(platform::DosOp::seek); };
+    const int before = made();
+    t.show(keys);
+    EXPECT_EQ(t.title_at(10), keys.ends_with("End") ? "Title 19990" : "Title 1") << keys;
+    return made() - before;
+  };
+  const int first = calls("");
+  const int end = calls("End") - first;
+  const int home = calls("End Home") - first - end;
+  EXPECT_LE(first, 6);
+  EXPECT_LE(end, 6);
+  EXPECT_LE(home, 6);
+}
+
 TEST(TitleListTest, AnEntryOfTwoLinesMovesAsOne) {
   Titles t(10, 10, {1});
   t.show("Down");

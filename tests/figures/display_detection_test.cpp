@@ -33,27 +33,27 @@ Detected detect(EmulatedVga& vga) {
 TEST(DisplayDetection, EachCardIsFoundAsWhatItIs) {
   struct Case {
     const char* adapter;
-    int kind;
+    CardKind kind;
     bool extended;
   } cases[] = {
-      {"vesa", ADAPTER_VESA, true},         {"stdvga", ADAPTER_STDVGA, false},
-      {"none", ADAPTER_NONE, false},        {"tseng", ADAPTER_TSENG, true},
-      {"tseng4", ADAPTER_TSENG4, true},     {"tecmar", ADAPTER_TECMAR, true},
-      {"paradise", ADAPTER_PARADISE, true}, {"video7", ADAPTER_VIDEO7, true},
-      {"trident", ADAPTER_TRIDENT, true},   {"zymos", ADAPTER_ZYMOS, true},
-      {"everex", ADAPTER_EVEREX, true},     {"ati", ADAPTER_ATI, true},
-      {"chipstech", ADAPTER_CHIPSTECH, true}, {"genoa", ADAPTER_GENOA, true},
-      {"aheada", ADAPTER_AHEADA, true},     {"aheadb", ADAPTER_AHEADB, true},
-      {"oak", ADAPTER_OAK, true},
+      {"vesa", CardKind::vesa, true},         {"stdvga", CardKind::stdvga, false},
+      {"none", CardKind::none, false},        {"tseng", CardKind::tseng, true},
+      {"tseng4", CardKind::tseng4, true},     {"tecmar", CardKind::tecmar, true},
+      {"paradise", CardKind::paradise, true}, {"video7", CardKind::video7, true},
+      {"trident", CardKind::trident, true},   {"zymos", CardKind::zymos, true},
+      {"everex", CardKind::everex, true},     {"ati", CardKind::ati, true},
+      {"chipstech", CardKind::chipstech, true}, {"genoa", CardKind::genoa, true},
+      {"aheada", CardKind::aheada, true},     {"aheadb", CardKind::aheadb, true},
+      {"oak", CardKind::oak, true},
       // Only the Trident tells its memory during detection: 256 KB clears the flag.
-      {"trident,memory=256", ADAPTER_TRIDENT, false},
-      {"trident,memory=1024", ADAPTER_TRIDENT, true},
-      {"paradise,memory=256", ADAPTER_PARADISE, true},
+      {"trident,memory=256", CardKind::trident, false},
+      {"trident,memory=1024", CardKind::trident, true},
+      {"paradise,memory=256", CardKind::paradise, true},
   };
   for (const Case& c : cases) {
     EmulatedVga vga(card(c.adapter));
     const Detected r = detect(vga);
-    EXPECT_EQ(r.result, c.kind == ADAPTER_NONE ? 0 : 1) << c.adapter;
+    EXPECT_EQ(r.result, c.kind == CardKind::none ? 0 : 1) << c.adapter;
     EXPECT_EQ(r.d.adapter_kind, c.kind) << c.adapter;
     EXPECT_EQ(r.d.extended_chipset, c.extended) << c.adapter;
   }
@@ -69,7 +69,7 @@ TEST(DisplayDetection, VesaBiosComesBeforeAChipsetSignature) {
   EmulatedVga vga(card("vesa"));
   vga.put_rom_text(0x7D, "VGA=");
   const Detected r = detect(vga);
-  EXPECT_EQ(r.d.adapter_kind, ADAPTER_VESA);
+  EXPECT_EQ(r.d.adapter_kind, CardKind::vesa);
   EXPECT_EQ(r.d.vesa.window, 0);
   EXPECT_EQ(r.d.vesa.segment, 0xA000);
   EXPECT_EQ(r.d.vesa.granularity_kb, 64);
@@ -89,12 +89,12 @@ TEST(DisplayDetection, AVesaBiosThatCannotServeIsPassedOver) {
     const char* what;
     bool mode_101;
     std::uint8_t window_a, window_b;
-    int kind;
+    CardKind kind;
     int window;
   } cases[] = {
-      {"no mode 101h", false, 0x07, 0x00, ADAPTER_PARADISE, 0},
-      {"no writable window", true, 0x03, 0x03, ADAPTER_PARADISE, 0},
-      {"only window B writable", true, 0x03, 0x07, ADAPTER_VESA, 1},
+      {"no mode 101h", false, 0x07, 0x00, CardKind::paradise, 0},
+      {"no writable window", true, 0x03, 0x03, CardKind::paradise, 0},
+      {"only window B writable", true, 0x03, 0x07, CardKind::vesa, 1},
   };
   for (const Case& c : cases) {
     AdapterSpec spec = card("vesa");
@@ -105,7 +105,7 @@ TEST(DisplayDetection, AVesaBiosThatCannotServeIsPassedOver) {
     vga.put_rom_text(0x7D, "VGA=");  // so the remaining probes find something
     const Detected r = detect(vga);
     EXPECT_EQ(r.d.adapter_kind, c.kind) << c.what;
-    if (c.kind == ADAPTER_VESA) {
+    if (c.kind == CardKind::vesa) {
       EXPECT_EQ(r.d.vesa.window, c.window) << c.what;
     }
   }
@@ -113,14 +113,14 @@ TEST(DisplayDetection, AVesaBiosThatCannotServeIsPassedOver) {
   AdapterSpec spec = card("vesa");
   spec.vesa_mode_101 = false;
   EmulatedVga plain(spec);
-  EXPECT_EQ(detect(plain).d.adapter_kind, ADAPTER_STDVGA);
+  EXPECT_EQ(detect(plain).d.adapter_kind, CardKind::stdvga);
 }
 
 TEST(DisplayDetection, GenoaTableWithTsengModelBytesIsTseng) {
   struct Case {
     std::uint8_t model;
-    int kind;
-  } cases[] = {{0x33, ADAPTER_TSENG}, {0x55, ADAPTER_TSENG}, {0x11, ADAPTER_GENOA}, {0x22, ADAPTER_GENOA}};
+    CardKind kind;
+  } cases[] = {{0x33, CardKind::tseng}, {0x55, CardKind::tseng}, {0x11, CardKind::genoa}, {0x22, CardKind::genoa}};
   for (const Case& c : cases) {
     EmulatedVga vga(card("genoa"));
     const std::uint16_t table = static_cast<std::uint16_t>(vga.rom()[0x37] | vga.rom()[0x38] << 8);
@@ -131,13 +131,13 @@ TEST(DisplayDetection, GenoaTableWithTsengModelBytesIsTseng) {
   EmulatedVga vga(card("genoa"));
   const std::uint16_t table = static_cast<std::uint16_t>(vga.rom()[0x37] | vga.rom()[0x38] << 8);
   vga.rom()[table + 2] = 0;
-  EXPECT_EQ(detect(vga).d.adapter_kind, ADAPTER_STDVGA);
+  EXPECT_EQ(detect(vga).d.adapter_kind, CardKind::stdvga);
 }
 
 TEST(DisplayDetection, TsengProbeRestoresTheSegmentRegister) {
   EmulatedVga vga(card("tseng"));
   vga.out(0x3CD, 0x47);
-  EXPECT_EQ(detect(vga).d.adapter_kind, ADAPTER_TSENG);
+  EXPECT_EQ(detect(vga).d.adapter_kind, CardKind::tseng);
   EXPECT_EQ(vga.in(0x3CD), 0x47);
 }
 

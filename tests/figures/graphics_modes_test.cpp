@@ -88,8 +88,8 @@ TEST(GraphicsModes, SuperVgaBanksOnEveryCard) {
     EmulatedVga vga(card(c.adapter));
     DisplayState d;
     ASSERT_EQ(detect_display_adapter(d, vga), 1) << c.adapter;
-    d.image_mode = CARD_TABLE[static_cast<std::size_t>(d.adapter_kind)].image_mode;
-    if (c.height == 400) d.image_mode = d.adapter_kind == ADAPTER_TRIDENT ? 0x5C : 0x5E;
+    d.image_mode = display_card(d.adapter_kind).image_mode;
+    if (c.height == 400) d.image_mode = d.adapter_kind == CardKind::trident ? 0x5C : 0x5E;
     ASSERT_EQ(set_image_mode(d, vga), 0) << c.adapter;
     load_dac_palette(vga, pal);
     write_through_banks(d, vga, c.height, 0);
@@ -118,12 +118,12 @@ TEST(GraphicsModes, AWrongBankShowsAsAWrongFrame) {
 TEST(GraphicsModes, ModesThatDoNotTakeAreReported) {
   struct Case {
     const char* adapter;
-    int kind;
+    CardKind kind;
     int mode;
   } cases[] = {
-      {"tseng4,memory=256", ADAPTER_TSENG4, 0x2E},  // 640 x 480 needs more than 256 KB
-      {"stdvga", ADAPTER_TSENG, 0x2E},              // a plain VGA has no such mode
-      {"vesa,memory=256", ADAPTER_VESA, 0x101},
+      {"tseng4,memory=256", CardKind::tseng4, 0x2E},  // 640 x 480 needs more than 256 KB
+      {"stdvga", CardKind::tseng, 0x2E},              // a plain VGA has no such mode
+      {"vesa,memory=256", CardKind::vesa, 0x101},
   };
   for (const Case& c : cases) {
     EmulatedVga vga(card(c.adapter));
@@ -134,7 +134,7 @@ TEST(GraphicsModes, ModesThatDoNotTakeAreReported) {
     EXPECT_NE(set_image_mode(d, vga), 0) << c.adapter;
   }
   DisplayState d;
-  d.adapter_kind = ADAPTER_STDVGA;
+  d.adapter_kind = CardKind::stdvga;
   EmulatedVga vga(card("stdvga"));
   EXPECT_EQ(next_bank(d, vga), -1);
 }

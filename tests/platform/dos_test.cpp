@@ -114,6 +114,46 @@ TEST(File, TextModeTranslatesLineEnds) {
   EXPECT_STREQ(b.gets(buf, sizeof buf), "one\r\n");
 }
 
+// Records read here and there: the bytes are those at each offset, and a file read by blocks
+// costs one read of the file per block, however the offsets jump around inside it.
+TEST(File, ReadAtServesOffsetsFromItsBlock) {
+  Drives t;
+  std::string bytes;
+  for (int i = 0; i < 3 * 4096 + 100; ++i) bytes.push_back(static_cast<char>('a' + i % 23));
+  t.d.write("r.dat", bytes);
+  File f = File::open(t.m.dos, "D:\\r.dat", "rb");
+  ASSERT_TRUE(f);
+  struct Case {
+    long offset;
+    std::size_t count;
+    std::size_t got;
+    int reads_after;  // reads of the file made so far
+  } cases[] = {
+      {4096 + 10, 20, 20, 1},      // the second block
+      {4096 + 3000, 126, 126, 1},  // the same block: no read
+      {4096, 5, 5, 1},
+      {20, 10, 10, 2},             // backwards into the first block
+      {4090, 12, 12, 3},           // across a block's end: the next block follows
+      {3 * 4096 + 90, 20, 10, 4},  // the short last block
+      {3 * 4096 + 50, 10, 10, 4},
+      {3 * 4096 + 100, 4, 0, 4},   // at the end: nothing, and no read to learn it
+  };
+  const int reads_before = t.m.dos.calls(DosOp::read);
+  for (const Case& c : cases) {
+    std::string got(c.count, '\0');
+    EXPECT_EQ(f.read_at(c.offset, got.data(), c.count), c.got) << c.offset;
+    got.resize(c.got);
+    EXPECT_EQ(got, bytes.substr(static_cast<std::size_t>(c.offset), c.got)) << c.offset;
+    EXPECT_EQ(t.m.dos.calls(DosOp::read) - reads_before, c.reads_after) << c.offset;
+  }
+  // A stream read after read_at goes on from where it stopped.
+  std::string next(6, '\0');
+  ASSERT_EQ(f.read_at(100, next.data(), 3), 3u);
+  EXPECT_EQ(f.tell(), 103);
+  ASSERT_EQ(f.read(next.data(), next.size()), next.size());
+  EXPECT_EQ(next, bytes.substr(103, 6));
+}
+
 TEST(File, WritesTextWithCrLf) {
   Drives t;
   {

@@ -102,6 +102,34 @@ TEST_F(EvaluateTest, PhraseCheckReportsMemoryItCannotHave) {
   EXPECT_EQ(announced, 1);
 }
 
+// Six long lists over twelve pages, read through a cache of eight: the pages of one
+// document's postings push each other out while its positions are looked at, and a posting may
+// run over a page's end. The phrase is found where it stands, and only there.
+TEST_F(EvaluateTest, APhraseOverMorePagesThanTheCacheHoldsIsFoundWhereItStands) {
+  std::map<std::string, std::vector<FixturePosting>> keys;
+  const char* const words[] = {"aa", "bb", "cc", "dd", "ee", "ff"};
+  for (int k = 0; k < 6; ++k)
+    for (int d = 0; d < 40; ++d) {
+      // In every third document the words stand in order; elsewhere the last is a step late.
+      const int place = k == 5 && d % 3 != 0 ? 6 : k;
+      FixturePosting posting{d, {}};
+      for (int j = 0; j < 100; ++j) posting.positions.push_back(j * 8 + place);
+      keys[words[k]].push_back(posting);
+    }
+  std::string expected;
+  for (int d = 0; d < 40; d += 3) expected += (expected.empty() ? "" : " ") + std::to_string(d);
+  for (const int pages : {8, 256}) {
+    ix.postings_pages = PostingsPages(pages);
+    open("words", in_blocks(keys));
+    EXPECT_EQ(eval("aa bb cc dd ee ff"), "14") << pages;
+    EXPECT_EQ(docs(line_result), expected) << pages;
+    EXPECT_EQ(eval("bb x dd"), "40") << pages;
+    EXPECT_EQ(eval("ee ff"), "14") << pages;
+    EXPECT_EQ(eval("ff [1] aa"), "0") << pages;  // a is 6 or 7 before f, 1 or 2 after it
+    EXPECT_EQ(eval("ff [2] aa"), "26") << pages;
+  }
+}
+
 // A damaged dictionary may give a key any postings offset, the last few of the 32-bit range
 // as well: a word, a phrase or a proximity line over it reads zeros (no documents that the
 // file does not hold), never memory past the postings buffer, and the next lines are right.

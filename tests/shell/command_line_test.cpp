@@ -124,24 +124,24 @@ TEST(CommandLine, VideoOption) {
   struct Case {
     std::vector<std::string> args;
     int result;
-    int selected_card;
+    std::optional<CardKind> selected_card;
     int mem_option;
     char display_kind;
-    int image_mode;  // after parsing
+    bool text_only;
   } cases[] = {
-      {{"-vtseng4"}, 0, 10, 0, 'C', 0},
-      {{"-vTseng"}, 0, 0, 0, 'C', 0},
-      {{"-vmode13x"}, 0, 22, 0, 'C', 0},
-      {{"-vtextonly"}, 0, -1, 0, 'C', TEXT_ONLY_REQUEST},
-      {{"-vtextonlyx"}, 0, -1, 0, 'C', TEXT_ONLY_REQUEST},
-      {{"-vmem=256"}, 0, -1, 256, 'C', 0},
-      {{"-vmem=0"}, -1, -1, 0, 'C', 0},
-      {{"-vmem"}, -1, -1, 0, 'C', 0},
-      {{"-vmono"}, 0, -1, 0, 'M', 0},
-      {{"-vmono", "-vati"}, 0, -1, 0, 'M', 0},  // examined last, -vmono decides the card
-      {{"-vati", "-vmono"}, 0, 5, 0, 'M', 0},
-      {{"-vnone"}, -1, -1, 0, 'C', 0},
-      {{"-v"}, -1, -1, 0, 'C', 0},
+      {{"-vtseng4"}, 0, CardKind::tseng4, 0, 'C', false},
+      {{"-vTseng"}, 0, CardKind::tseng, 0, 'C', false},
+      {{"-vmode13x"}, 0, CardKind::mode13x, 0, 'C', false},
+      {{"-vtextonly"}, 0, {}, 0, 'C', true},
+      {{"-vtextonlyx"}, 0, {}, 0, 'C', true},
+      {{"-vmem=256"}, 0, {}, 256, 'C', false},
+      {{"-vmem=0"}, -1, {}, 0, 'C', false},
+      {{"-vmem"}, -1, {}, 0, 'C', false},
+      {{"-vmono"}, 0, {}, 0, 'M', false},
+      {{"-vmono", "-vati"}, 0, {}, 0, 'M', false},  // examined last, -vmono decides the card
+      {{"-vati", "-vmono"}, 0, CardKind::ati, 0, 'M', false},
+      {{"-vnone"}, -1, {}, 0, 'C', false},
+      {{"-v"}, -1, {}, 0, 'C', false},
   };
   for (const Case& c : cases) {
     Parse r(c.args);
@@ -149,7 +149,8 @@ TEST(CommandLine, VideoOption) {
     EXPECT_EQ(r.p().shell.selected_card, c.selected_card) << c.args[0];
     EXPECT_EQ(r.p().shell.mem_option, c.mem_option) << c.args[0];
     EXPECT_EQ(r.p().ui.display_kind, c.display_kind) << c.args[0];
-    EXPECT_EQ(r.p().display.image_mode, c.image_mode) << c.args[0];
+    EXPECT_EQ(r.p().shell.text_only, c.text_only) << c.args[0];
+    EXPECT_EQ(r.p().display.image_mode, 0) << c.args[0];
   }
 }
 
@@ -165,31 +166,31 @@ TEST(CommandLine, DisplayOverride) {
   struct Case {
     std::vector<std::string> args;
     std::string adapter;  // the card in the machine
-    int adapter_kind;
+    CardKind adapter_kind;
     int image_mode;
     bool graphics;
     const char* warning_from;  // the detected card the warning names, or nullptr for no warning
   } cases[] = {
-      {{}, "none", ADAPTER_NONE, 0, false, nullptr},  // detection finds no VGA
-      {{"-vtseng"}, "none", 0, 0x13, true, "NONE"},   // no extended chipset confirmed: the reduced mode
-      {{"-vparadise"}, "none", 1, 0x5E, true, "NONE"},
-      {{"-vtrident"}, "none", 3, 0x5C, true, "NONE"},
-      {{"-vstdvga"}, "none", 19, 0x13, true, "NONE"},
-      {{"-vmem=256"}, "none", ADAPTER_NONE, 0, false, nullptr},
-      {{}, "vesa", 7, 0x101, true, nullptr},
-      {{}, "stdvga", 19, 0x13, true, nullptr},
-      {{}, "tseng4", 10, 0x2E, true, nullptr},
-      {{"-vtseng4"}, "tseng4", 10, 0x2E, true, nullptr},  // the card found: no warning
-      {{}, "trident", 3, 0x5D, true, nullptr},
-      {{}, "trident,memory=256", 3, 0x5C, true, nullptr},  // its memory register says 256 KB
+      {{}, "none", CardKind::none, 0, false, nullptr},  // detection finds no VGA
+      {{"-vtseng"}, "none", CardKind::tseng, 0x13, true, "NONE"},   // no extended chipset confirmed: the reduced mode
+      {{"-vparadise"}, "none", CardKind::paradise, 0x5E, true, "NONE"},
+      {{"-vtrident"}, "none", CardKind::trident, 0x5C, true, "NONE"},
+      {{"-vstdvga"}, "none", CardKind::stdvga, 0x13, true, "NONE"},
+      {{"-vmem=256"}, "none", CardKind::none, 0, false, nullptr},
+      {{}, "vesa", CardKind::vesa, 0x101, true, nullptr},
+      {{}, "stdvga", CardKind::stdvga, 0x13, true, nullptr},
+      {{}, "tseng4", CardKind::tseng4, 0x2E, true, nullptr},
+      {{"-vtseng4"}, "tseng4", CardKind::tseng4, 0x2E, true, nullptr},  // the card found: no warning
+      {{}, "trident", CardKind::trident, 0x5D, true, nullptr},
+      {{}, "trident,memory=256", CardKind::trident, 0x5C, true, nullptr},  // its memory register says 256 KB
       // Declared 256 KB on cards whose detection confirmed more.
-      {{"-vmem=256"}, "trident", 3, 0x5C, true, nullptr},
-      {{"-vmem=256"}, "paradise", 1, 0x5E, true, nullptr},
-      {{"-vmem=256"}, "tseng4", 10, 0x13, true, nullptr},
-      {{"-vparadise", "-vmem=256"}, "vesa", 1, 0x5E, true, "VESA"},
-      {{"-vtseng4", "-vmem=256"}, "vesa", 10, 0x13, true, "VESA"},
-      {{"-vmode13x"}, "vesa", 22, 0x13, true, "VESA"},
-      {{"-vmode12"}, "tseng4", 21, 0x12, true, "TSENG4"},
+      {{"-vmem=256"}, "trident", CardKind::trident, 0x5C, true, nullptr},
+      {{"-vmem=256"}, "paradise", CardKind::paradise, 0x5E, true, nullptr},
+      {{"-vmem=256"}, "tseng4", CardKind::tseng4, 0x13, true, nullptr},
+      {{"-vparadise", "-vmem=256"}, "vesa", CardKind::paradise, 0x5E, true, "VESA"},
+      {{"-vtseng4", "-vmem=256"}, "vesa", CardKind::tseng4, 0x13, true, "VESA"},
+      {{"-vmode13x"}, "vesa", CardKind::mode13x, 0x13, true, "VESA"},
+      {{"-vmode12"}, "tseng4", CardKind::mode12, 0x12, true, "TSENG4"},
   };
   for (const Case& c : cases) {
     Parse r(c.args, "DE", c.adapter);
@@ -203,7 +204,7 @@ TEST(CommandLine, DisplayOverride) {
     EXPECT_EQ(r.p().display.graphics_available, c.graphics) << name;
     if (c.warning_from) {
       EXPECT_EQ(r.console(), "Warning: Command-line override of VGA type\n\tfrom " + std::string(c.warning_from) + " to " +
-                                 std::string(CARD_TABLE[static_cast<std::size_t>(c.adapter_kind)].name) + "\n")
+                                 std::string(display_card(c.adapter_kind).name) + "\n")
           << name;
       EXPECT_GE(r.f.machine.clock.elapsed() - before, 130u) << name;
     } else {
@@ -226,7 +227,7 @@ TEST(CommandLine, TextOnlyTurnsIntoImageModeZero) {
   test::ShellRun r;
   HeadlessSession& s = r.run("Enter", {"-vtextonly"});
   EXPECT_EQ(s.program().display.image_mode, 0);
-  EXPECT_EQ(s.program().display.adapter_kind, 0);
+  EXPECT_EQ(s.program().display.adapter_kind, CardKind::none);
 }
 
 TEST(CommandLine, MonoMapsTheAttributes) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -378,6 +379,61 @@ TEST_F(IndexWriterTest, ALongWordTheSourceExcludesIsNoError) {
   std::string long_word(31, 'z');
   ASSERT_EQ(write({doc(0, {long_word + " short"})}, {long_word}), 0) << error_;
   EXPECT_EQ(decode("words").keys(), std::vector<std::string>{"short"});
+}
+
+// The bytes of every file below a folder, by path.
+std::map<std::string, std::vector<std::uint8_t>> files_below(const fs::path& dir) {
+  std::map<std::string, std::vector<std::uint8_t>> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) out[fs::relative(e.path(), dir).generic_string()] = qfmkdisc_test::read_bytes(e.path());
+  return out;
+}
+
+// Runs spilled every document or two, or every few hundred, give the files a run of everything in
+// memory gives: keys spread over runs, over-frequent words, an author split over entries.
+TEST_F(IndexWriterTest, SpilledRunsWriteTheSameIndexes) {
+  std::vector<IndexDocument> docs;
+  std::uint32_t state = 11;
+  for (unsigned d = 0; d < 4300; ++d) {
+    std::vector<std::string> words{"common", random_key(state, 3), d % 7 == 0 ? "weekly" : "daily"};
+    for (int i = 0; i < static_cast<int>(d % 5); ++i) words.push_back(random_key(state, 2 + d % 4));
+    docs.push_back(doc(d, as_lines(words), d % 3 ? "Anon; Zed, A" : "Anon", "Part " + std::to_string(d % 9),
+                       "Title " + random_key(state, 2)));
+  }
+  ASSERT_EQ(write(docs, {"skipped"}), 0) << error_;
+  const std::map<std::string, std::vector<std::uint8_t>> whole = files_below(dir_);
+  const std::vector<std::string> whole_excluded = excluded_;
+  ASSERT_EQ(whole_excluded, (std::vector<std::string>{"common", "part", "title"}));
+  // The runs go to a folder of their own in TMPDIR, which is gone once the indexes are written.
+  const fs::path tmp = dir_.parent_path() / (dir_.filename().string() + ".tmp");
+  fs::remove_all(tmp);
+  fs::create_directories(tmp);
+  const char* const old_tmpdir = std::getenv("TMPDIR");
+  const std::string kept_tmpdir = old_tmpdir ? old_tmpdir : "";
+  setenv("TMPDIR", tmp.c_str(), 1);
+  for (const std::size_t run : {std::size_t{29}, std::size_t{997}, std::size_t{20000}}) {
+    fs::remove_all(dir_);
+    ASSERT_EQ(qfmkdisc::write_indexes(dir_, docs, {"skipped"}, excluded_, error_, run), 0) << error_;
+    EXPECT_TRUE(fs::is_empty(tmp)) << run;
+    EXPECT_EQ(excluded_, whole_excluded) << run;
+    const std::map<std::string, std::vector<std::uint8_t>> spilled = files_below(dir_);
+    ASSERT_EQ(spilled.size(), whole.size()) << run;
+    for (const auto& [name, bytes] : whole) EXPECT_TRUE(spilled.at(name) == bytes) << name << ", runs of " << run;
+  }
+  if (old_tmpdir) setenv("TMPDIR", kept_tmpdir.c_str(), 1);
+  else unsetenv("TMPDIR");
+  fs::remove_all(tmp);
+}
+
+// Documents come to the writer in number order; one out of order is refused by name.
+TEST_F(IndexWriterTest, TheWriterTakesDocumentsInNumberOrder) {
+  qfmkdisc::IndexWriter writer({});
+  std::string error;
+  ASSERT_TRUE(writer.add(doc(3, {"three"}), error)) << error;
+  EXPECT_FALSE(writer.add(doc(3, {"again"}), error));
+  EXPECT_EQ(error, "documents D3.TXT and D3.TXT both have number 3");
+  EXPECT_FALSE(writer.add(doc(2, {"two"}), error));
+  EXPECT_EQ(error, "document D2.TXT (number 2): comes after document number 3");
 }
 
 }  // namespace

@@ -573,4 +573,37 @@ TEST(Charset, ConvertsToTheDiscCharacterSet) {
   EXPECT_FALSE(qfmkdisc::to_disc_charset("\xC3", out, problem));
 }
 
+// The demo disc's source built with the index writer spilling its runs every few documents,
+// plain and packed: the same files, byte for byte, as a build that keeps its runs in memory
+// (for the plain layout, the demo disc beside the program).
+TEST_F(Fixture, ABuildThatSpillsItsIndexRunsWritesTheSameDisc) {
+  const fs::path demo_source = fs::path(QF_BINARY_DIR) / "demo-disc.source";
+  const fs::path demo = fs::path(QF_BINARY_DIR) / "demo-disc";
+  if (!fs::exists(demo_source / "disc.txt") || !fs::exists(demo / "MENUTEXT.DAT")) GTEST_SKIP() << "no demo disc";
+  auto files_below = [](const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      out[fs::relative(e.path(), dir).generic_string()] = bytes.str();
+    }
+    return out;
+  };
+  for (const bool packed : {false, true}) {
+    qfmkdisc::BuildOptions whole, spilled;
+    whole.packed = spilled.packed = packed;
+    spilled.index_run_occurrences = 20000;
+    std::string error;
+    ASSERT_EQ(qfmkdisc::build_disc(demo_source, root_ / "spilled", spilled, error), 0) << error;
+    if (!packed) {
+      EXPECT_TRUE(files_below(root_ / "spilled") == files_below(demo)) << "plain";
+      continue;
+    }
+    ASSERT_EQ(qfmkdisc::build_disc(demo_source, root_ / "whole", whole, error), 0) << error;
+    EXPECT_TRUE(files_below(root_ / "spilled") == files_below(root_ / "whole")) << "packed";
+  }
+}
+
 }  // namespace

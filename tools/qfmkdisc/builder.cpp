@@ -63,6 +63,7 @@ struct DiscFile {
   bool document_path = false; // opened as a document (package in the packed layout)
   bool selection_path = false;// opened as a selection (always a plain file; a package member too when packed, unless a figure)
   unsigned number = 0;        // DOCUMENT: its document number
+  bool written = false;       // already on the disc (its text and bytes are no longer held)
 };
 
 struct DatabaseBuild {
@@ -71,6 +72,7 @@ struct DatabaseBuild {
   std::map<std::pair<std::string, int>, std::size_t> by_source;
   std::vector<std::size_t> files;      // every file of the database, in the order found
   unsigned next_file = MAX_DOCUMENTS;
+  std::vector<std::string> excluded;   // words the index writer left out
 };
 
 class DiscBuilder {
@@ -87,7 +89,7 @@ class DiscBuilder {
                 std::size_t& index, std::string& error);
   bool collect(DatabaseBuild& b, const std::vector<OutlineEntry>& list, std::string& error);
   bool collect_folders(DatabaseBuild& b, std::string& error);
-  bool load_files(DatabaseBuild& b, std::string& error);
+  bool load_files(DatabaseBuild& b, const fs::path& dir, std::string& error);
   bool entry_records(const std::string& text, const fs::path& file, int line,
                      std::vector<std::string>& records, std::string& error);
   bool emit_list(DatabaseBuild& b, const std::vector<OutlineEntry>& list, const std::string& head_text,
@@ -104,11 +106,13 @@ class DiscBuilder {
   Catalogue catalogue_;
   std::vector<std::uint32_t> title_records_;
   std::vector<std::string> notes_;
+  std::set<std::string> folders_made_;  // the document folders made so far
 };
 
-bool write_file(const fs::path& path, const std::string& bytes, std::string& error) {
+// Writes a file; its folder is made first unless `folder_made` says it stands already.
+bool write_file(const fs::path& path, const std::string& bytes, std::string& error, bool folder_made = false) {
   std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
+  if (!folder_made) fs::create_directories(path.parent_path(), ec);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
@@ -318,8 +322,16 @@ bool DiscBuilder::collect_folders(DatabaseBuild& b, std::string& error) {
 
 // Loads the database's files; the selections of its documents may add more, which
 // the loop reaches in turn.
-bool DiscBuilder::load_files(DatabaseBuild& b, std::string& error) {
+// Documents are written to the disc and indexed as they are read, so that the build holds one
+// document at a time (and the index writer's bounded runs) whatever the size of the source;
+// in the packed layout their bytes wait for their package.
+bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string& error) {
   const SourceDatabase& db = *b.source;
+  IndexWriter indexes(db.excluded, options_.index_run_occurrences);
+  auto index_failed = [&](const std::string& why) {
+    error = db.description.string() + ": the indexes of " + db.code + " cannot be written: " + why;
+    return false;
+  };
   for (std::size_t k = 0; k < b.files.size(); ++k) {
     const std::size_t i = b.files[k];
     const fs::path source = files_[i].source;
@@ -357,7 +369,30 @@ bool DiscBuilder::load_files(DatabaseBuild& b, std::string& error) {
     DiscFile& f = files_[i];
     f.text = std::move(text);
     f.bytes = document_bytes(f.text, log);
+    if (!document) continue;
+    IndexDocument d;
+    d.number = f.number;
+    d.name = f.name;
+    d.body = written_body(f.text);
+    d.author = written_authors(f.text);
+    d.subject = f.text.subject;
+    d.title = f.text.title;
+    std::string why;
+    if (!indexes.add(d, why)) return index_failed(why);
+    std::vector<std::string>().swap(f.text.body);
+    if (!options_.packed) {
+      // Thousands of documents share a folder: it is made once.
+      const std::string folder = f.name.substr(0, 4);
+      const bool made = !folders_made_.insert(folder).second;
+      if (!write_file(dir / "QF" / folder / f.name, f.bytes, error, made)) return false;
+      std::string().swap(f.bytes);
+      f.written = true;
+    }
   }
+  std::string why;
+  const fs::path db_dir = dir / db.code;
+  fs::create_directories(db_dir);
+  if (indexes.finish(db_dir, b.excluded, why) != 0) return index_failed(why);
   return true;
 }
 
@@ -502,7 +537,7 @@ bool DiscBuilder::write_disc(const fs::path& dir, std::string& error) {
   std::map<std::string, std::vector<PackageMember>> packages;
   for (const DiscFile& f : files_) {
     const fs::path plain = dir / "QF" / f.name.substr(0, 4) / f.name;
-    if (f.selection_path || (f.document_path && !options_.packed)) {
+    if (!f.written && (f.selection_path || (f.document_path && !options_.packed))) {
       if (!write_file(plain, f.bytes, error)) return false;
     }
     // Printing and copying read a table or text file through the document store, which takes
@@ -519,29 +554,11 @@ bool DiscBuilder::write_disc(const fs::path& dir, std::string& error) {
     if (!write_file(path, package_bytes(members), error)) return false;
   }
 
-  // Each database's folder: its indexes and its excluded words.
+  // Each database's folder: its excluded words (its indexes are written with its documents).
   for (const DatabaseBuild& b : builds_) {
     const SourceDatabase& db = *b.source;
     const fs::path db_dir = dir / db.code;
-    fs::create_directories(db_dir);
-    std::vector<IndexDocument> docs;
-    for (std::size_t index : b.documents) {
-      const DiscFile& f = files_[index];
-      IndexDocument d;
-      d.number = f.number;
-      d.name = f.name;
-      d.body = written_body(f.text);
-      d.author = written_authors(f.text);
-      d.subject = f.text.subject;
-      d.title = f.text.title;
-      docs.push_back(std::move(d));
-    }
-    std::vector<std::string> excluded;
-    std::string why;
-    if (write_indexes(db_dir, docs, db.excluded, excluded, why) != 0) {
-      error = db.description.string() + ": the indexes of " + db.code + " cannot be written: " + why;
-      return false;
-    }
+    const std::vector<std::string>& excluded = b.excluded;
     std::vector<std::string> words;
     std::set<std::string> seen;
     for (const std::string& w : db.excluded) {
@@ -580,8 +597,31 @@ bool DiscBuilder::run(const fs::path& target, std::string& error, BuildSummary* 
     if (!collect(builds_[i], disc_.databases[i].contents, error)) return false;
     if (!collect_folders(builds_[i], error)) return false;
   }
+  // Build beside the target and move it into place only when everything is written.
+  std::error_code ec;
+  if (fs::exists(out, ec)) {
+    if (!fs::is_directory(out, ec) || (!fs::is_empty(out, ec) && !fs::exists(out / "MENUTEXT.IDX", ec))) {
+      error = out.string() + ": exists and does not hold a disc; it is not replaced";
+      return false;
+    }
+  }
+  const fs::path parent = out.has_parent_path() ? out.parent_path() : fs::path(".");
+  fs::create_directories(parent, ec);
+  const std::string stem = out.filename().string();
+  const fs::path work = parent / ("." + stem + ".building." + std::to_string(getpid()));
+  const fs::path old = parent / ("." + stem + ".old." + std::to_string(getpid()));
+  fs::remove_all(work, ec);
+  if (!fs::create_directory(work, ec)) {
+    error = work.string() + ": cannot be created";
+    return false;
+  }
+  // Whatever stops the build takes the half-built disc with it.
+  const auto fail = [&] {
+    fs::remove_all(work, ec);
+    return false;
+  };
   for (DatabaseBuild& b : builds_) {
-    if (!load_files(b, error)) return false;
+    if (!load_files(b, work, error)) return fail();
   }
   title_records_.assign(documents_, 0);
 
@@ -601,37 +641,16 @@ bool DiscBuilder::run(const fs::path& target, std::string& error, BuildSummary* 
                                                                : "TX_" + db.code;
     const unsigned head = catalogue_.add(two_code_record(kind.substr(0, CODE_SIZE), db.code, 0, db.title));
     set_record_number(catalogue_.record(entries[i]), head);
-    if (!emit_list(builds_[i], db.contents, "", 1, error)) return false;
-    if (!emit_titles(builds_[i], error)) return false;
+    if (!emit_list(builds_[i], db.contents, "", 1, error)) return fail();
+    if (!emit_titles(builds_[i], error)) return fail();
   }
   if (catalogue_.records().size() > MAX_RECORDS) {
     error = (disc_.dir / "disc.txt").string() + ": the catalogue would need " +
             std::to_string(catalogue_.records().size()) + " records; at most 65535";
-    return false;
+    return fail();
   }
 
-  // Build beside the target and move it into place only when everything is written.
-  std::error_code ec;
-  if (fs::exists(out, ec)) {
-    if (!fs::is_directory(out, ec) || (!fs::is_empty(out, ec) && !fs::exists(out / "MENUTEXT.IDX", ec))) {
-      error = out.string() + ": exists and does not hold a disc; it is not replaced";
-      return false;
-    }
-  }
-  const fs::path parent = out.has_parent_path() ? out.parent_path() : fs::path(".");
-  fs::create_directories(parent, ec);
-  const std::string stem = out.filename().string();
-  const fs::path work = parent / ("." + stem + ".building." + std::to_string(getpid()));
-  const fs::path old = parent / ("." + stem + ".old." + std::to_string(getpid()));
-  fs::remove_all(work, ec);
-  if (!fs::create_directory(work, ec)) {
-    error = work.string() + ": cannot be created";
-    return false;
-  }
-  if (!write_disc(work, error)) {
-    fs::remove_all(work, ec);
-    return false;
-  }
+  if (!write_disc(work, error)) return fail();
   if (fs::exists(out, ec)) {
     fs::rename(out, old, ec);
     if (ec) {

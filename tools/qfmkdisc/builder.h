@@ -28,10 +28,14 @@
 #include <string>
 #include <vector>
 
+#include "tools/qfmkdisc/index_writer.h"
+
 namespace qfmkdisc {
 
 struct BuildOptions {
   bool packed = false;  // documents go into .pkg packages; the catalogue says "packed"
+  // Key occurrences the index writer gathers before it spills a run to a temporary folder.
+  std::size_t index_run_occurrences = INDEX_RUN_OCCURRENCES;
 };
 
 struct BuildSummary {

@@ -2,52 +2,19 @@
 // them when it highlights hits, or a search would find documents whose hits cannot be shown.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "documents/char_class.h"
+
 namespace qfmkdisc {
 
-enum class CharKind : unsigned char {
-  SEPARATOR,  // blank or control character below 32: the viewer shows them all as blanks
-  ALNUM,      // A-Z, a-z, 0-9
-  PUNCT,      // printable 33-47, 58-64, 91-96, 123-126
-  OTHER,      // 127-255: no class; they end a word and are no word themselves
-};
-
-inline constexpr std::array<CharKind, 256> CHAR_KINDS = [] {
-  std::array<CharKind, 256> kinds{};
-  for (unsigned c = 0; c < 256; ++c) {
-    if (c <= 32) kinds[c] = CharKind::SEPARATOR;
-    else if (c >= 127) kinds[c] = CharKind::OTHER;
-    else if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-      kinds[c] = CharKind::ALNUM;
-    else kinds[c] = CharKind::PUNCT;
-  }
-  return kinds;
-}();
-
-inline CharKind char_kind(char c) { return CHAR_KINDS[static_cast<unsigned char>(c)]; }
-
-inline char lower_ascii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Whether the viewer takes the characters at [begin, end) of a line as a whole word when it
-// highlights: each side must touch the line's edge or a separator (a blank or punctuation),
-// and an apostrophe or hyphen there counts only when a separator or the edge lies beyond it.
-inline bool is_whole_word(std::string_view line, std::size_t begin, std::size_t end) {
-  auto separator = [&line](std::size_t i) {
-    CharKind kind = char_kind(line[i]);
-    return kind == CharKind::SEPARATOR || kind == CharKind::PUNCT;
-  };
-  auto soft = [&line](std::size_t i) { return line[i] == '\'' || line[i] == '-'; };
-  bool left = begin == 0 || (separator(begin - 1) && (!soft(begin - 1) || begin == 1 || separator(begin - 2)));
-  bool right = end == line.size() ||
-               (separator(end) && (!soft(end) || end + 1 == line.size() || separator(end + 1)));
-  return left && right;
-}
+// The character classes and the whole-word rule are the reader's own.
+using qf::char_kind;
+using qf::CharKind;
+using qf::is_whole_word;
+using qf::lower_ascii;
 
 // Walks `text` token by token, as the viewer steps from word to word, and calls
 // on_token(word): a run of letters, digits and punctuation with its leading and trailing

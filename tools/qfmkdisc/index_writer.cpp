@@ -1,31 +1,5 @@
-// Index writer: the words, authors, subjects and titles indexes of one database.
-//
-// Every index is two files; all numbers are little-endian, u16 and u32 unsigned.
-//
-// Postings file (<kind>.mas): for every key, in key order, one record per document that holds
-// it, in ascending document order:
-//     posting   := document:u16 count:u16 position:u16{count}    (positions ascending)
-// A key's postings begin at its postings_offset; a posting takes 4 + 2 * count bytes.
-//
-// Dictionary file (<kind>.idx), read in blocks of 2048 bytes (block b at offset b * 2048):
-//     header    := first_block:u16 last_block:u16 letter_block:u16{26}
-//                  key_count:u16 key_width:u16 block_key{key_count}      (zero-padded to
-//                  first_block * 2048)
-//     block_key := the first key_width bytes of the block's first key, zero-padded
-//     block     := entry* 0:u16 (zero up to 2048 bytes)
-//     entry     := head:u16 postings_offset:u32 suffix
-//     head      := shared << 12 | documents     (shared 0-15, documents 1-4095)
-//     suffix    := the key after its first `shared` bytes, last byte with bit 7 set
-// Blocks first_block..last_block follow the header; block_key i belongs to block
-// first_block + i. letter_block[c] is the block holding the first key that does not sort
-// before the letter 'a' + c (last_block when there is none). Keys are 1 to 30 bytes below 128,
-// in ascending byte order, a prefix before the keys it begins. `shared` counts the bytes a key
-// has in common with the key before it in the same block (at most 15, and always less than
-// the key's length); the first key of a block shares nothing, so each block decodes alone.
-//
-// What the reader holds in memory sets further bounds, kept here when blocks are cut: at most
-// 400 entries in a block, at most 8000 bytes of full keys in two neighbouring blocks, and a
-// block-key table of at most 6100 bytes.
+// Index writer: the words, authors, subjects and titles indexes of one database, in the byte
+// grammar of search/index_format.h. Blocks are cut within what the reader holds in memory.
 
 #include "tools/qfmkdisc/index_writer.h"
 
@@ -35,34 +9,26 @@
 #include <cstring>
 #include <fstream>
 #include <string_view>
+#include <functional>
+#include <memory>
+#include <queue>
 #include <system_error>
 
+#include <unistd.h>
+
+#include "disc/little_endian.h"
 #include "tools/qfmkdisc/index_words.h"
 
 namespace qfmkdisc {
 namespace {
 
-constexpr std::size_t HEADER_FIXED_BYTES = 60;  // fields before the block-key table
-constexpr std::size_t ENTRY_FIXED_BYTES = 6;    // head and postings_offset
-constexpr std::size_t BLOCK_END_BYTES = 2;      // the u16 0 that ends a block
-constexpr std::size_t MAX_SHARED = 15;
+constexpr std::size_t HEADER_FIXED_BYTES = qf::INDEX_HEADER_FIXED_BYTES;
+constexpr std::size_t ENTRY_FIXED_BYTES = qf::INDEX_ENTRY_FIXED_BYTES;
+constexpr std::size_t BLOCK_END_BYTES = qf::INDEX_BLOCK_END_BYTES;
+constexpr std::size_t MAX_SHARED = qf::INDEX_MAX_SHARED;
 // The search finds a key from the block before its estimated one and tries two more blocks:
 // more neighbouring blocks than this whose block keys look alike would hide keys from it.
 constexpr std::size_t MAX_ALIKE_BLOCKS = 2;
-
-void put_u16(std::vector<std::uint8_t>& out, unsigned value) {
-  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-  out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
-
-void put_u16_at(std::vector<std::uint8_t>& out, std::size_t at, unsigned value) {
-  out[at] = static_cast<std::uint8_t>(value & 0xFF);
-  out[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-void put_u32_at(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 std::string shown_key(std::string_view text) {
   constexpr std::size_t SHOWN = 40;
@@ -138,11 +104,13 @@ struct Occurrence {
   std::uint32_t document_position;  // document << 16 | position
 };
 
-// One index while the documents are read: its keys and every occurrence, in document order.
+// One index while the documents are read: its keys, and the occurrences of the current run
+// in document order (earlier runs are spilled to files of their own).
 struct IndexBuild {
   const char* kind;  // "words", "authors", "subjects", "titles": also the file names
   KeyTable keys;
   std::vector<Occurrence> occurrences;
+  std::vector<std::filesystem::path> runs;  // spilled runs, in document order
 
   // Adds one occurrence of a key already in lower case.
   void add(std::string_view key, std::uint32_t hash, unsigned document, unsigned position) {
@@ -238,7 +206,6 @@ struct DictionaryEntry {
   std::string_view key;
   unsigned documents;
   std::uint32_t postings_offset;
-  std::uint32_t first, last;  // the entry's occurrences in the grouped list, last excluded
 };
 
 std::size_t common_prefix(std::string_view a, std::string_view b) {
@@ -272,11 +239,11 @@ bool lay_out_dictionary(const char* kind, const std::vector<DictionaryEntry>& en
       size = ENTRY_FIXED_BYTES + key.size();
     }
     std::size_t at = blocks.size() - INDEX_BLOCK_SIZE + used;
-    put_u16_at(blocks, at, static_cast<unsigned>(shared << 12) | entries[i].documents);
-    put_u32_at(blocks, at + 2, entries[i].postings_offset);
+    qf::put_le16(&blocks[at], qf::entry_head(static_cast<unsigned>(shared), entries[i].documents));
+    qf::put_le32(&blocks[at + 2], entries[i].postings_offset);
     for (std::size_t j = shared; j < key.size(); ++j)
       blocks[at + ENTRY_FIXED_BYTES + j - shared] = static_cast<std::uint8_t>(key[j]);
-    blocks[at + size - 1] |= 0x80;
+    blocks[at + size - 1] |= qf::KEY_END_BIT;
     used += size;
     ++count;
     key_bytes += key.size();
@@ -322,8 +289,8 @@ bool lay_out_dictionary(const char* kind, const std::vector<DictionaryEntry>& en
 
   file.clear();
   file.reserve(first_block * INDEX_BLOCK_SIZE + blocks.size());
-  put_u16(file, static_cast<unsigned>(first_block));
-  put_u16(file, static_cast<unsigned>(last_block));
+  qf::append_le16(file, static_cast<unsigned>(first_block));
+  qf::append_le16(file, static_cast<unsigned>(last_block));
   for (char letter = 'a'; letter <= 'z'; ++letter) {
     auto it = std::lower_bound(entries.begin(), entries.end(), letter,
                                [](const DictionaryEntry& e, char c) {
@@ -335,10 +302,10 @@ bool lay_out_dictionary(const char* kind, const std::vector<DictionaryEntry>& en
       auto holder = std::upper_bound(block_first.begin(), block_first.end(), index) - 1;
       block = first_block + static_cast<std::size_t>(holder - block_first.begin());
     }
-    put_u16(file, static_cast<unsigned>(block));
+    qf::append_le16(file, static_cast<unsigned>(block));
   }
-  put_u16(file, static_cast<unsigned>(block_count));
-  put_u16(file, static_cast<unsigned>(key_width));
+  qf::append_le16(file, static_cast<unsigned>(block_count));
+  qf::append_le16(file, static_cast<unsigned>(key_width));
   for (std::size_t b = 0; b < block_count; ++b) {
     std::string key = block_key(b);
     file.insert(file.end(), key.begin(), key.end());
@@ -348,91 +315,197 @@ bool lay_out_dictionary(const char* kind, const std::vector<DictionaryEntry>& en
   return true;
 }
 
-struct EncodedIndex {
-  const char* kind;
-  std::vector<std::uint8_t> dictionary;
-  std::vector<std::uint8_t> postings;
+// One run of an index's occurrences grouped by key, the keys in byte order and each key's
+// occurrences in document and position order: in memory (the last run) or read back from the
+// file it was spilled to.
+class Run {
+ public:
+  // Groups the occurrences of the current run.
+  Run(const KeyTable& keys, const std::vector<Occurrence>& occurrences) {
+    std::vector<std::uint32_t> count(keys.size(), 0);
+    for (const Occurrence& o : occurrences)
+      if (count[o.key]++ == 0) keys_.push_back(o.key);
+    std::sort(keys_.begin(), keys_.end(), [&](std::uint32_t a, std::uint32_t b) { return keys.key(a) < keys.key(b); });
+    std::vector<std::uint32_t> next(keys.size(), 0);
+    starts_.reserve(keys_.size() + 1);
+    std::uint32_t at = 0;
+    for (std::uint32_t k : keys_) {
+      starts_.push_back(at);
+      next[k] = at;
+      at += count[k];
+    }
+    starts_.push_back(at);
+    grouped_.resize(occurrences.size());
+    for (const Occurrence& o : occurrences) grouped_[next[o.key]++] = o.document_position;
+  }
+  // Reads a run spilled by spill().
+  explicit Run(const std::filesystem::path& file) : in_(std::make_unique<std::ifstream>()), buffer_(1 << 16) {
+    in_->rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    in_->open(file, std::ios::binary);
+    read_head();
+  }
+
+  // Writes the run to a file: per key, its id, its count and its occurrences.
+  bool spill(const std::filesystem::path& file) const {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    for (std::size_t i = 0; out && i < keys_.size(); ++i) {
+      const std::uint32_t head[2] = {keys_[i], starts_[i + 1] - starts_[i]};
+      out.write(reinterpret_cast<const char*>(head), sizeof head);
+      out.write(reinterpret_cast<const char*>(grouped_.data() + starts_[i]),
+                static_cast<std::streamsize>(sizeof(std::uint32_t) * head[1]));
+    }
+    out.close();
+    return static_cast<bool>(out);
+  }
+
+  // The key of the run's next group, or NONE past its last.
+  static constexpr std::uint32_t NONE = 0xFFFFFFFFu;
+  std::uint32_t key() const { return in_ ? file_key_ : (next_ < keys_.size() ? keys_[next_] : NONE); }
+  // The next group's occurrences; false when a spilled file cannot be read back whole.
+  bool take(std::vector<std::uint32_t>& out) {
+    if (!in_) {
+      out.assign(grouped_.begin() + starts_[next_], grouped_.begin() + starts_[next_ + 1]);
+      ++next_;
+      return true;
+    }
+    out.resize(file_count_);
+    in_->read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(sizeof(std::uint32_t) * file_count_));
+    if (!*in_) return false;
+    read_head();
+    return true;
+  }
+
+ private:
+  void read_head() {
+    std::uint32_t head[2];
+    if (in_->read(reinterpret_cast<char*>(head), sizeof head)) {
+      file_key_ = head[0];
+      file_count_ = head[1];
+    } else {
+      file_key_ = NONE;
+    }
+  }
+
+  std::vector<std::uint32_t> keys_, starts_, grouped_;
+  std::size_t next_ = 0;
+  std::unique_ptr<std::ifstream> in_;
+  std::vector<char> buffer_;  // the file's read buffer (it stays put when the run moves)
+  std::uint32_t file_key_ = NONE, file_count_ = 0;
 };
 
-// Sorts the keys, writes their postings and cuts the dictionary. A key held by more documents
-// than an entry can count is left out and named in `excluded`, so that a search refuses it.
-// The author search does not consult that list, but it gathers every key that matches the
-// surname: an author's documents are spread over as many entries of the same key as needed.
-bool encode_index(IndexBuild& index, bool authors, const std::vector<std::string>& sorted_excluded,
-                  std::vector<std::string>& excluded, EncodedIndex& out, std::string& error) {
-  const KeyTable& keys = index.keys;
-  const std::size_t key_count = keys.size();
-
-  // Occurrences grouped by key; within a key they stay in document and position order.
-  std::vector<std::uint32_t> start(key_count + 1, 0);
-  for (std::size_t k = 0; k < key_count; ++k) start[k + 1] = start[k] + keys.occurrences[k];
-  std::vector<std::uint32_t> grouped(index.occurrences.size());
-  {
-    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    for (const Occurrence& o : index.occurrences) grouped[next[o.key]++] = o.document_position;
+// The postings file as it is written, in order, and the dictionary entries that point into it.
+class PostingsOut {
+ public:
+  explicit PostingsOut(const std::filesystem::path& path) : out_(path, std::ios::binary | std::ios::trunc) {}
+  bool good() const { return static_cast<bool>(out_); }
+  std::uint64_t offset() const { return offset_; }
+  // One document's posting: its number and its positions.
+  void posting(unsigned document, const std::uint32_t* positions, std::size_t count) {
+    if (buffer_.size() > (1u << 16)) flush();
+    append(document);
+    append(static_cast<unsigned>(count));
+    for (std::size_t i = 0; i < count; ++i) append(positions[i] & 0xFFFF);
   }
+  bool close() {
+    flush();
+    out_.close();
+    return static_cast<bool>(out_);
+  }
+
+ private:
+  void append(unsigned value) {
+    buffer_.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    buffer_.push_back(static_cast<std::uint8_t>(value >> 8));
+    offset_ += 2;
+  }
+  void flush() {
+    out_.write(reinterpret_cast<const char*>(buffer_.data()), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+  }
+  std::ofstream out_;
+  std::vector<std::uint8_t> buffer_;
+  std::uint64_t offset_ = 0;
+};
+
+// Merges the runs of an index key by key, writes its postings file and cuts its dictionary. A
+// key held by more documents than an entry can count is left out and named in `excluded`, so
+// that a search refuses it. The author search does not consult that list, but it gathers every
+// key that matches the surname: an author's documents are spread over as many entries of the
+// same key as needed.
+bool write_index(IndexBuild& index, bool authors, const std::vector<std::string>& sorted_excluded,
+                 const std::filesystem::path& db_dir, std::vector<std::string>& excluded, std::string& error) {
+  const KeyTable& keys = index.keys;
+  std::vector<Run> runs;
+  runs.reserve(index.runs.size() + 1);
+  for (const std::filesystem::path& file : index.runs) runs.emplace_back(file);
+  runs.emplace_back(keys, index.occurrences);
   std::vector<Occurrence>().swap(index.occurrences);
-  auto document_of = [&grouped](std::uint32_t i) { return grouped[i] >> 16; };
 
-  std::vector<std::uint32_t> order(key_count);
-  for (std::uint32_t k = 0; k < key_count; ++k) order[k] = k;
-  std::sort(order.begin(), order.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return keys.key(a) < keys.key(b); });
+  std::vector<std::uint32_t> order(keys.size());
+  for (std::uint32_t k = 0; k < keys.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys.key(a) < keys.key(b); });
 
+  // The runs stand in a heap by the rank of their next key; runs that hold the same key are
+  // taken in run order, which is document order.
+  std::vector<std::uint32_t> rank(keys.size());
+  for (std::uint32_t r = 0; r < order.size(); ++r) rank[order[r]] = r;
+  using Next = std::pair<std::uint32_t, std::uint32_t>;  // rank of the run's next key, run
+  std::priority_queue<Next, std::vector<Next>, std::greater<>> heap;
+  for (std::uint32_t r = 0; r < runs.size(); ++r)
+    if (runs[r].key() != Run::NONE) heap.push({rank[runs[r].key()], r});
+
+  const std::string kind = index.kind;
+  PostingsOut postings(db_dir / (kind + ".mas"));
   std::vector<DictionaryEntry> entries;
-  entries.reserve(key_count);
-  std::uint64_t postings_bytes = 0;
+  std::vector<std::uint32_t> group, holding;
   for (std::uint32_t k : order) {
-    std::string_view key = keys.key(k);
-    if (!authors && is_excluded(sorted_excluded, key)) continue;
-    if (!authors && keys.documents[k] > INDEX_MAX_KEY_DOCUMENTS) {
+    const std::string_view key = keys.key(k);
+    const bool left_out = !authors && (is_excluded(sorted_excluded, key) || keys.documents[k] > INDEX_MAX_KEY_DOCUMENTS);
+    if (!authors && !is_excluded(sorted_excluded, key) && keys.documents[k] > INDEX_MAX_KEY_DOCUMENTS)
       excluded.emplace_back(key);
-      continue;
+    unsigned in_entry = INDEX_MAX_KEY_DOCUMENTS;  // a new entry at the key's first document
+    holding.clear();
+    while (!heap.empty() && heap.top().first == rank[k]) {
+      holding.push_back(heap.top().second);
+      heap.pop();
     }
-    for (std::uint32_t first = start[k]; first < start[k + 1];) {
-      std::uint32_t last = first;
-      unsigned documents = 0;
-      while (last < start[k + 1] && documents < INDEX_MAX_KEY_DOCUMENTS) {
-        std::uint32_t document = document_of(last);
-        while (last < start[k + 1] && document_of(last) == document) ++last;
-        ++documents;
-      }
-      if (postings_bytes > UINT32_MAX) {
-        error = std::string(index.kind) + " index: the postings file grows beyond 4 GiB at key " +
-                shown_key(key);
+    std::sort(holding.begin(), holding.end());
+    for (const std::uint32_t r : holding) {
+      Run& run = runs[r];
+      if (!run.take(group)) {
+        error = kind + " index: a spilled run of postings cannot be read back";
         return false;
       }
-      entries.push_back({key, documents, static_cast<std::uint32_t>(postings_bytes), first, last});
-      postings_bytes += 4ull * documents + 2ull * (last - first);
-      first = last;
+      if (run.key() != Run::NONE) heap.push({rank[run.key()], r});
+      if (left_out) continue;
+      for (std::size_t i = 0; i < group.size();) {
+        const std::uint32_t document = group[i] >> 16;
+        std::size_t end = i;
+        while (end < group.size() && group[end] >> 16 == document) ++end;
+        if (in_entry == INDEX_MAX_KEY_DOCUMENTS) {
+          if (postings.offset() > UINT32_MAX) {
+            error = kind + " index: the postings file grows beyond 4 GiB at key " + shown_key(key);
+            return false;
+          }
+          entries.push_back({key, 0, static_cast<std::uint32_t>(postings.offset())});
+          in_entry = 0;
+        }
+        postings.posting(document, group.data() + i, end - i);
+        ++entries.back().documents;
+        ++in_entry;
+        i = end;
+      }
     }
   }
-
-  out.kind = index.kind;
-  out.postings.resize(static_cast<std::size_t>(postings_bytes));
-  std::uint8_t* p = out.postings.data();
-  auto put = [&p](unsigned value) {
-    p[0] = static_cast<std::uint8_t>(value & 0xFF);
-    p[1] = static_cast<std::uint8_t>(value >> 8);
-    p += 2;
-  };
-  for (const DictionaryEntry& entry : entries) {
-    for (std::uint32_t i = entry.first; i < entry.last;) {
-      std::uint32_t document = document_of(i);
-      std::uint32_t end = i;
-      while (end < entry.last && document_of(end) == document) ++end;
-      put(document);
-      put(end - i);
-      for (; i < end; ++i) put(grouped[i] & 0xFFFF);
-    }
+  if (!postings.close()) {
+    error = "cannot write " + (db_dir / (kind + ".mas")).string();
+    return false;
   }
-  return lay_out_dictionary(index.kind, entries, out.dictionary, error);
-}
-
-bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
-                std::string& error) {
+  std::vector<std::uint8_t> dictionary;
+  if (!lay_out_dictionary(index.kind, entries, dictionary, error)) return false;
+  const std::filesystem::path path = db_dir / (kind + ".idx");
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (file) file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (file) file.write(reinterpret_cast<const char*>(dictionary.data()), static_cast<std::streamsize>(dictionary.size()));
   if (file) file.close();
   if (!file) {
     error = "cannot write " + path.string();
@@ -443,9 +516,113 @@ bool write_file(const std::filesystem::path& path, const std::vector<std::uint8_
 
 }  // namespace
 
+struct IndexWriter::Indexes {
+  IndexBuild words{"words", {}, {}, {}}, authors{"authors", {}, {}, {}}, subjects{"subjects", {}, {}, {}},
+      titles{"titles", {}, {}, {}};
+  std::array<IndexBuild*, 4> all() { return {&words, &authors, &subjects, &titles}; }
+};
+
+IndexWriter::IndexWriter(const std::vector<std::string>& excluded_in, std::size_t run_occurrences)
+    : sorted_excluded_(excluded_in), run_occurrences_(std::max<std::size_t>(run_occurrences, 1)),
+      indexes_(std::make_unique<Indexes>()) {
+  std::sort(sorted_excluded_.begin(), sorted_excluded_.end());
+}
+
+IndexWriter::~IndexWriter() {
+  std::error_code ec;
+  if (!spill_dir_.empty()) std::filesystem::remove_all(spill_dir_, ec);
+}
+
+bool IndexWriter::add(const IndexDocument& doc, std::string& error) {
+  if (doc.number >= INDEX_MAX_DOCUMENTS) {
+    error = document_label(doc) + ": the number is not below " + std::to_string(INDEX_MAX_DOCUMENTS);
+    return false;
+  }
+  if (added_ > 0 && doc.number <= last_number_) {
+    error = doc.number == last_number_ ? "documents " + last_name_ + " and " + doc.name + " both have number " +
+                                             std::to_string(doc.number)
+                                       : document_label(doc) + ": comes after document number " +
+                                             std::to_string(last_number_);
+    return false;
+  }
+  if (added_ >= INDEX_MAX_DOCUMENTS) {
+    error = "too many documents: more than " + std::to_string(INDEX_MAX_DOCUMENTS);
+    return false;
+  }
+  ++added_;
+  last_number_ = doc.number;
+  last_name_ = doc.name;
+  Indexes& ix = *indexes_;
+  unsigned position = 0;
+  for (const std::string& line : doc.body)
+    if (!index_text(ix.words, line, doc, "body", position, sorted_excluded_, error)) return false;
+  if (!index_authors(ix.authors, doc, error)) return false;
+  position = 0;
+  if (!index_text(ix.subjects, doc.subject, doc, "subject", position, sorted_excluded_, error)) return false;
+  position = 0;
+  if (!index_text(ix.titles, doc.title, doc, "title", position, sorted_excluded_, error)) return false;
+  // A run ends between documents, so that a document's postings never span two runs.
+  std::size_t held = 0;
+  for (IndexBuild* b : ix.all()) held += b->occurrences.size();
+  return held < run_occurrences_ || spill(error);
+}
+
+bool IndexWriter::spill(std::string& error) {
+  std::error_code ec;
+  if (spill_dir_.empty()) {
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    for (int attempt = 0; attempt < 100 && spill_dir_.empty(); ++attempt) {
+      const std::filesystem::path dir =
+          base / ("qfmkdisc-runs." + std::to_string(getpid()) + "." + std::to_string(attempt) + "." +
+                  std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFF));
+      if (std::filesystem::create_directory(dir, ec)) {
+        // The runs hold the source's words: for this user only.
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+        spill_dir_ = dir;
+      }
+    }
+    if (spill_dir_.empty()) {
+      error = "no temporary folder for the index runs (" + base.string() + ")";
+      return false;
+    }
+  }
+  for (IndexBuild* b : indexes_->all()) {
+    if (b->occurrences.empty()) continue;
+    const std::filesystem::path file = spill_dir_ / (std::string(b->kind) + "." + std::to_string(b->runs.size()));
+    if (!Run(b->keys, b->occurrences).spill(file)) {
+      error = "cannot write the index run " + file.string();
+      return false;
+    }
+    b->runs.push_back(file);
+    b->occurrences.clear();
+  }
+  return true;
+}
+
+int IndexWriter::finish(const std::filesystem::path& db_dir, std::vector<std::string>& excluded, std::string& error) {
+  excluded.clear();
+  std::error_code ec;
+  std::filesystem::create_directories(db_dir, ec);
+  Indexes& ix = *indexes_;
+  for (IndexBuild* b : ix.all()) {
+    if (!write_index(*b, b == &ix.authors, sorted_excluded_, db_dir, excluded, error)) {
+      // Nothing is left of a failed build.
+      for (IndexBuild* w : ix.all()) {
+        std::filesystem::remove(db_dir / (std::string(w->kind) + ".idx"), ec);
+        std::filesystem::remove(db_dir / (std::string(w->kind) + ".mas"), ec);
+      }
+      excluded.clear();
+      return -1;
+    }
+  }
+  std::sort(excluded.begin(), excluded.end());
+  excluded.erase(std::unique(excluded.begin(), excluded.end()), excluded.end());
+  return 0;
+}
+
 int write_indexes(const std::filesystem::path& db_dir, const std::vector<IndexDocument>& docs,
                   const std::vector<std::string>& excluded_in, std::vector<std::string>& excluded,
-                  std::string& error) {
+                  std::string& error, std::size_t run_occurrences) {
   error.clear();
   excluded.clear();
   if (docs.size() > INDEX_MAX_DOCUMENTS) {
@@ -464,56 +641,10 @@ int write_indexes(const std::filesystem::path& db_dir, const std::vector<IndexDo
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const IndexDocument* a, const IndexDocument* b) { return a->number < b->number; });
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    if (order[i]->number == order[i - 1]->number) {
-      error = "documents " + order[i - 1]->name + " and " + order[i]->name + " both have number " +
-              std::to_string(order[i]->number);
-      return -1;
-    }
-  }
-  std::vector<std::string> sorted_excluded(excluded_in);
-  std::sort(sorted_excluded.begin(), sorted_excluded.end());
-
-  IndexBuild words{"words", {}, {}}, authors{"authors", {}, {}}, subjects{"subjects", {}, {}},
-      titles{"titles", {}, {}};
-  std::size_t body_bytes = 0;
-  for (const IndexDocument& doc : docs)
-    for (const std::string& line : doc.body) body_bytes += line.size();
-  words.occurrences.reserve(body_bytes / 5);
-
-  for (const IndexDocument* doc : order) {
-    unsigned position = 0;
-    for (const std::string& line : doc->body)
-      if (!index_text(words, line, *doc, "body", position, sorted_excluded, error)) return -1;
-    if (!index_authors(authors, *doc, error)) return -1;
-    position = 0;
-    if (!index_text(subjects, doc->subject, *doc, "subject", position, sorted_excluded, error)) return -1;
-    position = 0;
-    if (!index_text(titles, doc->title, *doc, "title", position, sorted_excluded, error)) return -1;
-  }
-
-  std::array<EncodedIndex, 4> encoded{};
-  std::array<IndexBuild*, 4> builds{&words, &authors, &subjects, &titles};
-  for (std::size_t i = 0; i < builds.size(); ++i) {
-    if (!encode_index(*builds[i], builds[i] == &authors, sorted_excluded, excluded, encoded[i], error)) {
-      excluded.clear();
-      return -1;
-    }
-  }
-  std::sort(excluded.begin(), excluded.end());
-  excluded.erase(std::unique(excluded.begin(), excluded.end()), excluded.end());
-
-  std::error_code ec;
-  std::filesystem::create_directories(db_dir, ec);
-  for (const EncodedIndex& index : encoded) {
-    std::string kind = index.kind;
-    if (!write_file(db_dir / (kind + ".idx"), index.dictionary, error) ||
-        !write_file(db_dir / (kind + ".mas"), index.postings, error)) {
-      excluded.clear();
-      return -1;
-    }
-  }
-  return 0;
+  IndexWriter writer(excluded_in, run_occurrences);
+  for (const IndexDocument* doc : order)
+    if (!writer.add(*doc, error)) return -1;
+  return writer.finish(db_dir, excluded, error);
 }
 
 }  // namespace qfmkdisc

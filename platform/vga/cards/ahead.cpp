@@ -36,6 +36,7 @@ class AheadCard : public BankedCard {
 
 }  // namespace
 
-std::unique_ptr<Personality> make_ahead_card(bool model_b) { return std::make_unique<AheadCard>(model_b); }
+std::unique_ptr<Personality> make_aheada_card(const AdapterSpec&) { return std::make_unique<AheadCard>(false); }
+std::unique_ptr<Personality> make_aheadb_card(const AdapterSpec&) { return std::make_unique<AheadCard>(true); }
 
 }  // namespace qf::platform

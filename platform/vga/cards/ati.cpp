@@ -28,6 +28,6 @@ class AtiCard : public BankedCard {
 
 }  // namespace
 
-std::unique_ptr<Personality> make_ati_card() { return std::make_unique<AtiCard>(); }
+std::unique_ptr<Personality> make_ati_card(const AdapterSpec&) { return std::make_unique<AtiCard>(); }
 
 }  // namespace qf::platform

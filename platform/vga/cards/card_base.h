@@ -53,22 +53,23 @@ class IndexedRegisters {
 inline constexpr ExtendedMode mode_640x480(std::uint16_t number) { return {number, 640, 480}; }
 inline constexpr ExtendedMode mode_640x400(std::uint16_t number) { return {number, 640, 400}; }
 
-// One factory per card, a file each.
+// One factory per card, a file each; platform/vga/adapter_spec.cpp names them.
 std::unique_ptr<Personality> make_vesa_card(const AdapterSpec& spec);
-std::unique_ptr<Personality> make_standard_vga();
-std::unique_ptr<Personality> make_no_vga();
-std::unique_ptr<Personality> make_tseng_card();
-std::unique_ptr<Personality> make_tseng4_card();
-std::unique_ptr<Personality> make_tecmar_card();
-std::unique_ptr<Personality> make_paradise_card();
-std::unique_ptr<Personality> make_video7_card();
-std::unique_ptr<Personality> make_trident_card();
-std::unique_ptr<Personality> make_zymos_card();
-std::unique_ptr<Personality> make_everex_card();
-std::unique_ptr<Personality> make_ati_card();
-std::unique_ptr<Personality> make_chipstech_card();
-std::unique_ptr<Personality> make_genoa_card();
-std::unique_ptr<Personality> make_ahead_card(bool model_b);
-std::unique_ptr<Personality> make_oak_card();
+std::unique_ptr<Personality> make_standard_vga(const AdapterSpec& spec);
+std::unique_ptr<Personality> make_no_vga(const AdapterSpec& spec);
+std::unique_ptr<Personality> make_tseng_card(const AdapterSpec& spec);
+std::unique_ptr<Personality> make_tseng4_card(const AdapterSpec& spec);
+std::unique_ptr<Personality> make_tecmar_card(const AdapterSpec& spec);
+std::unique_ptr<Personality> make_paradise_card(const AdapterSpec& spec);
+std::unique_ptr<Personality> make_video7_card(const AdapterSpec& spec);
+std::unique_ptr<Personality> make_trident_card(const AdapterSpec& spec);
+std::unique_ptr<Personality> make_zymos_card(const AdapterSpec& spec);
+std::unique_ptr<Personality> make_everex_card(const AdapterSpec& spec);
+std::unique_ptr<Personality> make_ati_card(const AdapterSpec& spec);
+std::unique_ptr<Personality> make_chipstech_card(const AdapterSpec& spec);
+std::unique_ptr<Personality> make_genoa_card(const AdapterSpec& spec);
+std::unique_ptr<Personality> make_aheada_card(const AdapterSpec& spec);
+std::unique_ptr<Personality> make_aheadb_card(const AdapterSpec& spec);
+std::unique_ptr<Personality> make_oak_card(const AdapterSpec& spec);
 
 }  // namespace qf::platform

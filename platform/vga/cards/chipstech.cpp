@@ -44,6 +44,6 @@ class ChipsTechCard : public BankedCard {
 
 }  // namespace
 
-std::unique_ptr<Personality> make_chipstech_card() { return std::make_unique<ChipsTechCard>(); }
+std::unique_ptr<Personality> make_chipstech_card(const AdapterSpec&) { return std::make_unique<ChipsTechCard>(); }
 
 }  // namespace qf::platform

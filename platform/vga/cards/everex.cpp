@@ -61,6 +61,6 @@ class EverexCard : public BankedCard {
 
 }  // namespace
 
-std::unique_ptr<Personality> make_everex_card() { return std::make_unique<EverexCard>(); }
+std::unique_ptr<Personality> make_everex_card(const AdapterSpec&) { return std::make_unique<EverexCard>(); }
 
 }  // namespace qf::platform

@@ -35,6 +35,6 @@ class GenoaCard : public BankedCard {
 
 }  // namespace
 
-std::unique_ptr<Personality> make_genoa_card() { return std::make_unique<GenoaCard>(); }
+std::unique_ptr<Personality> make_genoa_card(const AdapterSpec&) { return std::make_unique<GenoaCard>(); }
 
 }  // namespace qf::platform

@@ -25,6 +25,6 @@ class OakCard : public BankedCard {
 
 }  // namespace
 
-std::unique_ptr<Personality> make_oak_card() { return std::make_unique<OakCard>(); }
+std::unique_ptr<Personality> make_oak_card(const AdapterSpec&) { return std::make_unique<OakCard>(); }
 
 }  // namespace qf::platform

@@ -30,6 +30,6 @@ class ParadiseCard : public BankedCard {
 
 }  // namespace
 
-std::unique_ptr<Personality> make_paradise_card() { return std::make_unique<ParadiseCard>(); }
+std::unique_ptr<Personality> make_paradise_card(const AdapterSpec&) { return std::make_unique<ParadiseCard>(); }
 
 }  // namespace qf::platform

@@ -19,7 +19,7 @@ class NoVga : public Personality {
 
 }  // namespace
 
-std::unique_ptr<Personality> make_standard_vga() { return std::make_unique<StandardVga>(); }
-std::unique_ptr<Personality> make_no_vga() { return std::make_unique<NoVga>(); }
+std::unique_ptr<Personality> make_standard_vga(const AdapterSpec&) { return std::make_unique<StandardVga>(); }
+std::unique_ptr<Personality> make_no_vga(const AdapterSpec&) { return std::make_unique<NoVga>(); }
 
 }  // namespace qf::platform

@@ -13,6 +13,6 @@ class TecmarCard : public Et3000Card {
 
 }  // namespace
 
-std::unique_ptr<Personality> make_tecmar_card() { return std::make_unique<TecmarCard>(); }
+std::unique_ptr<Personality> make_tecmar_card(const AdapterSpec&) { return std::make_unique<TecmarCard>(); }
 
 }  // namespace qf::platform

@@ -4,7 +4,7 @@
 
 namespace qf::platform {
 
-std::unique_ptr<Personality> make_trident_card() {
+std::unique_ptr<Personality> make_trident_card(const AdapterSpec&) {
   return std::make_unique<TridentFamilyCard>(std::initializer_list<ExtendedMode>{mode_640x480(0x5D), mode_640x400(0x5C)},
                                              std::uint8_t{0x23});
 }

@@ -13,6 +13,6 @@ class TsengCard : public Et3000Card {
 
 }  // namespace
 
-std::unique_ptr<Personality> make_tseng_card() { return std::make_unique<TsengCard>(); }
+std::unique_ptr<Personality> make_tseng_card(const AdapterSpec&) { return std::make_unique<TsengCard>(); }
 
 }  // namespace qf::platform

@@ -46,6 +46,6 @@ class Tseng4Card : public BankedCard {
 
 }  // namespace
 
-std::unique_ptr<Personality> make_tseng4_card() { return std::make_unique<Tseng4Card>(); }
+std::unique_ptr<Personality> make_tseng4_card(const AdapterSpec&) { return std::make_unique<Tseng4Card>(); }
 
 }  // namespace qf::platform

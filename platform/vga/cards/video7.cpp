@@ -47,6 +47,6 @@ class Video7Card : public BankedCard {
 
 }  // namespace
 
-std::unique_ptr<Personality> make_video7_card() { return std::make_unique<Video7Card>(); }
+std::unique_ptr<Personality> make_video7_card(const AdapterSpec&) { return std::make_unique<Video7Card>(); }
 
 }  // namespace qf::platform

@@ -16,6 +16,6 @@ class ZymosCard : public TridentFamilyCard {
 
 }  // namespace
 
-std::unique_ptr<Personality> make_zymos_card() { return std::make_unique<ZymosCard>(); }
+std::unique_ptr<Personality> make_zymos_card(const AdapterSpec&) { return std::make_unique<ZymosCard>(); }
 
 }  // namespace qf::platform
