@@ -1,6 +1,9 @@
 #include "disc/disc_dialogs.h"
 
 #include <string>
+#include <vector>
+
+#include "platform/cp437.h"
 
 #include "ui/keys.h"
 #include "ui/palette.h"
@@ -12,13 +15,53 @@ void wait_any_key(Screen& p) {
   if (read_raw_char(p) == 0) read_raw_char(p);
 }
 
-void show_not_a_disc_screen(Screen& p) {
+namespace {
+
+constexpr int REASON_ROW = 16;
+constexpr int REASON_LINES = 4;
+constexpr std::size_t REASON_WIDTH = 76;
+
+// The reason (UTF-8, as the host names files) in the screen's characters, broken at blanks into
+// lines of the reason's width; what does not fit in its lines is cut.
+std::vector<std::string> reason_lines(std::string_view utf8) {
+  std::string text;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    auto c = static_cast<char32_t>(n == 1 ? b : b & (0x7F >> n));
+    for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k) c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    const int ch = c < 0x20 ? -1 : platform::utf32_to_cp437(c);
+    text.push_back(ch < 0 ? '?' : static_cast<char>(ch));
+    i += n;
+  }
+  std::vector<std::string> lines;
+  std::string_view rest = text;
+  while (!rest.empty() && lines.size() < REASON_LINES) {
+    std::size_t cut = rest.size();
+    if (cut > REASON_WIDTH) {
+      cut = rest.rfind(' ', REASON_WIDTH);
+      if (cut == std::string_view::npos || cut == 0) cut = REASON_WIDTH;
+    }
+    lines.emplace_back(rest.substr(0, cut));
+    rest.remove_prefix(cut);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+void show_not_a_disc_screen(Screen& p, std::string_view reason) {
   fill_area(p, 0, 0, 24, 79, BLUE_ON_GREY);
   put_string(p, 5, 11, "The CD-ROM in your CD-ROM drive in not a Quillfinder disc.", BLUE_ON_GREY);
   put_string(p, 6, 18, "Quillfinder will read not read this CD-ROM.", BLUE_ON_GREY);
   put_string(p, 9, 9, "Please contact your vendor for the correct software for reading", BLUE_ON_GREY);
   put_string(p, 10, 34, "this CD-ROM.", BLUE_ON_GREY);
   put_string(p, 13, 25, "  Press any key to continue.  ", CYAN_ON_BLACK);
+  int row = REASON_ROW;
+  for (const std::string& line : reason_lines(reason)) {
+    put_string(p, row++, (80 - static_cast<int>(line.size())) / 2, line, BLUE_ON_GREY);
+  }
   wait_any_key(p);
 }
 

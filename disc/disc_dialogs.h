@@ -10,8 +10,10 @@ struct Screen;
 // of it reaches the next screen.
 void wait_any_key(Screen& s);
 
-// The disc in the drive carries no MENUTEXT.IDX: a full-screen notice and one key.
-void show_not_a_disc_screen(Screen& s);
+// The disc in the drive carries no MENUTEXT.IDX: a full-screen notice and one key. `reason`,
+// when the disc could not be read at all (a damaged image, a BIN file missing), is shown below
+// the notice, so that the user learns what to mend.
+void show_not_a_disc_screen(Screen& s, std::string_view reason = {});
 // A document, table or figure file that cannot be opened; written over the current screen.
 void show_cannot_open_file(Screen& s, std::string_view path);
 // MENUTEXT.DAT cannot be opened.

@@ -113,6 +113,23 @@ done
 for k in 'Enter Enter C Enter @screen Esc' 'F1 Space Up Esc Alt-X y' '@ahead Down Down PgDn End Home x' 'Tab Shift-Tab F10 Ctrl-Home'; do
   printf '%s' "$k" >"$out/key_script/$(printf '%s' "$k" | tr -c 'a-zA-Z0-9' '_')"
 done
+# The volume walk: images of the plain disc from their volume descriptors on (sector 16), with
+# Rock Ridge and Joliet names as the builder writes them, and with Joliet or ISO 9660 names only.
+mkdir -p "$out/disc_volume"
+volume_seed() { tail -c +32769 "$1" >"$out/disc_volume/$2"; }
+if command -v xorriso >/dev/null; then
+  xorriso -as mkisofs -quiet -R -J -no-pad -o "$work/named.iso" "$work/plain" 2>/dev/null && volume_seed "$work/named.iso" rock-ridge-joliet
+  xorriso -as mkisofs -quiet --norock -J -no-pad -o "$work/joliet.iso" "$work/plain" 2>/dev/null && volume_seed "$work/joliet.iso" joliet
+  xorriso -as mkisofs -quiet --norock -no-pad -o "$work/iso.iso" "$work/plain" 2>/dev/null && volume_seed "$work/iso.iso" iso-names
+fi
 printf "\x01\x00\x02" >"$out/disc_texts/printer-short"
 printf "\x01\x00\x00\x00\x02\x00" >"$out/disc_texts/printer-full"
 rm -rf "$work"
+
+# Cue sheets over the cue_sheet target's BIN files: the layouts the disc builder writes (one BIN,
+# a BIN a track, the audio first, mode 2) and one with every kind of gap.
+mkdir -p "$out/cue_sheet"
+printf 'FILE "a.bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 00 00:00:20\n    INDEX 01 00:00:25\n' >"$out/cue_sheet/one-bin"
+printf 'FILE "a.bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\nFILE "b.bin" BINARY\n  TRACK 02 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:00:05\n' >"$out/cue_sheet/dump"
+printf 'FILE "b.bin" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\nFILE "a.bin" BINARY\n  TRACK 02 MODE2/2352\n    INDEX 00 00:00:00\n    INDEX 01 00:00:10\n' >"$out/cue_sheet/audio-first"
+printf 'REM gaps\r\nFILE "sub\\c.bin" BINARY\r\n  TRACK 01 MODE1/2048\r\n    INDEX 01 00:00:00\r\n    POSTGAP 00:00:10\r\nFILE b.bin BINARY\r\n  TRACK 02 AUDIO\r\n    PREGAP 00:02:00\r\n    INDEX 01 00:00:00\r\n  TRACK 03 AUDIO\r\n    INDEX 00 00:00:10\r\n    INDEX 01 00:00:12\r\n    INDEX 02 00:00:14\r\n' >"$out/cue_sheet/gaps"

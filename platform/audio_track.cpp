@@ -47,8 +47,8 @@ class CdAudio : public AudioTrack {
   struct Span {
     std::uint32_t first, last;
   };
-  CdAudio(std::unique_ptr<CdioSource> source, std::vector<Span> spans, bool drive)
-      : source_(std::move(source)), cdio_(source_->get()), spans_(std::move(spans)), drive_(drive) {}
+  CdAudio(std::unique_ptr<CdioSource> source, std::vector<Span> spans)
+      : source_(std::move(source)), cdio_(source_->get()), spans_(std::move(spans)) {}
 
   std::uint32_t playable(std::uint32_t first, std::uint32_t count) override {
     // Consecutive audio tracks play on from one into the next, as a drive does.
@@ -69,21 +69,20 @@ class CdAudio : public AudioTrack {
            cdio_read_audio_sectors(cdio_, into, static_cast<lsn_t>(first), count) == DRIVER_OP_SUCCESS;
   }
   bool drive_play(std::uint32_t first, std::uint32_t count) override {
-    if (!drive_ || count == 0) return false;
+    if (count == 0) return false;
     msf_t start, end;
     cdio_lsn_to_msf(static_cast<lsn_t>(first), &start);
     cdio_lsn_to_msf(static_cast<lsn_t>(first + count - 1), &end);
     return cdio_audio_play_msf(cdio_, &start, &end) == DRIVER_OP_SUCCESS;
   }
   void drive_stop() override {
-    if (drive_) cdio_audio_stop(cdio_);
+    cdio_audio_stop(cdio_);
   }
 
  private:
   std::unique_ptr<CdioSource> source_;
   CdIo_t* cdio_;
   std::vector<Span> spans_;
-  bool drive_;
 };
 
 }  // namespace
@@ -145,9 +144,7 @@ std::unique_ptr<AudioTrack> open_cd_audio(const std::string& source, std::string
     error = source + " has no audio track";
     return nullptr;
   }
-  const driver_id_t id = cdio_get_driver_id(cdio);
-  const bool drive = id != DRIVER_BINCUE && id != DRIVER_CDRDAO && id != DRIVER_NRG;
-  return std::make_unique<CdAudio>(std::move(opened), std::move(spans), drive);
+  return std::make_unique<CdAudio>(std::move(opened), std::move(spans));
 }
 
 }  // namespace qf::platform

@@ -32,7 +32,8 @@ class AudioTrack {
 
 // A WAV file: 44.1 kHz, 16-bit, stereo PCM. nullptr and a message for anything else.
 std::unique_ptr<AudioTrack> open_wav_audio(const std::filesystem::path& wav, std::string& error);
-// The audio tracks of a cue sheet or of a CD-ROM device; nullptr and a message when it has none.
+// The audio tracks of the disc in a CD-ROM device; nullptr and a message when it has none.
+// (Cue sheets: open_cue_audio in platform/cue_tracks.h.)
 std::unique_ptr<AudioTrack> open_cd_audio(const std::string& source, std::string& error);
 
 }  // namespace qf::platform

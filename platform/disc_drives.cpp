@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/cue_tracks.h"
+
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
 
@@ -42,15 +44,20 @@ std::optional<DiscSource> disc_source(const fs::path& path, std::string& error) 
 }
 
 std::vector<DiscSource> find_cd_drives(DriveSearch search) {
-  cdio_loglevel_default = CDIO_LOG_ASSERT;
   std::vector<DiscSource> found;
-  char** names = cdio_get_devices(search == DriveSearch::devices ? DRIVER_DEVICE : DRIVER_BINCUE);
-  for (char** n = names; n && *n; ++n) {
-    DiscSource d;
-    d.kind = search == DriveSearch::devices ? DiscSource::Kind::device : DiscSource::Kind::cue_sheet;
-    d.path = *n;
-    found.push_back(std::move(d));
+  if (search == DriveSearch::images) {
+    // The cue sheets of the current folder, by name, stand in for a machine's drives.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(".", ec)) {
+      if (!entry.is_regular_file(ec) || lower_extension(entry.path()) != ".cue") continue;
+      found.push_back({DiscSource::Kind::cue_sheet, entry.path().filename(), {}});
+    }
+    std::sort(found.begin(), found.end(), [](const DiscSource& a, const DiscSource& b) { return a.path < b.path; });
+    return found;
   }
+  cdio_loglevel_default = CDIO_LOG_ASSERT;
+  char** names = cdio_get_devices(DRIVER_DEVICE);
+  for (char** n = names; n && *n; ++n) found.push_back({DiscSource::Kind::device, *n, {}});
   cdio_free_device_list(names);
   return found;
 }
@@ -61,28 +68,24 @@ void mount_disc(FolderDos& dos, char letter, const DiscSource& disc) {
       dos.map_drive(letter, disc.path, true);
       return;
     case DiscSource::Kind::iso_image:
-      dos.map_disc_drive(letter, [path = disc.path] {
-        std::string error;
-        return open_iso_image(path, error);
-      });
+      dos.map_disc_drive(letter, [path = disc.path](std::string& error) { return open_iso_image(path, error); });
       return;
     case DiscSource::Kind::cue_sheet:
+      dos.map_disc_drive(letter, [path = disc.path](std::string& error) { return open_cue_image(path, error); });
+      return;
     case DiscSource::Kind::device:
-      dos.map_disc_drive(letter, [path = disc.path] {
-        std::string error;
-        return open_cd_image(path.string(), error);
-      });
+      dos.map_disc_drive(letter, [path = disc.path](std::string& error) { return open_cd_image(path.string(), error); });
       return;
   }
 }
 
 std::unique_ptr<AudioTrack> open_disc_audio(const DiscSource& disc, std::string& error) {
   if (!disc.audio.empty()) {
-    if (lower_extension(disc.audio) == ".cue") return open_cd_audio(disc.audio.string(), error);
+    if (lower_extension(disc.audio) == ".cue") return open_cue_audio(disc.audio, error);
     return open_wav_audio(disc.audio, error);
   }
-  if (disc.kind == DiscSource::Kind::cue_sheet || disc.kind == DiscSource::Kind::device)
-    return open_cd_audio(disc.path.string(), error);
+  if (disc.kind == DiscSource::Kind::cue_sheet) return open_cue_audio(disc.path, error);
+  if (disc.kind == DiscSource::Kind::device) return open_cd_audio(disc.path.string(), error);
   error = disc.path.string() + " has no audio track";
   return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <limits>
 #include <system_error>
 
 namespace qf::platform {
@@ -68,7 +69,7 @@ FolderDos::FolderDos(Video& video) : video_(video) {}
 
 FolderDos::~FolderDos() {
   for (auto& h : files_)
-    if (h) std::fclose(h->file);
+    if (h && h->file) std::fclose(h->file);
 }
 
 void FolderDos::map_drive(char letter, const fs::path& folder, bool read_only) {
@@ -84,12 +85,19 @@ void FolderDos::map_disc_drive(char letter, DiscReader read_disc) {
   Drive d;
   d.read_only = true;
   d.read_disc = std::move(read_disc);
-  d.disc = d.read_disc();
+  d.disc = d.read_disc(d.disc_error);
   drives_[letter] = std::move(d);
 }
 
 void FolderDos::set_environment(std::map<std::string, std::string> environment) {
   environment_ = std::move(environment);
+}
+
+std::string FolderDos::disc_error(char letter) {
+  auto it = drives_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+  if (it == drives_.end()) return {};
+  // A disc that was read may still have a directory or file that could not be.
+  return it->second.disc ? it->second.disc->last_error() : it->second.disc_error;
 }
 
 bool FolderDos::drive_exists(char letter) {
@@ -102,8 +110,9 @@ bool FolderDos::select_drive(char letter) {
   if (it == drives_.end()) return false;
   Drive& d = it->second;
   if (d.read_disc) {
-    // Open files keep the bytes they were read with; the directories are read afresh.
-    d.disc = d.read_disc();
+    // Open files keep the disc they were opened on; the directories are read afresh.
+    d.disc_error.clear();
+    d.disc = d.read_disc(d.disc_error);
     d.current.clear();
   }
   current_drive_ = letter;
@@ -216,16 +225,7 @@ bool FolderDos::change_directory(std::string_view path) {
   return true;
 }
 
-int FolderDos::add_handle(std::FILE* f, std::vector<char> bytes) {
-  auto h = std::make_unique<Handle>();
-  h->bytes = std::move(bytes);
-  if (!f) {
-    // A disc file is read from memory; the bytes stay where the handle keeps them.
-    h->bytes.reserve(1);  // an empty file still needs a buffer to open
-    f = fmemopen(h->bytes.data(), h->bytes.size(), "rb");
-    if (!f) return -1;
-  }
-  h->file = f;
+int FolderDos::add_handle(std::unique_ptr<Handle> h) {
   for (std::size_t i = 0; i < files_.size(); ++i)
     if (!files_[i]) {
       files_[i] = std::move(h);
@@ -235,10 +235,21 @@ int FolderDos::add_handle(std::FILE* f, std::vector<char> bytes) {
   return static_cast<int>(files_.size()) + 4;
 }
 
-std::FILE* FolderDos::file(int handle) {
+int FolderDos::add_handle(std::FILE* f) {
+  if (!f) return -1;
+  auto h = std::make_unique<Handle>();
+  h->file = f;
+  return add_handle(std::move(h));
+}
+
+FolderDos::Handle* FolderDos::handle(int handle) {
   const int i = handle - 5;
   if (i < 0 || i >= static_cast<int>(files_.size())) return nullptr;
-  const auto& h = files_[static_cast<std::size_t>(i)];
+  return files_[static_cast<std::size_t>(i)].get();
+}
+
+std::FILE* FolderDos::file(int handle) {
+  Handle* h = this->handle(handle);
   return h ? h->file : nullptr;
 }
 
@@ -246,16 +257,17 @@ int FolderDos::open(std::string_view path, OpenMode mode) {
   if (mode != OpenMode::read && writes_refused(path)) return -1;
   if (auto loc = parse(path); loc && loc->drive->read_disc) {
     auto found = find_on_disc(*loc);
-    if (!found || found->first.directory) return -1;
-    auto bytes = loc->drive->disc->read(found->first);
-    return bytes ? add_handle(nullptr, std::move(*bytes)) : -1;
+    if (!found || found->first.directory || !loc->drive->disc->readable(found->first, found->second)) return -1;
+    auto h = std::make_unique<Handle>();
+    h->disc = loc->drive->disc;
+    h->entry = std::move(found->first);
+    return add_handle(std::move(h));
   }
   auto p = resolve(path);
   std::error_code ec;
   if (!p || !fs::is_regular_file(*p, ec)) return -1;
   const char* m = mode == OpenMode::read ? "rb" : mode == OpenMode::write ? "r+b" : "r+b";
-  std::FILE* f = std::fopen(p->c_str(), m);
-  return f ? add_handle(f) : -1;
+  return add_handle(std::fopen(p->c_str(), m));
 }
 
 int FolderDos::create(std::string_view path) {
@@ -263,8 +275,7 @@ int FolderDos::create(std::string_view path) {
   auto p = resolve(path);
   std::error_code ec;
   if (!p || fs::is_directory(*p, ec)) return -1;
-  std::FILE* f = std::fopen(p->c_str(), "w+b");
-  return f ? add_handle(f) : -1;
+  return add_handle(std::fopen(p->c_str(), "w+b"));
 }
 
 // "/dir/name" as written, "~/name" in the home folder; nothing for other forms or an unset HOME.
@@ -284,8 +295,7 @@ int FolderDos::create_host_file(std::string_view host_path) {
   if (!p) return -1;
   std::error_code ec;
   if (fs::is_directory(*p, ec)) return -1;
-  std::FILE* f = std::fopen(p->c_str(), "w+b");
-  return f ? add_handle(f) : -1;
+  return add_handle(std::fopen(p->c_str(), "w+b"));
 }
 
 bool FolderDos::rename(std::string_view from, std::string_view to) {
@@ -328,10 +338,15 @@ bool FolderDos::remove_host_file(std::string_view host_path) {
 }
 
 long FolderDos::read(int handle, void* buffer, long count) {
-  std::FILE* f = file(handle);
-  if (!f || count < 0) return -1;
-  std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(count), f);
-  if (n == 0 && std::ferror(f)) return -1;
+  Handle* h = this->handle(handle);
+  if (!h || count < 0) return -1;
+  if (h->disc) {
+    const long n = h->disc->read(h->entry, h->position, static_cast<char*>(buffer), count);
+    if (n > 0) h->position += static_cast<std::uint64_t>(n);
+    return n;
+  }
+  std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(count), h->file);
+  if (n == 0 && std::ferror(h->file)) return -1;
   return static_cast<long>(n);
 }
 
@@ -344,28 +359,38 @@ long FolderDos::write(int handle, const void* buffer, long count) {
 }
 
 long FolderDos::seek(int handle, long offset, SeekOrigin origin) {
-  std::FILE* f = file(handle);
-  if (!f) return -1;
+  Handle* h = this->handle(handle);
+  if (!h) return -1;
+  if (h->disc) {
+    // As for a host file: anywhere from the start on, past the end too (where reads find nothing).
+    const long size = static_cast<long>(h->entry.size);
+    const long from = origin == SeekOrigin::set ? 0 : origin == SeekOrigin::current ? static_cast<long>(h->position) : size;
+    if ((offset < 0 && -offset > from) || (offset > 0 && offset > std::numeric_limits<long>::max() - from)) return -1;
+    h->position = static_cast<std::uint64_t>(from + offset);
+    return from + offset;
+  }
   const int whence = origin == SeekOrigin::set ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR : SEEK_END;
-  if (std::fseek(f, offset, whence) != 0) return -1;
-  return std::ftell(f);
+  if (std::fseek(h->file, offset, whence) != 0) return -1;
+  return std::ftell(h->file);
 }
 
 long FolderDos::length(int handle) {
-  std::FILE* f = file(handle);
-  if (!f) return -1;
-  long here = std::ftell(f);
-  if (std::fseek(f, 0, SEEK_END) != 0) return -1;
-  long size = std::ftell(f);
-  std::fseek(f, here, SEEK_SET);
+  Handle* h = this->handle(handle);
+  if (!h) return -1;
+  if (h->disc) return static_cast<long>(h->entry.size);
+  long here = std::ftell(h->file);
+  if (std::fseek(h->file, 0, SEEK_END) != 0) return -1;
+  long size = std::ftell(h->file);
+  std::fseek(h->file, here, SEEK_SET);
   return size;
 }
 
 int FolderDos::close(int handle) {
-  std::FILE* f = file(handle);
-  if (!f) return -1;
+  Handle* h = this->handle(handle);
+  if (!h) return -1;
+  std::FILE* f = h->file;
   files_[static_cast<std::size_t>(handle - 5)].reset();
-  return std::fclose(f) == 0 ? 0 : -1;
+  return f == nullptr || std::fclose(f) == 0 ? 0 : -1;
 }
 
 std::optional<std::uint16_t> FolderDos::file_date(std::string_view path) {

@@ -27,8 +27,8 @@ class FolderDos : public Dos {
   // A read-only drive whose files are those of a disc. The disc is read again whenever the
   // drive is made the current drive, so that a disc changed in a real drive, or an image
   // replaced, is seen at the next disc start; nullptr from `read_disc` is a drive without a
-  // readable disc.
-  using DiscReader = std::function<std::unique_ptr<DiscImage>()>;
+  // readable disc, and the message it leaves is the drive's `disc_error`.
+  using DiscReader = std::function<std::unique_ptr<DiscImage>(std::string& error)>;
   void map_disc_drive(char letter, DiscReader read_disc);
   void set_environment(std::map<std::string, std::string> environment);
   // Where console output goes before the screen is taken over.
@@ -45,6 +45,7 @@ class FolderDos : public Dos {
   bool select_drive(char letter) override;
   std::string current_directory(char drive) override;
   bool change_directory(std::string_view path) override;
+  std::string disc_error(char letter) override;
   int open(std::string_view path, OpenMode mode) override;
   int create(std::string_view path) override;
   int create_host_file(std::string_view host_path) override;
@@ -73,11 +74,15 @@ class FolderDos : public Dos {
     bool read_only = false;
     DiscReader read_disc;                // set for a disc drive, whose files are in `disc`
     std::shared_ptr<DiscImage> disc;
+    std::string disc_error;  // why `read_disc` gave no disc
   };
-  // An open file: a host file, or a disc file's bytes read into memory.
+  // An open file: a host file, or a file of a disc image, read by the spans asked for. It
+  // keeps the disc it was opened on, as a file open across a disc change keeps its own.
   struct Handle {
     std::FILE* file = nullptr;
-    std::vector<char> bytes;
+    std::shared_ptr<DiscImage> disc;
+    DiscEntry entry;
+    std::uint64_t position = 0;
   };
   struct Location {
     Drive* drive = nullptr;
@@ -88,9 +93,11 @@ class FolderDos : public Dos {
   // The entry a path names on a disc drive, with the directory path that holds it; nothing
   // when it is not there. The root itself is a directory entry with an empty name.
   std::optional<std::pair<DiscEntry, std::string>> find_on_disc(const Location& loc);
+  Handle* handle(int handle);
   std::FILE* file(int handle);
   std::optional<std::filesystem::path> host_file(std::string_view host_path);
-  int add_handle(std::FILE* f, std::vector<char> bytes = {});
+  int add_handle(std::unique_ptr<Handle> h);
+  int add_handle(std::FILE* f);
   void teletype(char ch);
 
   Video& video_;

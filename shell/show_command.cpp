@@ -126,7 +126,11 @@ ToolOutput run_show_command(const std::vector<std::string>& args, const ToolHost
   DocumentFile f = store.open(name);
   // Tables and texts named by a document are files of their own in either layout.
   if (!f) f = store.open_file(store.selection_path(name), ReadMode::binary);
-  if (!f) return usage_error("the disc holds no document " + name);
+  if (!f) {
+    // A document the disc's directories could not be read for is not simply missing.
+    const std::string why = disc.read_error();
+    return usage_error(why.empty() ? "the disc holds no document " + name : why);
+  }
   const DocumentHeader header = read_document_header(f);
   out.out = a.options.empty() ? body_text(f, header.body_position) : header_text(header);
   return out;

@@ -30,6 +30,7 @@ ToolDisc::~ToolDisc() = default;
 
 Program& ToolDisc::program() { return session_->program(); }
 CatalogueState& ToolDisc::catalogue() { return program().catalogue; }
+std::string ToolDisc::read_error() { return program().platform.dos.disc_error(TOOL_DISC_DRIVE); }
 
 bool ToolDisc::open(const platform::DiscSource& disc, std::string& error) {
   // Drive C: is never used: the commands read the disc and write nothing.
@@ -41,7 +42,9 @@ bool ToolDisc::open(const platform::DiscSource& disc, std::string& error) {
   CatalogueState& c = p.catalogue;
   c.file = platform::File::open(dos, "MENUTEXT.DAT", "rb");
   if (!c.file || load_catalogue_index(dos, c, std::string(1, TOOL_DISC_DRIVE) + ":\\MENUTEXT.IDX") != 0) {
-    error = "not a Quillfinder disc (no MENUTEXT.DAT and MENUTEXT.IDX in its root)";
+    // A disc that could not be read says why; one that was read lacks the catalogue.
+    error = read_error();
+    if (error.empty()) error = "not a Quillfinder disc (no MENUTEXT.DAT and MENUTEXT.IDX in its root)";
     return false;
   }
   read_database_list(c, true);

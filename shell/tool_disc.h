@@ -49,6 +49,9 @@ class ToolDisc {
   bool open(const platform::DiscSource& disc, std::string& error);
   Program& program();
   CatalogueState& catalogue();
+  // Why the disc, or the last of its directories or files that failed, could not be read ("" when
+  // all could).
+  std::string read_error();
 
   // The database of that code (without regard to case), or -1.
   int find_database(std::string_view code) const;

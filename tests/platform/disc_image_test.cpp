@@ -10,7 +10,7 @@
 #include <functional>
 #include <tuple>
 
-#include "platform/cdio_source.h"
+#include "platform/cue_tracks.h"
 #include "platform/disc_drives.h"
 #include "platform/disc_image.h"
 #include "platform/file.h"
@@ -71,7 +71,7 @@ struct Images {
     EXPECT_EQ(qfmkdisc::write_iso_image(src, named_iso, error), 0) << error;
     EXPECT_EQ(qfmkdisc::write_cue_image(src, t.path() / "no-audio", cue, error), 0) << error;
     test::write_wav(t.path() / "audio" / "00020001.wav", 75);
-    EXPECT_EQ(qfmkdisc::write_cue_image(src, t.path() / "audio", audio_first, error, qfmkdisc::TrackOrder::audio_first),
+    EXPECT_EQ(qfmkdisc::write_cue_image(src, t.path() / "audio", audio_first, error, {qfmkdisc::TrackOrder::audio_first}),
               0)
         << error;
     test::write_cue_with_image_in_track_2(named_iso, 300, track_2);
@@ -145,7 +145,9 @@ TEST(DiscImage, ADiscIsReadAgainWhenItsDriveIsMadeCurrent) {
   mount_disc(m.dos, 'D', source(drive));
   File open_before = File::open(m.dos, "D:\\MENUTEXT.IDX", "rb");
   EXPECT_EQ(read_all(m.dos, "D:\\MENUTEXT.IDX"), "idx");
-  fs::copy_file(swapped, drive, fs::copy_options::overwrite_existing);
+  // Replaced as a file is saved, under the same name: the open file goes on reading the old one.
+  fs::copy_file(swapped, im.t.path() / "drive.new");
+  fs::rename(im.t.path() / "drive.new", drive);
   EXPECT_EQ(read_all(m.dos, "D:\\MENUTEXT.IDX"), "idx");  // until the drive is made current
   ASSERT_TRUE(m.dos.select_drive('D'));
   EXPECT_EQ(read_all(m.dos, "D:\\MENUTEXT.IDX"), "new disc");
@@ -179,23 +181,22 @@ TEST(DiscImage, WhatADiscArgumentNames) {
   }
 }
 
-// libcdio finds a BIN file by the cue's own name; the program reads the one the cue names.
+// The program reads the BIN file the cue names, whatever the cue's own name.
 TEST(DiscImage, ACueSheetReadsTheBinFileItNames) {
   Images im;
   const fs::path bin = im.t.path() / "Track 01.bin";
   fs::rename(im.t.path() / "disc.bin", bin);
   const fs::path cue = im.t.write("Another Name.cue", "FILE \"Track 01.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n");
   std::string error;
-  auto image = open_cd_image(cue.string(), error);
+  auto image = open_cue_image(cue, error);
   ASSERT_TRUE(image) << error;
   ASSERT_NE(image->list(""), nullptr);
   EXPECT_FALSE(image->list("")->empty());
 
   const fs::path split = im.t.write("split.cue", "FILE \"a.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
                                                  "FILE b.bin BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
-  EXPECT_EQ(cue_sheet_files(split), (std::vector<std::string>{"a.bin", "b.bin"}));
-  EXPECT_FALSE(open_cd_image(split.string(), error));
-  EXPECT_NE(error.find("names 2 BIN files"), std::string::npos) << error;
+  EXPECT_FALSE(open_cue_image(split, error));
+  EXPECT_EQ(error, "a.bin, named by split.cue, was not found");
 }
 
 }  // namespace
@@ -209,14 +210,16 @@ TEST(DiscImage, ALaterTrackListsWhatTheImageLists) {
   Images im;
   std::string error;
   auto image = open_iso_image(im.named_iso, error);
-  auto track = open_cd_image(im.track_2.string(), error);
+  auto track = open_cue_image(im.track_2, error);
   ASSERT_TRUE(image && track) << error;
   for (const std::string dir : {"", "QF", "QF/AB12"}) {
     ASSERT_TRUE(image->list(dir) && track->list(dir)) << dir;
     std::vector<std::tuple<std::string, bool, std::uint32_t, std::uint16_t, std::string>> a, b;
     for (const auto& [disc, out] : {std::pair{image.get(), &a}, std::pair{track.get(), &b}})
       for (const DiscEntry& e : *disc->list(dir)) {
-        const auto bytes = e.directory ? std::vector<char>{} : disc->read(e).value_or(std::vector<char>{'?'});
+        std::vector<char> bytes(e.directory ? 0 : e.size);
+        if (disc->read(e, 0, bytes.data(), static_cast<long>(bytes.size())) != static_cast<long>(bytes.size()))
+          bytes = {'?'};
         out->emplace_back(e.name, e.directory, e.size, e.dos_date, std::string(bytes.begin(), bytes.end()));
       }
     std::sort(a.begin(), a.end());
@@ -260,18 +263,18 @@ TEST(DiscImage, ADamagedDataTrackAfterTheAudio) {
   auto reopen = [&](const std::function<void()>& damage, std::string& error) {
     std::ofstream(bin, std::ios::binary) << original;
     damage();
-    return open_cd_image(im.audio_first.string(), error);
+    return open_cue_image(im.audio_first, error);
   };
   // No volume: its descriptor blanked, the track cut before it, its root past any disc.
-  const std::function<void()> no_volume[] = {
-      [&] { patch(bin, pvd, std::string(2048, '\0')); },
-      [&] { fs::resize_file(bin, (data + 10) * test::AUDIO_SECTOR); },
-      [&] { patch(bin, pvd + 158, le32(0xFFFFFFF0)); },
+  const std::pair<std::function<void()>, std::string> no_volume[] = {
+      {[&] { patch(bin, pvd, std::string(2048, '\0')); }, " holds no ISO 9660 volume"},
+      {[&] { fs::resize_file(bin, (data + 10) * test::AUDIO_SECTOR); }, " holds no ISO 9660 volume"},
+      {[&] { patch(bin, pvd + 158, le32(0xFFFFFFF0)); }, ": the root directory goes past the end of the image"},
   };
-  for (const auto& damage : no_volume) {
+  for (const auto& [damage, message] : no_volume) {
     std::string error;
     EXPECT_FALSE(reopen(damage, error));
-    EXPECT_NE(error.find("holds no ISO 9660 data track"), std::string::npos) << error;
+    EXPECT_EQ(error, "audio-first.bin" + message);
   }
 
   const struct {
@@ -294,7 +297,7 @@ TEST(DiscImage, ADamagedDataTrackAfterTheAudio) {
       {"the track cut before a file",
        [&] {
          std::string error;
-         auto disc = open_cd_image(im.audio_first.string(), error);
+         auto disc = open_cue_image(im.audio_first, error);
          const auto* files = disc ? disc->list("QF/AB12") : nullptr;
          ASSERT_TRUE(files && !files->empty()) << error;
          std::uint32_t last = 0;

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/disc_drives.h"
 #include "shell/headless_runner.h"
 #include "tests/support/command.h"
 #include "tests/support/cue_image.h"
+#include "tests/support/iso_writer.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wav.h"
 #include "tools/qfmkdisc/builder.h"
@@ -143,7 +145,217 @@ TEST(DiscImages, ADataTrackAfterTheAudioShowsTheScreensOfTheFolder) {
   r = test::run_command(std::string(QFMKDISC_EXECUTABLE) + " " + src.path().string() + " " +
                         (out.path() / "first.iso").string() + " --audio-first");
   EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(has(r.out, "--audio-first makes a cue sheet image")) << r.out;
+  EXPECT_TRUE(has(r.out, "make a cue sheet image: OUTPUT.cue")) << r.out;
+}
+
+// The layouts a disc comes in besides its folder, as the builder writes them: an .iso, a cue
+// sheet with one BIN file, the dump layout (a BIN file a track) with MODE1/2352 and with
+// MODE2/2352 data, and a dump with the audio first.
+std::vector<fs::path> build_images(const fs::path& source, const fs::path& out) {
+  const std::vector<std::pair<std::string, std::string>> layouts = {
+      {"disc.iso", ""},
+      {"one-bin.cue", ""},
+      {"dump.cue", " --bin-per-track"},
+      {"dump-mode2.cue", " --bin-per-track --mode2"},
+      {"audio-first.cue", " --bin-per-track --audio-first"},
+  };
+  std::vector<fs::path> images;
+  for (const auto& [name, options] : layouts) {
+    images.push_back(out / name);
+    const auto r = test::run_command(std::string(QFMKDISC_EXECUTABLE) + " " + source.string() + " " +
+                                     images.back().string() + options);
+    EXPECT_EQ(r.status, 0) << name << ": " << r.out;
+  }
+  return images;
+}
+
+// A clip's samples as the disc's audio track hands them to the sound output.
+std::string clip_samples(const platform::DiscSource& disc, std::uint32_t first, std::uint32_t count) {
+  std::string error;
+  const auto audio = platform::open_disc_audio(disc, error);
+  std::string samples(std::size_t{count} * test::AUDIO_SECTOR, '\0');
+  if (!audio || audio->playable(first, count) != count ||
+      !audio->read(first, count, reinterpret_cast<std::uint8_t*>(samples.data())))
+    return "<no clip: " + error + ">";
+  return samples;
+}
+
+platform::DiscSource source_of(const fs::path& disc, const fs::path& audio = {}) {
+  std::string error;
+  auto d = platform::disc_source(disc, error);
+  EXPECT_TRUE(d) << error;
+  if (d) d->audio = audio;
+  return d.value_or(platform::DiscSource{});
+}
+
+TEST(DiscImages, EveryLayoutShowsTheScreensOfTheFolderAndPlaysTheSameClip) {
+  test::TempFolder src, out, home;
+  write_source(src);
+  // A clip of five seconds at 01:02.3 of the disc (sector 4522), its samples a pattern.
+  constexpr std::uint32_t CLIP_FIRST = 4522, CLIP_SECTORS = 375;
+  test::write_wav(src.path() / "audio" / "01023005.wav", CLIP_SECTORS, 0, CLIP_SECTORS);
+  const fs::path folder = out.path() / "disc";
+  std::string error;
+  ASSERT_EQ(qfmkdisc::build_disc(src.path(), folder, {}, error), 0) << error;
+  const std::vector<fs::path> images = build_images(src.path(), out.path());
+  EXPECT_TRUE(fs::exists(out.path() / "dump (Track 1).bin") && fs::exists(out.path() / "dump (Track 2).bin"));
+  EXPECT_EQ(test::read_file(out.path() / "dump-mode2.cue"),
+            "FILE \"dump-mode2 (Track 1).bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n"
+            "FILE \"dump-mode2 (Track 2).bin\" BINARY\n  TRACK 02 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:02:00\n");
+
+  const auto expected = walk(home.path(), folder);
+  ASSERT_EQ(expected.size(), 12u);
+  EXPECT_TRUE(has(expected[6], "The LORD is my shepherd")) << expected[6];
+  std::string pattern(std::size_t{CLIP_SECTORS} * test::AUDIO_SECTOR, '\0');
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>(test::pattern_byte(i));
+  EXPECT_EQ(clip_samples(source_of(folder, src.path() / "audio" / "01023005.wav"), 0, CLIP_SECTORS), pattern);
+  for (const fs::path& image : images) {
+    EXPECT_EQ(walk(home.path(), image), expected) << image;
+    if (image.extension() == ".cue") {
+      EXPECT_TRUE(clip_samples(source_of(image), CLIP_FIRST, CLIP_SECTORS) == pattern) << image;
+    }
+  }
+}
+
+// The demo disc in every layout: welcome, the database list, a search, the titles, a document,
+// its end, and the clips of its readings.
+TEST(DiscImages, TheDemoDiscInEveryLayout) {
+  const fs::path demo = fs::path(QF_BINARY_DIR) / "demo-disc";
+  const fs::path demo_source = fs::path(QF_BINARY_DIR) / "demo-disc.source";
+  if (!fs::exists(demo / "MENUTEXT.DAT") || !fs::exists(demo_source / "audio")) GTEST_SKIP() << "no demo disc at " << demo;
+  test::TempFolder out, home;
+  const std::vector<fs::path> images = build_images(demo_source, out.path());
+  constexpr const char* DEMO_WALK = "@screen Enter Enter @screen Enter @screen Enter @screen shepherd Enter @screen "
+                                    "F10 @screen Enter @screen End @screen Esc Esc Esc c @screen Alt-X y";
+  auto demo_walk = [&](const fs::path& disc) {
+    HeadlessSession s(home.path(), {disc});
+    s.run(DEMO_WALK);
+    std::vector<std::string> screens = s.snapshots();
+    screens.push_back(s.screen_text());
+    return screens;
+  };
+  const auto expected = demo_walk(demo);
+  ASSERT_EQ(expected.size(), 10u);
+  EXPECT_TRUE(has(expected[4], "shepherd______________________          47        47")) << expected[4];
+  EXPECT_TRUE(has(expected[5], "Psalms 23")) << expected[5];
+  EXPECT_TRUE(has(expected[7], "<< END OF TEXT >>")) << expected[7];
+
+  // Each reading of the audio folder (MMSSTDDD.wav) is a clip at its place of the disc.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> clips;
+  for (const auto& wav : fs::directory_iterator(demo_source / "audio")) {
+    const std::string n = wav.path().stem().string();
+    const std::uint32_t tenths = static_cast<std::uint32_t>(std::stoi(n.substr(0, 2)) * 600 + std::stoi(n.substr(2, 2)) * 10 +
+                                                            std::stoi(n.substr(4, 1)));
+    clips.emplace_back(tenths * 75 / 10 - 150, static_cast<std::uint32_t>(std::stoi(n.substr(5)) * 75));
+  }
+  ASSERT_FALSE(clips.empty());
+  const platform::DiscSource with_audio = source_of(demo, fs::path(QF_BINARY_DIR) / "demo-disc.cue");
+  for (const fs::path& image : images) {
+    EXPECT_EQ(demo_walk(image), expected) << image;
+    if (image.extension() != ".cue") continue;
+    for (const auto& [first, count] : clips)
+      EXPECT_TRUE(clip_samples(source_of(image), first, count) == clip_samples(with_audio, first, count))
+          << image << " sector " << first;
+  }
+}
+
+// An image that cannot be read says why, on the not-a-disc screen and from the shell commands
+// (status 2); a readable disc without the catalogue is still "not a Quillfinder disc".
+TEST(DiscImages, AnImageThatCannotBeReadSaysWhy) {
+  test::TempFolder src, t, home;
+  write_source(src);
+  test::write_wav(src.path() / "audio" / "01023005.wav", 375);
+  const fs::path dump = t.path() / "disc.cue";
+  auto r = test::run_command(std::string(QFMKDISC_EXECUTABLE) + " " + src.path().string() + " " + dump.string() +
+                             " --bin-per-track");
+  ASSERT_EQ(r.status, 0) << r.out;
+  fs::rename(t.path() / "disc (Track 2).bin", t.path() / "elsewhere.bin");
+  const fs::path fifo = t.path() / "fifo.cue";
+  ASSERT_EQ(test::run_command("mkfifo " + (t.path() / "fifo.bin").string()).status, 0);
+  t.write("fifo.cue", "FILE fifo.bin BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n");
+  const fs::path order = t.write("order.cue",
+                                 "FILE elsewhere.bin BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                 "  TRACK 03 AUDIO\n    INDEX 01 00:01:00\n  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n");
+  // A readable volume without the catalogue.
+  const fs::path empty = t.path() / "empty.iso";
+  ASSERT_EQ(test::run_command("xorriso -report_about FAILURE -outdev " + empty.string() + " -map " + src.path().string() +
+                              "/bible / >/dev/null 2>&1")
+                .status,
+            0);
+  const struct {
+    fs::path disc;
+    std::string reason;
+  } cases[] = {
+      {dump, "disc (Track 2).bin, named by disc.cue, was not found"},
+      {fifo, "fifo.bin is not a regular file"},
+      {order, "order.cue: track 3 comes before track 2"},
+      {empty, "not a Quillfinder disc (no MENUTEXT.DAT and MENUTEXT.IDX in its root)"},
+  };
+  for (const auto& c : cases) {
+    const std::string disc = "'" + c.disc.string() + "'";
+    for (const std::string command : {"list", "search", "show"}) {
+      const std::string operand = command == "list" ? "" : command == "search" ? " shepherd" : " KJ000.txt";
+      r = test::run_command("timeout 20 " + std::string(QF_EXECUTABLE) + " " + command + " --disc " + disc + operand);
+      EXPECT_EQ(r.status, 2) << command << " " << c.disc;
+      EXPECT_EQ(r.out, "qf " + command + ": " + c.disc.string() + ": " + c.reason + "\n");
+    }
+    // The screen: the notice, and below it the reason, centred (none for a disc that was read).
+    HeadlessSession s(home.path(), {c.disc});
+    s.run("Enter");
+    EXPECT_TRUE(has(s.row_text(5), "The CD-ROM in your CD-ROM drive in not a Quillfinder disc.")) << s.screen_text();
+    if (c.disc == empty) {
+      EXPECT_EQ(s.row_text(16), std::string(80, ' '));
+    } else {
+      const std::size_t left = (80 - c.reason.size()) / 2;
+      EXPECT_EQ(s.row_text(16), std::string(left, ' ') + c.reason + std::string(80 - left - c.reason.size(), ' '));
+      EXPECT_EQ(s.attr(16, static_cast<int>(left)), 0x71);
+    }
+  }
+
+  // A reason longer than a line is broken at a blank.
+  const std::string deep(60, 'd');
+  fs::create_directories(t.path() / deep);
+  const fs::path far = t.write(deep + "/far.cue", "FILE \"" + deep + " (Track 1).bin\" BINARY\n  TRACK 01 MODE1/2352\n"
+                                                  "    INDEX 01 00:00:00\n");
+  HeadlessSession s(home.path(), {far});
+  s.run("Enter");
+  EXPECT_EQ(s.row_text(16).find(deep + " (Track 1).bin,"), 2u) << s.screen_text();
+  EXPECT_NE(s.row_text(17).find("named by far.cue, was not found"), std::string::npos) << s.screen_text();
+}
+
+// A volume that opens but whose catalogue or documents lie past its end: the reason of the
+// directory or file that failed, in place of "not a Quillfinder disc" or "holds no document".
+TEST(DiscImages, AFileOrDirectoryPastTheEndSaysWhy) {
+  test::TempFolder src, t, home;
+  write_source(src);
+  const fs::path folder = t.path() / "disc";
+  std::string error;
+  ASSERT_EQ(qfmkdisc::build_disc(src.path(), folder, {}, error), 0) << error;
+  const auto qf = [](const std::string& args) {
+    return test::run_command("timeout 20 " + std::string(QF_EXECUTABLE) + " " + args);
+  };
+  test::IsoNode tree = test::iso_tree(folder);
+  test::iso_node(tree, "MENUTEXT.IDX")->extent = 900000;
+  const fs::path no_index = t.path() / "no-index.iso";
+  test::write_iso(tree, no_index);
+  const std::string reason = no_index.string() + ": the file /MENUTEXT.IDX goes past the end of the image";
+  auto r = qf("list --disc " + no_index.string());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "qf list: " + no_index.string() + ": " + reason + "\n");
+  HeadlessSession s(home.path(), {no_index});
+  s.run("Enter Enter");  // the welcome screen and the disclaimer
+  EXPECT_TRUE(has(s.screen_text(), "The CD-ROM in your CD-ROM drive in not a Quillfinder disc.")) << s.screen_text();
+  EXPECT_TRUE(has(s.row_text(16), "no-index.iso: the file /MENUTEXT.IDX goes past the")) << s.screen_text();
+  EXPECT_TRUE(has(s.row_text(17), "end of the image")) << s.screen_text();
+
+  tree = test::iso_tree(folder);
+  test::iso_node(tree, "QF")->extent = 900000;
+  const fs::path no_documents = t.path() / "no-documents.iso";
+  test::write_iso(tree, no_documents);
+  r = qf("show --disc " + no_documents.string() + " KJ000.txt");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "qf show: " + no_documents.string() + ": the directory /QF goes past the end of the image\n");
+  EXPECT_EQ(qf("show --disc " + folder.string() + " KJ000.txt").status, 0);
 }
 
 TEST(DiscImages, ADamagedImageIsNotADisc) {
@@ -187,9 +399,9 @@ TEST(DiscImages, ADamagedImageIsNotADisc) {
 namespace qf {
 namespace {
 
-// Without --disc the drives are those libcdio finds; here its image driver stands in for the
-// machine's drives: the cue sheets of the current folder, in its order.
-TEST(DiscImages, WithoutDiscTheDrivesAreThoseLibcdioFinds) {
+// Without --disc the drives are the host's; here the cue sheets of the current folder stand in
+// for them, in the order of their names.
+TEST(DiscImages, WithoutDiscTheCueSheetsOfTheFolderStandInForDrives) {
   test::TempFolder src, other, drives, empty, home;
   write_source(src);
   other.write("disc.txt", "database: db\n");

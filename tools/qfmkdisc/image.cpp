@@ -91,22 +91,33 @@ struct SectorCodes {
       dest[major + major_count] = a ^ c;
     }
   }
-  void mode1(std::uint32_t sector, const char* data, std::uint8_t* out) const {
+  // A raw data sector: mode 1 (sync, header, the 2048 bytes, EDC, P and Q parity), or mode 2
+  // form 1 (a subheader before the 2048 bytes, the EDC over subheader and data, the parity
+  // computed with the header taken as zero, as the standard has it for mode 2).
+  void sector(std::uint32_t sector, const char* data, bool mode2, std::uint8_t* out) const {
     std::memset(out, 0, RAW_SECTOR);
-    out[0] = 0;
     std::memset(out + 1, 0xFF, 10);
     const std::uint32_t at = sector + LEAD_IN;
     auto bcd = [](std::uint32_t v) { return static_cast<std::uint8_t>((v / 10) << 4 | (v % 10)); };
-    out[12] = bcd(at / (60 * SECTORS_PER_SECOND));
-    out[13] = bcd(at / SECTORS_PER_SECOND % 60);
-    out[14] = bcd(at % SECTORS_PER_SECOND);
-    out[15] = 1;
-    std::memcpy(out + 16, data, DATA_BLOCK);
+    const std::uint8_t header[4] = {bcd(at / (60 * SECTORS_PER_SECOND)), bcd(at / SECTORS_PER_SECOND % 60),
+                                    bcd(at % SECTORS_PER_SECOND), static_cast<std::uint8_t>(mode2 ? 2 : 1)};
+    std::size_t edc_from = 0, edc_to = 2064;
+    if (mode2) {
+      // Subheader, twice: file 0, channel 0, submode "data", coding 0.
+      out[18] = out[22] = 0x08;
+      std::memcpy(out + 24, data, DATA_BLOCK);
+      edc_from = 16;
+      edc_to = 2072;
+    } else {
+      std::memcpy(out + 12, header, 4);
+      std::memcpy(out + 16, data, DATA_BLOCK);
+    }
     std::uint32_t e = 0;
-    for (std::size_t i = 0; i < 2064; ++i) e = (e >> 8) ^ edc[(e ^ out[i]) & 0xFF];
-    for (int i = 0; i < 4; ++i) out[2064 + i] = static_cast<std::uint8_t>(e >> (8 * i));
+    for (std::size_t i = edc_from; i < edc_to; ++i) e = (e >> 8) ^ edc[(e ^ out[i]) & 0xFF];
+    for (int i = 0; i < 4; ++i) out[edc_to + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(e >> (8 * i));
     parity(out + 12, 86, 24, 2, 86, out + 2076);   // P
     parity(out + 12, 52, 43, 86, 88, out + 2248);  // Q
+    std::memcpy(out + 12, header, 4);
   }
 };
 
@@ -242,17 +253,20 @@ int write_iso_image(const fs::path& disc, const fs::path& iso, std::string& erro
 }
 
 int write_cue_image(const fs::path& disc, const fs::path& audio_folder, const fs::path& cue, std::string& error,
-                    TrackOrder order) {
+                    CueLayout layout) {
   std::vector<Clip> clips;
   if (!audio_clips(audio_folder, clips, error)) return -1;
-  const bool audio_first = order == TrackOrder::audio_first;
+  const bool audio_first = layout.order == TrackOrder::audio_first;
   if (audio_first && clips.empty()) {
     error = "the audio goes first only on a disc with WAV files in " + audio_folder.string();
     return -1;
   }
-  fs::path bin = cue;
-  bin.replace_extension(".bin");
-  const fs::path iso = bin.string() + ".iso";
+  // The BIN files: one for the disc, or one a track.
+  const std::string stem = cue.stem().string();
+  auto bin_of = [&](int track) {
+    return cue.parent_path() / (layout.bin_per_track ? stem + " (Track " + std::to_string(track) + ").bin" : stem + ".bin");
+  };
+  const fs::path iso = cue.parent_path() / (stem + ".bin.iso");
   // With the audio first, the data track starts after the last clip and its pregap.
   const std::uint32_t audio_end = audio_first ? clips.back().first + clips.back().sectors : 0;
   const std::uint32_t data_start = audio_first ? audio_end + PREGAP : 0;
@@ -270,34 +284,47 @@ int write_cue_image(const fs::path& disc, const fs::path& audio_folder, const fs
     return -1;
   }
 
-  const fs::path partial = bin.string() + ".partial";
-  std::FILE* out = std::fopen(partial.c_str(), "wb");
+  // Each BIN file is written beside its name and moved into place once all are whole.
+  std::vector<fs::path> bins;
+  std::FILE* out = nullptr;
+  bool ok = true;
+  auto begin_file = [&](int track) {
+    if (!bins.empty() && (!layout.bin_per_track || !ok)) return;
+    if (out && std::fclose(out) != 0) ok = false;
+    bins.push_back(bin_of(track));
+    out = std::fopen((bins.back().string() + ".partial").c_str(), "wb");
+    ok = ok && out != nullptr;
+  };
   std::FILE* in = std::fopen(iso.c_str(), "rb");
-  bool ok = out && in;
+  ok = in != nullptr;
   std::uint32_t at = 0;  // the sector written next
   const SectorCodes codes;
   std::vector<char> block(DATA_BLOCK);
   std::vector<std::uint8_t> raw(RAW_SECTOR);
+  const int data_track = audio_first ? 2 : 1;
   auto write_data_track = [&] {
+    begin_file(data_track);
     // The pregap of a data track that follows audio is empty data sectors.
     std::fill(block.begin(), block.end(), '\0');
     for (; ok && at < data_start; ++at) {
-      codes.mode1(at, block.data(), raw.data());
+      codes.sector(at, block.data(), layout.mode2, raw.data());
       ok = write_all(out, raw.data(), RAW_SECTOR);
     }
     for (std::uint32_t s = 0; ok && s < data_sectors; ++s, ++at) {
       ok = std::fread(block.data(), 1, DATA_BLOCK, in) == DATA_BLOCK;
-      codes.mode1(at, block.data(), raw.data());
+      codes.sector(at, block.data(), layout.mode2, raw.data());
       ok = ok && write_all(out, raw.data(), RAW_SECTOR);
     }
   };
-  // The audio track: silence up to each clip, then its samples.
+  // The audio track, its pregap first: silence up to each clip, then its samples.
   const std::vector<std::uint8_t> silence(RAW_SECTOR, 0);
   auto pad_to = [&](std::uint32_t sector) {
     for (; ok && at < sector; ++at) ok = write_all(out, silence.data(), RAW_SECTOR);
   };
   auto write_audio_track = [&] {
-    if (!clips.empty()) pad_to(audio_start);
+    if (clips.empty()) return;
+    begin_file(audio_first ? 1 : 2);
+    pad_to(audio_start);
     for (const Clip& c : clips) {
       pad_to(c.first);
       std::ifstream wav(c.wav, std::ios::binary);
@@ -318,22 +345,36 @@ int write_cue_image(const fs::path& disc, const fs::path& audio_folder, const fs
   if (in) std::fclose(in);
   fs::remove(iso, ec);
   if (out && std::fclose(out) != 0) ok = false;
-  if (!ok) {
-    error = "cannot write " + bin.string();
-    fs::remove(partial, ec);
-    return -1;
+  for (const fs::path& bin : bins) {
+    if (ok) fs::rename(bin.string() + ".partial", bin, ec);
+    if (!ok || ec) {
+      error = "cannot write " + bin.string();
+      ok = false;
+      fs::remove(bin.string() + ".partial", ec);
+    }
   }
-  fs::rename(partial, bin, ec);
+  if (!ok) return -1;
+
+  // Every FILE's INDEX times count from its own start.
+  const std::string data_mode = layout.mode2 ? "MODE2/2352" : "MODE1/2352";
+  const std::uint32_t second_file_start = layout.bin_per_track ? (audio_first ? audio_end : data_sectors) : 0;
+  auto file_line = [&](int track) { return "FILE \"" + bin_of(track).filename().string() + "\" BINARY\n"; };
+  std::string text = file_line(1);
+  if (audio_first) {
+    text += "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
+    if (layout.bin_per_track) text += file_line(2);
+    text += "  TRACK 02 " + data_mode + "\n    INDEX 00 " + msf(audio_end - second_file_start) + "\n    INDEX 01 " +
+            msf(data_start - second_file_start) + "\n";
+  } else {
+    text += "  TRACK 01 " + data_mode + "\n    INDEX 01 00:00:00\n";
+    if (!clips.empty()) {
+      if (layout.bin_per_track) text += file_line(2);
+      text += "  TRACK 02 AUDIO\n    INDEX 00 " + msf(data_sectors - second_file_start) + "\n    INDEX 01 " +
+              msf(audio_start - second_file_start) + "\n";
+    }
+  }
   std::FILE* sheet = std::fopen(cue.c_str(), "wb");
-  std::string text = "FILE \"" + bin.filename().string() + "\" BINARY\n";
-  const std::string data_track = audio_first ? "02" : "01";
-  if (audio_first) text += "  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n";
-  text += "  TRACK " + data_track + " MODE1/2352\n";
-  if (audio_first) text += "    INDEX 00 " + msf(audio_end) + "\n";
-  text += "    INDEX 01 " + msf(data_start) + "\n";
-  if (!audio_first && !clips.empty())
-    text += "  TRACK 02 AUDIO\n    INDEX 00 " + msf(data_sectors) + "\n    INDEX 01 " + msf(audio_start) + "\n";
-  if (ec || !sheet || !write_all(sheet, text.data(), text.size()) || std::fclose(sheet) != 0) {
+  if (!sheet || !write_all(sheet, text.data(), text.size()) || std::fclose(sheet) != 0) {
     error = "cannot write " + cue.string();
     return -1;
   }

@@ -3,7 +3,8 @@
 // track with its WAV files laid at the places their names give.
 //
 // The BIN file is raw 2352-byte sectors: the data track in mode 1 (sync, header, the 2048 bytes,
-// EDC and ECC, as a drive reads them), a two-second pregap of silence, then the audio track.
+// EDC and ECC, as a drive reads them) or mode 2 form 1, a two-second pregap of silence, then the
+// audio track; or each track in a BIN file of its own.
 // With the audio first, as on discs that play in an audio player, the audio track starts the
 // disc and the data track follows a two-second pregap, its volume mastered at the sectors where
 // it lies (as a later session's volume is).
@@ -25,10 +26,19 @@ int write_iso_image(const std::filesystem::path& disc, const std::filesystem::pa
 
 enum class TrackOrder { data_first, audio_first };
 
-// Writes `cue` and the BIN file beside it (same name, ".bin") from the folder `disc` and the
-// WAV files of `audio_folder` (none when it does not exist; the audio first needs some).
+// How the sheet lays the tracks in files: one BIN for the disc (same name as the cue, ".bin"),
+// or one a track as disc dumps are kept ("NAME (Track 1).bin", "NAME (Track 2).bin", each
+// track's pregap at the start of its file); and the data track's raw sectors in mode 1, or in
+// mode 2 form 1 (a CD-ROM XA disc's: a subheader before the 2048 bytes).
+struct CueLayout {
+  TrackOrder order = TrackOrder::data_first;
+  bool bin_per_track = false;
+  bool mode2 = false;
+};
+
+// Writes `cue` and its BIN files beside it from the folder `disc` and the WAV files of
+// `audio_folder` (none when it does not exist; the audio first needs some).
 int write_cue_image(const std::filesystem::path& disc, const std::filesystem::path& audio_folder,
-                    const std::filesystem::path& cue, std::string& error,
-                    TrackOrder order = TrackOrder::data_first);
+                    const std::filesystem::path& cue, std::string& error, CueLayout layout = {});
 
 }  // namespace qfmkdisc

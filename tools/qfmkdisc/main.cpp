@@ -1,6 +1,7 @@
 // qfmkdisc SOURCE_DIR OUTPUT_DIR [--packed]: builds a disc folder from its source.
 // qfmkdisc SOURCE_DIR OUTPUT.iso|OUTPUT.cue [--packed]: builds a disc image instead.
-// qfmkdisc SOURCE_DIR OUTPUT.cue --audio-first [--packed]: the audio track first, then the data.
+// qfmkdisc SOURCE_DIR OUTPUT.cue [--audio-first] [--bin-per-track] [--mode2] [--packed]: the
+// audio track first, then the data; a BIN file a track; the data track in mode 2 form 1.
 // qfmkdisc --list DISC_DIR: shows a disc's databases and contents.
 #include <cctype>
 #include <cstdio>
@@ -28,12 +29,20 @@ int main(int argc, char** argv) {
   const char* out = nullptr;
   qfmkdisc::BuildOptions options;
   bool usage = false;
-  auto order = qfmkdisc::TrackOrder::data_first;
+  qfmkdisc::CueLayout layout;
+  bool cue_only = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--packed") == 0) {
       options.packed = true;
     } else if (std::strcmp(argv[i], "--audio-first") == 0) {
-      order = qfmkdisc::TrackOrder::audio_first;
+      layout.order = qfmkdisc::TrackOrder::audio_first;
+      cue_only = true;
+    } else if (std::strcmp(argv[i], "--bin-per-track") == 0) {
+      layout.bin_per_track = true;
+      cue_only = true;
+    } else if (std::strcmp(argv[i], "--mode2") == 0) {
+      layout.mode2 = true;
+      cue_only = true;
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       usage = true;
     } else if (source == nullptr) {
@@ -47,7 +56,7 @@ int main(int argc, char** argv) {
   if (usage || out == nullptr) {
     std::fprintf(stderr,
                  "usage: qfmkdisc SOURCE_DIR OUTPUT_DIR|OUTPUT.iso|OUTPUT.cue [--packed]\n"
-                 "       qfmkdisc SOURCE_DIR OUTPUT.cue --audio-first [--packed]\n"
+                 "       qfmkdisc SOURCE_DIR OUTPUT.cue [--audio-first] [--bin-per-track] [--mode2] [--packed]\n"
                  "       qfmkdisc --list DISC_DIR\n");
     return 2;
   }
@@ -58,15 +67,15 @@ int main(int argc, char** argv) {
   std::string ext = target.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const bool image = ext == ".iso" || ext == ".cue";
-  if (order == qfmkdisc::TrackOrder::audio_first && ext != ".cue") {
-    std::fprintf(stderr, "qfmkdisc: --audio-first makes a cue sheet image: OUTPUT.cue\n");
+  if (cue_only && ext != ".cue") {
+    std::fprintf(stderr, "qfmkdisc: --audio-first, --bin-per-track and --mode2 make a cue sheet image: OUTPUT.cue\n");
     return 2;
   }
   const std::filesystem::path folder = image ? std::filesystem::path(target.string() + ".folder") : target;
   int rc = qfmkdisc::build_disc(source, folder, options, error, &summary);
   if (rc == 0 && ext == ".iso") rc = qfmkdisc::write_iso_image(folder, target, error);
   if (rc == 0 && ext == ".cue")
-    rc = qfmkdisc::write_cue_image(folder, std::filesystem::path(source) / "audio", target, error, order);
+    rc = qfmkdisc::write_cue_image(folder, std::filesystem::path(source) / "audio", target, error, layout);
   if (image) {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

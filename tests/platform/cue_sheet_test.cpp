@@ -1,0 +1,184 @@
+// Cue sheets as archives hold them: what the grammar takes and what it refuses, in the words the
+// user reads; the tracks laid on the disc across BIN files with their gaps; and BIN files that
+// are no regular files, or lie outside the sheet's folder, refused without waiting.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/cue_sheet.h"
+#include "platform/cue_tracks.h"
+#include "tests/support/temp_folder.h"
+
+namespace qf::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string error_of(const std::string& text) {
+  std::string error;
+  return parse_cue_sheet(text, "disc.cue", error) ? "" : error;
+}
+
+constexpr const char* DATA = "FILE a.bin BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
+
+TEST(CueSheet, TheDumpLayoutWithNamesInQuotes) {
+  std::string error;
+  const auto sheet = parse_cue_sheet(
+      "\xEF\xBB\xBFREM made by hand\r\nFILE \"Disc (Track 1).bin\" BINARY\r\n  TRACK 01 MODE2/2352\r\n"
+      "    INDEX 01 00:00:00\r\nfile \"sub/Disc (Track 2).bin\" binary\r\n  TRACK 02 AUDIO\r\n  TITLE \"x\"\r\n"
+      "    PREGAP 00:02:00\r\n    INDEX 01 00:00:00\r\n  TRACK 03 AUDIO\r\n    INDEX 00 01:00:00\r\n"
+      "    INDEX 01 01:02:00\r\n    INDEX 02 01:03:00\r\n    POSTGAP 00:00:10\r\n",
+      "disc.cue", error);
+  ASSERT_TRUE(sheet) << error;
+  EXPECT_EQ(sheet->files, (std::vector<std::string>{"Disc (Track 1).bin", "sub/Disc (Track 2).bin"}));
+  ASSERT_EQ(sheet->tracks.size(), 3u);
+  EXPECT_EQ(sheet->tracks[0].mode, CueMode::mode2_2352);
+  EXPECT_EQ(sheet->tracks[1].file, 1u);
+  EXPECT_EQ(sheet->tracks[1].pregap, 150u);
+  EXPECT_EQ(sheet->tracks[2].index0, std::optional<std::uint32_t>(4500));
+  EXPECT_EQ(sheet->tracks[2].index1, 4650u);
+  EXPECT_EQ(sheet->tracks[2].postgap, 10u);
+}
+
+TEST(CueSheet, RefusedSheetsSayWhy) {
+  std::string hundred = "FILE a.bin BINARY\n";
+  for (int t = 1; t <= 100; ++t)
+    hundred += "TRACK " + std::to_string(t) + " AUDIO\nINDEX 01 " + (t <= 10 ? "0" : "") + std::to_string(t - 1) + ":00:00\n";
+  const struct {
+    std::string text, error;
+  } cases[] = {
+      {std::string(DATA) + "  TRACK 03 AUDIO\n    INDEX 01 01:00:00\n  TRACK 02 AUDIO\n    INDEX 01 02:00:00\n",
+       "disc.cue: track 3 comes before track 2"},
+      {std::string(DATA) + "  TRACK 01 AUDIO\n    INDEX 01 01:00:00\n", "disc.cue: track 1 is given twice"},
+      {hundred, "disc.cue: line 200: track number 100 is not 1 to 99"},
+      {std::string(DATA) + "  TRACK 02 AUDIO\n    INDEX 00 00:03:00\n    INDEX 01 00:01:00\n",
+       "disc.cue: the INDEX times run backwards in track 2 (00:01:00 after 00:03:00)"},
+      {std::string(DATA) + "FILE b.bin BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n", ""},  // each file counts anew
+      {"FILE a.bin BINARY\n  TRACK 01 MODE1/2352\n    INDEX 00 00:00:00\n", "disc.cue: track 1 has no INDEX 01"},
+      {"FILE a.bin BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:60:00\n", "disc.cue: line 3: 00:60:00 is not a time MM:SS:FF"},
+      {"FILE a.bin BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 0:0\n", "disc.cue: line 3: 0:0 is not a time MM:SS:FF"},
+      {"FILE a.wav WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
+       "disc.cue: line 1: a.wav is a file of type WAVE; only BINARY files are read"},
+      {"FILE a.bin BINARY\n  TRACK 01 MODE2/2336\n    INDEX 01 00:00:00\n",
+       "disc.cue: line 2: track 1 is MODE2/2336; the tracks read are AUDIO, MODE1/2048, MODE1/2352 and MODE2/2352"},
+      {"FILE a.bin BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:10:00\n",
+       "disc.cue: line 4: track 2 has sectors of 2352 bytes, the track before it in a.bin of 2048"},
+      {std::string("FILE a.bin BINARY\n  TRACK 01 MODE1/2352\n\0    INDEX 01 00:00:00\n", 55), "disc.cue: line 3 holds a NUL byte"},
+      {"  TRACK 01 AUDIO\n", "disc.cue: line 1: a TRACK before any FILE"},
+      {"FILE \"a.bin BINARY\n", "disc.cue: line 1: a quoted name has no closing quote"},
+      {"FILE a.bin BINARY\n    INDEX 01 00:00:00\n", "disc.cue: line 2: an INDEX outside a TRACK"},
+      {std::string(DATA) + "FILE b.bin BINARY\n", "disc.cue: b.bin holds no TRACK"},
+      {"REM nothing\n", "disc.cue names no track"},
+      {"", "disc.cue names no track"},
+      {std::string(300 * 1024, ' '), "disc.cue is too large to be a cue sheet"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of(c.text), c.error) << c.text.substr(0, 200);
+}
+
+// A data track of 2048-byte sectors with a postgap, then two audio tracks in a BIN file of their
+// own in a folder below the sheet: a pregap that no file holds, an INDEX 00 inside the file.
+TEST(CueTracks, TracksAreLaidAcrossTheFilesWithTheirGaps) {
+  test::TempFolder t;
+  std::string data;
+  for (int s = 0; s < 40; ++s) data += std::string(2048, static_cast<char>('A' + s % 26));
+  t.write("data.bin", data);
+  std::string audio;
+  for (int s = 0; s < 60; ++s) audio += std::string(2352, static_cast<char>(s + 1));
+  t.write("sub/audio one.bin", audio);
+  const fs::path cue = t.write("disc.cue",
+                               "FILE data.bin BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n    POSTGAP 00:00:10\n"
+                               "FILE \"sub\\audio one.bin\" BINARY\n  TRACK 02 AUDIO\n    PREGAP 00:00:05\n"
+                               "    INDEX 01 00:00:00\n  TRACK 03 AUDIO\n    INDEX 00 00:00:20\n    INDEX 01 00:00:30\n");
+  std::string error;
+  auto track = open_cue_data_track(cue, error);
+  ASSERT_TRUE(track) << error;
+  EXPECT_EQ(track->first(), 0u);
+  EXPECT_EQ(track->end(), 40u);
+  EXPECT_EQ(track->name(), "data.bin");
+  std::string sector(2 * 2048, '\0');
+  ASSERT_TRUE(track->read(38, 2, sector.data()));
+  EXPECT_EQ(sector, std::string(2048, 'M') + std::string(2048, 'N'));
+  EXPECT_FALSE(track->read(39, 2, sector.data()));
+
+  auto sound = open_cue_audio(cue, error);
+  ASSERT_TRUE(sound) << error;
+  // The data's postgap (40-49) is no audio; track 2's pregap (50-54) is silence, then the file:
+  // track 2 from 55, track 3's INDEX 00 at 75, its end at 115.
+  EXPECT_EQ(sound->playable(45, 10), 0u);
+  EXPECT_EQ(sound->playable(50, 1000), 65u);
+  EXPECT_EQ(sound->playable(114, 5), 1u);
+  std::vector<std::uint8_t> samples(7 * 2352);
+  ASSERT_TRUE(sound->read(53, 7, samples.data()));
+  auto sector_byte = [&](int s) { return samples[static_cast<std::size_t>(s) * 2352 + 100]; };
+  EXPECT_EQ(sector_byte(0), 0);  // 53: pregap
+  EXPECT_EQ(sector_byte(1), 0);  // 54
+  EXPECT_EQ(sector_byte(2), 1);  // 55: the file's sector 0
+  EXPECT_EQ(sector_byte(6), 5);
+  ASSERT_TRUE(sound->read(75, 1, samples.data()));
+  EXPECT_EQ(sector_byte(0), 21);  // track 3's INDEX 00: the file's sector 20
+  EXPECT_FALSE(sound->read(110, 10, samples.data()));
+}
+
+// Sector 0 is track 1's INDEX 01 even when the file holds the two seconds before it.
+TEST(CueTracks, AFirstTrackWithItsLeadInInTheFile) {
+  test::TempFolder t;
+  std::string audio;
+  for (int s = 0; s < 200; ++s) audio += std::string(2352, static_cast<char>(s % 250 + 1));
+  t.write("a.bin", audio);
+  const fs::path cue = t.write("a.cue", "FILE a.bin BINARY\n TRACK 01 AUDIO\n  INDEX 00 00:00:00\n  INDEX 01 00:02:00\n");
+  std::string error;
+  auto sound = open_cue_audio(cue, error);
+  ASSERT_TRUE(sound) << error;
+  EXPECT_EQ(sound->playable(0, 100), 50u);
+  std::vector<std::uint8_t> samples(2352);
+  ASSERT_TRUE(sound->read(0, 1, samples.data()));
+  EXPECT_EQ(samples[0], 151);
+  EXPECT_FALSE(open_cue_data_track(cue, error));
+  EXPECT_EQ(error, "a.cue has no data track");
+}
+
+TEST(CueTracks, BinFilesThatCannotBeReadSayWhy) {
+  test::TempFolder t;
+  t.write("real.bin", std::string(2352 * 20, '\0'));
+  ASSERT_EQ(::mkfifo((t.path() / "fifo.bin").c_str(), 0600), 0);
+  fs::create_directory(t.path() / "folder.bin");
+  fs::create_symlink("/dev/zero", t.path() / "zero.bin");
+  t.write("disc (Track 1).bin", std::string(2352 * 20, '\0'));
+  auto sheet = [](const std::string& file) {
+    return "FILE \"" + file + "\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
+  };
+  const struct {
+    std::string text, error;
+  } cases[] = {
+      {sheet("disc (Track 1).bin") + "FILE \"disc (Track 2).bin\" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n",
+       "disc (Track 2).bin, named by disc.cue, was not found"},
+      {sheet("fifo.bin"), "fifo.bin is not a regular file"},
+      {sheet("folder.bin"), "folder.bin is not a regular file"},
+      {sheet("zero.bin"), "zero.bin is not a regular file"},
+      {sheet("../real.bin"), "disc.cue: the file ../real.bin does not lie in the cue sheet's folder"},
+      {sheet("sub/../../real.bin"), "disc.cue: the file sub/../../real.bin does not lie in the cue sheet's folder"},
+      {sheet((t.path() / "real.bin").string()),
+       "disc.cue: the file " + (t.path() / "real.bin").string() + " does not lie in the cue sheet's folder"},
+      {sheet("real.bin") + "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n", "disc.cue: track 2 starts past the end of real.bin"},
+  };
+  for (const auto& c : cases) {
+    const fs::path cue = t.write("disc.cue", c.text);
+    std::string image_error, audio_error;
+    EXPECT_FALSE(open_cue_image(cue, image_error)) << c.text;
+    EXPECT_EQ(image_error, c.error);
+    EXPECT_FALSE(open_cue_audio(cue, audio_error));
+    EXPECT_EQ(audio_error, c.error);
+  }
+  // The sheet itself.
+  std::string error;
+  EXPECT_FALSE(open_cue_image(t.path() / "fifo.bin", error));
+  EXPECT_EQ(error, "fifo.bin is not a regular file");
+  EXPECT_FALSE(open_cue_image(t.path() / "none.cue", error));
+  EXPECT_EQ(error, "none.cue was not found");
+}
+
+}  // namespace
+}  // namespace qf::platform
