@@ -6,8 +6,8 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_list.h"
 #include "disc/cd_rom.h"
+#include "disc/disc_state.h"
 #include "documents/viewer.h"
-#include "shell/program.h"
 #include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -17,7 +17,6 @@ namespace qf {
 
 namespace {
 
-constexpr int HELP_TOPIC_CONTENTS = 8;
 constexpr int DEEPEST_LEVEL = 9;  // deeper levels would leave no row of their window on screen
 
 int section_head_of(const CatalogueState& c, int database_choice) {
@@ -45,8 +44,10 @@ bool is_audio_code(std::string_view code) {
 
 class ContentsScreen {
  public:
-  ContentsScreen(Program& p, int head, bool& query_started) : p_(p), query_started_(query_started) {
-    p_.contents.start_record[1] = head;
+  ContentsScreen(const DocumentParts& d, CatalogueState& catalogue, ContentsState& contents, EntryList& entries,
+                 int head)
+      : d_(d), p_(d.screen), catalogue_(catalogue), contents_(contents), entries_(entries) {
+    contents_.start_record[1] = head;
   }
 
   KeyCode run() {
@@ -61,8 +62,8 @@ class ContentsScreen {
   }
 
  private:
-  const EntryLine& line(int i) const { return p_.entries.lines[static_cast<std::size_t>(i)]; }
-  int count() const { return p_.entries.count; }
+  const EntryLine& line(int i) const { return entries_.lines[static_cast<std::size_t>(i)]; }
+  int count() const { return entries_.count; }
   WindowId window() const { return contents_level_window(level_); }
   const WindowRecord& record() const { return p_.ui.window(window()); }
 
@@ -78,18 +79,17 @@ class ContentsScreen {
   }
 
   void build() {
-    ContentsState& c = p_.contents;
+    ContentsState& c = contents_;
     if (level_ == 1) {
       const int head = c.start_record[1];
-      if (c.prepared_section == head && c.level1_copy.count > 0 && !query_started_) {
-        read_section_kind(p_.catalogue, head);
-        p_.entries = c.level1_copy;
+      if (c.prepared_section == head && c.level1_copy.count > 0) {
+        read_section_kind(catalogue_, head);
+        entries_ = c.level1_copy;
       } else {
-        build_level1(p_.catalogue, c, p_.entries, head);
-        query_started_ = false;
+        build_level1(catalogue_, c, entries_, head);
       }
     } else {
-      build_entry_list(p_.catalogue, p_.entries, c.start_record[static_cast<std::size_t>(level_)]);
+      build_entry_list(catalogue_, entries_, c.start_record[static_cast<std::size_t>(level_)]);
     }
   }
 
@@ -106,7 +106,7 @@ class ContentsScreen {
                        .frame_style = FRAME_SINGLE, .frame_attr = WHITE_ON_BLUE, .fill_attr = WHITE_ON_BLUE, .highlight_attr = BLUE_ON_GREY});
       open_window(p_, window());
     }
-    const SavedPosition& s = p_.contents.saved[static_cast<std::size_t>(level_)];
+    const SavedPosition& s = contents_.saved[static_cast<std::size_t>(level_)];
     if (s.first_line >= 0 && s.first_line < count()) {
       top_ = s.first_line;
       current_ = entry_start(std::min(s.first_line + s.offset, count() - 1));
@@ -223,7 +223,7 @@ class ContentsScreen {
       case KEY_ENTER:
         return choose();
       case KEY_F1:
-        show_help(p_, HELP_TOPIC_CONTENTS);
+        show_help(p_, HelpTopic::contents);
         return 0;
       case KEY_ESCAPE:
         return leave_level(k);
@@ -237,7 +237,7 @@ class ContentsScreen {
   }
 
   void save_position() {
-    ContentsState& c = p_.contents;
+    ContentsState& c = contents_;
     SavedPosition& s = c.saved[static_cast<std::size_t>(level_)];
     if (s.first_line < 0 || s.first_line + s.offset != current_)
       for (int deeper = level_ + 1; deeper <= MAX_CONTENTS_LEVELS; ++deeper) c.saved[static_cast<std::size_t>(deeper)] = SavedPosition{};
@@ -260,13 +260,13 @@ class ContentsScreen {
       fill_area(p_, w.top + 1, w.left + 1, w.top + 1, w.right - 1, BLUE_ON_GREY);
       put_string(p_, w.top + 1, w.left + 2, entry.text, BLUE_ON_GREY);
       ++level_;
-      p_.contents.start_record[static_cast<std::size_t>(level_)] = entry.number;
+      contents_.start_record[static_cast<std::size_t>(level_)] = entry.number;
       enter_level();
       return 0;
     }
     save_position();
     if (is_audio_code(entry.code)) {
-      if (!p_.disc.cd_audio_unavailable) play_audio_clip(p_, p_.platform.cdrom, p_.disc, entry.code);
+      if (!d_.disc.cd_audio_unavailable) play_audio_clip(p_, p_.platform.cdrom, d_.disc, entry.code);
       return 0;
     }
     return open_documents();
@@ -278,13 +278,13 @@ class ContentsScreen {
     for (;;) {
       const EntryLine& entry = line(current_);
       // A document from the contents was found by no search: its printout says so.
-      const int result = open_document_view(p_, entry.code, entry.text, 0, nullptr, nullptr, entry.audio);
-      if (result == -1) return leave_level(KEY_ESCAPE);
-      if (result != VIEW_NEXT && result != VIEW_PREVIOUS) {
+      const ViewResult result = open_document_view(d_, entry.code, entry.text, 0, nullptr, nullptr, entry.audio);
+      if (result == ViewResult::figure_refused) return leave_level(KEY_ESCAPE);
+      if (result != ViewResult::next && result != ViewResult::previous) {
         draw();
         return 0;
       }
-      const bool moved = result == VIEW_NEXT ? move_down() : move_up();
+      const bool moved = result == ViewResult::next ? move_down() : move_up();
       if (!moved || !is_document(line(current_))) {
         close_window(p_, WindowId::viewer);
         draw();
@@ -306,7 +306,7 @@ class ContentsScreen {
     --level_;
     show_status_hint(p_, level_ == 1 ? 0 : 1);
     build();
-    const SavedPosition& s = p_.contents.saved[static_cast<std::size_t>(level_)];
+    const SavedPosition& s = contents_.saved[static_cast<std::size_t>(level_)];
     if (s.first_line >= 0 && s.first_line < count()) {
       top_ = s.first_line;
       current_ = entry_start(std::min(s.first_line + s.offset, count() - 1));
@@ -315,8 +315,11 @@ class ContentsScreen {
     return 0;
   }
 
-  Program& p_;
-  bool& query_started_;
+  const DocumentParts& d_;
+  Screen& p_;
+  CatalogueState& catalogue_;
+  ContentsState& contents_;
+  EntryList& entries_;
   int level_ = 1;
   int top_ = 0;
   int current_ = 0;
@@ -330,14 +333,17 @@ void prepare_contents(CatalogueState& c, ContentsState& contents, EntryList& lis
   build_level1(c, contents, list, head);
 }
 
-KeyCode show_contents(Program& p, int database_choice, bool& query_started) {
-  const int head = section_head_of(p.catalogue, database_choice);
+KeyCode show_contents(const DocumentParts& d, CatalogueState& c, ContentsState& contents, EntryList& list,
+                      int database_choice) {
+  const int head = section_head_of(c, database_choice);
   if (head <= 0) {
-    beep(p);
+    beep(d.screen);
     return KEY_ESCAPE;
   }
-  return ContentsScreen(p, head, query_started).run();
+  return ContentsScreen(d, c, contents, list, head).run();
 }
+
+bool has_contents(const CatalogueState& c, int database_choice) { return section_head_of(c, database_choice) > 0; }
 
 void reset_contents_positions(ContentsState& contents) {
   for (SavedPosition& s : contents.saved) s = SavedPosition{};

@@ -6,7 +6,6 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/contents.h"
 #include "disc/disc_dialogs.h"
-#include "shell/program.h"
 #include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -16,7 +15,6 @@ namespace qf {
 
 namespace {
 
-constexpr int HELP_DATABASE_LIST = 9;
 constexpr std::string_view DEMO_CODE = "DEMO";
 
 void make_list_window(Screen& s, CatalogueState& c) {
@@ -46,9 +44,9 @@ void show_no_database(Screen& s) {
 
 }  // namespace
 
-KeyCode choose_database(Program& p, int startup_flag, bool keypad_as_cursor) {
-  CatalogueState& c = p.catalogue;
-  const bool startup = startup_flag != 0;
+KeyCode choose_database(Screen& p, CatalogueState& c, ContentsState& contents, DatabaseListFrom from,
+                        KeypadDigits keypad) {
+  const bool startup = from == DatabaseListFrom::disc_start;
   if (startup) {
     c.file.close();
     c.file = platform::File::open(p.platform.dos, "MENUTEXT.DAT", "rb");
@@ -56,8 +54,7 @@ KeyCode choose_database(Program& p, int startup_flag, bool keypad_as_cursor) {
       show_cannot_find_database(p);
       return -1;
     }
-    read_database_list(c, p.shell.catalogue_reload);
-    p.shell.catalogue_reload = false;
+    read_database_list(c, true);
     if (c.database_count == 0) {
       show_no_database(p);
       return -1;
@@ -78,7 +75,7 @@ KeyCode choose_database(Program& p, int startup_flag, bool keypad_as_cursor) {
     const WindowRecord& w = p.ui.window(WindowId::database_list);
     const int width = w.right - w.left - 1;
     for (;;) {
-      k = run_list(p, WindowId::database_list, row, 0, startup ? 0 : 1, keypad_as_cursor);
+      k = run_list(p, WindowId::database_list, row, 0, startup ? 0 : 1, keypad);
       const int before = row;
       if (k == KEY_ENTER || k == KEY_ESCAPE || k == KEY_LEFT || k == KEY_RIGHT) break;
       if (k == KEY_HOME || k == KEY_PGUP) {
@@ -86,7 +83,7 @@ KeyCode choose_database(Program& p, int startup_flag, bool keypad_as_cursor) {
       } else if (k == KEY_END || k == KEY_PGDN) {
         row = shown - 1;
       } else if (k == KEY_F1) {
-        show_help(p, HELP_DATABASE_LIST);
+        show_help(p, HelpTopic::database_list);
       } else if (k == KEY_UP || k == KEY_DOWN) {
         beep(p);  // a step past either end of the list
       } else if (!startup && is_menu_accelerator(k)) {
@@ -101,12 +98,11 @@ KeyCode choose_database(Program& p, int startup_flag, bool keypad_as_cursor) {
   if (k == KEY_ENTER) {
     const DatabaseEntry& e = c.databases[static_cast<std::size_t>(row)];
     c.current.selection = row;
-    p.shell.database_choice = row;
     if (e.code != DEMO_CODE) {
       c.current.title = e.title;
       c.current.code = e.code;
       if (startup || row != saved) {
-        reset_contents_positions(p.contents);
+        reset_contents_positions(contents);
         load_excluded_words(p.platform.dos, c.excluded, e.code);
       }
     }

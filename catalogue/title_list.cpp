@@ -1,16 +1,13 @@
 #include "catalogue/title_list.h"
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_list.h"
 #include "disc/disc_dialogs.h"
-#include "documents/viewer.h"
 #include "search/docset_ops.h"
-#include "shell/program.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/palette.h"
@@ -24,15 +21,11 @@ namespace {
 constexpr int SLICE_LINE_LIMIT = 175;
 constexpr int MAX_VISIBLE_LINES = 13;
 constexpr int LIST_TOP = 9;
-constexpr int HELP_TITLE_LIST = 10;
 constexpr std::string_view NO_TITLES = "No titles to show: MENUTEXT.IDX does not list these documents -- any key";
-
-// Opens the document of an entry in the viewer: what the viewer returned.
-using OpenEntry = std::function<int(const EntryLine& entry)>;
 
 class TitleList {
  public:
-  TitleList(Screen& s, EntryList& entries, CatalogueState& catalogue, const DocSet& found, const OpenEntry& open)
+  TitleList(Screen& s, EntryList& entries, CatalogueState& catalogue, const FoundSet& found, const OpenEntry& open)
       : s_(s), entries_(entries), catalogue_(catalogue), found_(found), open_(open) {}
   void run();
 
@@ -64,13 +57,13 @@ class TitleList {
   void page_down();
   void page_up();
   bool end_is_last() const { return cur_ == entries() - 1 && e_ + SLICE_DOCUMENTS - 1 >= total_; }
-  // 1 or 2 from the viewer: the next or previous document, opened at once while there is one.
+  // The next or previous document asked for by the viewer, opened at once while there is one.
   void open_current();
 
   Screen& s_;
   EntryList& entries_;
   CatalogueState& catalogue_;
-  const DocSet& found_;
+  const FoundSet& found_;
   const OpenEntry& open_;
   int total_ = 0;
   int e_ = 1;     // rank of the slice's first document
@@ -82,7 +75,7 @@ class TitleList {
 
 void TitleList::build(int first_rank) {
   e_ = std::max(1, first_rank);
-  build_title_slice(found_, catalogue_, entries_, e_, SLICE_DOCUMENTS);
+  build_title_slice(found_.documents, catalogue_, entries_, e_, SLICE_DOCUMENTS);
   first_lines_.clear();
   for (int i = 0; i < lines(); ++i) {
     const char k = list().lines[static_cast<std::size_t>(i)].kind;
@@ -185,9 +178,9 @@ void TitleList::page_up() {
 void TitleList::open_current() {
   for (;;) {
     const EntryLine& line = list().lines[static_cast<std::size_t>(first_line(cur_))];
-    const int r = open_(line);
-    if (r != 1 && r != 2) break;
-    const bool forward = r == 1;
+    const ViewResult r = open_(line, found_);
+    if (r != ViewResult::next && r != ViewResult::previous) break;
+    const bool forward = r == ViewResult::next;
     if (forward && e_ + SLICE_DOCUMENTS - 1 < total_ && rank_in_slice() > 70) slice_forward();
     if (!forward && e_ > 1 && rank_in_slice() < 10) slice_back();
     const int next = cur_ + (forward ? 1 : -1);
@@ -205,7 +198,7 @@ void TitleList::open_current() {
 }
 
 void TitleList::run() {
-  total_ = count_documents(found_);
+  total_ = count_documents(found_.documents);
   if (total_ == 0) {
     beep(s_);
     return;
@@ -223,7 +216,7 @@ void TitleList::run() {
   }
   if (total_ == 1) {
     const EntryLine& line = list().lines[static_cast<std::size_t>(first_line(0))];
-    open_(line);
+    open_(line, found_);
     close_window(s_, WindowId::viewer);
     return;
   }
@@ -263,7 +256,7 @@ void TitleList::run() {
       case KEY_F10:
         open_current();
         break;
-      case KEY_F1: show_help(s_, HELP_TITLE_LIST); break;
+      case KEY_F1: show_help(s_, HelpTopic::title_list); break;
       case KEY_ESCAPE:
         close_window(s_, WindowId::title_list);
         return;
@@ -293,12 +286,8 @@ int build_title_slice(const DocSet& set, CatalogueState& c, EntryList& list, int
   return counted;
 }
 
-void show_title_list(Program& p, int term_count, const TermList* terms) {
-  const OpenEntry open = [&p, term_count, terms](const EntryLine& line) {
-    return open_document_view(p, line.code, line.text, term_count, terms, &p.search.criteria);
-  };
-  TitleList list(p, p.entries, p.catalogue, p.search.result_docs, open);
-  list.run();
+void show_title_list(Screen& s, CatalogueState& c, EntryList& lines, const FoundSet& found, const OpenEntry& open) {
+  TitleList(s, lines, c, found, open).run();
 }
 
 }  // namespace qf

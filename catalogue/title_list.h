@@ -1,19 +1,35 @@
 #pragma once
 // The titles of the documents found (result_docs), in slices of 75 documents, from which the
 // user opens a document and reads on from one document found to the next.
+#include <functional>
+
 #include "catalogue/catalogue_state.h"
 #include "catalogue/contents_state.h"
+#include "documents/viewer.h"
 #include "search/search_types.h"
 
 namespace qf {
 
-struct Program;
+struct Screen;
 
 inline constexpr int SLICE_DOCUMENTS = 75;
 inline constexpr int SLICE_STEP = 50;
 
-// Runs the list; the terms are handed on unchanged to the viewer.
-void show_title_list(Program& p, int term_count, const TermList* terms);
+// The documents found, with the search that found them and the terms their hits are highlighted
+// by.
+struct FoundSet {
+  const DocSet& documents;
+  const SearchCriteria& criteria;
+  int term_count = 0;
+  const TermList* terms = nullptr;
+};
+
+// Opens the document of an entry of the list in the viewer, handing on the found set's terms and
+// criteria: what the viewer returned.
+using OpenEntry = std::function<ViewResult(const EntryLine& entry, const FoundSet& found)>;
+
+// Runs the list over its own lines (`lines`, apart from the contents' list).
+void show_title_list(Screen& s, CatalogueState& c, EntryList& lines, const FoundSet& found, const OpenEntry& open);
 // Fills the list with the title entries of the documents of ranks first_rank ..
 // first_rank + count - 1 of the set; returns the documents counted.
 int build_title_slice(const DocSet& set, CatalogueState& c, EntryList& list, int first_rank, int count);

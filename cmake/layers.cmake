@@ -1,10 +1,11 @@
 # The program's layers. Each is a library that includes and calls only its own code and the
 # layers below it:
 #
-#   qf_shell               start-up, the main bar, Change/Exit, the run, the headless runner
+#   qf_shell               Program (the run's state and its screen), the wiring of the screens,
+#                          start-up, the main bar, Change/Exit, the run, the headless runner
 #     qf_screens           every subsystem's screens, menus and dialogs
 #       qf_ui              screen and keyboard primitives, windows and menus, help, messages
-#         qf_state         the run's state: Program and each subsystem's part of it (headers)
+#         qf_state         the run's state: RunState and each subsystem's part of it (headers)
 #           qf_engines     what computes and returns: index files and queries, the document
 #                          store, ... (the files named in QF_ENGINE_FILES)
 #             qf_platform  the seam's interfaces, the code page, DOS files over host folders
@@ -20,7 +21,7 @@
 #
 # Both directions are enforced. A layer's code sees the headers through a folder of links that
 # holds only its own headers and those of the layers below it (QF_LAYER_ROOT/<layer>), so a
-# wrong-way include does not compile. And each layer has a check program that links all of its
+# wrong-way include does not compile, and every header is compiled alone against that folder. And each layer has a check program that links all of its
 # code with only the layers below it, so a wrong-way call does not link.
 
 # The files of the subsystem folders that compute and return (a name without its extension
@@ -40,8 +41,8 @@ set(QF_DISC_FORMAT_FILES
   platform/cp437 disc/disc_layout disc/little_endian catalogue/entry_wrap
   documents/char_class search/index_format
 )
-# The run's state: shell/program.h, every *_state.h that is not an engine's, and these.
-set(QF_STATE_FILES ui/window_id)
+# The run's state: every *_state.h that is not an engine's (shell/run_state.h gathers them), and these.
+set(QF_STATE_FILES ui/window_id ui/keypad_digits ui/bar_item)
 
 # Each layer and the layers right below it.
 set(QF_LAYERS disc_format platform platform_headless platform_host host_modules engines state ui screens shell qfmkdisc)
@@ -76,7 +77,7 @@ function(qf_layer_of file out)
     set(layer qfmkdisc)
   elseif(stem IN_LIST QF_ENGINE_FILES)
     set(layer engines)
-  elseif(stem IN_LIST QF_STATE_FILES OR file MATCHES "_state\\.h$" OR file STREQUAL "shell/program.h")
+  elseif(stem IN_LIST QF_STATE_FILES OR file MATCHES "_state\\.h$")
     set(layer state)
   elseif(file MATCHES "^ui/")
     set(layer ui)
@@ -153,5 +154,27 @@ function(qf_add_layer layer target)
     target_include_directories(${target} INTERFACE ${QF_LAYER_ROOT}/${layer})
     target_link_libraries(${target} INTERFACE ${uses})
   endif()
+  qf_check_headers(${layer} ${target})
   set(QF_LAYER_TARGET_${layer} ${target} PARENT_SCOPE)
+endfunction()
+
+# qf_check_headers(LAYER TARGET): compiles each of the layer's headers alone, in a file of its
+# own, against the layer's include folder only, so that a header that leans on another
+# header's includes, or on a layer above its own, fails to build. This holds a layer of headers
+# only to the rule as well. TARGET lends the check its libraries' outside include folders.
+function(qf_check_headers layer target)
+  if(NOT QF_HEADERS_${layer})
+    return()
+  endif()
+  set(checks)
+  foreach(header IN LISTS QF_HEADERS_${layer})
+    set(check ${CMAKE_BINARY_DIR}/header_check/${layer}/${header}.cpp)
+    file(CONFIGURE OUTPUT ${check} CONTENT "#include \"${header}\"\n")
+    list(APPEND checks ${check})
+  endforeach()
+  add_library(${target}_header_check OBJECT ${checks})
+  target_include_directories(${target}_header_check BEFORE PRIVATE ${QF_LAYER_ROOT}/${layer})
+  if(TARGET ${target})
+    target_link_libraries(${target}_header_check PRIVATE ${target})
+  endif()
 endfunction()

@@ -4,10 +4,11 @@
 #include <string>
 
 #include "disc/cd_rom.h"
+#include "disc/disc_state.h"
+#include "documents/document_state.h"
 #include "documents/document_store.h"
 #include "documents/table_viewer.h"
 #include "figures/figure_display.h"
-#include "shell/program.h"
 #include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -18,22 +19,22 @@ namespace qf {
 namespace {
 
 constexpr int MAX_VISIBLE = 15;
-constexpr int HELP_TOPIC_SELECTIONS = 12;
 
-void open_selection(Program& p, const Selection& s, std::string_view document_directory,
+void open_selection(const DocumentParts& d, const Selection& s, std::string_view document_directory,
                     const DocumentOrigin& origin) {
-  const std::string path = p.documents.store.selection_path(s.name);
+  Screen& p = d.screen;
+  const std::string path = d.documents.store.selection_path(s.name);
   const int kind = document_kind(s.name);
   if (kind == KIND_AUDIO || kind == KIND_AUDIO_REPEAT) {
-    if (!p.disc.cd_audio_unavailable) play_audio_clip(p, p.platform.cdrom, p.disc, s.name);
+    if (!d.disc.cd_audio_unavailable) play_audio_clip(p, p.platform.cdrom, d.disc, s.name);
     return;
   }
   make_window(p, window_spec(WindowId::selection_screen));
   open_window(p, WindowId::selection_screen);
   if (kind >= KIND_TEXT && kind <= KIND_TABLE) {
-    show_table(p, path, document_directory, origin);
+    show_table(d, path, document_directory, origin);
   } else if (kind == KIND_IMAGE_SCF || kind == KIND_IMAGE_TIF) {
-    show_figure(p, path, s.name2, document_directory);
+    show_figure(d, path, s.name2, document_directory);
     set_cursor_visible(p, 0);
   }
   close_window(p, WindowId::selection_screen);
@@ -41,8 +42,9 @@ void open_selection(Program& p, const Selection& s, std::string_view document_di
 
 }  // namespace
 
-void show_selections(Program& p, const DocumentHeader& header, std::string_view document_directory,
-                     const DocumentOrigin& origin, bool keypad_as_cursor) {
+void show_selections(const DocumentParts& d, const DocumentHeader& header, std::string_view document_directory,
+                     const DocumentOrigin& origin, KeypadDigits keypad) {
+  Screen& p = d.screen;
   const int n = header.selection_count();
   const int v = n == 0 ? 3 : std::min(n, MAX_VISIBLE);
   int w = 0;
@@ -68,12 +70,12 @@ void show_selections(Program& p, const DocumentHeader& header, std::string_view 
   int row = 0;
   for (;;) {
     for (int i = 0; i < v; ++i) {
-      const std::string& d = header.selections[static_cast<std::size_t>(top + i)].description;
-      const int len = std::min(static_cast<int>(d.size()), 78 - left);
-      put_string(p, 2 + i, left + 1, std::string_view(d).substr(0, static_cast<std::size_t>(len)), WHITE_ON_BLUE);
+      const std::string& text = header.selections[static_cast<std::size_t>(top + i)].description;
+      const int len = std::min(static_cast<int>(text.size()), 78 - left);
+      put_string(p, 2 + i, left + 1, std::string_view(text).substr(0, static_cast<std::size_t>(len)), WHITE_ON_BLUE);
       if (left + 1 + len <= 78) fill_area(p, 2 + i, left + 1 + len, 2 + i, 78, WHITE_ON_BLUE);
     }
-    const KeyCode k = run_list(p, WindowId::selection_list, row, 0, 1, keypad_as_cursor);
+    const KeyCode k = run_list(p, WindowId::selection_list, row, 0, 1, keypad);
     const bool all_visible = n <= v;
     switch (k) {
       case KEY_UP:
@@ -101,10 +103,10 @@ void show_selections(Program& p, const DocumentHeader& header, std::string_view 
         row = v - 1;
         break;
       case KEY_F1:
-        show_help(p, HELP_TOPIC_SELECTIONS);
+        show_help(p, HelpTopic::selections);
         break;
       case KEY_ENTER:
-        open_selection(p, header.selections[static_cast<std::size_t>(top + row)], document_directory, origin);
+        open_selection(d, header.selections[static_cast<std::size_t>(top + row)], document_directory, origin);
         break;
       case KEY_ESCAPE:
         close_window(p, WindowId::selection_list);

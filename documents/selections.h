@@ -3,15 +3,16 @@
 #include <string_view>
 
 #include "documents/document_header.h"
+#include "documents/document_parts.h"
 #include "output/document_origin.h"
+#include "ui/keys.h"
 
 namespace qf {
 
-struct Program;
-
 // `origin` is the document's, which printouts and copies of its tables name.
-// `keypad_as_cursor`: Num Lock keypad digits move the bar (a document not reached by a search).
-void show_selections(Program& p, const DocumentHeader& header, std::string_view document_directory,
-                     const DocumentOrigin& origin, bool keypad_as_cursor);
+// `keypad`: whether Num Lock keypad digits move the bar (they stay digits in a document reached by
+// a search).
+void show_selections(const DocumentParts& d, const DocumentHeader& header, std::string_view document_directory,
+                     const DocumentOrigin& origin, KeypadDigits keypad);
 
 }  // namespace qf

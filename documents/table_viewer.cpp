@@ -6,11 +6,12 @@
 
 #include "disc/disc_dialogs.h"
 #include "documents/document_header.h"
+#include "documents/document_state.h"
 #include "documents/text_rows.h"
 #include "documents/text_window.h"
 #include "output/copy_to_file.h"
+#include "output/output_state.h"
 #include "output/print.h"
-#include "shell/program.h"
 #include "ui/help.h"
 #include "ui/keys.h"
 #include "ui/palette.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int TABLE_SLOTS = 8;
 constexpr int NO_LINE = TextRows::NONE;
-constexpr int HELP_TOPIC_TABLE = 13;
 constexpr int SLIDE_AHEAD = 500;
 constexpr int SLIDE_BACK_BELOW = BLOCK_SIZE + 500;
 
@@ -155,7 +155,7 @@ class TableView {
         copy_to_file(s_, store_, path_, origin_, PathPlace::own_file);
         break;
       case KEY_F1:
-        show_help(s_, HELP_TOPIC_TABLE);
+        show_help(s_, HelpTopic::table_viewer);
         break;
       case KEY_ESCAPE:
         return false;
@@ -215,9 +215,10 @@ TableTitle lay_out_table_title(const std::string& title) {
   return t;
 }
 
-int show_table(Program& p, std::string_view selection_path, std::string_view document_directory,
+int show_table(const DocumentParts& d, std::string_view selection_path, std::string_view document_directory,
                const DocumentOrigin& origin) {
-  DocumentStore& store = p.documents.store;
+  Screen& p = d.screen;
+  DocumentStore& store = d.documents.store;
   std::string path(selection_path);
   DocumentFile f = store.open_file(path, ReadMode::binary);
   if (!f) {
@@ -238,7 +239,7 @@ int show_table(Program& p, std::string_view selection_path, std::string_view doc
                    is_table_name(path) ? std::string_view("Arrow Keys, Tab, Shift Tab, move thru table, F7 Print, F8 Copy, ESCape to text")
                                        : std::string_view("F7 Print, F8 Copy, ESCape Exits, F1 Help"),
                    WHITE_ON_RED);
-  const PrintRun run{p.screen, p.printer, p.output};
+  const PrintRun run{p, d.printer, d.output};
   TableView(run, store, origin, path, f, title.lines, header.body_position).run();
   f.close();
   return 0;

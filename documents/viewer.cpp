@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
-#include "catalogue/database_choice.h"
 #include "disc/disc_dialogs.h"
+#include "documents/document_state.h"
 #include "documents/highlight.h"
 #include "documents/selections.h"
 #include "documents/table_viewer.h"
@@ -14,7 +15,6 @@
 #include "figures/figure_display.h"
 #include "output/copy_to_file.h"
 #include "output/print.h"
-#include "shell/program.h"
 #include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -28,10 +28,13 @@ constexpr int VIEWER_SLOTS = 11;
 constexpr int PAST_END = TextRows::NONE;
 constexpr int PAGE_STEP = VIEW_ROWS - 2;
 constexpr int SLIDE_MARGIN = 2500;
-constexpr int HELP_TOPIC_VIEWER = 11;
 constexpr std::string_view END_OF_TEXT = "<< END OF TEXT >>";
 
-enum Direction : int { NO_DIRECTION = 0, FORWARD = VIEW_NEXT, BACKWARD = VIEW_PREVIOUS };
+enum Direction : int { NO_DIRECTION, FORWARD, BACKWARD };
+
+// What a key in the viewer gives: a result for its caller, or none while the viewer goes on.
+using Step = std::optional<ViewResult>;
+constexpr Step GO_ON = std::nullopt;
 
 std::string_view status_text(int term_count, bool has_selections) {
   if (term_count >= 1)
@@ -52,14 +55,15 @@ void draw_title(Screen& p, std::string_view entry_title) {
 
 class Viewer {
  public:
-  Viewer(Program& p, std::string_view path, const DocumentOrigin& origin, DocumentFile& f, int term_count,
-         const TermList* terms, const DocumentHeader& header)
-      : p_(p),
+  Viewer(const DocumentParts& d, std::string_view path, const DocumentOrigin& origin, DocumentFile& f,
+         int term_count, const TermList* terms, const DocumentHeader& header)
+      : parts_(d),
+        p_(d.screen),
         path_(path),
         origin_(origin),
         file_(f),
         term_count_(term_count),
-        keypad_as_cursor_(terms == nullptr),
+        keypad_(terms == nullptr ? KeypadDigits::move_bar : KeypadDigits::stay_digits),
         header_(header),
         highlighter_(term_count, terms),
         window_(VIEWER_SLOTS, f.length(),
@@ -67,13 +71,13 @@ class Viewer {
         body_(std::max<std::int32_t>(0, header.body_position)),
         rows_(window_, VIEW_ROWS, body_, SLIDE_MARGIN, BLOCK_SIZE + SLIDE_MARGIN) {}
 
-  int run() {
+  ViewResult run() {
     window_.load(1);
     layout(body_);
     draw();
     for (;;) {
       const KeyCode k = read_scroll_key(p_);
-      if (const int result = act(k); result >= 0) return result;
+      if (const Step result = act(k)) return *result;
       keep_window();
     }
   }
@@ -83,59 +87,59 @@ class Viewer {
     return file_.read_span(static_cast<std::int32_t>(block * BLOCK_SIZE), out, static_cast<long>(count) * BLOCK_SIZE);
   }
 
-  // The key's action: a result to return, or -1 to go on.
-  int act(KeyCode k) {
+  // The key's action: a result to return, or none to go on.
+  Step act(KeyCode k) {
     switch (k) {
       case KEY_DOWN:
         if (bottom_past_end()) return fail();
         scroll_up();
         draw();
-        return -1;
+        return GO_ON;
       case KEY_UP:
         if (at_body_top()) return fail();
         scroll_down();
         draw();
-        return -1;
+        return GO_ON;
       case KEY_PGDN:
         if (bottom_past_end()) return fail();
         for (int i = 0; i < PAGE_STEP && !bottom_past_end(); ++i) step_up();
         draw();
-        return -1;
+        return GO_ON;
       case KEY_PGUP:
         if (at_body_top()) return fail();
         for (int i = 0; i < PAGE_STEP && !at_body_top(); ++i) step_down();
         draw();
-        return -1;
+        return GO_ON;
       case KEY_HOME:
         if (at_body_top()) return fail();
         window_.load(1);
         layout(body_);
         draw();
-        return -1;
+        return GO_ON;
       case KEY_END:
         if (bottom_past_end()) return fail();
         show_last_page();
         draw();
-        return -1;
-      case KEY_F3: return VIEW_NEXT;
-      case KEY_SHIFT_F3: return VIEW_PREVIOUS;
-      case KEY_ESCAPE: return VIEW_CLOSED;
+        return GO_ON;
+      case KEY_F3: return ViewResult::next;
+      case KEY_SHIFT_F3: return ViewResult::previous;
+      case KEY_ESCAPE: return ViewResult::closed;
       case KEY_F1:
-        show_help(p_, HELP_TOPIC_VIEWER);
+        show_help(p_, HelpTopic::viewer);
         redraw_all();
-        return -1;
+        return GO_ON;
       case KEY_F7:
-        print_document({p_.screen, p_.printer, p_.output}, p_.documents.store, path_, origin_);
+        print_document({p_, parts_.printer, parts_.output}, parts_.documents.store, path_, origin_);
         redraw_all();
-        return -1;
+        return GO_ON;
       case KEY_F8:
-        copy_to_file(p_, p_.documents.store, path_, origin_);
+        copy_to_file(p_, parts_.documents.store, path_, origin_);
         redraw_all();
-        return -1;
+        return GO_ON;
       case KEY_F9:
-        show_selections(p_, header_, document_directory(name_of_path(path_)), origin_, keypad_as_cursor_);
+        show_selections(parts_, header_, document_directory(name_of_path(path_)), origin_, keypad_);
         redraw_all();
-        return -1;
+        return GO_ON;
       case KEY_F10:
       case KEY_RIGHT:
         return search_forward();
@@ -147,9 +151,9 @@ class Viewer {
     }
   }
 
-  int fail() {
+  Step fail() {
     beep(p_);
-    return -1;
+    return GO_ON;
   }
 
   bool bottom_past_end() const { return rows_.bottom() == PAST_END; }
@@ -280,14 +284,14 @@ class Viewer {
 
   // At the first or last hit: the first press beeps and arms the direction, the second asks for
   // the next or previous document.
-  int boundary(Direction d) {
+  Step boundary(Direction d) {
     if (term_count_ <= 0) return fail();
-    if (armed_ == d) return d;
+    if (armed_ == d) return d == FORWARD ? ViewResult::next : ViewResult::previous;
     armed_ = d;
     return fail();
   }
 
-  int search_forward() {
+  Step search_forward() {
     if (term_count_ <= 0 || bottom_past_end()) return boundary(FORWARD);
     for (;;) {
       step_up();
@@ -297,18 +301,18 @@ class Viewer {
       }
       if (row_has_hit(rows_.bottom())) {
         draw();
-        return -1;
+        return GO_ON;
       }
     }
   }
 
-  int search_backward() {
+  Step search_backward() {
     if (term_count_ <= 0 || at_body_top()) return boundary(BACKWARD);
     for (;;) {
       step_down();
       if (row_has_hit(rows_.top())) {
         draw();
-        return -1;
+        return GO_ON;
       }
       if (at_body_top()) {
         draw();
@@ -317,14 +321,15 @@ class Viewer {
     }
   }
 
-  Program& p_;
+  const DocumentParts& parts_;
+  Screen& p_;
   std::string_view path_;
   const DocumentOrigin& origin_;
   DocumentFile& file_;
   int term_count_;
   // Only the contents open a document without handing on terms; a title list (a search or an
   // index choice) hands them on, and after a search keypad digits stay digits.
-  bool keypad_as_cursor_;
+  KeypadDigits keypad_;
   const DocumentHeader& header_;
   Highlighter highlighter_;
   TextWindow window_;
@@ -343,45 +348,55 @@ void ensure_viewer_window(Screen& p) {
 }
 
 // Runs the viewer's key loop on an open document and closes it.
-int view_text(Program& p, std::string_view path, const DocumentOrigin& origin, DocumentFile& f, int term_count,
-              const TermList* terms, const DocumentHeader& header) {
-  const int result = Viewer(p, path, origin, f, term_count, terms, header).run();
+ViewResult view_text(const DocumentParts& d, std::string_view path, const DocumentOrigin& origin, DocumentFile& f,
+              int term_count, const TermList* terms, const DocumentHeader& header) {
+  const ViewResult result = Viewer(d, path, origin, f, term_count, terms, header).run();
   f.close();
   return result;
 }
 
+// The figure screen's 1 (F3), 2 (Shift-F3) and -1 (no pictures at all) as the viewer's results.
+ViewResult figure_result(int shown) {
+  switch (shown) {
+    case 1: return ViewResult::next;
+    case 2: return ViewResult::previous;
+    case -1: return ViewResult::figure_refused;
+    default: return ViewResult::closed;
+  }
+}
+
 }  // namespace
 
-int open_document_view(Program& p, std::string_view document_name, std::string_view entry_title, int term_count,
-                       const TermList* terms, const SearchCriteria* search, std::string_view audio) {
+ViewResult open_document_view(const DocumentParts& d, std::string_view document_name, std::string_view entry_title,
+                       int term_count, const TermList* terms, const SearchCriteria* search, std::string_view audio) {
+  Screen& p = d.screen;
   ensure_viewer_window(p);
   open_window(p, WindowId::viewer);
   // The entry's line may change while the document is shown; the title is kept as it was.
   const std::string title(entry_title);
-  const DocumentOrigin origin{current_database_title(p.catalogue), title, search};
+  const DocumentOrigin origin{d.database_title, title, search};
   const std::string path = document_path(document_name);
   const std::string directory = document_directory(document_name);
-  int result = VIEW_CLOSED;
+  ViewResult result = ViewResult::closed;
   const int kind = document_kind(document_name);
   if (kind == KIND_IMAGE_SCF || kind == KIND_IMAGE_TIF) {
-    result = show_figure(p, path, audio, directory);
-    if (result != VIEW_NEXT && result != VIEW_PREVIOUS && result != -1) result = VIEW_CLOSED;
+    result = figure_result(show_figure(d, path, audio, directory));
   } else if (kind == KIND_TABLE) {
     // A table may be wider than the screen: the table viewer scrolls sideways to its last column.
-    show_table(p, p.documents.store.selection_path(document_name), directory, origin);
+    show_table(d, d.documents.store.selection_path(document_name), directory, origin);
   } else {
     draw_title(p, title);
-    DocumentFile f = p.documents.store.open(document_name);
+    DocumentFile f = d.documents.store.open(document_name);
     if (!f) {
       show_cannot_open_file(p, path);
       close_window(p, WindowId::viewer);
-      return VIEW_CLOSED;
+      return ViewResult::closed;
     }
     const DocumentHeader header = read_document_header(f);
     show_status_line(p, status_text(term_count, header.selection_count() > 0), WHITE_ON_RED);
-    result = view_text(p, path, origin, f, term_count, terms, header);
+    result = view_text(d, path, origin, f, term_count, terms, header);
   }
-  if (result != VIEW_NEXT && result != VIEW_PREVIOUS) close_window(p, WindowId::viewer);
+  if (result != ViewResult::next && result != ViewResult::previous) close_window(p, WindowId::viewer);
   set_cursor_visible(p, 0);
   return result;
 }

@@ -6,9 +6,11 @@
 
 #include "disc/cd_rom.h"
 #include "disc/disc_dialogs.h"
+#include "disc/disc_state.h"
+#include "documents/document_state.h"
+#include "figures/display_state.h"
 #include "figures/figure_print.h"
 #include "figures/image_display.h"
-#include "shell/program.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 #include "ui/windows.h"
@@ -64,8 +66,10 @@ int show_full_screen_picture(Screen& s, DisplayState& display, std::string_view 
   return display_image(screen, path);
 }
 
-int show_figure(Program& p, std::string_view path, std::string_view sound, std::string_view document_directory) {
-  DisplayState& d = p.display;
+int show_figure(const DocumentParts& parts, std::string_view path, std::string_view sound,
+                std::string_view document_directory) {
+  Screen& p = parts.screen;
+  DisplayState& d = parts.display;
   d.standard_display = false;
   if (d.image_mode == 0) {
     console_print(p, " Your monitor is not capable of displaying this image\n");
@@ -74,9 +78,9 @@ int show_figure(Program& p, std::string_view path, std::string_view sound, std::
     read_key(p);
     return -1;
   }
-  const int text_mode = p.shell.startup_display_mode;
+  const int text_mode = parts.text_mode;
   FigureScreen screen =
-      figure_screen(p, d, [&store = p.documents.store](std::string_view at) { return open_image(store, at); });
+      figure_screen(p, d, [&store = parts.documents.store](std::string_view at) { return open_image(store, at); });
   std::string shown(path);
   int result = display_image(screen, shown);
   if (result == DRAW_NOT_FOUND) {
@@ -94,7 +98,7 @@ int show_figure(Program& p, std::string_view path, std::string_view sound, std::
     return_to_text_mode(p, text_mode);
     return 0;
   }
-  if (result >= 0 && can_play(p.disc, sound)) play_audio_clip(p, p.platform.cdrom, p.disc, sound);
+  if (result >= 0 && can_play(parts.disc, sound)) play_audio_clip(p, p.platform.cdrom, parts.disc, sound);
   if (result > 0) {
     return_to_text_mode(p, text_mode);
     show_error_code_dialog(p, WindowId::error_code, result);
@@ -113,7 +117,7 @@ int show_figure(Program& p, std::string_view path, std::string_view sound, std::
         return_to_text_mode(p, text_mode);
         return FIGURE_PREVIOUS;
       case KEY_ENTER:
-        if (can_play(p.disc, sound)) play_audio_clip(p, p.platform.cdrom, p.disc, sound);
+        if (can_play(parts.disc, sound)) play_audio_clip(p, p.platform.cdrom, parts.disc, sound);
         else beep(p);
         break;
       case KEY_SPACE:
@@ -122,7 +126,7 @@ int show_figure(Program& p, std::string_view path, std::string_view sound, std::
         else beep(p);
         break;
       case KEY_F7:
-        if (const int printed = print_shown_figure(p, p.printer, p.documents.store, shown); printed != 0) {
+        if (const int printed = print_shown_figure(p, parts.printer, parts.documents.store, shown); printed != 0) {
           return_to_text_mode(p, text_mode);
           console_print(p, "Printer Error " + std::to_string(printed) + "\nHit any key to continue.\n");
           read_key(p);

@@ -2,9 +2,10 @@
 // A picture shown full-screen in a graphics mode.
 #include <string_view>
 
+#include "documents/document_parts.h"
+
 namespace qf {
 
-struct Program;
 struct Screen;
 struct DisplayState;
 
@@ -13,7 +14,7 @@ struct DisplayState;
 // `document_directory` the directory of the document it belongs to ("\QF\dddd\"). Returns -1
 // when pictures cannot be shown at all, 0 after Escape or an error, 1 after F3, 2 after
 // Shift-F3. The caller redraws the screen.
-int show_figure(Program& p, std::string_view path, std::string_view sound, std::string_view document_directory);
+int show_figure(const DocumentParts& parts, std::string_view path, std::string_view sound, std::string_view document_directory);
 
 // Draws a picture file of its own (such as \publish.scf) full-screen and leaves it on the
 // screen: 0 drawn, -1 stopped by Escape, -2 not found.

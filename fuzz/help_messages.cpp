@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string error;
     m->keyboard.load_script("PgDn PgDn Space Down PgUp Up Up x PgDn PgDn PgDn Esc", error);
     try {
-      qf::show_help(p, topic);
+      qf::show_help(p, static_cast<qf::HelpTopic>(topic));
     } catch (const qf::platform::RunEnded&) {
     }
   }

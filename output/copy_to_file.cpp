@@ -19,7 +19,6 @@ namespace qf {
 
 namespace {
 
-constexpr int COPY_HELP_TOPIC = 14;
 constexpr int NAME_ROW = 10;
 constexpr int NAME_COLUMN = 28;
 constexpr int TARGET_NAME_MAX = 40;
@@ -135,7 +134,7 @@ void copy_to_file(Screen& s, DocumentStore& store, std::string_view path, const 
         put_char(s, NAME_ROW, NAME_COLUMN + static_cast<int>(name.size()), '_', BLUE_ON_GREY);
       }
     } else if (k == KEY_F1) {
-      show_help(s, COPY_HELP_TOPIC);
+      show_help(s, HelpTopic::copy_to_file);
     } else if (k < KEY_EXTENDED && k >= ' ' && k <= '~' && static_cast<int>(name.size()) < TARGET_NAME_MAX) {
       put_char(s, NAME_ROW, NAME_COLUMN + static_cast<int>(name.size()), static_cast<std::uint8_t>(k), BLUE_ON_GREY);
       name.push_back(static_cast<char>(k));

@@ -18,7 +18,6 @@ namespace qf {
 
 namespace {
 
-constexpr int PRINT_HELP_TOPIC = 16;
 
 bool leaving(const PrintRun& r) { return r.state.leave_code != PRINT_GOING_ON; }
 
@@ -62,7 +61,7 @@ void run_interrupt_menu(const PrintRun& r) {
     if (!leaving(r)) r.state.leave_code = (k == 'Q' || k == 'q') ? PRINT_QUIT : PRINT_RESTART;
     return;
   }
-  if (k == KEY_F1) show_help(s, PRINT_HELP_TOPIC);
+  if (k == KEY_F1) show_help(s, HelpTopic::printer_errors);
   clear_menu_area(s, 15);
 }
 
@@ -79,7 +78,7 @@ AfterRefusal run_printer_error_menu(Screen& s) {
   AfterRefusal what = AfterRefusal::drop;
   if (k == 'C' || k == 'c') what = AfterRefusal::retry;
   else if (k == 'Q' || k == 'q') what = AfterRefusal::quit;
-  else if (k == KEY_F1) show_help(s, PRINT_HELP_TOPIC);
+  else if (k == KEY_F1) show_help(s, HelpTopic::printer_errors);
   clear_menu_area(s, 16);
   clear_failure_reason(s, 14);
   return what;
@@ -172,7 +171,7 @@ void show_printer_check_dialog(Screen& s) {
   for (;;) {
     const KeyCode k = read_key(s);
     if (k == KEY_F1) {
-      show_help(s, PRINT_HELP_TOPIC);
+      show_help(s, HelpTopic::printer_errors);
     } else if (k == KEY_ESCAPE) {
       clear_menu_area(s, 16);
       clear_failure_reason(s, 15);
@@ -199,9 +198,9 @@ void remove_print_handlers(const PrintRun& r) {
 }
 
 // Opens the printer and window 6, runs the printer check, then lays out `pages` from its
-// restart point until it ends or is quit. Returns 0, `no_printer` or 3.
+// restart point until it ends or is quit.
 template <typename Pages>
-int run_print(const PrintRun& r, std::string_view path, int no_printer, Pages pages) {
+PrintResult run_print(const PrintRun& r, std::string_view path, Pages pages) {
   Screen& s = r.screen;
   platform::Printer& printer = s.platform.printer;
   const std::string device = printer_device_name(r.settings.port);
@@ -211,15 +210,15 @@ int run_print(const PrintRun& r, std::string_view path, int no_printer, Pages pa
   put_string(s, 9, 12, "Printing out file \"" + std::string(path) + "\"", CYAN_ON_BLACK);
   put_string(s, 10, 12, "Press ESCAPE to interrupt", CYAN_ON_BLACK);
   install_print_handlers(r);
-  int result = 0;
+  PrintResult result = PrintResult::printed;
   const std::uint8_t status = opened ? printer.status(device) : std::uint8_t{0};
   if (!opened) {
     // Nothing reaches a printer that cannot be opened: the user is told, as for one not ready.
     show_printer_check_dialog(s);
-    result = no_printer;
+    result = PrintResult::failed;
   } else if (status & (platform::PRINTER_TIME_OUT | platform::PRINTER_IO_ERROR | platform::PRINTER_OUT_OF_PAPER)) {
     show_printer_check_dialog(s);
-    result = PRINT_QUIT;
+    result = PrintResult::abandoned;
   } else {
     PrinterSink sink(r);
     do {
@@ -227,10 +226,10 @@ int run_print(const PrintRun& r, std::string_view path, int no_printer, Pages pa
       // A restarted printout is dated afresh.
       pages(date_text(s.platform.clock.now()), sink);
     } while (r.state.leave_code == PRINT_RESTART);
-    result = r.state.leave_code == PRINT_QUIT ? PRINT_QUIT : 0;
+    result = r.state.leave_code == PRINT_QUIT ? PrintResult::abandoned : PrintResult::printed;
     r.state.leave_code = PRINT_GOING_ON;
   }
-  if (opened && result == PRINT_QUIT) {
+  if (opened && result == PrintResult::abandoned) {
     printer.abandon_job();
   } else if (opened) {
     // The device may still be taking the printout: keys are answered meanwhile, and Escape
@@ -240,15 +239,15 @@ int run_print(const PrintRun& r, std::string_view path, int no_printer, Pages pa
       if (key_waiting(s) && read_key(s) == KEY_ESCAPE) {
         printer.abandon_job();
         closed = 0;
-        result = PRINT_QUIT;
+        result = PrintResult::abandoned;
         break;
       }
       s.platform.clock.idle();
     }
     if (closed != 0) {
       show_printer_check_dialog(s);
-      result = PRINT_QUIT;
-    } else if (result == 0) {
+      result = PrintResult::abandoned;
+    } else if (result == PrintResult::printed) {
       // A printout to a place the user did not choose says where it went, until a key.
       if (const std::string notice = printer.printout_notice(); !notice.empty()) {
         fill_area(s, 11, 11, 16, 68, CYAN_ON_BLACK);
@@ -268,48 +267,49 @@ int run_print(const PrintRun& r, std::string_view path, int no_printer, Pages pa
 
 }  // namespace
 
-int print_document_from(const PrintRun& run, PrintSource& source, const PrintHeading& heading, std::int32_t body_offset) {
-  return run_print(run, heading.path, 1, [&](const std::string& date, PrintSink& sink) {
+PrintResult print_document_from(const PrintRun& run, PrintSource& source, const PrintHeading& heading,
+                                std::int32_t body_offset) {
+  return run_print(run, heading.path, [&](const std::string& date, PrintSink& sink) {
     lay_out_document(source, heading, date, body_offset, sink);
   });
 }
 
-int print_table_from(const PrintRun& run, PrintSource& source, const PrintHeading& heading,
-                     std::span<const std::string> title_lines, int width, std::int32_t body_offset) {
-  return run_print(run, heading.path, -1, [&](const std::string& date, PrintSink& sink) {
+PrintResult print_table_from(const PrintRun& run, PrintSource& source, const PrintHeading& heading,
+                             std::span<const std::string> title_lines, int width, std::int32_t body_offset) {
+  return run_print(run, heading.path, [&](const std::string& date, PrintSink& sink) {
     lay_out_table(source, heading, date, title_lines, width, body_offset, sink);
   });
 }
 
-int print_document(const PrintRun& run, DocumentStore& store, std::string_view path, const DocumentOrigin& origin) {
+PrintResult print_document(const PrintRun& run, DocumentStore& store, std::string_view path, const DocumentOrigin& origin) {
   DocumentFile f = store.open_path(path, ReadMode::text);
   if (!f) {
     show_cannot_open_file(run.screen, path);
-    return 1;
+    return PrintResult::failed;
   }
   const DocumentHeader header = read_document_header(f);
   StoreSource source(f);
   const std::string banner = get_banner_line(run.screen);
   const PrintHeading heading{path, origin.database_title, header.title, banner, origin.criteria};
-  const int result = print_document_from(run, source, heading, header.body_position);
-  if (result != 0 || !source.failed()) return result;
+  const PrintResult result = print_document_from(run, source, heading, header.body_position);
+  if (result != PrintResult::printed || !source.failed()) return result;
   show_cannot_open_file(run.screen, path);
-  return 1;
+  return PrintResult::failed;
 }
 
-int print_table(const PrintRun& run, DocumentStore& store, const TableToPrint& table, const DocumentOrigin& origin) {
+PrintResult print_table(const PrintRun& run, DocumentStore& store, const TableToPrint& table, const DocumentOrigin& origin) {
   DocumentFile f = store.open_at(table.path, ReadMode::text, table.place);
   if (!f) {
     show_cannot_open_file(run.screen, table.path);
-    return -1;
+    return PrintResult::failed;
   }
   StoreSource source(f);
   const std::string banner = get_banner_line(run.screen);
   const PrintHeading heading{table.path, origin.database_title, origin.title, banner, origin.criteria};
-  const int result = print_table_from(run, source, heading, table.title_lines, table.width, table.body_offset);
-  if (result != 0 || !source.failed()) return result;
+  const PrintResult result = print_table_from(run, source, heading, table.title_lines, table.width, table.body_offset);
+  if (result != PrintResult::printed || !source.failed()) return result;
   show_cannot_open_file(run.screen, table.path);
-  return -1;
+  return PrintResult::failed;
 }
 
 }  // namespace qf

@@ -23,12 +23,16 @@ struct PrintRun {
   OutputState& state;
 };
 
+// How a printout of a document or a table ended: printed; failed, as the document (or table) or
+// the printer could not be opened, or the document could not be read to its end; or abandoned,
+// as the user quit it, or the printer was not ready or did not take it.
+enum class PrintResult { printed, failed, abandoned };
+
 // Prints the document at `path` (a document path of the store), headed by its database and
-// the search that found it: 0 printed, 1 the document or printer could not be opened
-// or the document could not be read to its end, 2 no memory for the header, 3 abandoned. A
-// document that cannot be read is reported with the cannot-open-file dialog, a printer that
-// cannot be opened with the printer check dialog; the caller redraws.
-int print_document(const PrintRun& run, DocumentStore& store, std::string_view path, const DocumentOrigin& origin);
+// the search that found it. A document that cannot be read is reported with the
+// cannot-open-file dialog, a printer that cannot be opened with the printer check dialog; the
+// caller redraws.
+PrintResult print_document(const PrintRun& run, DocumentStore& store, std::string_view path, const DocumentOrigin& origin);
 
 // A table as the table viewer prints it.
 struct TableToPrint {
@@ -40,16 +44,15 @@ struct TableToPrint {
 };
 
 // Prints the table in 80-column parts, headed by the document it was opened from and its title
-// lines: 0 printed, -1 the table or the printer could not be opened (or the table read), 3
-// abandoned; failures are reported as for documents.
-int print_table(const PrintRun& run, DocumentStore& store, const TableToPrint& table, const DocumentOrigin& origin);
+// lines; failures are reported as for documents.
+PrintResult print_table(const PrintRun& run, DocumentStore& store, const TableToPrint& table, const DocumentOrigin& origin);
 
 // The printing proper, from the opening of the printer to its end, over an open source. Keys
 // are answered meanwhile: Escape offers Continue, Restart and Quit, and a byte the printer
 // refuses offers Continue and Quit. Ctrl-C and Ctrl-Break cannot end the program while it lasts.
-// print_document_from: 0, 1 (printer), 3; print_table_from: 0, -1 (printer), 3.
-int print_document_from(const PrintRun& run, PrintSource& source, const PrintHeading& heading, std::int32_t body_offset);
-int print_table_from(const PrintRun& run, PrintSource& source, const PrintHeading& heading,
-                     std::span<const std::string> title_lines, int width, std::int32_t body_offset);
+PrintResult print_document_from(const PrintRun& run, PrintSource& source, const PrintHeading& heading,
+                                std::int32_t body_offset);
+PrintResult print_table_from(const PrintRun& run, PrintSource& source, const PrintHeading& heading,
+                             std::span<const std::string> title_lines, int width, std::int32_t body_offset);
 
 }  // namespace qf

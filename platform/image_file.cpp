@@ -68,7 +68,7 @@ class IsoFileTrack : public SectorSource {
 }  // namespace
 
 std::unique_ptr<SectorSource> open_iso_file(const std::filesystem::path& path, std::string& error) {
-  auto file = ImageFile::open(path, path.string(), error);
+  auto file = ImageFile::open(path, path.filename().string(), error);
   if (!file) return nullptr;
   return std::make_unique<IsoFileTrack>(std::move(file));
 }

@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "catalogue/title_list.h"
 #include "search/index_files.h"
 #include "search/index_kind_menu.h"
-#include "shell/program.h"
 #include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -23,7 +21,6 @@ constexpr int LIST_ROWS = 19;
 constexpr int FIND_COLUMN = LEFT + 9;
 constexpr int NAME_CHARS = 30;
 constexpr int BAR_WIDTH = 39;
-constexpr int HELP_BROWSE = 7;
 constexpr const char* BROWSE_STATUS = "Arrow and PgUp/PgDown move, Enter selects, F2 restarts, ESCape back, F1 Help";
 
 bool is_typed_char(KeyCode k) { return k >= 32 && k < 127; }
@@ -238,7 +235,7 @@ int Browser::run() {
   for (;;) {
     show_status_line(s_, std::string_view(BROWSE_STATUS), WHITE_ON_RED);
     // Digits are typed into the Find field, whatever Num Lock says.
-    const KeyCode k = run_list(s_, WindowId::index_browser, bar_row_, bar_move_, 1, false);
+    const KeyCode k = run_list(s_, WindowId::index_browser, bar_row_, bar_move_, 1, KeypadDigits::stay_digits);
     bar_move_ = 0;
     switch (k) {
       case KEY_HOME: home(); break;
@@ -261,7 +258,7 @@ int Browser::run() {
       case KEY_END: end(); break;
       case KEY_LEFT:
       case KEY_RIGHT: break;
-      case KEY_F1: show_help(s_, HELP_BROWSE); break;
+      case KEY_F1: show_help(s_, HelpTopic::index_browser); break;
       case KEY_F2:
         name_.clear();
         put_string(s_, TOP + 1, FIND_COLUMN, std::string(NAME_CHARS, '_'), text_attr());
@@ -307,15 +304,14 @@ std::string browse_term(int kind, std::string_view key) {
   return term;
 }
 
-int browse_index(Program& p, int row) {
-  if (open_database_index(p, p.search.index, p.catalogue.current.code, row) != 0) return -1;
-  const ShowTitles show_titles = [&p](int term_count, const TermList* terms) { show_title_list(p, term_count, terms); };
-  Browser b(p, p.search, row, show_titles);
+int browse_index(const SearchParts& parts, int row) {
+  if (open_database_index(parts.screen, parts.search.index, parts.catalogue.current.code, row) != 0) return -1;
+  Browser b(parts.screen, parts.search, row, parts.show_titles);
   return b.run();
 }
 
-KeyCode run_browse_menu(Program& p, WindowId menu, int& row, bool& query_started) {
-  return run_index_kind_menu(p, menu, row, [&p](int kind) { return browse_index(p, kind); }, query_started);
+IndexMenuOutcome run_browse_menu(const SearchParts& parts, WindowId menu, int& row) {
+  return run_index_kind_menu(parts.screen, menu, row, [&parts](int kind) { browse_index(parts, kind); });
 }
 
 }  // namespace qf

@@ -2,17 +2,16 @@
 #include <string>
 #include <string_view>
 
+#include "search/index_kind_menu.h"
 #include "ui/keys.h"
 #include "ui/window_id.h"
 
 namespace qf {
-struct Program;
 // The Browse entry of the main bar: menu 1 of the index kinds, then the index browser.
-// `query_started` is set when the browser was opened.
-KeyCode run_browse_menu(Program& p, WindowId menu, int& row, bool& query_started);
+IndexMenuOutcome run_browse_menu(const SearchParts& parts, WindowId menu, int& row);
 // The index browser of one index kind: 27 when left with Escape, -1 when the index cannot be
 // opened.
-int browse_index(Program& p, int row);
+int browse_index(const SearchParts& parts, int row);
 // The word that a chosen key hands on for highlighting: an author's surname, or a key up to
 // and including its first "*".
 std::string browse_term(int kind, std::string_view key);

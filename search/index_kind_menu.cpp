@@ -28,21 +28,22 @@ int open_database_index(Screen& s, IndexState& ix, std::string_view database_cod
   return -1;
 }
 
-KeyCode run_index_kind_menu(Screen& s, WindowId menu, int& row, const std::function<int(int kind)>& open,
-                            bool& screen_opened) {
+IndexMenuOutcome run_index_kind_menu(Screen& s, WindowId menu, int& row, const std::function<void(int kind)>& open) {
+  IndexMenuOutcome outcome;
   open_window(s, menu);
   draw_menu_names(s, menu);
   for (;;) {
     const KeyCode k = run_menu(s, menu, row);
     if (k == KEY_ENTER) {
-      screen_opened = true;
+      outcome.screen_opened = true;
       open(row);
       show_status_hint(s, 0);
       continue;
     }
     if (k == KEY_ESCAPE || k == KEY_LEFT || k == KEY_RIGHT || is_menu_accelerator(k)) {
       close_window(s, menu);
-      return k;
+      outcome.key = k;
+      return outcome;
     }
     beep(s);
   }

@@ -3,13 +3,12 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "catalogue/catalogue_state.h"
-#include "catalogue/title_list.h"
 #include "search/evaluate.h"
 #include "search/index_files.h"
 #include "search/index_kind_menu.h"
-#include "shell/program.h"
 #include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -25,8 +24,6 @@ constexpr int COUNT_COLUMN = 58;
 constexpr int COMBINED_COLUMN = 71;
 constexpr int LINE_CHARS = 30;
 constexpr int LAST_LINE = MAX_QUERY_LINES - 1;
-constexpr int HELP_QUERY = 6;
-constexpr int HELP_OPERATOR = 18;
 
 constexpr const char* OPERATOR_LABELS[4] = {" AND ", "  OR ", " NOT ", " OFF "};
 constexpr const char* WORD_STATUS = "Type word and Return, F2 restarts, F10 Titles, ESCape to prev menu, F1 Help";
@@ -39,7 +36,7 @@ class QueryEntry {
  public:
   QueryEntry(Screen& s, SearchState& search, const ExcludedWords& excluded, int kind, const ShowTitles& show_titles)
       : s_(s), search_(search), excluded_(excluded), kind_(kind), show_titles_(show_titles) {}
-  int run();
+  QueryResult run();
 
  private:
   SearchCriteria& criteria() { return search_.criteria; }
@@ -212,7 +209,7 @@ Next QueryEntry::word_field() {
     switch (k) {
       case KEY_F2: return Next::restart;
       case KEY_ESCAPE: return Next::escape;
-      case KEY_F1: show_help(s_, HELP_QUERY); continue;
+      case KEY_F1: show_help(s_, HelpTopic::query); continue;
       case KEY_BACKSPACE:
         if (line().empty()) continue;
         line().pop_back();
@@ -242,7 +239,7 @@ Next QueryEntry::word_field() {
   }
 }
 
-int QueryEntry::run() {
+QueryResult QueryEntry::run() {
   SearchState& s = search_;
   for (auto& l : criteria().lines) l.clear();
   criteria().operators.fill(OP_NONE);
@@ -258,8 +255,8 @@ int QueryEntry::run() {
   for (;;) {
     if (in_word_field) {
       const Next n = word_field();
-      if (n == Next::restart) return 1;
-      if (n == Next::escape) return 27;
+      if (n == Next::restart) return QueryResult::start_again;
+      if (n == Next::escape) return QueryResult::leave;
       if (n == Next::line_up) {
         --v_;
         continue;
@@ -284,18 +281,15 @@ int QueryEntry::run() {
     show_status_line(s_, std::string_view(OPERATOR_STATUS), WHITE_ON_RED);
     if (op(v_) == OP_NONE) op(v_) = OP_AND;
     int chosen = op(v_);
-    const int r = choose_operator(s_, row(), chosen);
+    const OperatorChoice r = choose_operator(s_, row(), chosen);
     op(v_) = chosen;
     if (!line().empty() && op(v_) != combined_op_[static_cast<std::size_t>(v_)]) {
       combine();
       combined_op_[static_cast<std::size_t>(v_)] = op(v_);
     }
-    if (r >= OP_AND && r <= OP_OFF) {
-      in_word_field = true;
-      continue;
-    }
     switch (r) {
-      case KEY_DOWN:
+      case OperatorChoice::entered: in_word_field = true; break;
+      case OperatorChoice::down:
         if (top_ > v_) {
           ++v_;
         } else if (!line().empty() && v_ < LAST_LINE) {
@@ -303,26 +297,25 @@ int QueryEntry::run() {
           top_ = v_;
         }
         break;
-      case KEY_UP:
+      case OperatorChoice::up:
         if (line().empty()) unset_operator();
         --v_;
         if (v_ == 0) in_word_field = true;
         break;
-      case KEY_LEFT:
+      case OperatorChoice::left:
         if (line().empty()) unset_operator();
         --v_;
         in_word_field = true;
         break;
-      case KEY_RIGHT: in_word_field = true; break;
-      case KEY_F10:
+      case OperatorChoice::right: in_word_field = true; break;
+      case OperatorChoice::show_titles:
         // The highest line is the new, empty one, unless Up has just closed that and left the
         // field on a line that holds words.
         show_titles(criteria().lines[static_cast<std::size_t>(top_)].empty() ? top_ : top_ + 1);
         set_cursor_visible(s_, 0);
         break;
-      case KEY_F2: draw_query_headings(s_); return 1;
-      case KEY_ESCAPE: return 27;
-      default: break;
+      case OperatorChoice::start_again: draw_query_headings(s_); return QueryResult::start_again;
+      case OperatorChoice::escape: return QueryResult::leave;
     }
   }
 }
@@ -334,21 +327,26 @@ void show_operator(Screen& s, int row, int op, int attr) {
   put_string(s, row, 16, OPERATOR_LABELS[op], attr);
 }
 
-int choose_operator(Screen& s, int row, int& op) {
+OperatorChoice choose_operator(Screen& s, int row, int& op) {
+  // The keys that leave the field, and how.
+  static constexpr std::array<std::pair<KeyCode, OperatorChoice>, 8> LEAVING{{
+      {KEY_ENTER, OperatorChoice::entered}, {KEY_ESCAPE, OperatorChoice::escape}, {KEY_F2, OperatorChoice::start_again},
+      {KEY_F10, OperatorChoice::show_titles}, {KEY_UP, OperatorChoice::up}, {KEY_DOWN, OperatorChoice::down},
+      {KEY_LEFT, OperatorChoice::left}, {KEY_RIGHT, OperatorChoice::right}}};
   for (;;) {
     show_operator(s, row, op, FLASHING_WHITE_ON_BLUE);
     const KeyCode k = read_key(s);
+    for (const auto& [key, choice] : LEAVING) {
+      if (k == key) {
+        show_operator(s, row, op, WHITE_ON_BLACK);
+        return choice;
+      }
+    }
     switch (k) {
       case KEY_SPACE:
         op = (op + 1) % 4;
         break;
-      case KEY_ENTER:
-        show_operator(s, row, op, WHITE_ON_BLACK);
-        return op;
-      case KEY_ESCAPE: case KEY_F2: case KEY_F10: case KEY_UP: case KEY_LEFT: case KEY_RIGHT: case KEY_DOWN:
-        show_operator(s, row, op, WHITE_ON_BLACK);
-        return k;
-      case KEY_F1: show_help(s, HELP_OPERATOR); break;
+      case KEY_F1: show_help(s, HelpTopic::search_field); break;
       default: beep(s);
     }
   }
@@ -362,29 +360,29 @@ void draw_query_headings(Screen& s) {
   for (int r = 4; r <= 10; ++r) put_string(s, r, 21, ": ______________________________", WHITE_ON_BLUE);
 }
 
-int enter_query(Screen& s, SearchState& search, const ExcludedWords& excluded, int kind, const ShowTitles& show_titles) {
+QueryResult enter_query(Screen& s, SearchState& search, const ExcludedWords& excluded, int kind,
+                        const ShowTitles& show_titles) {
   QueryEntry q(s, search, excluded, kind, show_titles);
   return q.run();
 }
 
-int run_search_screen(Program& p, int row) {
-  if (open_database_index(p, p.search.index, p.catalogue.current.code, row) != 0) return -1;
-  const ShowTitles show_titles = [&p](int term_count, const TermList* terms) { show_title_list(p, term_count, terms); };
+void run_search_screen(const SearchParts& parts, int row) {
+  Screen& p = parts.screen;
+  if (open_database_index(p, parts.search.index, parts.catalogue.current.code, row) != 0) return;
   make_window(p, window_spec(WindowId::query));
   open_window(p, WindowId::query);
-  int r = 0;
+  QueryResult r = QueryResult::start_again;
   do {
     draw_query_headings(p);
-    r = enter_query(p, p.search, p.catalogue.excluded, row, show_titles);
-  } while (r > 0 && r != 27);
+    r = enter_query(p, parts.search, parts.catalogue.excluded, row, parts.show_titles);
+  } while (r == QueryResult::start_again);
   close_window(p, WindowId::query);
   set_cursor_visible(p, 0);
-  close_index(p.search.index);
-  return r;
+  close_index(parts.search.index);
 }
 
-KeyCode run_search_menu(Program& p, WindowId menu, int& row, bool& query_started) {
-  return run_index_kind_menu(p, menu, row, [&p](int kind) { return run_search_screen(p, kind); }, query_started);
+IndexMenuOutcome run_search_menu(const SearchParts& parts, WindowId menu, int& row) {
+  return run_index_kind_menu(parts.screen, menu, row, [&parts](int kind) { run_search_screen(parts, kind); });
 }
 
 }  // namespace qf

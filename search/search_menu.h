@@ -8,20 +8,26 @@
 #include "ui/window_id.h"
 
 namespace qf {
-struct Program;
 struct Screen;
 struct ExcludedWords;
 // The Search entry of the main bar: menu 0 of the index kinds, then the search screen.
-// `query_started` is set when a search screen was opened.
-KeyCode run_search_menu(Program& p, WindowId menu, int& row, bool& query_started);
-// The search screen of one index kind: -1 when its index cannot be opened, else the result of
-// the last query entry (27 after Escape).
-int run_search_screen(Program& p, int row);
-// One query, from empty lines: 1 to start again (F2), 27 to leave. The words of a line are
-// looked up in the search state's open index, leaving out the database's excluded words.
-int enter_query(Screen& s, SearchState& search, const ExcludedWords& excluded, int kind, const ShowTitles& show_titles);
-// The operator field of a query line: the operator (0-3) on Enter, or the key that left it.
-int choose_operator(Screen& s, int row, int& op);
+IndexMenuOutcome run_search_menu(const SearchParts& parts, WindowId menu, int& row);
+// The search screen of one index kind, until Escape; the "No indexes available" box when its
+// index cannot be opened.
+void run_search_screen(const SearchParts& parts, int row);
+
+// How a query ended: F2 starts another one, Escape leaves the search screen.
+enum class QueryResult { start_again, leave };
+// One query, from empty lines. The words of a line are looked up in the search state's open
+// index, leaving out the database's excluded words.
+QueryResult enter_query(Screen& s, SearchState& search, const ExcludedWords& excluded, int kind,
+                        const ShowTitles& show_titles);
+
+// How the operator field of a query line was left: Enter (the operator is chosen), or one of the
+// keys that leave it: Escape, F2 (start again), F10 (show the titles) or an arrow key.
+enum class OperatorChoice { entered, escape, start_again, show_titles, up, down, left, right };
+// `op` is the operator shown (0-3), changed by Space.
+OperatorChoice choose_operator(Screen& s, int row, int& op);
 void show_operator(Screen& s, int row, int op, int attr);
 void draw_query_headings(Screen& s);
 }  // namespace qf

@@ -17,8 +17,6 @@ namespace {
 
 constexpr int EXIT_ROW = 2;
 constexpr int CHANGE_DISC_PAUSE_SECONDS = 4;
-constexpr int HELP_CHANGE_DISC = 19;
-constexpr int HELP_CHANGE_DRIVE = 20;
 
 constexpr std::array<std::string_view, 3> ENTRY_TEXTS{" Change CD-ROM Disc ", " Change CD-ROM Drive", " Exit Quillfinder   "};
 // The full inside width: writing these takes the highlight bar away.
@@ -88,7 +86,7 @@ KeyCode change_disc_dialog(Program& p) {
     } else if (k == KEY_ESCAPE) {
       result = CHANGE_EXIT_CANCELLED;
     } else if (k == KEY_F1) {
-      show_help(p, HELP_CHANGE_DISC);
+      show_help(p, HelpTopic::change_disc);
     } else {
       result = k;
     }
@@ -131,7 +129,7 @@ KeyCode change_drive_dialog(Program& p) {
     } else if (k == KEY_ENTER) {
       result = CHANGE_EXIT_RESTART;
     } else if (k == KEY_F1) {
-      show_help(p, HELP_CHANGE_DRIVE);
+      show_help(p, HelpTopic::change_drive);
     } else {
       result = k;
     }

@@ -118,7 +118,7 @@ int parse_command_line(Program& p, const std::vector<std::string>& args) {
       } else if (value.starts_with("MEM") && value.size() > 3 && value[3] == '=' && mem_number(value.substr(4)) != 0) {
         s.mem_option = mem_number(value.substr(4));
       } else if (value.starts_with("MONO")) {
-        p.ui.display_kind = 'M';
+        p.ui.display_kind = DisplayKind::monochrome;
       } else {
         return usage_error(p, value == "ALL");
       }

@@ -1,6 +1,7 @@
 #include "shell/main_bar.h"
 
 #include <cstring>
+#include <optional>
 
 #include "catalogue/contents.h"
 #include "catalogue/database_choice.h"
@@ -9,6 +10,7 @@
 #include "search/search_menu.h"
 #include "shell/change_exit.h"
 #include "shell/program.h"
+#include "shell/screen_parts.h"
 #include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -20,21 +22,41 @@ namespace {
 
 constexpr int BAR_ROW = 2;
 
-void set_item_attr(Program& p, int item, int attr) {
-  const MainBarItem& m = MAIN_BAR[static_cast<std::size_t>(item)];
+void set_item_attr(Program& p, BarItem item, int attr) {
+  const MainBarItem& m = bar_entry(item);
   set_attr_run(p, BAR_ROW, m.column, static_cast<int>(m.text.size()), attr);
 }
 
-KeyCode open_item(Program& p, int item) {
+// A search screen or the index browser opened from a menu leaves the database list's keypad
+// digits digits.
+KeyCode after_index_menu(ShellState& s, const IndexMenuOutcome& outcome) {
+  if (outcome.screen_opened) s.database_list_keypad = KeypadDigits::stay_digits;
+  return outcome.key;
+}
+
+// The entry `step` places to the right, round the bar.
+BarItem step_item(BarItem item, int step) {
+  return static_cast<BarItem>((static_cast<int>(item) + step + BAR_ITEMS) % BAR_ITEMS);
+}
+
+KeyCode open_item(Program& p, BarItem item) {
   ShellState& s = p.shell;
   switch (item) {
-    case 0: return run_search_menu(p, WindowId::search_menu, s.menu_rows[0], s.query_started);
-    case 1: return run_browse_menu(p, WindowId::browse_menu, s.menu_rows[1], s.query_started);
-    case 2: return show_contents(p, s.database_choice, s.query_started);
-    case 3: return choose_database(p, 0, !s.query_started);
-    case 4: return run_printer_menu(p, p.printer, WindowId::printer_menu, s.menu_rows[2]);
-    default: return run_change_exit_menu(p);
+    case BarItem::search: return after_index_menu(s, run_search_menu(search_parts(p), WindowId::search_menu, s.menu_rows[0]));
+    case BarItem::browse: return after_index_menu(s, run_browse_menu(search_parts(p), WindowId::browse_menu, s.menu_rows[1]));
+    case BarItem::contents:
+      // Showing the contents' first level gives the keypad back to the database list.
+      if (has_contents(p.catalogue, s.database_choice)) s.database_list_keypad = KeypadDigits::move_bar;
+      return show_contents(p, p.catalogue, p.contents, p.entries, s.database_choice);
+    case BarItem::database: {
+      const KeyCode k = choose_database(p, p.catalogue, p.contents, DatabaseListFrom::main_bar, s.database_list_keypad);
+      if (k == KEY_ENTER) s.database_choice = p.catalogue.current.selection;
+      return k;
+    }
+    case BarItem::printer: return run_printer_menu(p, p.printer, WindowId::printer_menu, s.menu_rows[2]);
+    case BarItem::change_exit: return run_change_exit_menu(p);
   }
+  return 0;
 }
 
 }  // namespace
@@ -62,11 +84,11 @@ BarOutcome run_main_bar(Program& p) {
   for (;;) {
     set_item_attr(p, s.current_item, BLUE_ON_GREY);
     KeyCode k = open_item(p, s.current_item);
-    if (s.current_item == 3 && k == KEY_ENTER) {
+    if (s.current_item == BarItem::database && k == KEY_ENTER) {
       // A new database: back to the first entry with its contents ready.
       draw_title_line(p);
-      set_item_attr(p, 3, WHITE_ON_BLUE);
-      s.current_item = 0;
+      set_item_attr(p, BarItem::database, WHITE_ON_BLUE);
+      s.current_item = BarItem::search;
       show_status_hint(p, 0);
       prepare_contents(p.catalogue, p.contents, p.entries, s.database_choice);
       continue;
@@ -74,41 +96,41 @@ BarOutcome run_main_bar(Program& p) {
     show_status_hint(p, 0);
     if (k == 0) k = read_menu_key(p);
 
-    if (int target = menu_accelerator_item(k); target >= 0) {
+    if (const std::optional<BarItem> target = menu_accelerator_item(k)) {
       set_item_attr(p, s.current_item, WHITE_ON_BLUE);
       // A click on the open entry opens it afresh, as Enter on it would.
-      if (s.current_item != target) s.current_item = target;
+      if (s.current_item != *target) s.current_item = *target;
       else if (k < KEY_BAR_CLICK) beep(p);
       continue;
     }
     switch (k) {
       case KEY_ALT_X:
         set_item_attr(p, s.current_item, WHITE_ON_BLUE);
-        s.current_item = 5;
+        s.current_item = BarItem::change_exit;
         s.exit_requested = true;
         break;
       case KEY_ESCAPE:
-        if (s.current_item == 5) {
+        if (s.current_item == BarItem::change_exit) {
           close_catalogue(p.catalogue);
           return BarOutcome::restart_disc;
         }
         set_item_attr(p, s.current_item, WHITE_ON_BLUE);
-        s.current_item = 5;
+        s.current_item = BarItem::change_exit;
         s.exit_requested = true;
         break;
       case KEY_ENTER:
-        if (s.current_item == 5) return BarOutcome::exit_program;
+        if (s.current_item == BarItem::change_exit) return BarOutcome::exit_program;
         break;
       case KEY_LEFT:
         set_item_attr(p, s.current_item, WHITE_ON_BLUE);
-        s.current_item = s.current_item == 0 ? 5 : s.current_item - 1;
+        s.current_item = step_item(s.current_item, -1);
         break;
       case KEY_RIGHT:
         set_item_attr(p, s.current_item, WHITE_ON_BLUE);
-        s.current_item = s.current_item == 5 ? 0 : s.current_item + 1;
+        s.current_item = step_item(s.current_item, 1);
         break;
       case KEY_F1:
-        show_help(p, MAIN_BAR[static_cast<std::size_t>(s.current_item)].help_topic);
+        show_help(p, bar_entry(s.current_item).help_topic);
         break;
       default:
         beep(p);

@@ -2,6 +2,8 @@
 #include <array>
 #include <string_view>
 
+#include "ui/bar_item.h"
+#include "ui/help_topic.h"
 #include "ui/keys.h"
 
 namespace qf {
@@ -11,17 +13,20 @@ struct Program;
 struct MainBarItem {
   int column;
   std::string_view text;
-  int help_topic;
+  HelpTopic help_topic;
 };
 
-inline constexpr std::array<MainBarItem, 6> MAIN_BAR{{
-    {1, " Search ", 1},
-    {11, " Browse ", 2},
-    {21, " Contents ", 3},
-    {33, " Database ", 4},
-    {45, " Printer ", 21},
-    {60, " Change/Exit ", 5},
+// In bar order, as BarItem names them.
+inline constexpr std::array<MainBarItem, BAR_ITEMS> MAIN_BAR{{
+    {1, " Search ", HelpTopic::search},
+    {11, " Browse ", HelpTopic::browse},
+    {21, " Contents ", HelpTopic::contents_entry},
+    {33, " Database ", HelpTopic::database_entry},
+    {45, " Printer ", HelpTopic::printer},
+    {60, " Change/Exit ", HelpTopic::change_exit},
 }};
+
+constexpr const MainBarItem& bar_entry(BarItem item) { return MAIN_BAR[static_cast<std::size_t>(item)]; }
 
 enum class BarOutcome { exit_program, restart_disc };
 

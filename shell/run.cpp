@@ -71,7 +71,7 @@ bool welcome_accepted(Program& p) {
     }
     if (k == KEY_ESCAPE) return false;
     if (k == KEY_F1)
-      show_help(p, 0);
+      show_help(p, HelpTopic::welcome);
     else
       beep(p);
   }
@@ -100,7 +100,6 @@ enum class DiscStart { bar, leave };
 // From the publisher screen to the main bar's first pass.
 DiscStart disc_start(Program& p) {
   ShellState& s = p.shell;
-  s.catalogue_reload = true;
   // A restart from the Change/Exit menu leaves its window drawn on a screen that is repainted
   // now, so its saved background no longer applies.
   p.ui.window(WindowId::change_exit_menu).open = false;
@@ -127,8 +126,11 @@ DiscStart disc_start(Program& p) {
   s.database_choice = 0;
   p.catalogue.current.selection = 0;
   for (;;) {
-    const KeyCode k = choose_database(p, 1, !s.query_started);
-    if (k == KEY_ENTER) break;
+    const KeyCode k = choose_database(p, p.catalogue, p.contents, DatabaseListFrom::disc_start, s.database_list_keypad);
+    if (k == KEY_ENTER) {
+      s.database_choice = p.catalogue.current.selection;
+      break;
+    }
     if (k == KEY_ESCAPE || k == -1) return DiscStart::leave;
     beep(p);
   }
@@ -137,11 +139,11 @@ DiscStart disc_start(Program& p) {
   prepare_contents(p.catalogue, p.contents, p.entries, s.database_choice);
   draw_title_line(p);
   draw_main_bar(p);
-  s.current_item = 0;
+  s.current_item = BarItem::search;
   s.menu_rows[0] = s.menu_rows[1] = s.menu_rows[2] = 0;
   s.exit_requested = false;
   show_status_hint(p, 0);
-  s.query_started = false;
+  s.database_list_keypad = KeypadDigits::move_bar;
   return DiscStart::bar;
 }
 
@@ -178,7 +180,7 @@ int run_program(Program& p, const std::vector<std::string>& command_line) {
     console_print(p, "Video must be in 80 column text mode");
     return 1;
   }
-  p.ui.display_kind = mode == 7 ? 'M' : 'C';
+  p.ui.display_kind = mode == 7 ? DisplayKind::monochrome : DisplayKind::colour;
   s.startup_display_mode = mode;
 
   find_cd_drives(p.platform.cdrom, p.disc, p.disc.disc_drive_number);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "figures/display_cards.h"
+#include "ui/bar_item.h"
+#include "ui/keypad_digits.h"
 
 namespace qf {
 
@@ -27,15 +29,13 @@ struct ShellState {
   std::vector<std::string> search_menu_names{"Word", "Author", "Subject", "Title"};
   std::vector<std::string> browse_menu_names{"Words", "Authors", "Subjects", "Titles"};
 
-  int current_item = 0;             // highlighted main bar entry, 0-5
+  BarItem current_item = BarItem::search;  // the highlighted main bar entry
   int menu_rows[3] = {0, 0, 0};     // remembered rows of the Search, Browse and Printer menus
   int database_choice = 0;
   bool exit_requested = false;
-  // A Search or Browse screen was opened since the disc started or the contents last built
-  // their first level. The bar hands it to the contents (which then build that level afresh,
-  // and clear it) and to the lists it opens (whose keypad digits then stay digits).
-  bool query_started = false;
-  bool catalogue_reload = true;
+  // The database list's keypad digits stay digits once a Search or Browse screen was opened,
+  // until the disc starts again or the contents show their first level.
+  KeypadDigits database_list_keypad = KeypadDigits::move_bar;
 };
 
 }  // namespace qf

@@ -178,7 +178,9 @@ bool open_tool_disc(const ToolArgs& args, const ToolHost& host, ToolDisc& disc, 
   std::string error;
   const std::optional<platform::DiscSource> source = host.disc(args.disc, error);
   if (!source || !disc.open(*source, error)) {
-    out.err += std::string("qf ") + command + ": " + (args.disc.empty() ? "" : args.disc + ": ") + error + "\n";
+    // A reason from the disc's own reading names the image already; the others name the disc here.
+    const bool named = !source || !disc.read_error().empty() || args.disc.empty();
+    out.err += std::string("qf ") + command + ": " + (named ? "" : args.disc + ": ") + error + "\n";
     out.code = TOOL_USAGE_ERROR;
     return false;
   }

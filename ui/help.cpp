@@ -123,7 +123,8 @@ void close_help(Screen& s) {
   if (s.help.file) s.help.file.close();
 }
 
-void show_help(Screen& s, int topic) {
+void show_help(Screen& s, HelpTopic help_topic) {
+  const int topic = static_cast<int>(help_topic);
   HelpState& h = s.help;
   if (h.load_result != 0 || !h.file) {
     show_not_found(s);

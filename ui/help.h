@@ -8,6 +8,8 @@
 // "#HEND") ends the file.
 #include <string_view>
 
+#include "ui/help_topic.h"
+
 namespace qf {
 
 struct Screen;
@@ -16,7 +18,7 @@ struct Screen;
 // topics: 0, or -1 when there is no help file or a marker line is malformed.
 int load_help_index(Screen& s, std::string_view startup_directory, char disc_drive_letter);
 // Shows a help topic in window 27 until Escape; without a help file, says so.
-void show_help(Screen& s, int topic);
+void show_help(Screen& s, HelpTopic topic);
 void close_help(Screen& s);
 
 }  // namespace qf

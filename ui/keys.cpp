@@ -47,15 +47,15 @@ KeyCode read_menu_key(Screen& s) {
   return numlock_on(s) ? keypad_to_cursor(k) : k;
 }
 
-int menu_accelerator_item(KeyCode k) {
+std::optional<BarItem> menu_accelerator_item(KeyCode k) {
   for (std::size_t i = 0; i < std::size(MENU_ACCELERATORS); ++i) {
     const MenuAccelerator& a = MENU_ACCELERATORS[i];
     if (k == a.letter || k == a.letter - 'A' + 'a' || k == a.alt || k == KEY_BAR_CLICK + static_cast<int>(i))
-      return static_cast<int>(i);
+      return static_cast<BarItem>(i);
   }
-  return -1;
+  return std::nullopt;
 }
 
-bool is_menu_accelerator(KeyCode k) { return k == KEY_ALT_X || menu_accelerator_item(k) >= 0; }
+bool is_menu_accelerator(KeyCode k) { return k == KEY_ALT_X || menu_accelerator_item(k).has_value(); }
 
 }  // namespace qf

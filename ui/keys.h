@@ -1,9 +1,12 @@
 #pragma once
 // Key codes: the character of a plain key, 1000 + the BIOS scan code of an extended key,
 // 127 for Delete.
+#include <optional>
 #include <string_view>
 
 #include "platform/key_names.h"
+#include "ui/bar_item.h"
+#include "ui/keypad_digits.h"
 
 namespace qf {
 
@@ -89,11 +92,11 @@ struct MenuAccelerator {
   char letter;
   KeyCode alt;
 };
-inline constexpr MenuAccelerator MENU_ACCELERATORS[] = {
+inline constexpr MenuAccelerator MENU_ACCELERATORS[BAR_ITEMS] = {
     {'S', KEY_ALT_S}, {'B', KEY_ALT_B}, {'C', KEY_ALT_C}, {'D', KEY_ALT_D}, {'P', KEY_ALT_P}, {'E', KEY_ALT_E},
 };
-// The bar entry a key names, or -1.
-int menu_accelerator_item(KeyCode k);
+// The bar entry a key names, if any.
+std::optional<BarItem> menu_accelerator_item(KeyCode k);
 // A key that menu loops hand back to the main bar: an entry's accelerator or Alt-X.
 bool is_menu_accelerator(KeyCode k);
 

@@ -10,7 +10,7 @@ bool valid_cell(int row, int column) { return row >= 0 && row < TEXT_ROWS && col
 
 // On a monochrome display only normal, bright and reverse survive.
 int mono_text_attr(const Screen& s, int attr) {
-  if (s.ui.display_kind != 'M') return attr;
+  if (s.ui.display_kind != DisplayKind::monochrome) return attr;
   return (attr & 0xF0) <= 0x10 ? WHITE_ON_BLACK : BLACK_ON_GREY;
 }
 
@@ -22,7 +22,7 @@ std::uint8_t* cell(Screen& s, int row, int column) {
 
 void fill_area(Screen& s, int top, int left, int bottom, int right, int attr) {
   if (!(0 <= top && top <= bottom && bottom < TEXT_ROWS && 0 <= left && left <= right && right < TEXT_COLUMNS)) return;
-  if (s.ui.display_kind == 'M') attr = GREY_ON_BLACK;
+  if (s.ui.display_kind == DisplayKind::monochrome) attr = GREY_ON_BLACK;
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c) {
       std::uint8_t* x = cell(s, r, c);
@@ -67,7 +67,7 @@ int draw_box(Screen& s, int top, int left, int bottom, int right, int style, int
   if (style != 1 && style != 2) return -1;
   static constexpr std::uint8_t glyphs[2][6] = {{196, 179, 218, 191, 192, 217}, {205, 186, 201, 187, 200, 188}};
   const std::uint8_t* g = glyphs[style - 1];
-  if (s.ui.display_kind == 'M') attr = WHITE_ON_BLACK;
+  if (s.ui.display_kind == DisplayKind::monochrome) attr = WHITE_ON_BLACK;
   auto set = [&](int r, int c, std::uint8_t ch) {
     std::uint8_t* x = cell(s, r, c);
     x[0] = ch;
@@ -98,7 +98,7 @@ void set_cursor_shape(Screen& s, std::uint8_t start, std::uint8_t end) { s.platf
 
 void set_cursor_visible(Screen& s, int on) {
   if (on == 1)
-    set_cursor_shape(s, 0, s.ui.display_kind == 'C' ? 7 : 12);
+    set_cursor_shape(s, 0, s.ui.display_kind == DisplayKind::colour ? 7 : 12);
   else
     set_cursor_shape(s, 0x20, 0);
 }

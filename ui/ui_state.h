@@ -46,8 +46,12 @@ struct ListClick {
   int steps = 0;
 };
 
+// The kind of display the program draws for: on a monochrome one the colour attributes are
+// mapped to the few it shows.
+enum class DisplayKind { colour, monochrome };
+
 struct UiState {
-  char display_kind = 'C';  // 'M' monochrome, 'C' colour
+  DisplayKind display_kind = DisplayKind::colour;
   std::array<WindowRecord, MAX_WINDOWS> windows{};
   std::array<MenuRecord, MAX_MENUS> menus{};
   // Days of ticks added once the clock has reported midnight, so that a wait across midnight

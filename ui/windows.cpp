@@ -99,15 +99,15 @@ void draw_menu_names(Screen& s, WindowId menu) {
     put_string(s, w.top + 1 + i, w.left + 2, (*m.names)[static_cast<std::size_t>(i)], w.fill_attr);
 }
 
-int menu_help_topic(WindowId menu) {
+std::optional<HelpTopic> menu_help_topic(WindowId menu) {
   switch (menu) {
-    case WindowId::search_menu: return 1;
-    case WindowId::browse_menu: return 2;
-    case WindowId::printer_menu: return 21;
-    case WindowId::change_exit_menu: return 5;
-    case WindowId::printer_type_menu: return 23;
-    case WindowId::port_menu: return 24;
-    default: return -1;
+    case WindowId::search_menu: return HelpTopic::search;
+    case WindowId::browse_menu: return HelpTopic::browse;
+    case WindowId::printer_menu: return HelpTopic::printer;
+    case WindowId::change_exit_menu: return HelpTopic::change_exit;
+    case WindowId::printer_type_menu: return HelpTopic::printer_type;
+    case WindowId::port_menu: return HelpTopic::port;
+    default: return std::nullopt;
   }
 }
 
@@ -143,7 +143,7 @@ int hot_spot_key(Screen& s, platform::MousePlace at) {
 
 void set_hot_spots(Screen& s, std::vector<HotSpot> spots) { s.ui.hot_spots = std::move(spots); }
 
-KeyCode read_list_key(Screen& s, WindowId id, int first, int last, bool bar_clicks, bool keypad_as_cursor) {
+KeyCode read_list_key(Screen& s, WindowId id, int first, int last, bool bar_clicks, KeypadDigits keypad) {
   ListClick& c = s.ui.list_click;
   // A click is carried out by the list it was made on; another list starts afresh.
   if (c.row >= 0 && c.list != id) c = {};
@@ -162,7 +162,7 @@ KeyCode read_list_key(Screen& s, WindowId id, int first, int last, bool bar_clic
   }
   for (;;) {
     const KeyCode k = read_input(s);
-    if (!is_mouse_code(k)) return keypad_as_cursor && numlock_on(s) ? keypad_to_cursor(k) : k;
+    if (!is_mouse_code(k)) return keypad == KeypadDigits::move_bar && numlock_on(s) ? keypad_to_cursor(k) : k;
     if (k == KEY_WHEEL_UP) return KEY_UP;
     if (k == KEY_WHEEL_DOWN) return KEY_DOWN;
     const platform::MousePlace at = mouse_place(s);
@@ -207,7 +207,7 @@ KeyCode run_menu(Screen& s, WindowId menu, int& row) {
       case KEY_ENTER: case KEY_ESCAPE: case KEY_LEFT: case KEY_RIGHT:
         return k;
       case KEY_F1:
-        if (int topic = menu_help_topic(menu); topic >= 0) show_help(s, topic);
+        if (const std::optional<HelpTopic> topic = menu_help_topic(menu)) show_help(s, *topic);
         break;
       case KEY_HOME: case KEY_UP: case KEY_END: case KEY_DOWN:
         set_attr_run(s, w.top + 1 + row, w.left + 1, width, w.fill_attr);
@@ -228,7 +228,7 @@ int highlight_menu_row(Screen& s, WindowId menu, int row) {
   return 0;
 }
 
-KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, bool keypad_as_cursor) {
+KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, KeypadDigits keypad) {
   const WindowRecord& w = clamped_window(s.ui, id);
   int rows = w.bottom - w.top - 1;
   const int width = w.right - w.left - 1;
@@ -240,7 +240,7 @@ KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, b
   }
   for (;;) {
     set_attr_run(s, w.top + 1 + row, w.left + 1, width, w.highlight_attr);
-    const KeyCode k = read_list_key(s, id, w.top + 1 + row, w.top + 1 + row, false, keypad_as_cursor);
+    const KeyCode k = read_list_key(s, id, w.top + 1 + row, w.top + 1 + row, false, keypad);
     switch (k) {
       case KEY_ENTER: case KEY_ESCAPE: case KEY_DELETE: case KEY_F1: case KEY_HOME: case KEY_PGUP:
       case KEY_LEFT: case KEY_RIGHT: case KEY_END: case KEY_PGDN:

@@ -1,10 +1,12 @@
 #pragma once
 // Pop-up windows that keep the screen beneath them, pull-down menus, list loops, the status
 // line and the error-code dialog. Windows are slots of the ui state named by WindowId.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ui/help_topic.h"
 #include "ui/keys.h"
 #include "ui/palette.h"
 #include "ui/ui_state.h"
@@ -86,8 +88,9 @@ void draw_menu_names(Screen& s, WindowId menu);
 // row at a time, as the list moves) and then chooses it (Enter); a click on the bar is Enter;
 // the wheel is Up and Down. With `bar_clicks`, a click on a hot spot (the main bar's entries)
 // is its key. Any other click does nothing. Keypad digits move the bar while Num Lock is on
-// when `keypad_as_cursor`.
-KeyCode read_list_key(Screen& s, WindowId id, int first, int last, bool bar_clicks, bool keypad_as_cursor = true);
+// unless `keypad` says they stay digits.
+KeyCode read_list_key(Screen& s, WindowId id, int first, int last, bool bar_clicks,
+                      KeypadDigits keypad = KeypadDigits::move_bar);
 // The next key of a screen that scrolls (the viewer): the wheel is three lines Up or Down, a
 // click does nothing.
 KeyCode read_scroll_key(Screen& s);
@@ -96,8 +99,8 @@ void set_hot_spots(Screen& s, std::vector<HotSpot> spots);
 
 KeyCode run_menu(Screen& s, WindowId menu, int& row);
 int highlight_menu_row(Screen& s, WindowId menu, int row);
-// `keypad_as_cursor`: keypad digits read while Num Lock is on move the bar.
-KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, bool keypad_as_cursor = true);
+KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through,
+                 KeypadDigits keypad = KeypadDigits::move_bar);
 
 void show_status_line(Screen& s, std::string& text, int attr);
 void show_status_line(Screen& s, std::string_view text, int attr);
@@ -105,6 +108,6 @@ void show_status_hint(Screen& s, int mode);
 void show_error_code_dialog(Screen& s, WindowId id, int code);
 
 // Help topic that F1 shows in a menu, or -1.
-int menu_help_topic(WindowId menu);
+std::optional<HelpTopic> menu_help_topic(WindowId menu);
 
 }  // namespace qf

@@ -85,18 +85,18 @@ TEST(DatabaseChoice, KeysMoveTheHighlight) {
 TEST(DatabaseChoice, FromTheBarTheListPassesKeysOn) {
   struct Case {
     const char* keys;  // after the start-up choice of entry 1, and D on the bar
-    int current_item;
+    BarItem current_item;
     std::string code;
     int beeps;
   } cases[] = {
-      {"Enter", 0, "DB2", 0},         // the same database again: Search becomes current
-      {"Up Enter", 0, "DB1", 0},
-      {"Down Enter", 0, "DB3", 0},
-      {"Up Up", 3, "DB2", 1},         // past the top beeps
-      {"Down Esc", 5, "DB2", 0},      // Escape: the selection stays, the bar asks to exit
-      {"Down Right", 4, "DB2", 0},
-      {"Down p", 4, "DB2", 0},        // a bar key moves the bar
-      {"x", 3, "DB2", 1},
+      {"Enter", BarItem::search, "DB2", 0},  // the same database again: Search becomes current
+      {"Up Enter", BarItem::search, "DB1", 0},
+      {"Down Enter", BarItem::search, "DB3", 0},
+      {"Up Up", BarItem::database, "DB2", 1},         // past the top beeps
+      {"Down Esc", BarItem::change_exit, "DB2", 0},   // Escape: the selection stays, the bar asks to exit
+      {"Down Right", BarItem::printer, "DB2", 0},
+      {"Down p", BarItem::printer, "DB2", 0},         // a bar key moves the bar
+      {"x", BarItem::database, "DB2", 1},
   };
   for (const Case& c : cases) {
     ShellRun r(numbered(3));
@@ -104,6 +104,29 @@ TEST(DatabaseChoice, FromTheBarTheListPassesKeysOn) {
     const Program& p = s.program();
     EXPECT_EQ(p.shell.current_item, c.current_item) << c.keys;
     EXPECT_EQ(p.catalogue.current.code, c.code) << c.keys;
+    EXPECT_EQ(static_cast<int>(s.tones().size()), c.beeps) << c.keys;
+  }
+}
+
+// With Num Lock on, keypad 2 moves the list's bar down, until a Search or Browse screen has been
+// opened; showing the contents gives the keypad back to the list, and so does the next disc.
+TEST(DatabaseChoice, KeypadDigitsAfterASearch) {
+  const struct {
+    const char* keys;  // after the welcome screen and the start-up choice of the first database
+    std::string code;  // chosen by "2 Enter" in the list from the bar
+    int beeps;
+  } cases[] = {
+      {"d", "DB2", 0},
+      {"Enter Esc d", "DB1", 2},         // a search screen (no index: one beep), then 2 stays a digit
+      {"b Enter Esc d", "DB1", 2},       // the same after the index browser
+      {"Enter Esc c d", "DB2", 1},       // the contents come between
+      {"Enter Esc e Enter Enter Enter d", "DB2", 1},  // the disc started again (Change CD-ROM Disc)
+  };
+  for (const auto& c : cases) {
+    ShellRun r(numbered(3));
+    r.numlock = true;
+    HeadlessSession& s = r.run("Enter Enter " + std::string(c.keys) + " 2 Enter");
+    EXPECT_EQ(s.program().catalogue.current.code, c.code) << c.keys;
     EXPECT_EQ(static_cast<int>(s.tones().size()), c.beeps) << c.keys;
   }
 }
@@ -122,7 +145,7 @@ TEST(DatabaseChoice, OneDatabaseIsListedFromTheBar) {
   HeadlessSession& s = r.run("Enter d");
   EXPECT_EQ(r.cells(4, 34, 14), "The Holy Bible");
   EXPECT_EQ(s.attr(4, 33), 113);
-  EXPECT_EQ(s.program().shell.current_item, 3);
+  EXPECT_EQ(s.program().shell.current_item, BarItem::database);
 }
 
 TEST(DatabaseChoice, ExcludedWordsAreLoadedOnAChoiceOnly) {

@@ -38,7 +38,6 @@ std::vector<std::string> bible_catalogue(std::string_view head_code = "BIBLE") {
 }
 
 struct ContentsFixture : ViewerFixture {
-  bool query_started = false;  // as the main bar hands it on
   explicit ContentsFixture(const std::vector<std::string>& rs = bible_catalogue()) {
     disc.write("MENUTEXT.DAT", records(rs));
     p().catalogue.file = platform::File::open(machine.dos, "MENUTEXT.DAT", "rb");
@@ -50,7 +49,7 @@ struct ContentsFixture : ViewerFixture {
   }
   KeyCode run(std::string_view keys) {
     this->keys(keys);
-    return show_contents(p(), 0, query_started);
+    return show_contents(p(), p().catalogue, p().contents, p().entries, 0);
   }
   // The entry texts highlighted on a screen, top to bottom.
   static std::vector<std::string> highlighted(const Screen& s) {

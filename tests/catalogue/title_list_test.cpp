@@ -15,7 +15,7 @@ struct Titles : ScreenFixture {
   }
   int show(std::string_view script) {
     return run(script, [](Program& q) {
-      show_title_list(q, 0, nullptr);
+      show_found_titles(q, 0, nullptr);
       return 0;
     });
   }
@@ -33,7 +33,7 @@ struct Titles : ScreenFixture {
     std::string t = cells(r, 2, 30);
     return t.substr(0, t.find_last_not_of(' ') + 1);
   }
-  std::string slice_start() const { return p().entries.lines[0].text; }
+  std::string slice_start() const { return p().titles.lines[0].text; }
   Program& p() const { return *program; }
 };
 

@@ -173,7 +173,7 @@ TEST(Selections, MenuOpensTablesFromTheViewer) {
   f.document("GEN00001.txt",
              "$Log{\r\nThe twelve tribes*GENT0001.tab\r\nA map*GENM0001.scf, 01020304.aud\r\n}\r\nIn the beginning\r\n");
   f.keys("F9 @screen Enter @screen Esc @screen Esc Esc");
-  EXPECT_EQ(open_document_view(f.p(), "GEN00001.txt", "Genesis 1", 0, nullptr), 0);
+  EXPECT_EQ(open_document_view(f.p(), "GEN00001.txt", "Genesis 1", 0, nullptr), ViewResult::closed);
   ASSERT_EQ(f.shots.size(), 3u);
   const Screen& menu = f.shots[0];
   // Two items, the longest of 17 characters: window rows 1 to 4, columns 60 to 79.

@@ -24,7 +24,7 @@ TEST(Viewer, ShortDocumentShowsItsEnd) {
   ViewerFixture f;
   f.document("GEN00001.txt", SHORT_DOC);
   f.keys("@screen Down PgDn End Up PgUp Home @screen Esc");
-  EXPECT_EQ(open_document_view(f.p(), "GEN00001.txt", "Genesis chapter 1", 0, nullptr), 0);
+  EXPECT_EQ(open_document_view(f.p(), "GEN00001.txt", "Genesis chapter 1", 0, nullptr), ViewResult::closed);
   ASSERT_EQ(f.shots.size(), 2u);
   const Screen& s = f.shots[0];
   const std::string title = " Genesis chapter 1 ";
@@ -47,14 +47,15 @@ TEST(Viewer, ShortDocumentShowsItsEnd) {
 }
 
 TEST(Viewer, ReturnsWhatTheUserAskedFor) {
-  const std::pair<const char*, int> cases[] = {{"F3", 1}, {"Shift-F3", 2}, {"Esc", 0}, {"x F3", 1}};
+  const std::pair<const char*, ViewResult> cases[] = {
+      {"F3", ViewResult::next}, {"Shift-F3", ViewResult::previous}, {"Esc", ViewResult::closed}, {"x F3", ViewResult::next}};
   for (const auto& [keys, result] : cases) {
     ViewerFixture f;
     f.document("GEN00001.txt", SHORT_DOC);
     f.keys(keys);
     EXPECT_EQ(open_document_view(f.p(), "GEN00001.txt", "T", 3, nullptr), result) << keys;
     // For the next document the caller keeps the viewer's window open.
-    EXPECT_EQ(f.p().ui.window(WindowId::viewer).open, result != 0) << keys;
+    EXPECT_EQ(f.p().ui.window(WindowId::viewer).open, result != ViewResult::closed) << keys;
   }
 }
 
@@ -71,7 +72,7 @@ TEST(Viewer, LongLinesShowTheirFirstEightyCharacters) {
 TEST(Viewer, CannotOpenTheDocument) {
   ViewerFixture f;
   f.keys("@screen x");
-  EXPECT_EQ(open_document_view(f.p(), "GEN00009.txt", "T", 0, nullptr), 0);
+  EXPECT_EQ(open_document_view(f.p(), "GEN00009.txt", "T", 0, nullptr), ViewResult::closed);
   const Screen& s = f.shots[0];
   EXPECT_EQ(s.text(9), std::string(19, ' ') + " Cannot open file: \\QF\\GEN0\\GEN00009.txt");
   EXPECT_EQ(s.attr(9, 19), 79);
@@ -82,7 +83,7 @@ TEST(Viewer, CannotOpenTheDocument) {
 TEST(Viewer, PictureWithoutGraphics) {
   ViewerFixture f;
   f.keys("@screen x");
-  EXPECT_EQ(open_document_view(f.p(), "GENF0001.scf", "A map", 0, nullptr), -1);
+  EXPECT_EQ(open_document_view(f.p(), "GENF0001.scf", "A map", 0, nullptr), ViewResult::figure_refused);
   // Written at the cursor, as plain console output, one line after the other.
   int row = -1;
   for (int r = 0; r < 24; ++r)
@@ -219,7 +220,7 @@ TEST(Viewer, SearchKeysMoveFromHitToHit) {
     // the end, where it beeps; Shift-F10 goes back to line 10, beeps at the top, and the second
     // Shift-F10 at the top asks for the previous document.
     f.keys("F10 @screen F10 @screen Shift-F10 @screen Shift-F10 Shift-F10");
-    EXPECT_EQ(open_document_view(f.p(), "GEN00001.txt", "T", 1, &terms), 2);
+    EXPECT_EQ(open_document_view(f.p(), "GEN00001.txt", "T", 1, &terms), ViewResult::previous);
     ASSERT_EQ(f.shots.size(), 3u);
     EXPECT_EQ(f.shots[0].text(23), "a cat here 40");
     EXPECT_EQ(f.shots[0].text(1), "nothing 18");
@@ -232,14 +233,14 @@ TEST(Viewer, SearchKeysMoveFromHitToHit) {
     ViewerFixture f;
     f.document("GEN00001.txt", doc);
     f.keys("F10 F10 F10");
-    EXPECT_EQ(open_document_view(f.p(), "GEN00001.txt", "T", 1, &terms), 1);
+    EXPECT_EQ(open_document_view(f.p(), "GEN00001.txt", "T", 1, &terms), ViewResult::next);
     EXPECT_EQ(f.beeps(), 1);
   }
   {
     ViewerFixture f;
     f.document("GEN00001.txt", doc);
     f.keys("F10 Right Shift-F10 Left Esc");
-    EXPECT_EQ(open_document_view(f.p(), "GEN00001.txt", "T", 0, nullptr), 0);
+    EXPECT_EQ(open_document_view(f.p(), "GEN00001.txt", "T", 0, nullptr), ViewResult::closed);
     EXPECT_EQ(f.beeps(), 4);
   }
 }
@@ -369,7 +370,7 @@ TEST(Viewer, DocumentWithoutBody) {
     ViewerFixture f;
     f.document("GEN00001.txt", doc);
     f.keys("@screen Up Down PgUp PgDn Home End Esc");
-    EXPECT_EQ(open_document_view(f.p(), "GEN00001.txt", "T", 0, nullptr), 0) << doc;
+    EXPECT_EQ(open_document_view(f.p(), "GEN00001.txt", "T", 0, nullptr), ViewResult::closed) << doc;
     EXPECT_EQ(f.beeps(), 6) << doc;
     bool end_shown = false;
     for (int r = 1; r < 4; ++r) end_shown = end_shown || f.shots[0].text(r).ends_with("<< END OF TEXT >>");

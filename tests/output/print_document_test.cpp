@@ -22,11 +22,11 @@ struct StoreFixture : DiscFixture {
     p().search.criteria.lines[0] = "shepherd";
   }
   std::string printed() const { return machine.printer.output("LPT1"); }
-  int print(std::string_view path, std::string_view database_title) {
+  PrintResult print(std::string_view path, std::string_view database_title) {
     return print_document({p().screen, p().printer, p().output}, p().documents.store, path,
                           {database_title, "", &p().search.criteria});
   }
-  int print(const TableToPrint& table, std::string_view from = "") {
+  PrintResult print(const TableToPrint& table, std::string_view from = "") {
     return print_table({p().screen, p().printer, p().output}, p().documents.store, table,
                        {p().catalogue.current.title, from, &p().search.criteria});
   }
@@ -49,7 +49,7 @@ TEST(PrintDocumentFromTheStore, PlainAndPackedPrintTheSameBody) {
       f.disc.write("QF/PSA0/PSA00023.txt", DOCUMENT);
     }
     const std::string date = date_text(f.machine.clock.now());
-    EXPECT_EQ(f.print(path, "Psalms and Hymns"), 0) << packed;
+    EXPECT_EQ(f.print(path, "Psalms and Hymns"), PrintResult::printed) << packed;
     const std::string out = f.printed();
     EXPECT_TRUE(out.starts_with("\r\n" + built_in_banner() + "\r\n    File: \\QF\\PSA0\\PSA00023.txt")) << packed;
     EXPECT_NE(out.find(date + "        Page: 1   \r\n\r\nDataBase: Psalms and Hymns\r\n   Title: Psalm 23\r\n"),
@@ -66,8 +66,8 @@ TEST(PrintDocumentFromTheStore, MissingDocumentIsReportedAndPrintsNothing) {
   std::vector<std::string> dialogs;
   f.machine.keyboard.on_snapshot([&] { dialogs.push_back(f.row(9)); });
   f.keys("@screen x @screen x");
-  EXPECT_EQ(f.print(document_path("PSA00099.txt"), "Db"), 1);
-  EXPECT_EQ(f.print({document_path("PSAT0001.tab"), PathPlace::document, {}, 80, 0}), -1);
+  EXPECT_EQ(f.print(document_path("PSA00099.txt"), "Db"), PrintResult::failed);
+  EXPECT_EQ(f.print({document_path("PSAT0001.tab"), PathPlace::document, {}, 80, 0}), PrintResult::failed);
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_NE(dialogs[0].find(" Cannot open file: \\QF\\PSA0\\PSA00099.txt "), std::string::npos) << dialogs[0];
   EXPECT_NE(dialogs[1].find(" Cannot open file: \\QF\\PSAT\\PSAT0001.tab "), std::string::npos) << dialogs[1];
@@ -92,7 +92,7 @@ TEST(PrintTableFromTheStore, TitleLinesAndTheDocumentItCameFrom) {
   const std::vector<std::string> titles{"Weights", "  of the temple", "unused", "unused"};
   // The body starts after "$Title{Weights}\n" as text mode reads it: 16 characters, less one.
   const std::string path = document_path("PSAT0001.tab");
-  EXPECT_EQ(f.print({path, PathPlace::document, std::span(titles).first(2), 15, 15}, "Weights and measures"), 0);
+  EXPECT_EQ(f.print({path, PathPlace::document, std::span(titles).first(2), 15, 15}, "Weights and measures"), PrintResult::printed);
   const std::string out = f.printed();
   EXPECT_NE(out.find("Part: 1   \r\n\r\nDataBase: Psalms and Hymns\r\n    From: Weights and measures\r\n"
                      "Searched: No search criteria specified.\r\n\r\nWeights\r\n  of the temple\r\n\r\n"

@@ -39,7 +39,7 @@ struct ViewersFixture : ViewerFixture {
   }
   // A document found by the search above.
   DocumentOrigin origin() { return {"The Holy Bible", "Genesis chapter 1", &p().search.criteria}; }
-  int view(std::string_view name) {
+  ViewResult view(std::string_view name) {
     return open_document_view(p(), name, "Genesis chapter 1", 0, nullptr, &p().search.criteria);
   }
 };
@@ -142,7 +142,7 @@ TEST(PrintFromViewers, ATableFromTheFiguresMenuNamesItsDocument) {
   f.disc.write("QF/GENT/GENT0001.tab", "$Title{Tribes}\r\nJudah\r\n");
   f.document("GEN00001.txt", "$Log{\r\nThe twelve tribes*GENT0001.tab\r\n}\r\nIn the beginning\r\n");
   f.keys("F9 Enter F7 F8 C:\\TRIBES.TXT Enter Esc Esc Esc");
-  EXPECT_EQ(f.view("GEN00001.txt"), 0);
+  EXPECT_EQ(f.view("GEN00001.txt"), ViewResult::closed);
   EXPECT_NE(f.machine.printer.output("LPT1").find("    From: Genesis chapter 1\r\n"), std::string::npos);
   EXPECT_NE(f.home.read("TRIBES.TXT").find("    From: Genesis chapter 1\r\n"), std::string::npos);
 }

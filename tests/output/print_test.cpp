@@ -127,7 +127,7 @@ TEST(PrinterDevice, PortNamesTheDevice) {
   PrintFixture f;
   f.p().printer.port = 4;
   TextSource doc("Hello\n");
-  EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), 0);
+  EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), PrintResult::printed);
   ASSERT_EQ(f.machine.printer.jobs.size(), 1u);
   EXPECT_EQ(f.machine.printer.jobs[0].device, "PRN");
   EXPECT_TRUE(f.machine.printer.jobs[0].closed);
@@ -138,7 +138,7 @@ TEST(PrintDocument, FirstPageHeaderBodyAndEndMarkerGoOutWithCrLf) {
   const std::string header = "$Title{The Lord is my shepherd}\n";
   TextSource doc(header + "The Lord is my shepherd;\nI shall not want.\n");
   const std::string date = f.date();
-  EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), static_cast<std::int32_t>(header.size())), 0);
+  EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), static_cast<std::int32_t>(header.size())), PrintResult::printed);
   const std::string expected = f.first_page_header(date, "Searched: shepherd\n") +
                                "The Lord is my shepherd;\nI shall not want.\n" + END_OF_TEXT;
   EXPECT_EQ(f.printed(), crlf(expected));
@@ -177,7 +177,7 @@ TEST(PrintDocument, CriteriaLines) {
 TEST(PrintDocument, EmptyBodyPrintsOnlyTheEndMarker) {
   PrintFixture f;
   TextSource doc("$Title{Nothing}\n");
-  EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 16), 0);
+  EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 16), PrintResult::printed);
   EXPECT_EQ(f.printed(), crlf(END_OF_TEXT));
 }
 
@@ -245,7 +245,7 @@ TEST(PrintTable, A81ColumnTablePrintsTwoParts) {
   TextSource table(head + row1 + row2 + row3);
   const std::vector<std::string> titles{"Table 1: Weights", "  in shekels"};
   const std::string date = f.date();
-  EXPECT_EQ(print_table_from(f.run(), table, f.heading(), titles, 81, static_cast<std::int32_t>(head.size()) - 1), 0);
+  EXPECT_EQ(print_table_from(f.run(), table, f.heading(), titles, 81, static_cast<std::int32_t>(head.size()) - 1), PrintResult::printed);
   auto part_header = [&](int part) {
     return "\n" + BANNER +
            fmt("\n    File: %-28s%24s%14s%-4d\n\nDataBase: %s\n    From: %s\n", PATH.c_str(), date.c_str(), "Part: ", part,
@@ -264,9 +264,9 @@ TEST(PrintTable, NoWidthPrintsNothingButStillChecksThePrinter) {
   TextSource table("row\n");
   f.machine.printer.status_byte = platform::PRINTER_OUT_OF_PAPER;
   f.keys("Esc");
-  EXPECT_EQ(print_table_from(f.run(), table, f.heading(), {}, 0, 0), 3);
+  EXPECT_EQ(print_table_from(f.run(), table, f.heading(), {}, 0, 0), PrintResult::abandoned);
   f.machine.printer.status_byte = platform::PRINTER_READY;
-  EXPECT_EQ(print_table_from(f.run(), table, f.heading(), {}, 0, 0), 0);
+  EXPECT_EQ(print_table_from(f.run(), table, f.heading(), {}, 0, 0), PrintResult::printed);
   EXPECT_EQ(f.printed(), "");
 }
 
@@ -280,7 +280,7 @@ TEST(PrintRun, NotReadyDialogAbandonsWithThree) {
     });
     f.keys("@screen x Esc");
     TextSource doc("Body\n");
-    EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), 3);
+    EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), PrintResult::abandoned);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].substr(0, 14), "Printer Error!");
     EXPECT_EQ(rows[1].substr(0, 38), "Please check your printer connection, ");
@@ -321,7 +321,7 @@ TEST(PrintRun, EscapeThenRestartPrintsAgainFromPageOneWithAFreshDate) {
     }
     return false;
   };
-  EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), 0);
+  EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), PrintResult::printed);
   EXPECT_EQ(menu, "C)ontinueR)estartQ)uit");
   const std::string second_date = date_text(f.machine.clock.now());
   ASSERT_NE(first_date, second_date);
@@ -342,9 +342,11 @@ TEST(PrintRun, EscapeThenRestartPrintsAgainFromPageOneWithAFreshDate) {
 TEST(PrintRun, EscapeMenuKeys) {
   const struct {
     const char* key;
-    int result;
+    PrintResult result;
     bool completes;
-  } cases[] = {{"Q", 3, false}, {"q", 3, false}, {"r", 0, true}, {"C", 0, true}, {"x", 0, true}, {"F1 Esc", 0, true}};
+  } cases[] = {{"Q", PrintResult::abandoned, false}, {"q", PrintResult::abandoned, false},
+               {"r", PrintResult::printed, true},    {"C", PrintResult::printed, true},
+               {"x", PrintResult::printed, true},    {"F1 Esc", PrintResult::printed, true}};
   PrintFixture plain;
   plain.criteria = no_search();
   TextSource whole(numbered_lines(1, 10));
@@ -375,14 +377,14 @@ TEST(PrintRun, EscapeMenuKeys) {
 TEST(PrintRun, RefusedByteMenu) {
   const struct {
     const char* key;
-    int result;
+    PrintResult result;
     const char* expected_tail;  // what the printout ends with
   } cases[] = {
-      {"C", 0, "Body text\r\n"},  // the refused byte goes again
-      {"c", 0, "Body text\r\n"},
-      {"x", 0, "Body ext\r\n"},   // any other key drops it
-      {"F1 Esc", 0, "Body ext\r\n"},  // help, then on without the byte
-      {"Q", 3, "Body "},            // Quit: no form feed
+      {"C", PrintResult::printed, "Body text\r\n"},  // the refused byte goes again
+      {"c", PrintResult::printed, "Body text\r\n"},
+      {"x", PrintResult::printed, "Body ext\r\n"},   // any other key drops it
+      {"F1 Esc", PrintResult::printed, "Body ext\r\n"},  // help, then on without the byte
+      {"Q", PrintResult::abandoned, "Body "},            // Quit: no form feed
   };
   for (const auto& c : cases) {
     PrintFixture f;
@@ -404,10 +406,10 @@ TEST(PrintRun, RefusedByteMenu) {
     };
     EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), c.result) << c.key;
     std::string out = f.printed();
-    if (c.result == 0) out = out.substr(0, out.size() - crlf(END_OF_TEXT).size());
+    if (c.result == PrintResult::printed) out = out.substr(0, out.size() - crlf(END_OF_TEXT).size());
     EXPECT_TRUE(out.ends_with(c.expected_tail)) << c.key;
-    EXPECT_EQ(f.machine.printer.output("LPT1").ends_with("\f"), c.result == 0) << c.key;
-    ASSERT_EQ(screen.size(), c.result == 0 ? 8u : 4u) << c.key;
+    EXPECT_EQ(f.machine.printer.output("LPT1").ends_with("\f"), c.result == PrintResult::printed) << c.key;
+    ASSERT_EQ(screen.size(), c.result == PrintResult::printed ? 8u : 4u) << c.key;
     EXPECT_EQ(screen[0], "Printer Error!");
     EXPECT_EQ(screen[2].substr(0, 9), "C)ontinue");
     EXPECT_EQ(screen[3].substr(0, 5), "Q)uit");
@@ -464,7 +466,7 @@ TEST(PrintRun, TheDialogsShowThePrintersReason) {
     });
     f.keys("@screen Esc");
     TextSource doc("Body\n");
-    EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), 3);
+    EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), PrintResult::abandoned);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].substr(0, 14), "Printer Error!");
     EXPECT_EQ(rows[1].substr(0, 38), "Please check your printer connection, ");
@@ -487,7 +489,7 @@ TEST(PrintRun, TheDialogsShowThePrintersReason) {
       return refusals <= 2;
     };
     TextSource doc("Body\n");
-    EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), 3);
+    EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), PrintResult::abandoned);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], "Printer Error!");
     EXPECT_EQ(rows[1], "lp: not found ");
@@ -510,7 +512,7 @@ TEST(PrintRun, APrintoutToTheDefaultFileEndsWithWhereItWent) {
     return false;
   };
   TextSource doc("Body\n");
-  EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), 0);
+  EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), PrintResult::printed);
   EXPECT_EQ(row12.substr(12, 46), "Printed to ~/.local/share/quillfinder/lpt1.txt");
   EXPECT_EQ(row14.substr(12, 13), "Press any key");
   EXPECT_TRUE(f.printed().ends_with("\f"));

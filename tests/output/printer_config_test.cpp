@@ -73,12 +73,12 @@ TEST(PrinterMenu, AKeyThatClosesASubmenuStaysThere) {
   ShellRun r;
   HeadlessSession& s = r.run("Enter p Enter Left");
   // Left closed the type menu only: the Printer menu is still open, the bar still on Printer.
-  EXPECT_EQ(s.program().shell.current_item, 4);
+  EXPECT_EQ(s.program().shell.current_item, BarItem::printer);
   EXPECT_TRUE(r.screen_has("Printer Type"));
   EXPECT_FALSE(r.screen_has("HP Laserjet"));
   ShellRun bar;
   HeadlessSession& t = bar.run("Enter p Right");
-  EXPECT_EQ(t.program().shell.current_item, 5);
+  EXPECT_EQ(t.program().shell.current_item, BarItem::change_exit);
   EXPECT_FALSE(bar.screen_has("Printer Type"));
   ShellRun other;
   HeadlessSession& u = other.run("Enter p x");

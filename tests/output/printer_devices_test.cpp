@@ -225,7 +225,7 @@ TEST(HostPrinter, APrintRunReachesTheCommandOfItsPort) {
   f.p().printer.port = 3;
   OneLine doc;
   const SearchCriteria none;
-  EXPECT_EQ(print_document_from({f.p().screen, f.p().printer, f.p().output}, doc, {"D:\\QF\\X.TXT", "Db", "Title", "Banner", &none}, 0), 0);
+  EXPECT_EQ(print_document_from({f.p().screen, f.p().printer, f.p().output}, doc, {"D:\\QF\\X.TXT", "Db", "Title", "Banner", &none}, 0), PrintResult::printed);
   const std::string out = data.read("lpt3.out");
   EXPECT_TRUE(out.starts_with("\r\nBanner\r\n    File: D:\\QF\\X.TXT")) << out;
   EXPECT_TRUE(out.ends_with("Psalm\r\n\r\n" + std::string(31, ' ') + "<< End of Text >>\f"));

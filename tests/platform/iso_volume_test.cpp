@@ -144,7 +144,7 @@ TEST(IsoVolume, DirectoriesThatLeadBackUpAreReadOnce) {
 TEST(IsoVolume, DamageAndTheReasonGiven) {
   test::TempFolder t;
   const fs::path image = t.path() / "disc.iso";
-  const std::string name = image.string();
+  const std::string name = image.filename().string();
   const struct {
     const char* what;
     std::function<void(test::IsoNode&)> damage;
@@ -253,7 +253,7 @@ TEST(IsoVolume, DirectoriesNestedDeeperThanAnyDiscs) {
   for (int depth = 1; depth < 32; ++depth) ok += "/D";
   EXPECT_NE(disc->list(ok), nullptr);
   EXPECT_EQ(disc->list(path), nullptr);
-  EXPECT_EQ(disc->last_error(), image.string() + ": the directory /" + path + " lies deeper than any disc's directories");
+  EXPECT_EQ(disc->last_error(), image.filename().string() + ": the directory /" + path + " lies deeper than any disc's directories");
 }
 
 // A Rock Ridge name moved in part to a continuation area is read whole; an area that leads

@@ -31,8 +31,7 @@ struct Browse : ScreenFixture {
   int browse(std::string_view script, int row = 0) {
     return run(script, [row](Program& q) {
       int r = row;
-      bool started = false;
-      return run_browse_menu(q, WindowId::browse_menu, r, started);
+      return run_browse_menu(search_parts(q), WindowId::browse_menu, r).key;
     });
   }
   std::string key_at(int list_row) const { return cells(4 + list_row, 30, 30); }

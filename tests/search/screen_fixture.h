@@ -6,8 +6,9 @@
 
 #include "platform/platform.h"
 #include "shell/program.h"
-#include "tests/search/index_fixture.h"
 #include "shell/run.h"
+#include "shell/screen_parts.h"
+#include "tests/search/index_fixture.h"
 
 namespace qf::test {
 

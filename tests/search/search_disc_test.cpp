@@ -168,5 +168,24 @@ TEST_F(SearchDiscTest, TheBrowserHandsItsKeyToTheTitlesAndTheViewer) {
   EXPECT_EQ(doc.session.attr(1, 4), 79);
 }
 
+// The title list has lines of its own: the contents opened after it show their first level,
+// and Down moves on in it.
+TEST_F(SearchDiscTest, TheContentsAfterATitleListShowTheirOwnEntries) {
+  ASSERT_TRUE(disc_->built);
+  DiscRun run(*disc_, "Enter lamb Enter F10 Down Esc Esc c Down");
+  const std::string screen = run.session.screen_text();
+  EXPECT_EQ(screen.find("Document 1 "), std::string::npos);
+  int part1 = -1, part2 = -1;
+  for (int r = 3; r < 24; ++r) {
+    if (run.row(r).find("Part 1") != std::string::npos) part1 = r;
+    if (run.row(r).find("Part 2") != std::string::npos) part2 = r;
+  }
+  ASSERT_GT(part1, 0);
+  EXPECT_EQ(part2, part1 + 1);
+  const int column = static_cast<int>(run.row(part2).find("Part 2"));
+  EXPECT_EQ(run.session.attr(part1, column), 31);
+  EXPECT_EQ(run.session.attr(part2, column), 113);
+}
+
 }  // namespace
 }  // namespace qf

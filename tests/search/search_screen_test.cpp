@@ -13,8 +13,7 @@ struct SearchScreen : ScreenFixture {
   int search(std::string_view script) {
     return run(script, [](Program& q) {
       int row = 0;
-      bool started = false;
-      return run_search_menu(q, WindowId::search_menu, row, started);
+      return run_search_menu(search_parts(q), WindowId::search_menu, row).key;
     });
   }
 };
@@ -208,8 +207,7 @@ TEST_F(SearchScreenTest, F2StartsAgainAndEscapeLeaves) {
   SearchScreen t;
   r = t.run("Enter cat Enter Esc Esc", [](Program& q) {
     int row = 0;
-    bool started = false;
-    return run_search_menu(q, WindowId::search_menu, row, started);
+    return run_search_menu(search_parts(q), WindowId::search_menu, row).key;
   });
   EXPECT_EQ(r, KEY_ESCAPE);
   EXPECT_FALSE(t.p().search.index.postings_a.is_open());

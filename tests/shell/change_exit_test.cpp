@@ -74,7 +74,7 @@ TEST(ChangeExit, NoKeepsTheMenuOpenOnTheExitRow) {
   // Up leaves the exit row; Left moves the bar and closes the menu.
   ShellRun left;
   HeadlessSession& t = left.run("Enter Alt-X n Left");
-  EXPECT_EQ(t.program().shell.current_item, 4);
+  EXPECT_EQ(t.program().shell.current_item, BarItem::printer);
   EXPECT_FALSE(left.screen_has("Change CD-ROM Disc"));
 }
 
@@ -97,14 +97,14 @@ TEST(ChangeExit, EscapeInADialogGoesBackToTheMenuWithABeep) {
     EXPECT_FALSE(r.screen_has("Use ESCape to cancel")) << keys;
     EXPECT_TRUE(r.screen_has("Change CD-ROM Drive")) << keys;
     EXPECT_EQ(s.attr(4, 56), 113) << keys;
-    EXPECT_EQ(s.program().shell.current_item, 5);
+    EXPECT_EQ(s.program().shell.current_item, BarItem::change_exit);
   }
 }
 
 TEST(ChangeExit, ABarKeyInADialogMovesTheBar) {
   ShellRun r;
   HeadlessSession& s = r.run("Enter E Enter p");
-  EXPECT_EQ(s.program().shell.current_item, 4);
+  EXPECT_EQ(s.program().shell.current_item, BarItem::printer);
   EXPECT_FALSE(r.screen_has("Change CD-ROM Disc"));
   EXPECT_FALSE(r.screen_has("Change the disc"));
 }

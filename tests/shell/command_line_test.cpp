@@ -126,22 +126,22 @@ TEST(CommandLine, VideoOption) {
     int result;
     std::optional<CardKind> selected_card;
     int mem_option;
-    char display_kind;
+    DisplayKind display_kind;
     bool text_only;
   } cases[] = {
-      {{"-vtseng4"}, 0, CardKind::tseng4, 0, 'C', false},
-      {{"-vTseng"}, 0, CardKind::tseng, 0, 'C', false},
-      {{"-vmode13x"}, 0, CardKind::mode13x, 0, 'C', false},
-      {{"-vtextonly"}, 0, {}, 0, 'C', true},
-      {{"-vtextonlyx"}, 0, {}, 0, 'C', true},
-      {{"-vmem=256"}, 0, {}, 256, 'C', false},
-      {{"-vmem=0"}, -1, {}, 0, 'C', false},
-      {{"-vmem"}, -1, {}, 0, 'C', false},
-      {{"-vmono"}, 0, {}, 0, 'M', false},
-      {{"-vmono", "-vati"}, 0, {}, 0, 'M', false},  // examined last, -vmono decides the card
-      {{"-vati", "-vmono"}, 0, CardKind::ati, 0, 'M', false},
-      {{"-vnone"}, -1, {}, 0, 'C', false},
-      {{"-v"}, -1, {}, 0, 'C', false},
+      {{"-vtseng4"}, 0, CardKind::tseng4, 0, DisplayKind::colour, false},
+      {{"-vTseng"}, 0, CardKind::tseng, 0, DisplayKind::colour, false},
+      {{"-vmode13x"}, 0, CardKind::mode13x, 0, DisplayKind::colour, false},
+      {{"-vtextonly"}, 0, {}, 0, DisplayKind::colour, true},
+      {{"-vtextonlyx"}, 0, {}, 0, DisplayKind::colour, true},
+      {{"-vmem=256"}, 0, {}, 256, DisplayKind::colour, false},
+      {{"-vmem=0"}, -1, {}, 0, DisplayKind::colour, false},
+      {{"-vmem"}, -1, {}, 0, DisplayKind::colour, false},
+      {{"-vmono"}, 0, {}, 0, DisplayKind::monochrome, false},
+      {{"-vmono", "-vati"}, 0, {}, 0, DisplayKind::monochrome, false},  // examined last, -vmono decides the card
+      {{"-vati", "-vmono"}, 0, CardKind::ati, 0, DisplayKind::monochrome, false},
+      {{"-vnone"}, -1, {}, 0, DisplayKind::colour, false},
+      {{"-v"}, -1, {}, 0, DisplayKind::colour, false},
   };
   for (const Case& c : cases) {
     Parse r(c.args);
@@ -233,7 +233,7 @@ TEST(CommandLine, TextOnlyTurnsIntoImageModeZero) {
 TEST(CommandLine, MonoMapsTheAttributes) {
   test::ShellRun r;
   HeadlessSession& s = r.run("Enter", {"-vmono"});
-  EXPECT_EQ(s.program().ui.display_kind, 'M');
+  EXPECT_EQ(s.program().ui.display_kind, DisplayKind::monochrome);
   EXPECT_EQ(s.attr(0, 32), 112);  // the title, 63 on colour
   EXPECT_EQ(s.attr(0, 0), 7);
 }

@@ -297,7 +297,9 @@ TEST(DiscImages, AnImageThatCannotBeReadSaysWhy) {
       const std::string operand = command == "list" ? "" : command == "search" ? " shepherd" : " KJ000.txt";
       r = test::run_command("timeout 20 " + std::string(QF_EXECUTABLE) + " " + command + " --disc " + disc + operand);
       EXPECT_EQ(r.status, 2) << command << " " << c.disc;
-      EXPECT_EQ(r.out, "qf " + command + ": " + c.disc.string() + ": " + c.reason + "\n");
+      // The disc is named where its own reading gave no reason that names it.
+      const std::string named = c.disc == empty ? c.disc.string() + ": " : "";
+      EXPECT_EQ(r.out, "qf " + command + ": " + named + c.reason + "\n");
     }
     // The screen: the notice, and below it the reason, centred (none for a disc that was read).
     HeadlessSession s(home.path(), {c.disc});
@@ -338,15 +340,14 @@ TEST(DiscImages, AFileOrDirectoryPastTheEndSaysWhy) {
   test::iso_node(tree, "MENUTEXT.IDX")->extent = 900000;
   const fs::path no_index = t.path() / "no-index.iso";
   test::write_iso(tree, no_index);
-  const std::string reason = no_index.string() + ": the file /MENUTEXT.IDX goes past the end of the image";
+  const std::string reason = "no-index.iso: the file /MENUTEXT.IDX goes past the end of the image";
   auto r = qf("list --disc " + no_index.string());
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "qf list: " + no_index.string() + ": " + reason + "\n");
+  EXPECT_EQ(r.out, "qf list: " + reason + "\n");
   HeadlessSession s(home.path(), {no_index});
   s.run("Enter Enter");  // the welcome screen and the disclaimer
   EXPECT_TRUE(has(s.screen_text(), "The CD-ROM in your CD-ROM drive in not a Quillfinder disc.")) << s.screen_text();
-  EXPECT_TRUE(has(s.row_text(16), "no-index.iso: the file /MENUTEXT.IDX goes past the")) << s.screen_text();
-  EXPECT_TRUE(has(s.row_text(17), "end of the image")) << s.screen_text();
+  EXPECT_TRUE(has(s.row_text(16), reason)) << s.screen_text();
 
   tree = test::iso_tree(folder);
   test::iso_node(tree, "QF")->extent = 900000;
@@ -354,7 +355,7 @@ TEST(DiscImages, AFileOrDirectoryPastTheEndSaysWhy) {
   test::write_iso(tree, no_documents);
   r = qf("show --disc " + no_documents.string() + " KJ000.txt");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "qf show: " + no_documents.string() + ": the directory /QF goes past the end of the image\n");
+  EXPECT_EQ(r.out, "qf show: no-documents.iso: the directory /QF goes past the end of the image\n");
   EXPECT_EQ(qf("show --disc " + folder.string() + " KJ000.txt").status, 0);
 }
 

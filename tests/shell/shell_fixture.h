@@ -112,6 +112,7 @@ struct ShellRun {
   explicit ShellRun(const std::vector<FixtureDatabase>& dbs = ONE_DATABASE) { write_disc(disc, dbs); }
   std::string adapter;                 // the emulated display card (`--adapter`); none when empty
   std::filesystem::path frames;        // `--frames`: where shown frames are written
+  bool numlock = false;                // Num Lock on for the whole run
   HeadlessSession& run(std::string_view keys, const std::vector<std::string>& args = {}, bool cd_extension = true) {
     session = std::make_unique<HeadlessSession>(home.path(), std::vector<std::filesystem::path>{disc.path()}, cd_extension);
     if (!adapter.empty()) {
@@ -121,6 +122,7 @@ struct ShellRun {
       session->machine().adapter.configure(spec);
     }
     if (!frames.empty()) session->machine().record_frames(frames);
+    session->machine().keyboard.numlock = numlock;
     session->run(keys, args);
     return *session;
   }

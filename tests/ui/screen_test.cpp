@@ -72,7 +72,7 @@ TEST(Screen, DrawBoxCornersAndStyles) {
 
 TEST(Screen, MonochromeMapping) {
   test::ProgramFixture f;
-  f.p().ui.display_kind = 'M';
+  f.p().ui.display_kind = DisplayKind::monochrome;
   const struct {
     int attr, text, fill;
   } cases[] = {{31, 15, 7}, {113, 112, 7}, {7, 15, 7}, {79, 112, 7}, {3, 15, 7}, {63, 112, 7}, {0x1F, 15, 7}};
@@ -95,7 +95,7 @@ TEST(Screen, CursorVisibility) {
   EXPECT_EQ(f.machine.video.cursor_shape().end, 7);
   set_cursor_visible(f.p(), 0);
   EXPECT_TRUE(f.machine.video.cursor_shape().hidden());
-  f.p().ui.display_kind = 'M';
+  f.p().ui.display_kind = DisplayKind::monochrome;
   set_cursor_visible(f.p(), 1);
   EXPECT_EQ(f.machine.video.cursor_shape().end, 12);
 }
