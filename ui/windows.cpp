@@ -228,7 +228,7 @@ int highlight_menu_row(Screen& s, WindowId menu, int row) {
   return 0;
 }
 
-KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, KeypadDigits keypad) {
+KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, KeypadDigits keypad, bool bar_clicks) {
   const WindowRecord& w = clamped_window(s.ui, id);
   int rows = w.bottom - w.top - 1;
   const int width = w.right - w.left - 1;
@@ -240,7 +240,7 @@ KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, K
   }
   for (;;) {
     set_attr_run(s, w.top + 1 + row, w.left + 1, width, w.highlight_attr);
-    const KeyCode k = read_list_key(s, id, w.top + 1 + row, w.top + 1 + row, false, keypad);
+    const KeyCode k = read_list_key(s, id, w.top + 1 + row, w.top + 1 + row, bar_clicks, keypad);
     switch (k) {
       case KEY_ENTER: case KEY_ESCAPE: case KEY_DELETE: case KEY_F1: case KEY_HOME: case KEY_PGUP:
       case KEY_LEFT: case KEY_RIGHT: case KEY_END: case KEY_PGDN:

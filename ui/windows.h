@@ -99,8 +99,9 @@ void set_hot_spots(Screen& s, std::vector<HotSpot> spots);
 
 KeyCode run_menu(Screen& s, WindowId menu, int& row);
 int highlight_menu_row(Screen& s, WindowId menu, int row);
+// `bar_clicks`: the list lies under the main bar, whose entries take clicks (read_list_key).
 KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through,
-                 KeypadDigits keypad = KeypadDigits::move_bar);
+                 KeypadDigits keypad = KeypadDigits::move_bar, bool bar_clicks = false);
 
 void show_status_line(Screen& s, std::string& text, int attr);
 void show_status_line(Screen& s, std::string_view text, int attr);

@@ -57,6 +57,15 @@ TEST_F(Mouse, AClickOnABarEntryOpensItAndOnAMenuEntryChoosesIt) {
   EXPECT_TRUE(has(t.snapshots()[2], "│ Exit Quillfinder      │"));
   EXPECT_TRUE(t.tones().empty());
   for (int c = 61; c < 72; ++c) EXPECT_EQ(t.attr(2, c), 0x71) << c;  // Change/Exit highlighted
+
+  // The database list and the contents lie under the bar too: from either, Contents' or
+  // Browse's entry opens it.
+  HeadlessSession& d = run(std::string(TO_BAR) + "Click:2:35 @screen Click:2:25 @screen Click:2:13 @screen");
+  ASSERT_EQ(d.snapshots().size(), 3u);
+  EXPECT_TRUE(has(d.snapshots()[0], "│ The Devil's Dictionary, by Ambrose Bierce │"));
+  EXPECT_TRUE(has(d.snapshots()[1], "│ The books of the Bible, with their chapters"));
+  EXPECT_TRUE(has(d.snapshots()[2], "│ Words    │"));
+  EXPECT_TRUE(d.tones().empty());
 }
 
 TEST_F(Mouse, AClickOnAListRowChoosesItAndTheWheelMovesTheBar) {
