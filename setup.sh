@@ -16,7 +16,8 @@ jobs=${QF_JOBS:-$(nproc)}
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
           libsqlite3-dev tmux bible-kjv dict-devil netpbm locales time
           libcdio-dev libiso9660-dev libsdl2-dev libchafa-dev xvfb xauth x11-utils xorriso espeak-ng sox
-          man-db dpkg-dev file lintian libcairo2-dev fonts-dejavu-core poppler-utils clang-14 libclang-rt-14-dev)
+          man-db dpkg-dev file lintian libcairo2-dev fonts-dejavu-core poppler-utils clang-14 libclang-rt-14-dev
+          libpng-dev libsndfile1-dev python3-html5lib)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

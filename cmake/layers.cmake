@@ -7,7 +7,7 @@
 #       qf_ui              screen and keyboard primitives, windows and menus, help, messages
 #         qf_state         the run's state: RunState and each subsystem's part of it (headers)
 #           qf_engines     what computes and returns: index files and queries, the document
-#                          store, ... (the files named in QF_ENGINE_FILES)
+#                          store, the exporter, ... (the files named in QF_ENGINE_FILES)
 #             qf_platform  the seam's interfaces, the code page, DOS files over host folders
 #               qf_disc_format  what the reader and the disc builder share: code page 437
 #                          (the character set of the screen and the disc), the disc's limits,
@@ -35,6 +35,9 @@ set(QF_ENGINE_FILES
   figures/vga_ports figures/image_display figures/display_cards
   catalogue/catalogue catalogue/catalogue_state
   output/print_layout
+  disc/audio_clip
+  export/export_files export/export_model export/document_text export/text_forms export/table_cells
+  export/figure_png export/clip_audio export/exporter
 )
 # What the reader and the disc builder share (the disc-format layer).
 set(QF_DISC_FORMAT_FILES
@@ -103,7 +106,7 @@ endfunction()
 file(GLOB_RECURSE QF_LAYERED_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
      platform/*.h platform/*.cpp ui/*.h ui/*.cpp shell/*.h shell/*.cpp disc/*.h disc/*.cpp
      catalogue/*.h catalogue/*.cpp documents/*.h documents/*.cpp search/*.h search/*.cpp
-     output/*.h output/*.cpp figures/*.h figures/*.cpp tools/qfmkdisc/*.h tools/qfmkdisc/*.cpp)
+     output/*.h output/*.cpp figures/*.h figures/*.cpp export/*.h export/*.cpp tools/qfmkdisc/*.h tools/qfmkdisc/*.cpp)
 foreach(layer IN LISTS QF_LAYERS)
   set(QF_HEADERS_${layer})
   set(QF_SOURCES_${layer})

@@ -1,6 +1,7 @@
 #include "disc/cd_rom.h"
 
 #include <cctype>
+#include <optional>
 
 #include "disc/little_endian.h"
 #include "ui/screen.h"
@@ -21,16 +22,6 @@ void put32(platform::AudioRequestBytes& b, int at, std::uint32_t v) {
 }
 std::uint32_t get32(const platform::AudioRequestBytes& b, int at) {
   return le32(&b[static_cast<std::size_t>(at)]);
-}
-
-// The decimal value of name[from, from + count), or -1 when a character is not a digit.
-int digits(std::string_view name, std::size_t from, std::size_t count) {
-  int v = 0;
-  for (std::size_t i = from; i < from + count; ++i) {
-    if (i >= name.size() || !std::isdigit(static_cast<unsigned char>(name[i]))) return -1;
-    v = v * 10 + (name[i] - '0');
-  }
-  return v;
 }
 
 }  // namespace
@@ -126,18 +117,12 @@ void play_audio(platform::CdRom& cdrom, const DiscState& disc, std::uint32_t fir
 }
 
 int play_audio_clip(Screen& p, platform::CdRom& cdrom, const DiscState& disc, std::string_view name) {
-  const int minutes = digits(name, 0, 2), secs = digits(name, 2, 2), tenths = digits(name, 4, 1),
-            length = digits(name, 5, 3);
-  const std::size_t dot = name.find('.');
   // A name that does not spell a place on the audio track plays nothing.
-  if (minutes < 0 || secs < 0 || tenths < 0 || length < 0 || dot == std::string_view::npos) return 0;
-  // Tenths of a second from the start of the track; the product's whole part is taken before
-  // the lead-in is subtracted.
-  const long start_tenths = (minutes * 60L + secs) * 10 + tenths;
-  const long first = start_tenths * SECTORS_PER_SECOND / 10 - LEAD_IN_SECTORS;
-  const auto first_sector = static_cast<std::uint32_t>(first > 0 ? first : 0);
-  const auto count = static_cast<std::uint32_t>(length * SECTORS_PER_SECOND);
-  const char kind = dot + 3 < name.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(name[dot + 3]))) : ' ';
+  const std::optional<ClipSpan> span = clip_span(name);
+  if (!span) return 0;
+  const std::uint32_t first_sector = span->first_sector, count = span->count;
+  const int length = span->seconds;
+  const char kind = span->kind;
 
   // A repeating clip plays again after each pass until Escape.
   for (bool again = true; again; again = kind == 'R') {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "disc/audio_clip.h"
 #include "disc/disc_state.h"
 #include "platform/cdrom.h"
 
@@ -21,8 +22,6 @@ inline constexpr std::uint8_t AUDIO_STOP = 0x85;
 inline constexpr std::uint8_t ADDRESS_HSG = 0;
 inline constexpr std::uint8_t ADDRESS_RED_BOOK = 1;
 inline constexpr int AUDIO_ERROR = 21;
-inline constexpr int SECTORS_PER_SECOND = 75;
-inline constexpr int LEAD_IN_SECTORS = 150;
 
 // The request header a CD-ROM device driver takes for play and stop.
 struct AudioRequest {

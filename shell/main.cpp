@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/host_modules.h"
+#include "platform/host/host_output_folder.h"
 #include "platform/host/host_platform.h"
 #include "shell/headless_runner.h"
 #include "shell/host_options.h"
@@ -69,7 +71,8 @@ bool disc_drives(const qf::HostOptions& o, std::vector<qf::platform::DiscSource>
   return true;
 }
 
-// qf search, show and list read the disc of --disc, else the demo disc, as a headless run does.
+// qf search, show, list and export read the disc of --disc, else the demo disc, as a headless run
+// does.
 int run_tool(const std::vector<std::string>& args) {
   qf::ToolHost host;
   host.disc = [](const std::string& disc, std::string& error) -> std::optional<qf::platform::DiscSource> {
@@ -89,6 +92,20 @@ int run_tool(const std::vector<std::string>& args) {
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) input.append(buffer, n);
     return input;
   };
+  host.output = [](const std::string& out, bool one_file, bool force, std::string& error) {
+    return qf::platform::open_host_output(out, one_file ? qf::platform::OutputShape::one_file : qf::platform::OutputShape::folder,
+                                          force, error);
+  };
+  host.audio_encoder = [] {
+    return qf::platform::open_host_module<qf::platform::AudioEncoder>(qf::platform::host_module_folders(),
+                                                                      "qf-file-encoders.so", "qf_make_audio_encoder");
+  };
+  host.png_encoder = [] {
+    return qf::platform::open_host_module<qf::platform::PngEncoder>(qf::platform::host_module_folders(),
+                                                                    "qf-file-encoders.so", "qf_make_png_encoder");
+  };
+  if (qf::platform::host_stderr_is_terminal())
+    host.progress = [](std::string_view line) { qf::platform::host_write_stderr(line); };
   const qf::ToolOutput r = qf::run_tool_command(args, host);
   qf::platform::host_write_stdout(r.out);
   qf::platform::host_write_stderr(r.err);

@@ -1,5 +1,6 @@
 #pragma once
-// The commands that search and read a disc from the shell: qf search, qf show and qf list.
+// The commands that search, read and export a disc from the shell: qf search, qf show, qf list
+// and qf export.
 #include <string>
 #include <vector>
 

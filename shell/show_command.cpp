@@ -1,48 +1,22 @@
 #include "shell/show_command.h"
 
-#include <algorithm>
-#include <memory>
-#include <set>
-
 #include "catalogue/catalogue.h"
-#include "catalogue/entry_list.h"
 #include "documents/document_header.h"
 #include "documents/document_store.h"
-#include "documents/text_rows.h"
-#include "documents/text_window.h"
+#include "export/document_text.h"
 #include "shell/program.h"
 
 namespace qf {
 
 namespace {
 
-// As the viewer holds a document: blocks enough for long lines, slid on well before the end.
-constexpr int SHOW_SLOTS = 11;
-constexpr int SLIDE_MARGIN = 2500;
-
 bool is_text_kind(int kind) { return kind == KIND_TEXT || kind == KIND_TEXT_TID || kind == KIND_TEXT_TFG || kind == KIND_TABLE; }
 
 // The body's lines one after another, as the viewer's rows show them from the top of the text
 // to its end (lines are never cut here: a terminal or a pager scrolls sideways itself).
 std::string body_text(DocumentFile& f, std::int32_t body_position) {
-  TextWindow window(SHOW_SLOTS, f.length(), [&f](long block, int count, char* out) -> long {
-    return f.read_span(static_cast<std::int32_t>(block * BLOCK_SIZE), out, static_cast<long>(count) * BLOCK_SIZE);
-  });
-  const int body = std::max<std::int32_t>(0, body_position);
-  TextRows rows(window, 1, body, SLIDE_MARGIN, BLOCK_SIZE + SLIDE_MARGIN);
-  window.load(1);
-  rows.layout(body);
-  std::vector<std::string> lines;
-  while (rows.top() != TextRows::NONE) {
-    const int at = rows.top();
-    lines.push_back(utf8_of(std::string_view(window.line(at), static_cast<std::size_t>(window.line_length(at)))));
-    rows.scroll_up();
-    rows.keep_window();
-  }
-  // The window closes the text with one empty line of its own.
-  if (!lines.empty() && lines.back().empty()) lines.pop_back();
   std::string out;
-  for (const std::string& l : lines) out += l + "\n";
+  for_each_body_line(f, body_position, [&out](std::string_view line) { out += utf8_of(line) + "\n"; });
   return out;
 }
 
@@ -64,26 +38,14 @@ std::string header_text(const DocumentHeader& h) {
   return out;
 }
 
-// The entries after a start record, indented by level; sub-lists below their entries.
-void list_entries(CatalogueState& c, int start, int level, std::set<int>& open, std::string& out) {
-  if (level > MAX_CONTENTS_LEVELS || !open.insert(start).second) return;  // a damaged catalogue loops
-  const auto held = std::make_unique<EntryList>();  // a level's list is too large for the stack
-  EntryList& list = *held;
-  build_entry_list(c, list, start);
-  std::vector<int> firsts;
-  for (int i = 0; i < list.count; ++i)
-    if (list.lines[static_cast<std::size_t>(i)].kind == 'S' || list.lines[static_cast<std::size_t>(i)].kind == 'A')
-      firsts.push_back(i);
-  for (std::size_t e = 0; e < firsts.size(); ++e) {
-    const int first = firsts[e];
-    const int end = e + 1 < firsts.size() ? firsts[e + 1] : list.count;
-    const EntryLine& line = list.lines[static_cast<std::size_t>(first)];
-    out += std::string(static_cast<std::size_t>(2 * level), ' ') + utf8_of(joined_entry_text(list, first, end));
-    if (line.number == 0) out += "  = " + line.code + (line.audio.empty() ? "" : " + " + line.audio);
+// The contents, an entry a line indented by level; each leaf with what it opens.
+void list_entries(const std::vector<ContentsEntry>& entries, int level, std::string& out) {
+  for (const ContentsEntry& e : entries) {
+    out += std::string(static_cast<std::size_t>(2 * level), ' ') + utf8_of(e.text);
+    if (e.leaf) out += "  = " + e.name + (e.audio.empty() ? "" : " + " + e.audio);
     out += "\n";
-    if (line.number > 0) list_entries(c, line.number, level + 1, open, out);
+    list_entries(e.children, level + 1, out);
   }
-  open.erase(start);
 }
 
 }  // namespace
@@ -176,8 +138,7 @@ ToolOutput run_list_command(const std::vector<std::string>& args, const ToolHost
       c.section_kind = section_kind_of(c.record.first_code);
     }
     out.out += "\n" + e.code + ": " + utf8_of(e.title) + "  [" + kind + "]\n";
-    std::set<int> open;
-    if (e.section > 0) list_entries(c, e.section, 1, open, out.out);
+    list_entries(contents_tree(c, e.section), 1, out.out);
   }
   return out;
 }

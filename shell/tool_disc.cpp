@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <set>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/entry_list.h"
 #include "documents/document_store.h"
 #include "platform/cp437.h"
 #include "platform/file.h"
@@ -174,17 +177,84 @@ bool split_tool_args(const std::vector<std::string>& args, const std::vector<std
   return true;
 }
 
-bool open_tool_disc(const ToolArgs& args, const ToolHost& host, ToolDisc& disc, const char* command, ToolOutput& out) {
+bool open_tool_disc(const ToolArgs& args, const ToolHost& host, ToolDisc& disc, const char* command, ToolOutput& out,
+                    platform::DiscSource* source) {
   std::string error;
-  const std::optional<platform::DiscSource> source = host.disc(args.disc, error);
-  if (!source || !disc.open(*source, error)) {
+  const std::optional<platform::DiscSource> found = host.disc(args.disc, error);
+  if (!found || !disc.open(*found, error)) {
     // A reason from the disc's own reading names the image already; the others name the disc here.
-    const bool named = !source || !disc.read_error().empty() || args.disc.empty();
+    const bool named = !found || !disc.read_error().empty() || args.disc.empty();
     out.err += std::string("qf ") + command + ": " + (named ? "" : args.disc + ": ") + error + "\n";
     out.code = TOOL_USAGE_ERROR;
     return false;
   }
+  if (source) *source = *found;
   return true;
+}
+
+namespace {
+
+void contents_below(CatalogueState& c, int start, int level, std::set<int>& open, std::vector<ContentsEntry>& out) {
+  if (level > MAX_CONTENTS_LEVELS || !open.insert(start).second) return;  // a damaged catalogue loops
+  const auto held = std::make_unique<EntryList>();  // a level's list is too large for the stack
+  EntryList& list = *held;
+  build_entry_list(c, list, start);
+  std::vector<int> firsts;
+  for (int i = 0; i < list.count; ++i)
+    if (list.lines[static_cast<std::size_t>(i)].kind == 'S' || list.lines[static_cast<std::size_t>(i)].kind == 'A')
+      firsts.push_back(i);
+  for (std::size_t e = 0; e < firsts.size(); ++e) {
+    const int first = firsts[e];
+    const int end = e + 1 < firsts.size() ? firsts[e + 1] : list.count;
+    const EntryLine& line = list.lines[static_cast<std::size_t>(first)];
+    ContentsEntry entry;
+    entry.text = joined_entry_text(list, first, end);
+    entry.leaf = line.number == 0;
+    if (entry.leaf) {
+      entry.name = line.code;
+      entry.audio = line.audio;
+    }
+    const int below = line.number;
+    out.push_back(std::move(entry));
+    if (below > 0) contents_below(c, below, level + 1, open, out.back().children);
+  }
+  open.erase(start);
+}
+
+}  // namespace
+
+std::vector<ContentsEntry> contents_tree(CatalogueState& c, int start) {
+  std::vector<ContentsEntry> tree;
+  if (start <= 0) return tree;
+  if (read_catalogue_record(c, start) == 0) c.section_kind = section_kind_of(c.record.first_code);
+  std::set<int> open;
+  contents_below(c, start, 1, open, tree);
+  return tree;
+}
+
+std::vector<std::vector<CatalogueDocument>> catalogue_documents(CatalogueState& c) {
+  std::vector<std::vector<CatalogueDocument>> by_database(static_cast<std::size_t>(c.database_count));
+  const auto held = std::make_unique<EntryList>();
+  for (std::size_t d = 0; d < c.index.size(); ++d) {
+    int record = title_record_of(c, static_cast<int>(d));
+    int owner = -1;
+    for (int i = 0; i < c.database_count; ++i) {
+      const int head = c.databases[static_cast<std::size_t>(i)].section;
+      if (head > 0 && head <= record && (owner < 0 || head > c.databases[static_cast<std::size_t>(owner)].section)) owner = i;
+    }
+    if (owner < 0 || record <= 0) continue;
+    EntryList& list = *held;
+    list.clear();
+    c.section_kind = SECTION_OTHER;
+    append_entry(c, list, record);
+    if (list.count == 0 || list.lines[0].kind != 'S') continue;
+    CatalogueDocument doc;
+    doc.number = static_cast<int>(d);
+    doc.name = list.lines[0].code;
+    doc.title = joined_entry_text(list, 0, list.count);
+    by_database[static_cast<std::size_t>(owner)].push_back(std::move(doc));
+  }
+  return by_database;
 }
 
 }  // namespace qf

@@ -11,7 +11,10 @@
 
 #include "catalogue/catalogue_state.h"
 #include "catalogue/contents_state.h"
+#include "export/export_model.h"
+#include "platform/file_encoders.h"
 #include "platform/disc_drives.h"
+#include "platform/output_folder.h"
 
 namespace qf {
 
@@ -23,6 +26,15 @@ class HeadlessSession;
 struct ToolHost {
   std::function<std::optional<platform::DiscSource>(const std::string& disc, std::string& error)> disc;
   std::function<std::string()> read_input;
+  // qf export: where it writes (a folder, or one file), refused when it exists unless forced.
+  std::function<std::unique_ptr<platform::OutputFolder>(const std::string& out, bool one_file, bool force,
+                                                        std::string& error)>
+      output;
+  // What writes audio and PNG files (null when the host has none).
+  std::function<std::unique_ptr<platform::AudioEncoder>()> audio_encoder;
+  std::function<std::unique_ptr<platform::PngEncoder>()> png_encoder;
+  // Progress shown while a command runs, on a terminal's standard error (unset: none shown).
+  std::function<void(std::string_view)> progress;
 };
 
 // What a command prints and the status it ends with.
@@ -66,6 +78,13 @@ class ToolDisc {
 // blank, as the disc builder's listing writes them.
 std::string joined_entry_text(const EntryList& list, int first_line, int end_line);
 
+// The contents after a start record (a database's section head): its entries in order, each
+// heading with its sub-list. A damaged catalogue whose sub-lists loop is cut where one comes back.
+std::vector<ContentsEntry> contents_tree(CatalogueState& c, int start);
+// The documents of MENUTEXT.IDX by database: a document belongs to the database whose section
+// head is the last one before its title entry.
+std::vector<std::vector<CatalogueDocument>> catalogue_documents(CatalogueState& c);
+
 // Code page 437 text as UTF-8 (line ends kept).
 std::string utf8_of(std::string_view cp437);
 // A JSON string of code page 437 text: quoted, escaped, in UTF-8.
@@ -85,6 +104,8 @@ bool split_tool_args(const std::vector<std::string>& args, const std::vector<std
                      const std::vector<std::string>& flags, ToolArgs& out, std::string& error);
 
 // Opens the disc named by --disc (or the default one): false, with the message in `out`.
-bool open_tool_disc(const ToolArgs& args, const ToolHost& host, ToolDisc& disc, const char* command, ToolOutput& out);
+// `source`, when given, is where the disc came from.
+bool open_tool_disc(const ToolArgs& args, const ToolHost& host, ToolDisc& disc, const char* command, ToolOutput& out,
+                    platform::DiscSource* source = nullptr);
 
 }  // namespace qf

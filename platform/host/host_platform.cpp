@@ -272,6 +272,8 @@ std::map<std::string, std::string> host_environment() {
 
 bool host_has_terminal() { return ::isatty(STDIN_FILENO) == 1; }
 
+bool host_stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 void host_write_stdout(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);

@@ -43,6 +43,8 @@ class HostPlatform {
 
 // True when standard input is a terminal that the program can run in.
 bool host_has_terminal();
+// True when standard error is a terminal (progress is shown there).
+bool host_stderr_is_terminal();
 // The host's environment, its standard output and the per-user folders.
 std::map<std::string, std::string> host_environment();
 void host_write_stdout(std::string_view text);

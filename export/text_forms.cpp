@@ -1,0 +1,109 @@
+#include "export/text_forms.h"
+
+#include <cstdio>
+
+#include "platform/cp437.h"
+
+namespace qf {
+
+namespace {
+
+void put_utf8(std::string& out, char ch) {
+  const auto b = static_cast<unsigned char>(ch);
+  if (b < 32 || b == 127) out.push_back(' ');
+  else if (b < 127) out.push_back(ch);
+  else out.append(platform::cp437_to_utf8(b));
+}
+
+}  // namespace
+
+std::string utf8_text(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char ch : cp437) put_utf8(out, ch);
+  return out;
+}
+
+std::string html_text(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size() + cp437.size() / 8);
+  for (char ch : cp437) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: put_utf8(out, ch);
+    }
+  }
+  return out;
+}
+
+std::string html_line(std::string_view cp437) {
+  std::size_t lead = 0;
+  while (lead < cp437.size() && cp437[lead] == ' ') ++lead;
+  std::string out;
+  for (std::size_t i = 0; i < lead; ++i) out += "&nbsp;";
+  return out + html_text(cp437.substr(lead));
+}
+
+std::string json_utf8(std::string_view utf8) {
+  std::string out = "\"";
+  for (char ch : utf8) {
+    const auto b = static_cast<unsigned char>(ch);
+    switch (ch) {
+      case '"': out += "\\\""; continue;
+      case '\\': out += "\\\\"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\t': out += "\\t"; continue;
+      default: break;
+    }
+    if (b < 32 || b == 127) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", b);
+      out += buf;
+    } else {
+      out.push_back(ch);
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string json_text(std::string_view cp437) {
+  std::string utf8;
+  utf8.reserve(cp437.size());
+  for (char ch : cp437) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 128) utf8.push_back(ch);
+    else utf8.append(platform::cp437_to_utf8(b));
+  }
+  return json_utf8(utf8);
+}
+
+std::string markdown_line(std::string_view cp437) {
+  std::size_t lead = 0;
+  while (lead < cp437.size() && cp437[lead] == ' ') ++lead;
+  std::string out;
+  // Four blanks would start a code block: the indent is kept as no-break spaces instead.
+  for (std::size_t i = 0; i < lead; ++i) out += lead >= 4 ? "&nbsp;" : " ";
+  const std::string_view rest = cp437.substr(lead);
+  // What makes a line a heading, a list item, a quote or a rule where it begins.
+  std::size_t digits = 0;
+  while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+  const bool numbered = digits > 0 && digits < rest.size() && (rest[digits] == '.' || rest[digits] == ')');
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const char ch = rest[i];
+    const bool at_start = i == 0;
+    const bool special = ch == '\\' || ch == '`' || ch == '*' || ch == '_' || ch == '[' || ch == ']' || ch == '<' ||
+                         ch == '>' || ch == '|' || ch == '&' || ch == '~' ||
+                         (at_start && (ch == '#' || ch == '+' || ch == '-' || ch == '=')) ||
+                         (numbered && i == digits);
+    if (special) out.push_back('\\');
+    put_utf8(out, ch);
+  }
+  return out;
+}
+
+}  // namespace qf

@@ -1,0 +1,180 @@
+#include "shell/export_command.h"
+
+#include <algorithm>
+
+#include "export/exporter.h"
+#include "export/text_forms.h"
+#include "shell/program.h"
+
+namespace qf {
+
+namespace {
+
+constexpr int EXPORT_SOME_FAILED = 1;
+constexpr int BAR_WIDTH = 30;
+
+struct ExportArgs {
+  ExportOptions options;
+  std::string database = "all";
+  std::string out;
+  bool force = false;
+};
+
+bool parse_export_args(const ToolArgs& a, ExportArgs& e, std::string& error) {
+  bool format_given = false;
+  for (const auto& [name, value] : a.options) {
+    if (name == "--format") {
+      format_given = true;
+      if (value == "html") e.options.format = ExportFormat::html;
+      else if (value == "markdown") e.options.format = ExportFormat::markdown;
+      else if (value == "jsonl") e.options.format = ExportFormat::jsonl;
+      else return error = "--format takes html, markdown or jsonl, not '" + value + "'", false;
+    } else if (name == "--database") {
+      e.database = value;
+    } else if (name == "--bulk") {
+      if (value.empty()) return error = "--bulk needs the name of an index", false;
+      e.options.bulk = true;
+      e.options.bulk_index = value;
+    } else if (name == "--audio") {
+      if (value == "wav") e.options.audio = platform::AudioFileFormat::wav;
+      else if (value == "flac") e.options.audio = platform::AudioFileFormat::flac;
+      else return error = "--audio takes wav or flac, not '" + value + "'", false;
+    } else if (name == "--force") {
+      e.force = true;
+    }
+  }
+  if (!format_given) return error = "give --format html, markdown or jsonl (see qf export --help)", false;
+  if (e.options.bulk && e.options.format != ExportFormat::jsonl) return error = "--bulk goes with --format jsonl", false;
+  if (a.operands.size() != 1 || a.operands[0].empty())
+    return error = "give one OUT, the folder (or for jsonl the file) to write", false;
+  e.out = a.operands[0];
+  return true;
+}
+
+std::string format_name(ExportFormat f) {
+  return f == ExportFormat::html ? "a website" : f == ExportFormat::markdown ? "Markdown" : "JSON Lines";
+}
+
+// "KJV  [##########                    ]   400 of 1398 documents"
+std::string progress_line(const ExportDatabase& db, int done, int total) {
+  const int filled = total > 0 ? done * BAR_WIDTH / total : BAR_WIDTH;
+  return "\r" + utf8_text(db.code) + "  [" + std::string(static_cast<std::size_t>(filled), '#') +
+         std::string(static_cast<std::size_t>(BAR_WIDTH - filled), ' ') + "]  " + std::to_string(done) + " of " +
+         std::to_string(total) + " documents" + (done == total ? "\n" : "");
+}
+
+std::string plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+}  // namespace
+
+std::string export_command_usage() {
+  return "Usage: qf export [--disc DISC] [--database CODE|all] --format html|markdown|jsonl [--bulk INDEX]\n"
+         "                 [--audio wav|flac] [--force] OUT\n"
+         "Writes the documents of a disc's databases (all of them unless --database names one) to OUT:\n"
+         "  html      a website in the folder OUT: index.html lists the databases; a page per\n"
+         "            document, its contents, its tables, figures (PNG) and audio clips\n"
+         "  markdown  a folder: a .md file per document with its header fields as front matter,\n"
+         "            the contents as index.md, the tables, figures and clips beside them\n"
+         "  jsonl     the file OUT: a JSON object a line per document (database, name, title, the\n"
+         "            header fields, contents_path, text)\n"
+         "\n"
+         "  --disc DISC      the disc: a folder, an .iso image or a .cue sheet (default: the demo disc)\n"
+         "  --bulk INDEX     jsonl: an action line before each document, for a search cluster's bulk\n"
+         "                   loader ({\"index\":{\"_index\":INDEX,\"_id\":...}})\n"
+         "  --audio FORMAT   the clips' files: wav (the default) or flac\n"
+         "  --force          write into an OUT that exists already (its files of the same names are\n"
+         "                   replaced)\n"
+         "Exit status: 0; 1 when some item could not be exported (each is named on standard error,\n"
+         "the rest is exported); 2 on a usage or disc error.\n";
+}
+
+ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHost& host) {
+  ToolOutput out;
+  ToolArgs a;
+  ExportArgs e;
+  std::string error;
+  auto usage_error = [&](const std::string& message) {
+    out.err += "qf export: " + message + "\n";
+    out.code = TOOL_USAGE_ERROR;
+    return out;
+  };
+  if (!split_tool_args(args, {"--format", "--database", "--bulk", "--audio"}, {"--force"}, a, error))
+    return usage_error(error);
+  if (a.help) {
+    out.out = export_command_usage();
+    return out;
+  }
+  if (!parse_export_args(a, e, error)) return usage_error(error);
+
+  ToolDisc disc;
+  platform::DiscSource source;
+  if (!open_tool_disc(a, host, disc, "export", out, &source)) return out;
+  std::vector<int> chosen;
+  if (e.database == "all") {
+    for (int i = 0; i < disc.catalogue().database_count; ++i) chosen.push_back(i);
+  } else {
+    const int i = disc.find_database(e.database);
+    if (i < 0) return usage_error("the disc has no database " + e.database);
+    chosen.push_back(i);
+  }
+
+  if (!host.output) return usage_error("cannot write here");
+  const bool one_file = e.options.format == ExportFormat::jsonl;
+  std::unique_ptr<platform::OutputFolder> target = host.output(e.out, one_file, e.force, error);
+  if (!target) return usage_error(error);
+
+  CatalogueState& c = disc.catalogue();
+  const std::vector<std::vector<CatalogueDocument>> documents = catalogue_documents(c);
+  ExportInput input{.store = disc.program().documents.store, .audio = nullptr, .encoder = nullptr, .png = nullptr, .databases = {}};
+  for (int i : chosen) {
+    const DatabaseEntry& entry = c.databases[static_cast<std::size_t>(i)];
+    ExportDatabase db;
+    db.code = entry.code;
+    db.title = entry.title;
+    db.contents = contents_tree(c, entry.section);
+    db.documents = documents[static_cast<std::size_t>(i)];
+    input.databases.push_back(std::move(db));
+  }
+  // Clips come from the disc's audio track; JSON Lines hold no clips.
+  std::unique_ptr<platform::AudioTrack> audio;
+  std::unique_ptr<platform::AudioEncoder> encoder;
+  std::unique_ptr<platform::PngEncoder> png;
+  if (!one_file) {
+    if (host.png_encoder) png = host.png_encoder();
+    input.png = png.get();
+    std::string why;
+    audio = platform::open_disc_audio(source, why);
+    if (audio && host.audio_encoder) encoder = host.audio_encoder();
+    input.audio = audio.get();
+    input.encoder = encoder.get();
+  }
+
+  ExportProgress progress;
+  if (host.progress) {
+    progress = [&host, last = -1](const ExportDatabase& db, int done, int total) mutable {
+      const int step = total > 0 ? done * BAR_WIDTH / total : 0;
+      if (step == last && done != total && done != 1) return;
+      last = done == total ? -1 : step;
+      host.progress(progress_line(db, done, total));
+    };
+  }
+  ExportReport r = export_disc(input, e.options, *target, progress);
+  if (!target->finish(error)) r.failures.push_back(error);
+
+  int wanted = 0;
+  for (const ExportDatabase& db : input.databases) wanted += static_cast<int>(db.documents.size());
+  for (const std::string& f : r.failures) out.err += "qf export: " + f + "\n";
+  std::string summary = "Exported " + plural(r.documents, "document", "documents") + " of " + std::to_string(wanted) +
+                        " from " + plural(r.databases, "database", "databases") + " as " + format_name(e.options.format) +
+                        " to " + e.out;
+  if (!one_file)
+    summary += ": " + plural(r.tables, "table", "tables") + ", " + plural(r.texts, "text", "texts") + ", " +
+               plural(r.figures, "figure", "figures") + ", " + plural(r.clips, "clip", "clips");
+  if (r.clips_left_out > 0)
+    summary += " (" + plural(r.clips_left_out, "clip", "clips") + " left out: the disc has no audio track)";
+  out.out += summary + "\n";
+  out.code = r.failures.empty() ? 0 : EXPORT_SOME_FAILED;
+  return out;
+}
+
+}  // namespace qf

@@ -1,0 +1,251 @@
+// The exporter's pieces: tables cut into cells, the disc's text in each output's form, the
+// names the program gives its files, and an export of a small disc with items that cannot be
+// exported, in both storage layouts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "export/exporter.h"
+#include "export/table_cells.h"
+#include "export/text_forms.h"
+#include "platform/host/host_modules.h"
+#include "platform/host/host_output_folder.h"
+#include "platform/output_folder.h"
+#include "shell/shell_tools.h"
+#include "tests/support/temp_folder.h"
+#include "tools/qfmkdisc/builder.h"
+
+namespace qf {
+namespace {
+
+namespace fs = std::filesystem;
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST(TableCells, ColumnsComeFromTheRuleElseFromTheGutters) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    Rows heading, rows;
+  } cases[] = {
+      {"a rule under the headings: right-aligned numbers, a last column with blanks in it",
+       {"No. Book      Words  Opening", "--- ----      -----  -------", "  1 Genesis   38265  In the beginning",
+        "", " 12 2 Kings      12", "    All       99999"},
+       {{"No.", "Book", "Words", "Opening"}},
+       {{"1", "Genesis", "38265", "In the beginning"}, {"12", "2 Kings", "12", ""}, {"", "All", "99999", ""}}},
+      {"two heading rows above the rule",
+       {"     Verses", "Ch.  in it", "---  ------", "1       31"},
+       {{"", "Verses"}, {"Ch.", "in it"}},
+       {{"1", "31"}}},
+      {"no rule: the columns blank on every line part the cells",
+       {"alpha  1  x y", "be     22 z"},
+       {},
+       {{"alpha", "1", "x", "y"}, {"be", "22", "z", ""}}},
+      {"a dash inside a line is no rule", {"a - b", "c - d"}, {}, {{"a", "-", "b"}, {"c", "-", "d"}}},
+      {"nothing but blank lines", {"", "   "}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TableCells t = table_cells(c.lines);
+    EXPECT_EQ(t.heading, c.heading);
+    EXPECT_EQ(t.rows, c.rows);
+  }
+}
+
+TEST(ExportText, EachFormKeepsTheTextAsItReads) {
+  // Code page 437: 0x82 is e acute, 0xC4 a box line, 0x09 a tab.
+  EXPECT_EQ(html_text("caf\x82 <b> & \"x\""), "caf\xc3\xa9 &lt;b&gt; &amp; &quot;x&quot;");
+  EXPECT_EQ(html_line("   indented\ttab"), "&nbsp;&nbsp;&nbsp;indented tab");
+  EXPECT_EQ(json_text("a\"b\\c\x82\x01\n"), "\"a\\\"b\\\\c\xc3\xa9\\u0001\\n\"");
+  EXPECT_EQ(json_text("\xc4\xc4"), "\"\xe2\x94\x80\xe2\x94\x80\"");
+  struct Case {
+    const char* line;
+    const char* markdown;
+  } cases[] = {
+      {"# not a heading", "\\# not a heading"},
+      {"- not an item", "\\- not an item"},
+      {"12. not a list", "12\\. not a list"},
+      {"> not a quote", "\\> not a quote"},
+      {"a *b* _c_ [d](e) <f> `g` | h & i", "a \\*b\\* \\_c\\_ \\[d\\](e) \\<f\\> \\`g\\` \\| h \\& i"},
+      {"  two blanks stay", "  two blanks stay"},
+      {"    four would be code", "&nbsp;&nbsp;&nbsp;&nbsp;four would be code"},
+      {"a - b, 3. c", "a - b, 3. c"},
+      {"caf\x82", "caf\xc3\xa9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(markdown_line(c.line), c.markdown) << c.line;
+}
+
+TEST(ExportNames, NothingOnTheDiscNamesAFileOutsideOut) {
+  std::vector<ExportDatabase> dbs(6);
+  const char* codes[] = {"KJV", "../etc", "kjv", "", "A.B", "LONGCODE9"};
+  for (std::size_t i = 0; i < dbs.size(); ++i) dbs[i].code = codes[i];
+  EXPECT_EQ(database_folders(dbs), (std::vector<std::string>{"KJV", "database-2", "database-3", "database-4",
+                                                              "database-5", "database-6"}));
+  struct Name {
+    const char* name;
+    bool taken;
+  } names[] = {{"KJV/00001.html", true}, {"", true},           {"index.html", true}, {"../x", false},
+               {"/etc/passwd", false},   {"a//b", false},      {".hidden", false},   {"KJV/..", false},
+               {"a\\b", false},          {"a b", false},       {"KJV/", false},      {"d\xc3\xa9", false}};
+  for (const Name& n : names) EXPECT_EQ(platform::is_output_name(n.name), n.taken) << n.name;
+}
+
+TEST(ExportNames, TheHostFolderRefusesWhatItIsNotToWrite) {
+  test::TempFolder t;
+  std::string error;
+  auto folder = platform::open_host_output(t.path() / "out", platform::OutputShape::folder, false, error);
+  ASSERT_TRUE(folder) << error;
+  EXPECT_FALSE(folder->create("../escaped.html", error));
+  EXPECT_FALSE(folder->create("", error));  // a folder has no file of its own
+  auto f = folder->create("DB/page.html", error);
+  ASSERT_TRUE(f) << error;
+  ASSERT_TRUE(f->write("<p>"));
+  // Not in place until it is whole.
+  EXPECT_FALSE(fs::exists(t.path() / "out" / "DB" / "page.html"));
+  ASSERT_TRUE(folder->commit(std::move(f), error)) << error;
+  EXPECT_EQ(t.read("out/DB/page.html"), "<p>");
+  EXPECT_FALSE(fs::exists(t.path() / "escaped.html"));
+  // A file given up leaves nothing behind.
+  { auto dropped = folder->create("DB/dropped.html", error); }
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(t.path() / "out" / "DB")) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"page.html"});
+}
+
+// A small disc: three documents, the first with a table, a figure and a text of its own, and
+// text that looks like markup.
+struct SmallDisc {
+  test::TempFolder source, out;
+  fs::path plain, packed;
+  qfmkdisc::BuildSummary summary;
+
+  SmallDisc() {
+    source.write("disc.txt", "database: db\n");
+    source.write("db/database.txt", "code: DB\ntitle: A <small> & plain base\nkind: text\nprefix: TB\n");
+    source.write("db/a.txt",
+                 "Title: First\nAuthor: Doe, Jane; Roe, Rick\nTable: Sums = sums.tab\nFigure: A square = sq.ppm\n"
+                 "Text: Notes = notes.txt\n\n# not a heading <b>&\nsecond line\n\nnext paragraph\n");
+    source.write("db/b.txt", "Title: Second\n\nThe second text.\n");
+    source.write("db/c.txt", "Title: Third\n\nThe third text.\n");
+    source.write("db/sums.tab", "Title: The sums\n\nA  B\n-  --\n1  22\n");
+    source.write("db/notes.txt", "Title: The notes\n\nA note.\n");
+    source.write("db/sq.ppm", "P3\n2 2\n255\n255 0 0  0 255 0\n0 0 255  255 255 255\n");
+    source.write("db/contents.txt", "Documents\n    doc: a.txt\n    doc: b.txt\n    doc: c.txt\n");
+    std::string error;
+    plain = out.path() / "plain";
+    packed = out.path() / "packed";
+    qfmkdisc::BuildOptions packing;
+    packing.packed = true;
+    EXPECT_EQ(qfmkdisc::build_disc(source.path(), plain, {}, error, &summary), 0) << error;
+    EXPECT_EQ(qfmkdisc::build_disc(source.path(), packed, packing, error), 0) << error;
+  }
+  // A file of the plain disc, by its source's path.
+  fs::path on_disc(const std::string& source_file) const {
+    const std::string name = summary.file_names.at(source_file);
+    return plain / "QF" / name.substr(0, 4) / name;
+  }
+};
+
+ToolHost host_for(const fs::path& disc) {
+  ToolHost host;
+  host.disc = [disc](const std::string&, std::string& error) { return platform::disc_source(disc, error); };
+  host.read_input = [] { return std::string(); };
+  host.output = [](const std::string& out, bool one_file, bool force, std::string& error) {
+    return platform::open_host_output(out, one_file ? platform::OutputShape::one_file : platform::OutputShape::folder,
+                                      force, error);
+  };
+  host.png_encoder = [] {
+    return platform::open_host_module<platform::PngEncoder>(platform::host_module_folders(), "qf-file-encoders.so",
+                                                            "qf_make_png_encoder");
+  };
+  return host;
+}
+
+TEST(ExportSmallDisc, BothLayoutsGiveTheSamePages) {
+  SmallDisc d;
+  test::TempFolder out;
+  for (const char* layout : {"plain", "packed"}) {
+    SCOPED_TRACE(layout);
+    const fs::path disc = std::string(layout) == "plain" ? d.plain : d.packed;
+    const ToolOutput r = run_tool_command({"export", "--format", "html", (out.path() / layout).string()}, host_for(disc));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Exported 3 documents of 3 from 1 database as a website to " + (out.path() / layout).string() +
+                         ": 1 table, 1 text, 1 figure, 0 clips\n");
+    const std::string first = test::read_file(out.path() / layout / "DB" / "00000.html");
+    EXPECT_NE(first.find("<dt>Author</dt><dd>Doe, Jane</dd>\n<dt>Author</dt><dd>Roe, Rick</dd>"), std::string::npos);
+    EXPECT_NE(first.find("<p># not a heading &lt;b&gt;&amp;<br>\nsecond line</p>\n<p>next paragraph</p>"),
+              std::string::npos)
+        << first;
+    EXPECT_NE(first.find("<li><a href=\"table-001.html\">Sums</a></li>\n<li><a href=\"figure-001.html\">A square</a>"
+                         "</li>\n<li><a href=\"text-001.html\">Notes</a></li>"),
+              std::string::npos);
+    EXPECT_NE(test::read_file(out.path() / layout / "DB" / "table-001.html")
+                  .find("<thead>\n<tr><th>A</th><th>B</th></tr>\n</thead>\n<tbody>\n<tr><td class=\"n\">1</td>"
+                        "<td class=\"n\">22</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(test::read_file(out.path() / layout / "index.html")
+                  .find("<a href=\"DB/index.html\">A &lt;small&gt; &amp; plain base</a> (3 documents)"),
+              std::string::npos);
+  }
+  const std::string png = test::read_file(out.path() / "plain" / "DB" / "figure-001.png");
+  EXPECT_FALSE(png.empty());
+  EXPECT_TRUE(png == test::read_file(out.path() / "packed" / "DB" / "figure-001.png"));
+}
+
+TEST(ExportSmallDisc, WhatCannotBeExportedIsNamedAndTheRestIsWritten) {
+  SmallDisc d;
+  fs::remove(d.on_disc("db/b.txt"));
+  // The figure cut off inside its pixels.
+  const fs::path figure = d.on_disc("db/sq.ppm");
+  fs::resize_file(figure, fs::file_size(figure) / 2);
+  test::TempFolder out;
+  const ToolOutput r = run_tool_command({"export", "--format", "markdown", (out.path() / "md").string()}, host_for(d.plain));
+  EXPECT_EQ(r.code, 1);
+  const std::string b = d.summary.file_names.at("db/b.txt"), sq = d.summary.file_names.at("db/sq.ppm");
+  EXPECT_EQ(r.err, "qf export: DB " + sq + ": The picture file is cut short.\nqf export: DB " + b + ": cannot be opened\n");
+  EXPECT_NE(r.out.find("Exported 2 documents of 3"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(out.path() / "md" / "DB" / "00000.md"));
+  EXPECT_FALSE(fs::exists(out.path() / "md" / "DB" / "00001.md"));
+  EXPECT_TRUE(fs::exists(out.path() / "md" / "DB" / "00002.md"));
+  const std::string index = test::read_file(out.path() / "md" / "DB" / "index.md");
+  EXPECT_EQ(index, "# A \\<small\\> \\& plain base\n\n- Documents\n  - [First](00000.md)\n  - Second\n  - [Third](00002.md)\n");
+  const std::string first = test::read_file(out.path() / "md" / "DB" / "00000.md");
+  EXPECT_EQ(first.substr(0, first.find("# First")),
+            "---\ndatabase: \"DB\"\nname: \"" + d.summary.file_names.at("db/a.txt") +
+                "\"\nnumber: 0\ntitle: \"First\"\nheader_title: \"First\"\nauthors: [\"Doe, Jane\", \"Roe, Rick\"]\n"
+                "contents_path: [\"Documents\"]\n---\n\n");
+  EXPECT_NE(first.find("# First\n\n\\# not a heading \\<b\\>\\&  \nsecond line\n\nnext paragraph\n\n"
+                       "## Figures, tables and clips\n\n- [Sums](table-001.md)\n- A square\n- [Notes](text-001.md)\n"),
+            std::string::npos)
+      << first;
+}
+
+TEST(ExportSmallDisc, BadArgumentsAreRefusedWithStatusTwo) {
+  SmallDisc d;
+  test::TempFolder out;
+  const std::string to = (out.path() / "x").string();
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"export", to}, "give --format html, markdown or jsonl (see qf export --help)"},
+      {{"export", "--format", "pdf", to}, "--format takes html, markdown or jsonl, not 'pdf'"},
+      {{"export", "--format", "html", "--bulk", "i", to}, "--bulk goes with --format jsonl"},
+      {{"export", "--format", "html"}, "give one OUT, the folder (or for jsonl the file) to write"},
+      {{"export", "--format", "html", "--database", "NONE", to}, "the disc has no database NONE"},
+      {{"export", "--format", "html", "--audio", "mp3", to}, "--audio takes wav or flac, not 'mp3'"},
+      {{"export", "--format", "jsonl", out.path().string()}, ""},
+  };
+  for (const Case& c : cases) {
+    const ToolOutput r = run_tool_command(c.args, host_for(d.plain));
+    EXPECT_EQ(r.code, 2) << c.message;
+    if (*c.message) {
+      EXPECT_EQ(r.err, std::string("qf export: ") + c.message + "\n");
+    }
+  }
+  EXPECT_FALSE(fs::exists(to));
+}
+
+}  // namespace
+}  // namespace qf
