@@ -139,7 +139,7 @@ bool DocumentFile::at_end() {
   return pos < start_ || pos > end() || member_ended_;
 }
 
-long DocumentFile::seek_raw(std::int32_t offset, platform::SeekOrigin origin) {
+long DocumentFile::seek_raw(std::int64_t offset, platform::SeekOrigin origin) {
   if (!file_) return -1;
   const int fd = file_.handle();
   if (!member_) return dos_->seek(fd, offset, origin);
@@ -163,7 +163,7 @@ long DocumentFile::read_raw(void* buffer, long count) {
   return dos_->read(fd, buffer, std::min(count, end() - pos));
 }
 
-long DocumentFile::read_span(std::int32_t offset, void* buffer, long count) {
+long DocumentFile::read_span(std::int64_t offset, void* buffer, long count) {
   if (seek_raw(offset, platform::SeekOrigin::set) < 0) return 0;
   long got = 0;
   while (got < count) {

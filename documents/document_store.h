@@ -78,11 +78,11 @@ class DocumentFile {
 
   // Unbuffered reads on the handle. seek_raw: the new position, or -1. read_raw: the bytes
   // read, -1 on a read error, -2 when the position lies outside the document's member.
-  long seek_raw(std::int32_t offset, platform::SeekOrigin origin);
+  long seek_raw(std::int64_t offset, platform::SeekOrigin origin);
   long read_raw(void* buffer, long count);
   // Up to `count` bytes from `offset` on, read on until they are all in or a read gives none:
   // the bytes read (0 when the seek fails).
-  long read_span(std::int32_t offset, void* buffer, long count);
+  long read_span(std::int64_t offset, void* buffer, long count);
 
   void close();
 

@@ -90,7 +90,7 @@ class TableView {
 
  private:
   long read_blocks(long block, int count, char* out) {
-    return file_.read_span(static_cast<std::int32_t>(block * BLOCK_SIZE), out, static_cast<long>(count) * BLOCK_SIZE);
+    return file_.read_span(std::int64_t{block} * BLOCK_SIZE, out, static_cast<long>(count) * BLOCK_SIZE);
   }
 
   int count() const { return rows_.count(); }

@@ -5,7 +5,7 @@
 namespace qf {
 
 TextRows::TextRows(TextWindow& window, int rows, int body, int ahead, int back_below)
-    : window_(window), rows_(static_cast<std::size_t>(std::max(rows, 1)), NONE), body_(body), ahead_(ahead),
+    : window_(window), rows_(static_cast<std::size_t>(std::clamp(rows, 1, TEXT_WINDOW_MAX_ROWS)), NONE), body_(body), ahead_(ahead),
       back_below_(back_below) {}
 
 void TextRows::shift(int by) {
@@ -20,15 +20,51 @@ void TextRows::grow(bool at_front, int& offset) {
   if (offset != NONE) offset += by;
 }
 
+bool TextRows::room_after(int& offset) {
+  if (!window_.more_after()) return false;
+  if (window_.can_grow()) {
+    grow(false, offset);
+    return true;
+  }
+  const int top = rows_.front() != NONE ? std::min(rows_.front(), offset) : offset;
+  const int d = std::min((top - BLOCK_SIZE) / BLOCK_SIZE, window_.last_first() - window_.first());
+  if (top < BLOCK_SIZE || d < 1) return false;
+  window_.load(window_.first() + d);
+  shift(-d * BLOCK_SIZE);
+  offset -= d * BLOCK_SIZE;
+  return true;
+}
+
+bool TextRows::room_before(int& offset) {
+  if (window_.first() <= 1) return false;
+  if (window_.can_grow()) {
+    const int by = window_.grow(true);
+    shift(by);
+    offset += by;
+    return true;
+  }
+  int reach = offset + window_.line_length(offset) + 2;
+  for (const int r : rows_)
+    if (r != NONE) reach = std::max(reach, r + window_.line_length(r) + 2);
+  const int d = std::min((window_.slots() * BLOCK_SIZE - reach) / BLOCK_SIZE, window_.first() - 1);
+  if (d < 1) return false;
+  window_.load(window_.first() - d);
+  shift(d * BLOCK_SIZE);
+  offset += d * BLOCK_SIZE;
+  return true;
+}
+
 // A line that runs on past the window's end makes the window grow, so that no line is cut
-// short by where its blocks happen to lie. Each block added is looked through once.
+// short by where its blocks happen to lie; a window at its most slides on instead. Each block
+// added is looked through once.
 void TextRows::complete(int& offset) {
   if (!window_.has_line(offset) || window_.line_complete(offset)) return;
   int looked = offset;
-  while (!window_.line_ends_after(looked) && window_.more_after()) {
+  while (!window_.line_ends_after(looked)) {
+    const int before = offset;
     looked = window_.valid();
-    grow(false, offset);
-    looked = std::min(looked, window_.valid());
+    if (!room_after(offset)) break;
+    looked = std::min(looked + offset - before, window_.valid());
   }
 }
 
@@ -45,10 +81,7 @@ int TextRows::next_of(int r) {
   int at = rows_[static_cast<std::size_t>(r)];
   if (at == NONE) return NONE;
   int next = window_.next_line(at);
-  while (next == NONE && window_.more_after()) {
-    grow(false, at);
-    next = window_.next_line(at);
-  }
+  while (next == NONE && room_after(at)) next = window_.next_line(at);
   if (next != NONE) complete(next);
   return next;
 }
@@ -65,9 +98,9 @@ int TextRows::line_before(int offset) {
   int lower = window_.lowest(body_);
   int previous = window_.previous_line(offset, lower);
   while (window_.first() > 1 && previous <= BLOCK_SIZE) {
-    const int by = window_.grow(true);
-    shift(by);
-    offset += by;
+    const int was = offset;
+    if (!room_before(offset)) break;
+    const int by = offset - was;
     const int looked = lower + by;
     lower = window_.lowest(body_);
     previous = window_.line_start_before(std::min(offset - 2, looked), lower);

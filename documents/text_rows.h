@@ -40,6 +40,11 @@ class TextRows {
  private:
   void complete(int& offset);
   void grow(bool at_front, int& offset);
+  // More of the document past the window's end (or before its run): the window grows while it
+  // may, then slides, dropping only what lies before the top row (after the rows' lines).
+  // False when there is none to be had.
+  bool room_after(int& offset);
+  bool room_before(int& offset);
   // The start of the line before the one at `offset`, the window grown at its front as needed.
   int line_before(int offset);
   void shift(int by);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace qf {
 
@@ -20,18 +21,84 @@ void normalise(char* text, int n) {
 
 }  // namespace
 
-TextWindow::TextWindow(int slots, long document_length, BlockReader reader)
-    : slots_(std::max(slots, 2)),
-      block_count_(document_length <= 0 ? 0 : static_cast<int>((document_length + BLOCK_SIZE - 1) / BLOCK_SIZE)),
+namespace {
+
+// The blocks of a document of `length` bytes, in 64 bits; a count past what a window can address
+// is held at that (a document of terabytes shows its first part).
+int blocks_of(std::int64_t length) {
+  if (length <= 0) return 0;
+  const std::int64_t blocks = (length + BLOCK_SIZE - 1) / BLOCK_SIZE;
+  return static_cast<int>(std::min<std::int64_t>(blocks, std::numeric_limits<int>::max() / 2));
+}
+
+}  // namespace
+
+TextWindow::TextWindow(int slots, std::int64_t document_length, BlockReader reader)
+    : slots_(std::clamp(slots, 2, TEXT_WINDOW_MAX_SLOTS)),
+      block_count_(blocks_of(document_length)),
       reader_(std::move(reader)),
-      bytes_(static_cast<std::size_t>(slots_ * BLOCK_SIZE + 3), '\0') {}
+      bytes_(static_cast<std::size_t>(slots_) * BLOCK_SIZE + 3, '\0') {}
+
+namespace {
+constexpr long TRACKED_BLOCKS = 1L << 22;
+constexpr std::size_t FAR_BLOCKS_KEPT = 65536;
+}  // namespace
+
+TextWindow::Ends TextWindow::ends_of(long block) const {
+  if (block < static_cast<long>(ends_.size())) return ends_[static_cast<std::size_t>(block)];
+  const auto it = far_ends_.find(block);
+  return it == far_ends_.end() ? Ends::unknown : it->second;
+}
+
+void TextWindow::note_ends(long block, const char* raw, long n) {
+  for (long at = 0; at < n; at += BLOCK_SIZE, ++block) {
+    const auto size = static_cast<std::size_t>(std::min<long>(BLOCK_SIZE, n - at));
+    const bool some = std::memchr(raw + at, '\n', size) || std::memchr(raw + at, '\r', size);
+    const Ends e = some ? Ends::some : Ends::none;
+    if (block < TRACKED_BLOCKS) {
+      if (ends_.size() <= static_cast<std::size_t>(block)) ends_.resize(std::min<std::size_t>(static_cast<std::size_t>(block_count_), static_cast<std::size_t>(TRACKED_BLOCKS)), Ends::unknown);
+      if (static_cast<std::size_t>(block) < ends_.size()) ends_[static_cast<std::size_t>(block)] = e;
+    } else {
+      if (far_ends_.size() >= FAR_BLOCKS_KEPT) far_ends_.clear();
+      far_ends_[block] = e;
+    }
+  }
+}
+
+bool TextWindow::slice_cut_at(std::int64_t at) {
+  if (at < LINE_SLICE) return false;
+  const long last = static_cast<long>(at / BLOCK_SIZE) - 1;
+  for (long b = last - LINE_SLICE_BLOCKS + 1; b <= last; ++b) {
+    Ends e = ends_of(b);
+    if (e == Ends::unknown) {
+      // The run of blocks not read yet, read once to learn their line ends.
+      long run = 1;
+      while (b + run <= last && ends_of(b + run) == Ends::unknown) ++run;
+      scratch_.resize(static_cast<std::size_t>(run) * BLOCK_SIZE);
+      const long n = std::clamp<long>(reader_(b, static_cast<int>(run), scratch_.data()), 0, run * BLOCK_SIZE);
+      if (n < run * BLOCK_SIZE) return false;  // a short read: no slice to cut
+      note_ends(b, scratch_.data(), n);
+      e = ends_of(b);
+      if (e == Ends::unknown) return false;
+    }
+    if (e == Ends::some) return false;
+  }
+  return true;
+}
 
 int TextWindow::last_first() const { return std::max(1, block_count_ - (slots_ - 1)); }
 
 int TextWindow::read_slots(int s, int count) {
   const long block = s == 0 ? 0 : first_ + s - 1;
   const long n = std::clamp<long>(reader_(block, count, slot(s)), 0, static_cast<long>(count) * BLOCK_SIZE);
+  note_ends(block, slot(s), n);
+  // The slice boundaries at the ends of the blocks read.
+  std::vector<int> cuts;
+  for (int i = 0; i < count && static_cast<long>(i + 1) * BLOCK_SIZE <= n; ++i)
+    if ((block + i + 1) % LINE_SLICE_BLOCKS == 0 && slice_cut_at(static_cast<std::int64_t>(block + i + 1) * BLOCK_SIZE))
+      cuts.push_back((i + 1) * BLOCK_SIZE);
   normalise(slot(s), static_cast<int>(n));
+  for (const int at : cuts) std::memset(slot(s) + at - 2, 0, 2);
   return static_cast<int>(n);
 }
 
@@ -52,7 +119,7 @@ void TextWindow::fill_from(int s) {
 
 void TextWindow::resize(int slots) {
   slots_ = slots;
-  bytes_.resize(static_cast<std::size_t>(slots_ * BLOCK_SIZE + 3), '\0');
+  bytes_.resize(static_cast<std::size_t>(slots_) * BLOCK_SIZE + 3, '\0');
 }
 
 void TextWindow::finish() {
@@ -103,6 +170,7 @@ void TextWindow::load(int first) {
 }
 
 int TextWindow::grow(bool at_front) {
+  if (!can_grow()) return 0;
   unfinish();
   const int old_first = first_;
   const bool whole = raw_ == slots_ * BLOCK_SIZE;

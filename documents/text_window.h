@@ -11,7 +11,15 @@
 //
 // Moving the run keeps the blocks it still covers and reads only the others, so a slide by one
 // block reads one block, and growing by a block reads that block alone.
+//
+// The window never holds more than TEXT_WINDOW_MAX_SLOTS blocks, whatever the document's size or
+// the length of its lines: a line that runs on for a whole slice (LINE_SLICE bytes from a slice
+// boundary of the document back, without a line end) is shown in slices, each boundary inside
+// it ending the slice before as a line end would (its last two bytes, never shown on an
+// 80-column row, become that end). The slices are the same whichever way the window is moved.
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +27,12 @@
 namespace qf {
 
 inline constexpr int BLOCK_SIZE = 2048;
+inline constexpr int LINE_SLICE_BLOCKS = 16;
+inline constexpr int LINE_SLICE = LINE_SLICE_BLOCKS * BLOCK_SIZE;
+// Room for a screen of the longest rows slices make (two slices each) and the run around them:
+// 2 MB.
+inline constexpr int TEXT_WINDOW_MAX_SLOTS = 1024;
+inline constexpr int TEXT_WINDOW_MAX_ROWS = (TEXT_WINDOW_MAX_SLOTS - 4) / (2 * LINE_SLICE_BLOCKS);
 
 class TextWindow {
  public:
@@ -26,7 +40,7 @@ class TextWindow {
   // bytes read, 0 or less for none. Fewer than asked for end the text there.
   using BlockReader = std::function<long(long block, int count, char* out)>;
 
-  TextWindow(int slots, long document_length, BlockReader reader);
+  TextWindow(int slots, std::int64_t document_length, BlockReader reader);
 
   // Brings blocks first, first + 1, ... into the window.
   void load(int first);
@@ -34,8 +48,10 @@ class TextWindow {
   int first() const { return first_; }
   int slots() const { return slots_; }
   // One block more for lines too long for the window: at its end, or at its front (the block
-  // before `first`). Returns how far offsets into the window move (BLOCK_SIZE or 0).
+  // before `first`). Returns how far offsets into the window move (BLOCK_SIZE or 0). Nothing
+  // changes once the window holds its most.
   int grow(bool at_front);
+  bool can_grow() const { return slots_ < TEXT_WINDOW_MAX_SLOTS; }
   int last_first() const;
   int block_count() const { return block_count_; }
   bool more_after() const { return first_ + slots_ - 1 < block_count_; }
@@ -74,6 +90,13 @@ class TextWindow {
   // undone before the window changes, so that the bytes under it come back.
   void finish();
   void unfinish();
+  // Whether the slice boundary at file offset `at` ends a slice: no line end in the slice before.
+  // The blocks' line ends are known from the reads the window made; a block not read yet is
+  // read for it.
+  bool slice_cut_at(std::int64_t at);
+  enum class Ends : std::uint8_t { unknown, none, some };
+  Ends ends_of(long block) const;
+  void note_ends(long block, const char* raw, long n);
 
   int slots_;
   int block_count_;
@@ -86,6 +109,11 @@ class TextWindow {
   int saved_at_ = 0;
   std::string saved_;  // the bytes that the end of the text covers
   std::vector<char> bytes_;
+  // Whether each block holds a line end: a byte a block for the first blocks (4 MB for an 8 GB
+  // document), a few remembered beyond them.
+  std::vector<Ends> ends_;
+  std::map<long, Ends> far_ends_;
+  std::vector<char> scratch_;  // blocks read only to look for their line ends
   mutable int memo_offset_ = -1;  // the last line measured, as a long line is measured often
   mutable int memo_length_ = 0;
 };

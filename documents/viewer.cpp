@@ -8,6 +8,7 @@
 #include "disc/disc_dialogs.h"
 #include "documents/document_state.h"
 #include "documents/highlight.h"
+#include "documents/hit_scan.h"
 #include "documents/selections.h"
 #include "documents/table_viewer.h"
 #include "documents/text_rows.h"
@@ -27,6 +28,7 @@ namespace {
 constexpr int VIEWER_SLOTS = 11;
 constexpr int PAST_END = TextRows::NONE;
 constexpr int PAGE_STEP = VIEW_ROWS - 2;
+static_assert(VIEW_ROWS <= TEXT_WINDOW_MAX_ROWS, "a screen of rows fits the text window");
 constexpr int SLIDE_MARGIN = 2500;
 constexpr std::string_view END_OF_TEXT = "<< END OF TEXT >>";
 
@@ -84,7 +86,7 @@ class Viewer {
 
  private:
   long read_blocks(long block, int count, char* out) {
-    return file_.read_span(static_cast<std::int32_t>(block * BLOCK_SIZE), out, static_cast<long>(count) * BLOCK_SIZE);
+    return file_.read_span(std::int64_t{block} * BLOCK_SIZE, out, static_cast<long>(count) * BLOCK_SIZE);
   }
 
   // The key's action: a result to return, or none to go on.
@@ -228,55 +230,20 @@ class Viewer {
     draw();
   }
 
-  // A row holds a hit only when one of the words a hit begins with starts on it. A search
-  // knows a stretch of the document, in file offsets, where none starts: rows inside it are
-  // passed at once, and the stretch is found afresh, or widened back, only at its ends.
-  bool may_begin_hit(int offset) const {
+  // A row holds a hit only when one of the words a hit begins with starts on it.
+  bool may_begin_hit(int offset) {
     auto file_offset = [this](int at) { return at < BLOCK_SIZE ? long{at} : at + long{window_.first() - 1} * BLOCK_SIZE; };
-    const long f = file_offset(offset);
-    const long end = f + std::min(window_.line_length(offset), TEXT_COLUMNS);
-    if (f >= clear_from_ && end <= clear_to_) return false;
-    if (f >= clear_from_ && f <= clear_to_ && clear_to_ < end && clear_to_found_) return true;
-    // Look from this row on, as far as the window goes. Going back, look up to the known
-    // stretch (and a word's length beyond it, for a word that begins before it), and from a
-    // block further back, so that the rows above need no look of their own.
-    const long window_end = file_offset(window_.valid());
-    const bool back = f < clear_from_ && clear_from_ <= window_end;
-    const long until = back ? clear_from_ : window_end;
-    const long look_to = back ? std::min(window_end, until + MAX_KEY_LENGTH) : window_end;
-    if (back) {
-      const long lowest = file_offset(window_.lowest(0));
-      const long g = std::max(lowest, f - BLOCK_SIZE);
-      const std::string_view before(window_.line(offset - static_cast<int>(f - g)), static_cast<std::size_t>(look_to - g));
-      const std::size_t first = highlighter_.first_possible_hit(before);
-      if (static_cast<long>(first) >= until - g) {
-        clear_from_ = g;
-        return clear_to_ < end;
-      }
-      if (g + static_cast<long>(first) >= f) {
-        clear_from_ = g;
-        clear_to_ = g + static_cast<long>(first);
-        clear_to_found_ = true;
-        return clear_to_ < end;
-      }
-    }
-    const std::string_view text(window_.line(offset), static_cast<std::size_t>(std::max(0L, look_to - f)));
-    const std::size_t at = highlighter_.first_possible_hit(text);
-    if (static_cast<long>(at) < until - f) {
-      clear_from_ = f;
-      clear_to_ = f + static_cast<long>(at);
-      clear_to_found_ = true;
-    } else if (back) {
-      clear_from_ = f;
-    } else {
-      clear_from_ = f;
-      clear_to_ = until;
-      clear_to_found_ = false;
-    }
-    return clear_to_ < end;
+    const long row = file_offset(offset);
+    auto text = [this, &file_offset] {
+      const int lowest = window_.lowest(0);
+      return ScanText{{window_.line(lowest), static_cast<std::size_t>(std::max(0, window_.valid() - lowest))},
+                      file_offset(lowest)};
+    };
+    return hit_scan_.may_begin(row, row + std::min(window_.line_length(offset), TEXT_COLUMNS), text,
+                               [this](std::string_view t) { return highlighter_.first_possible_hit(t); });
   }
 
-  bool row_has_hit(int offset) const {
+  bool row_has_hit(int offset) {
     if (!highlighter_.active() || offset == PAST_END || !may_begin_hit(offset)) return false;
     std::array<char, TEXT_COLUMNS> lowered;
     return highlighter_.may_hit(lowered_row(offset, lowered)) && hits_at(offset).any();
@@ -336,11 +303,7 @@ class Viewer {
   int body_;
   TextRows rows_;
   Direction armed_ = NO_DIRECTION;
-  // A stretch of the document where no word that a hit begins with starts; at its end one
-  // starts when `clear_to_found_`, else the window ended there.
-  mutable long clear_from_ = 0;
-  mutable long clear_to_ = 0;
-  mutable bool clear_to_found_ = false;
+  HitScan hit_scan_;
 };
 
 void ensure_viewer_window(Screen& p) {

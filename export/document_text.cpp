@@ -16,7 +16,7 @@ constexpr int SLIDE_MARGIN = 2500;
 
 void for_each_body_line(DocumentFile& f, std::int32_t body_position, const std::function<void(std::string_view)>& line) {
   TextWindow window(SHOW_SLOTS, f.length(), [&f](long block, int count, char* out) -> long {
-    return f.read_span(static_cast<std::int32_t>(block * BLOCK_SIZE), out, static_cast<long>(count) * BLOCK_SIZE);
+    return f.read_span(std::int64_t{block} * BLOCK_SIZE, out, static_cast<long>(count) * BLOCK_SIZE);
   });
   const int body = std::max<std::int32_t>(0, body_position);
   TextRows rows(window, 1, body, SLIDE_MARGIN, BLOCK_SIZE + SLIDE_MARGIN);

@@ -31,6 +31,8 @@ class MemoryDos : public platform::Dos {
   bool change_directory(std::string_view path) override { return key(path).empty(); }
   int open(std::string_view path, platform::OpenMode mode) override;
   int create(std::string_view path) override;
+  // Memory takes every write, so a file written whole is one created in place.
+  int create_whole(std::string_view path) override { return create(path); }
   bool rename(std::string_view from, std::string_view to) override;
   bool remove(std::string_view path) override { return files_.erase(key(path)) != 0; }
   long read(int handle, void* buffer, long count) override;

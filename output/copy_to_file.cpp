@@ -27,23 +27,10 @@ constexpr std::string_view CANNOT_OPEN_TARGET = " Cannot open output file -- any
 
 bool is_host_path(std::string_view name) { return !name.empty() && (name[0] == '/' || name[0] == '~'); }
 
-// The copy is written to a file of its own in the target's folder and put in the target's place
-// only when it is whole, so that a failed copy leaves an older file as it was.
-std::string temporary_name(const std::string& name) {
-  const std::size_t folder_end = name.find_last_of(is_host_path(name) ? "/" : "\\/:");
-  const std::string folder = folder_end == std::string::npos ? std::string() : name.substr(0, folder_end + 1);
-  return folder + (is_host_path(name) ? ".qfcopy.tmp" : "QFCOPY.$$$");
-}
-
+// The copy is written whole or not at all: an older file stays as it was until the new copy is
+// complete on the disk.
 int create_file(platform::Dos& dos, const std::string& name) {
-  return is_host_path(name) ? dos.create_host_file(name) : dos.create(name);
-}
-bool rename_file(platform::Dos& dos, const std::string& from, const std::string& to) {
-  return is_host_path(to) ? dos.rename_host_file(from, to) : dos.rename(from, to);
-}
-void remove_file(platform::Dos& dos, const std::string& name) {
-  if (is_host_path(name)) dos.remove_host_file(name);
-  else dos.remove(name);
+  return is_host_path(name) ? dos.create_whole_host_file(name) : dos.create_whole(name);
 }
 
 void show_field(Screen& s, const std::string& name) {
@@ -106,27 +93,27 @@ void copy_to_file(Screen& s, DocumentStore& store, std::string_view path, const 
     if (k == KEY_ENTER) {
       const std::string date = date_text(s.platform.clock.now());
       platform::Dos& dos = s.platform.dos;
-      // A device (a printer, a terminal) takes the copy as it comes.
-      const bool in_place = is_host_path(name) && dos.is_host_device(name);
-      const std::string temporary = in_place ? name : temporary_name(name);
       const std::optional<std::string> home = dos.get_env("HOME");
       const bool no_home = !name.empty() && name[0] == '~' && (!home || home->empty());
-      const int target = name.empty() || no_home ? -1 : create_file(dos, temporary);
+      const int target = name.empty() || no_home ? -1 : create_file(dos, name);
       if (no_home) {
         report_on_prompt_row(s, name, " HOME is not set: no folder for ~ -- any key ");
       } else if (target < 0) {
         report_on_prompt_row(s, name, CANNOT_OPEN_TARGET);
       } else {
-        // A full disk must not pass for a finished copy.
         CopyResult r = write_copy(s, store, path, place, origin, target, date);
-        if (dos.close(target) != 0 && r == CopyResult::done) r = CopyResult::write_failed;
-        if (r == CopyResult::done && (in_place || rename_file(dos, temporary, name))) break;
-        if (!in_place) remove_file(dos, temporary);
+        // A full disk must not pass for a finished copy: only a whole one is put in place.
+        if (r == CopyResult::done) {
+          if (dos.commit(target)) break;
+          r = CopyResult::write_failed;
+        } else {
+          dos.close(target);
+        }
         if (r == CopyResult::source_unreadable) {
           show_cannot_open_file(s, path);
           break;
         }
-        report_on_prompt_row(s, name, r == CopyResult::done ? CANNOT_OPEN_TARGET : " Write failed, copy incomplete -- any key ");
+        report_on_prompt_row(s, name, " Write failed, copy incomplete -- any key ");
       }
     } else if (k == KEY_BACKSPACE || k == KEY_DELETE) {
       if (!name.empty()) {

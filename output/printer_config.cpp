@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "disc/little_endian.h"
 #include "ui/screen.h"
 
 namespace qf {
@@ -10,16 +11,13 @@ namespace qf {
 namespace {
 
 constexpr const char* CONFIG_NAME = "PRINTER.CFG";
-// The new settings are written here first, so that a save that fails leaves the old file.
-constexpr const char* CONFIG_TEMP_NAME = "PRINTER.$$$";
 
 std::uint16_t word_at(const std::array<std::uint8_t, PRINTER_CONFIG_SIZE>& b, int at) {
-  return static_cast<std::uint16_t>(b[static_cast<std::size_t>(at)] | b[static_cast<std::size_t>(at + 1)] << 8);
+  return le16(&b[static_cast<std::size_t>(at)]);
 }
 
 void put_word(std::array<std::uint8_t, PRINTER_CONFIG_SIZE>& b, int at, std::uint16_t v) {
-  b[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(v & 0xFF);
-  b[static_cast<std::size_t>(at + 1)] = static_cast<std::uint8_t>(v >> 8);
+  put_le16(&b[static_cast<std::size_t>(at)], v);
 }
 
 }  // namespace
@@ -42,14 +40,12 @@ int save_printer_settings(Screen& s, const PrinterSettings& settings) {
   put_word(b, 2, settings.reserved);
   put_word(b, 4, settings.port);
   platform::Dos& dos = s.platform.dos;
-  platform::File f = platform::File::open(dos, CONFIG_TEMP_NAME, "wb");
   // A write that fails (a full disk) loses the settings as surely as a file that cannot be
   // made, so both are reported alike; the old file is replaced only by a whole new one.
-  bool ok = static_cast<bool>(f) && f.write(b.data(), b.size()) == b.size();
-  if (f && f.close() != 0) ok = false;
-  ok = ok && dos.rename(CONFIG_TEMP_NAME, CONFIG_NAME);
-  if (ok) return 0;
-  dos.remove(CONFIG_TEMP_NAME);
+  const int f = dos.create_whole(CONFIG_NAME);
+  if (f >= 0 && dos.write(f, b.data(), static_cast<long>(b.size())) == static_cast<long>(b.size()) && dos.commit(f))
+    return 0;
+  if (f >= 0) dos.close(f);
   console_print(s, "Could not write printer configuration.\nPrinter settings will not be saved.\n");
   return -1;
 }

@@ -33,31 +33,22 @@ class Dos {
   // Files by handle; every call on a bad handle fails with -1.
   virtual int open(std::string_view path, OpenMode mode) = 0;
   virtual int create(std::string_view path) = 0;  // replaces an existing file
-  // Creates (or empties) a file named by a host path ("/dir/name", "~/name") for a copy the
-  // user asked for; a handle like create's, or -1.
-  virtual int create_host_file(std::string_view host_path) {
+  // A file the user keeps, written whole or not at all: the writes go to a working file of its
+  // own beside it, commit() puts that in the path's place once every byte is on the disk, and
+  // close() without a commit drops it, leaving the old file as it was. The host form takes a
+  // host path ("/dir/name", "~/name"); a device named so is written in place. -1 when the
+  // file cannot be made (a read-only drive, a folder, a path that leaves its drive).
+  virtual int create_whole(std::string_view path) = 0;
+  virtual int create_whole_host_file(std::string_view host_path) {
     (void)host_path;
     return -1;
   }
-  // Renames a file over another (replacing it), and removes a file: how a file the user keeps
-  // is replaced only once its new content is whole. The host forms take host paths.
+  // Ends a file from create_whole: true when it now holds every byte written; on false the old
+  // file is kept. On any other handle, a close that reports its success.
+  virtual bool commit(int handle) { return close(handle) == 0; }
+  // Renames a file over another (replacing it), and removes a file.
   virtual bool rename(std::string_view from, std::string_view to) = 0;
   virtual bool remove(std::string_view path) = 0;
-  virtual bool rename_host_file(std::string_view from, std::string_view to) {
-    (void)from;
-    (void)to;
-    return false;
-  }
-  virtual bool remove_host_file(std::string_view host_path) {
-    (void)host_path;
-    return false;
-  }
-  // True when the host path names a device (or another special file): it is written in place,
-  // never replaced.
-  virtual bool is_host_device(std::string_view host_path) {
-    (void)host_path;
-    return false;
-  }
   virtual long read(int handle, void* buffer, long count) = 0;
   virtual long write(int handle, const void* buffer, long count) = 0;
   virtual long seek(int handle, long offset, SeekOrigin origin) = 0;  // new position or -1

@@ -248,6 +248,20 @@ FolderDos::Handle* FolderDos::handle(int handle) {
   return files_[static_cast<std::size_t>(i)].get();
 }
 
+int FolderDos::add_whole(const fs::path& target) {
+  SafeFile f = SafeFile::create(target, write_faults_);
+  if (!f) return -1;
+  auto h = std::make_unique<Handle>();
+  h->whole_file = true;
+  h->whole = std::move(f);
+  return add_handle(std::move(h));
+}
+
+FolderDos::Handle* FolderDos::whole(int handle) {
+  Handle* h = this->handle(handle);
+  return h && h->whole_file ? h : nullptr;
+}
+
 std::FILE* FolderDos::file(int handle) {
   Handle* h = this->handle(handle);
   return h ? h->file : nullptr;
@@ -290,12 +304,24 @@ std::optional<fs::path> FolderDos::host_file(std::string_view host_path) {
   return std::nullopt;
 }
 
-int FolderDos::create_host_file(std::string_view host_path) {
+// The copy or file is written whole: see SafeFile.
+int FolderDos::create_whole(std::string_view path) {
+  if (writes_refused(path)) return -1;
+  const auto p = resolve(path);
+  return p ? add_whole(*p) : -1;
+}
+
+int FolderDos::create_whole_host_file(std::string_view host_path) {
   const auto p = host_file(host_path);
-  if (!p) return -1;
-  std::error_code ec;
-  if (fs::is_directory(*p, ec)) return -1;
-  return add_handle(std::fopen(p->c_str(), "w+b"));
+  return p ? add_whole(*p) : -1;
+}
+
+bool FolderDos::commit(int handle) {
+  Handle* h = whole(handle);
+  if (!h) return close(handle) == 0;
+  const bool ok = h->whole.commit();
+  files_[static_cast<std::size_t>(handle - 5)].reset();
+  return ok;
 }
 
 bool FolderDos::rename(std::string_view from, std::string_view to) {
@@ -315,31 +341,9 @@ bool FolderDos::remove(std::string_view path) {
   return p && fs::is_regular_file(*p, ec) && fs::remove(*p, ec);
 }
 
-bool FolderDos::rename_host_file(std::string_view from, std::string_view to) {
-  const auto a = host_file(from);
-  const auto b = host_file(to);
-  std::error_code ec;
-  if (!a || !b || !fs::is_regular_file(*a, ec) || fs::is_directory(*b, ec)) return false;
-  fs::rename(*a, *b, ec);
-  return !ec;
-}
-
-bool FolderDos::is_host_device(std::string_view host_path) {
-  const auto p = host_file(host_path);
-  std::error_code ec;
-  const fs::file_status st = p ? fs::status(*p, ec) : fs::file_status{};
-  return p && fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st);
-}
-
-bool FolderDos::remove_host_file(std::string_view host_path) {
-  const auto p = host_file(host_path);
-  std::error_code ec;
-  return p && fs::is_regular_file(*p, ec) && fs::remove(*p, ec);
-}
-
 long FolderDos::read(int handle, void* buffer, long count) {
   Handle* h = this->handle(handle);
-  if (!h || count < 0) return -1;
+  if (!h || h->whole_file || count < 0) return -1;
   if (h->disc) {
     const long n = h->disc->read(h->entry, h->position, static_cast<char*>(buffer), count);
     if (n > 0) h->position += static_cast<std::uint64_t>(n);
@@ -351,6 +355,13 @@ long FolderDos::read(int handle, void* buffer, long count) {
 }
 
 long FolderDos::write(int handle, const void* buffer, long count) {
+  if (Handle* h = whole(handle)) {
+    if (count < 0) return -1;
+    const std::int64_t before = h->whole.bytes_written();
+    h->whole.write(buffer, static_cast<std::size_t>(count));
+    const long n = static_cast<long>(h->whole.bytes_written() - before);
+    return n == 0 && count > 0 ? -1 : n;
+  }
   std::FILE* f = file(handle);
   if (!f || count < 0) return -1;
   std::size_t n = std::fwrite(buffer, 1, static_cast<std::size_t>(count), f);
@@ -360,7 +371,7 @@ long FolderDos::write(int handle, const void* buffer, long count) {
 
 long FolderDos::seek(int handle, long offset, SeekOrigin origin) {
   Handle* h = this->handle(handle);
-  if (!h) return -1;
+  if (!h || h->whole_file) return -1;
   if (h->disc) {
     // As for a host file: anywhere from the start on, past the end too (where reads find nothing).
     const long size = static_cast<long>(h->entry.size);
@@ -376,7 +387,7 @@ long FolderDos::seek(int handle, long offset, SeekOrigin origin) {
 
 long FolderDos::length(int handle) {
   Handle* h = this->handle(handle);
-  if (!h) return -1;
+  if (!h || h->whole_file) return -1;
   if (h->disc) return static_cast<long>(h->entry.size);
   long here = std::ftell(h->file);
   if (std::fseek(h->file, 0, SEEK_END) != 0) return -1;

@@ -11,6 +11,7 @@
 
 #include "platform/disc_image.h"
 #include "platform/dos.h"
+#include "platform/safe_file.h"
 #include "platform/video.h"
 
 namespace qf::platform {
@@ -31,6 +32,8 @@ class FolderDos : public Dos {
   using DiscReader = std::function<std::unique_ptr<DiscImage>(std::string& error)>;
   void map_disc_drive(char letter, DiscReader read_disc);
   void set_environment(std::map<std::string, std::string> environment);
+  // Faults every file made by create_whole meets in its own system calls (a test's full disk).
+  void plant_write_faults(const WriteFaults& faults) { write_faults_ = faults; }
   // Where console output goes before the screen is taken over.
   virtual void write_stdout(std::string_view text) = 0;
   // A BEL written to the console once the screen is the program's.
@@ -48,12 +51,11 @@ class FolderDos : public Dos {
   std::string disc_error(char letter) override;
   int open(std::string_view path, OpenMode mode) override;
   int create(std::string_view path) override;
-  int create_host_file(std::string_view host_path) override;
+  int create_whole(std::string_view path) override;
+  int create_whole_host_file(std::string_view host_path) override;
+  bool commit(int handle) override;
   bool rename(std::string_view from, std::string_view to) override;
   bool remove(std::string_view path) override;
-  bool rename_host_file(std::string_view from, std::string_view to) override;
-  bool remove_host_file(std::string_view host_path) override;
-  bool is_host_device(std::string_view host_path) override;
   long read(int handle, void* buffer, long count) override;
   long write(int handle, const void* buffer, long count) override;
   long seek(int handle, long offset, SeekOrigin origin) override;
@@ -83,6 +85,8 @@ class FolderDos : public Dos {
     std::shared_ptr<DiscImage> disc;
     DiscEntry entry;
     std::uint64_t position = 0;
+    bool whole_file = false;  // a file being written whole, in `whole`
+    SafeFile whole;
   };
   struct Location {
     Drive* drive = nullptr;
@@ -98,6 +102,8 @@ class FolderDos : public Dos {
   std::optional<std::filesystem::path> host_file(std::string_view host_path);
   int add_handle(std::unique_ptr<Handle> h);
   int add_handle(std::FILE* f);
+  int add_whole(const std::filesystem::path& target);
+  Handle* whole(int handle);
   void teletype(char ch);
 
   Video& video_;
@@ -106,6 +112,7 @@ class FolderDos : public Dos {
   std::vector<std::unique_ptr<Handle>> files_;
   std::map<std::string, std::string> environment_;
   bool taken_over_ = false;
+  WriteFaults write_faults_;
 };
 
 }  // namespace qf::platform

@@ -155,11 +155,7 @@ LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number
           const std::string_view raw = window_key_bytes(ix, ix.window.cursor_entry);
           if (!raw.empty() && raw.size() != w.text.size() && raw.size() > stem.size()) {
             if (raw.compare(0, stem.size(), stem) != 0) break;
-            if (ix.window.cursor_entry + 1 < ix.window.entries()) {
-              ++ix.window.cursor_entry;
-              ix.window.cursor_text = ix.window.key_starts[static_cast<std::size_t>(ix.window.cursor_entry)];
-              continue;
-            }
+            if (step_within_window(ix)) continue;
           }
         }
         if (read_entry(ix, key, documents, offset) != 1) break;
@@ -172,16 +168,7 @@ LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number
           ++t.total;
           ++t.count[b];
         }
-        // On to the next key: within the window by itself, past its end through move_cursor.
-        KeyWindow& kw = ix.window;
-        if (kw.cursor_entry + 1 < kw.entries()) {
-          ++kw.cursor_entry;
-          kw.cursor_text = kw.key_starts[static_cast<std::size_t>(kw.cursor_entry)];
-          continue;
-        }
-        const long before = cursor_position(ix);
-        move_cursor(ix, 1, false);
-        if (cursor_position(ix) == before) break;  // the last key of the index
+        if (!step_to_next_key(ix)) break;  // the last key of the index
       }
       if (t.total >= MAX_EXPANSIONS) return LineResult::failure(LineError::too_many_expansions, j + 1);
       continue;

@@ -492,6 +492,12 @@ int read_entry(const IndexState& ix, std::string& key, int& documents, std::uint
   return 1;
 }
 
+bool step_past_window(IndexState& ix) {
+  const long before = cursor_position(ix);
+  move_cursor(ix, 1, false);
+  return cursor_position(ix) != before;
+}
+
 int move_cursor(IndexState& ix, int n, bool page) {
   KeyWindow& w = ix.window;
   if (w.block_a < 1) return n < 0 ? -1 : 1;
@@ -539,8 +545,8 @@ void walk_postings(PostingsStream& in, std::uint32_t offset, int documents, OnPo
     }
     std::uint32_t used = 0;
     while (i < documents && used + 4 <= avail) {
-      const auto d = static_cast<std::uint16_t>(b[used] | (b[used + 1] << 8));
-      const auto n = static_cast<std::uint32_t>(b[used + 2] | (b[used + 3] << 8));
+      const std::uint16_t d = le16(b + used);
+      const std::uint32_t n = le16(b + used + 2);
       if (!on(d, offset + used)) return;
       used += 4u + 2u * n;
       ++i;

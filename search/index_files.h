@@ -208,6 +208,21 @@ int locate_key(IndexState& ix, std::string_view name);
 // The key under the cursor (without its end mark): 1, or -1 when there is no entry there.
 int read_entry(const IndexState& ix, std::string& key, int& documents, std::uint32_t& postings_offset);
 int move_cursor(IndexState& ix, int n, bool page);
+// The cursor onto the next key held in the window; false (and no move) on the window's last.
+// Inline: a wildcard's scan steps over every key it passes.
+inline bool step_within_window(IndexState& ix) {
+  KeyWindow& w = ix.window;
+  if (w.cursor_entry + 1 >= w.entries()) return false;
+  ++w.cursor_entry;
+  w.cursor_text = w.key_starts[static_cast<std::size_t>(w.cursor_entry)];
+  return true;
+}
+// The cursor onto the key after the window's last, through move_cursor; false on the index's
+// last key.
+bool step_past_window(IndexState& ix);
+// The cursor onto the next key of the index: within the window, or past its end. False on the
+// index's last key.
+inline bool step_to_next_key(IndexState& ix) { return step_within_window(ix) || step_past_window(ix); }
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set);
 // postings_to_docset that also notes where each posting begins (for the phrase check).
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,

@@ -1,5 +1,10 @@
 #include "shell/host_options.h"
 
+#include <string_view>
+#include <vector>
+
+#include "platform/vga/adapter_spec.h"
+
 namespace qf {
 
 bool parse_host_options(const std::vector<std::string>& argv, HostOptions& out, std::string& error) {
@@ -59,6 +64,38 @@ bool parse_host_options(const std::vector<std::string>& argv, HostOptions& out, 
   return true;
 }
 
+namespace {
+
+// The emulated cards --adapter takes, the first the default, wrapped under the option.
+std::string adapter_help() {
+  constexpr std::size_t INDENT = 22, WIDTH = 70;
+  std::string text = "the emulated display card that figures are shown on:";
+  const std::vector<std::string_view>& names = platform::adapter_names();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    text += ' ';
+    text += names[i];
+    if (i == 0) text += " (the default)";
+    if (i + 2 < names.size()) text += ',';
+    if (i + 2 == names.size()) text += " or";
+  }
+  std::string out, line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t space = text.find(' ', at);
+    const std::string_view word = std::string_view(text).substr(at, space == std::string::npos ? std::string::npos : space - at);
+    if (!line.empty() && line.size() + 1 + word.size() > WIDTH) {
+      out += std::string(INDENT, ' ') + line + "\n";
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    at = space == std::string::npos ? text.size() : space + 1;
+  }
+  return out + std::string(INDENT, ' ') + line + "\n";
+}
+
+}  // namespace
+
 std::string host_usage_text() {
   return "Usage: qf [--disc DISC [--audio FILE]]... [--home FOLDER] [--no-cd-extension] [--printer DEVICE=TARGET]...\n"
          "          [--adapter NAME] [--frames DIR] [--no-mouse] [-dX] [-vCARD] [-?]\n"
@@ -84,10 +121,8 @@ std::string host_usage_text() {
          "                      where LPT1, LPT2, LPT3 or PRN print: FILE (each printout appended),\n"
          "                      '|COMMAND' (each printout piped to a shell command) or pdf:FILE\n"
          "                      (the printouts as a PDF)\n"
-         "  --adapter NAME[,memory=KB][,granularity=KB][,scanline=BYTES]\n"
-         "                      the emulated display card that figures are shown on: vesa (the\n"
-         "                      default), stdvga, tseng, tseng4, tecmar, paradise, video7, trident,\n"
-         "                      zymos, everex, ati, chipstech, genoa, aheada, aheadb, oak or none\n"
+         "  --adapter NAME[,memory=KB][,granularity=KB][,scanline=BYTES]\n" +
+         adapter_help() +
          "  --frames DIR        write each new frame a figure shows as DIR/001.ppm, 002.ppm, ...\n"
          "  --headless          run without a terminal, on the key script of --keys\n"
          "  --keys \"KEYS\"       the headless key script (key names or text, separated by blanks)\n"

@@ -86,11 +86,21 @@ int run_tool(const std::vector<std::string>& args) {
     if (!disc_drives(o, discs, error)) return std::nullopt;
     return discs.front();
   };
-  host.read_input = [] {
-    std::string input;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) input.append(buffer, n);
-    return input;
+  host.read_line = [](std::string& line, std::size_t max_bytes) {
+    // A line is held only up to its limit: a stream without line ends is not read past it.
+    line.clear();
+    for (int c; (c = std::getc(stdin)) != EOF;) {
+      if (c == '\n') return qf::InputLine::line;
+      if (line.size() == max_bytes) return qf::InputLine::too_long;
+      line.push_back(static_cast<char>(c));
+    }
+    return line.empty() ? qf::InputLine::end : qf::InputLine::line;
+  };
+  host.flush = [](qf::ToolOutput& out) {
+    qf::platform::host_write_stdout(out.out);
+    qf::platform::host_write_stderr(out.err);
+    out.out.clear();
+    out.err.clear();
   };
   host.output = [](const std::string& out, bool one_file, bool force, std::string& error) {
     return qf::platform::open_host_output(out, one_file ? qf::platform::OutputShape::one_file : qf::platform::OutputShape::folder,

@@ -325,7 +325,7 @@ std::string search_command_usage() {
          "first word is always a query line's (qf search and searches the word and), and -- ends\n"
          "the options (qf search -- --json searches --json). In a query read with --queries, a\n"
          "double-quoted run is one word and never an operator; empty lines and lines beginning\n"
-         "with # are passed over.\n"
+         "with # are passed over; a line over 512 characters ends the input with status 2.\n"
          "Exit status: 0 when documents were found (by every query read), 1 when none, 2 on a\n"
          "usage or disc error.\n";
 }
@@ -360,35 +360,13 @@ ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHo
       o.from_input = true;
     }
   }
-  std::vector<std::vector<ToolQueryLine>> queries;
-  std::vector<std::string> bad;  // the messages of malformed query lines of the input
+  std::vector<ToolQueryLine> given;
   if (o.from_input) {
     if (!a.operands.empty()) return usage_error("query lines are given either as arguments or with --queries -");
-    const std::string input = host.read_input ? host.read_input() : std::string();
-    std::size_t at = 0;
-    int line_number = 0;
-    while (at < input.size()) {
-      std::size_t end = input.find('\n', at);
-      if (end == std::string::npos) end = input.size();
-      const std::string_view line(input.data() + at, end - at);
-      at = end + 1;
-      ++line_number;
-      std::vector<QueryToken> tokens;
-      const std::string t = trimmed(std::string(line));
-      if (t.empty() || t == "\r" || t[0] == '#') continue;
-      std::vector<ToolQueryLine> lines;
-      if (!tokenize_query_line(line, tokens, error) || !parse_tool_query(tokens, lines, error)) {
-        bad.push_back("standard input, line " + std::to_string(line_number) + ": " + error);
-        continue;
-      }
-      queries.push_back(lines);
-    }
   } else {
     std::vector<QueryToken> tokens;
     for (const std::string& w : a.operands) tokens.push_back({w, false});
-    std::vector<ToolQueryLine> lines;
-    if (!parse_tool_query(tokens, lines, error)) return usage_error(error + " (see qf search --help)");
-    queries.push_back(lines);
+    if (!parse_tool_query(tokens, given, error)) return usage_error(error + " (see qf search --help)");
   }
 
   ToolDisc disc;
@@ -400,14 +378,42 @@ ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHo
     return usage_error("the disc has no database " + o.database + " (it has " + codes + ")");
   }
 
-  for (const std::string& m : bad) out.err += "qf search: " + m + "\n";
-  bool every_found = true, any_error = !bad.empty();
-  for (const auto& lines : queries) {
+  bool every_found = true, any_error = false, any_query = false;
+  const auto run = [&](const std::vector<ToolQueryLine>& lines) {
+    any_query = true;
     const int r = run_query(disc, o, lines, out);
     if (r < 0) any_error = true;
     if (r <= 0) every_found = false;
+    if (host.flush) host.flush(out);
+  };
+  if (!o.from_input) {
+    run(given);
+  } else if (host.read_line) {
+    // One query at a time, each printed before the next is read: an endless stream of queries
+    // takes no more memory than one, and a line with no end is refused at its limit.
+    std::string line;
+    for (int line_number = 1;; ++line_number) {
+      const InputLine got = host.read_line(line, QUERY_INPUT_LINE_MAX);
+      if (got == InputLine::end) break;
+      if (got == InputLine::too_long) {
+        out.err += "qf search: standard input, line " + std::to_string(line_number) + ": longer than " +
+                   std::to_string(QUERY_INPUT_LINE_MAX) + " characters; the rest of the input is not read\n";
+        any_error = true;
+        break;
+      }
+      const std::string t = trimmed(line);
+      if (t.empty() || t == "\r" || t[0] == '#') continue;
+      std::vector<QueryToken> tokens;
+      std::vector<ToolQueryLine> lines;
+      if (!tokenize_query_line(line, tokens, error) || !parse_tool_query(tokens, lines, error)) {
+        out.err += "qf search: standard input, line " + std::to_string(line_number) + ": " + error + "\n";
+        any_error = true;
+        continue;
+      }
+      run(lines);
+    }
   }
-  out.code = any_error ? TOOL_USAGE_ERROR : every_found && !queries.empty() ? TOOL_FOUND : TOOL_NONE_FOUND;
+  out.code = any_error ? TOOL_USAGE_ERROR : every_found && any_query ? TOOL_FOUND : TOOL_NONE_FOUND;
   return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // qf search: the counts of query lines in a database's index, their combination from the top
 // and the titles found, as the search screen gives them.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ struct QueryToken {
 bool parse_tool_query(const std::vector<QueryToken>& tokens, std::vector<ToolQueryLine>& lines, std::string& error);
 // The words of one line of a query file: separated by blanks, a double-quoted run is one word.
 bool tokenize_query_line(std::string_view line, std::vector<QueryToken>& tokens, std::string& error);
+
+// The longest line of a --queries input: room for seven query lines of 30 characters, their
+// operators, quotes and blanks.
+inline constexpr std::size_t QUERY_INPUT_LINE_MAX = 512;
 
 ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHost& host);
 std::string search_command_usage();

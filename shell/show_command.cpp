@@ -13,11 +13,15 @@ namespace {
 bool is_text_kind(int kind) { return kind == KIND_TEXT || kind == KIND_TEXT_TID || kind == KIND_TEXT_TFG || kind == KIND_TABLE; }
 
 // The body's lines one after another, as the viewer's rows show them from the top of the text
-// to its end (lines are never cut here: a terminal or a pager scrolls sideways itself).
-std::string body_text(DocumentFile& f, std::int32_t body_position) {
-  std::string out;
-  for_each_body_line(f, body_position, [&out](std::string_view line) { out += utf8_of(line) + "\n"; });
-  return out;
+// to its end (lines are never cut here: a terminal or a pager scrolls sideways itself; a line
+// longer than a slice comes in slices, as the viewer shows it). The text goes to `out` and is
+// handed on as it grows, so that a vast document never lies in memory whole.
+void body_text(DocumentFile& f, std::int32_t body_position, ToolOutput& out, const ToolHost& host) {
+  constexpr std::size_t HAND_ON_AT = 1 << 20;
+  for_each_body_line(f, body_position, [&](std::string_view line) {
+    out.out += utf8_of(line) + "\n";
+    if (host.flush && out.out.size() >= HAND_ON_AT) host.flush(out);
+  });
 }
 
 std::string header_text(const DocumentHeader& h) {
@@ -94,7 +98,8 @@ ToolOutput run_show_command(const std::vector<std::string>& args, const ToolHost
     return usage_error(why.empty() ? "the disc holds no document " + name : why);
   }
   const DocumentHeader header = read_document_header(f);
-  out.out = a.options.empty() ? body_text(f, header.body_position) : header_text(header);
+  if (a.options.empty()) body_text(f, header.body_position, out, host);
+  else out.out = header_text(header);
   return out;
 }
 

@@ -95,7 +95,9 @@ std::string utf8_of(std::string_view cp437) {
   out.reserve(cp437.size());
   for (char ch : cp437) {
     const auto b = static_cast<unsigned char>(ch);
-    if ((b >= 32 && b < 127) || ch == '\n') {
+    // A line feed or carriage return in a disc's text is shown as its glyph, as every other
+    // control byte is: one record stays one line of the output.
+    if (b >= 32 && b < 127) {
       out.push_back(ch);
     } else {
       out.append(platform::cp437_to_utf8(b));

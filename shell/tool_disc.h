@@ -2,6 +2,7 @@
 // A disc opened for the shell's commands (qf search, show, list): the headless machine with the
 // disc in drive D:, its catalogue read as a disc start reads it, and the helpers that turn the
 // disc's code page 437 text into what a terminal or a script takes.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,11 +22,26 @@ namespace qf {
 struct Program;
 class HeadlessSession;
 
+// What a command prints and the status it ends with.
+struct ToolOutput {
+  int code = 0;
+  std::string out;
+  std::string err;
+};
+
+// A line read from standard input: a whole one, the start of one longer than asked for (no
+// more of the input is then read), or the end of the input.
+enum class InputLine { line, too_long, end };
+
 // What a command needs of the host: the disc a --disc value names ("" when none is given: the
 // host's default disc), and the standard input.
 struct ToolHost {
   std::function<std::optional<platform::DiscSource>(const std::string& disc, std::string& error)> disc;
-  std::function<std::string()> read_input;
+  // The next line of standard input, without its line end, in at most `max_bytes` bytes.
+  std::function<InputLine(std::string& line, std::size_t max_bytes)> read_line;
+  // Hands on what a command has printed so far and empties it, so that a stream of queries
+  // prints as it goes; unset, everything stays in the ToolOutput.
+  std::function<void(ToolOutput&)> flush;
   // qf export: where it writes (a folder, or one file), refused when it exists unless forced.
   std::function<std::unique_ptr<platform::OutputFolder>(const std::string& out, bool one_file, bool force,
                                                         std::string& error)>
@@ -35,13 +51,6 @@ struct ToolHost {
   std::function<std::unique_ptr<platform::PngEncoder>()> png_encoder;
   // Progress shown while a command runs, on a terminal's standard error (unset: none shown).
   std::function<void(std::string_view)> progress;
-};
-
-// What a command prints and the status it ends with.
-struct ToolOutput {
-  int code = 0;
-  std::string out;
-  std::string err;
 };
 
 // Exit statuses of the commands.
@@ -85,7 +94,7 @@ std::vector<ContentsEntry> contents_tree(CatalogueState& c, int start);
 // head is the last one before its title entry.
 std::vector<std::vector<CatalogueDocument>> catalogue_documents(CatalogueState& c);
 
-// Code page 437 text as UTF-8 (line ends kept).
+// Code page 437 text as UTF-8, every control byte (line ends too) as its code-page glyph.
 std::string utf8_of(std::string_view cp437);
 // A JSON string of code page 437 text: quoted, escaped, in UTF-8.
 std::string json_string(std::string_view cp437);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "disc/little_endian.h"
 #include "platform/key_names.h"
 
 namespace qf::platform {
@@ -230,11 +231,7 @@ void HeadlessCdRom::call_driver(int drive_index, AudioRequestBytes& request) {
   std::uint16_t status = status_to_report;
   if (clock_) {
     const AudioRequestBytes& b = request;
-    auto u32 = [&](int at) {
-      std::uint32_t v = 0;
-      for (int k = 3; k >= 0; --k) v = v << 8 | b[static_cast<std::size_t>(at + k)];
-      return v;
-    };
+    auto u32 = [&](int at) { return le32(&b[static_cast<std::size_t>(at)]); };
     end_play_if_over();
     status = 0x0100;
     if (b[2] == 0x85) {
@@ -292,8 +289,21 @@ int HeadlessDos::create(std::string_view path) {
   return next_call(DosOp::create) ? -1 : FolderDos::create(path);
 }
 
-int HeadlessDos::create_host_file(std::string_view host_path) {
-  return next_call(DosOp::create) ? -1 : FolderDos::create_host_file(host_path);
+int HeadlessDos::create_whole(std::string_view path) {
+  return next_call(DosOp::create) ? -1 : FolderDos::create_whole(path);
+}
+
+int HeadlessDos::create_whole_host_file(std::string_view host_path) {
+  return next_call(DosOp::create) ? -1 : FolderDos::create_whole_host_file(host_path);
+}
+
+bool HeadlessDos::commit(int handle) {
+  // A commit that fails drops the working file, as the writer does when its rename fails.
+  if (next_call(DosOp::commit)) {
+    FolderDos::close(handle);
+    return false;
+  }
+  return FolderDos::commit(handle);
 }
 
 long HeadlessDos::read(int handle, void* buffer, long count) {
@@ -323,10 +333,6 @@ int HeadlessDos::close(int handle) {
 
 bool HeadlessDos::rename(std::string_view from, std::string_view to) {
   return next_call(DosOp::rename) ? false : FolderDos::rename(from, to);
-}
-
-bool HeadlessDos::rename_host_file(std::string_view from, std::string_view to) {
-  return next_call(DosOp::rename) ? false : FolderDos::rename_host_file(from, to);
 }
 
 }  // namespace qf::platform

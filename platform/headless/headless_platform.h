@@ -129,8 +129,9 @@ class HeadlessCdRom : public CdRom {
 
 // A file operation that a test makes fail: the nth call of its kind (counted from 1 over the
 // whole run) fails outright, or, for a read or a write, moves only half of its bytes (a short
-// read; a write on a full disk).
-enum class DosOp : int { open, create, read, write, seek, close, rename, count };
+// read; a write on a full disk). A create is any of the creates, a commit the end of a file
+// written whole (its fsync, close or rename failing).
+enum class DosOp : int { open, create, read, write, seek, close, rename, commit, count };
 enum class FaultEffect { fail, short_count };
 struct DosFault {
   DosOp op;
@@ -146,13 +147,14 @@ class HeadlessDos : public FolderDos {
 
   int open(std::string_view path, OpenMode mode) override;
   int create(std::string_view path) override;
-  int create_host_file(std::string_view host_path) override;
+  int create_whole(std::string_view path) override;
+  int create_whole_host_file(std::string_view host_path) override;
+  bool commit(int handle) override;
   long read(int handle, void* buffer, long count) override;
   long write(int handle, const void* buffer, long count) override;
   long seek(int handle, long offset, SeekOrigin origin) override;
   int close(int handle) override;
   bool rename(std::string_view from, std::string_view to) override;
-  bool rename_host_file(std::string_view from, std::string_view to) override;
   // Calls of a kind made so far.
   int calls(DosOp op) const { return calls_[static_cast<std::size_t>(op)]; }
 

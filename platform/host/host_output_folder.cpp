@@ -1,5 +1,7 @@
 #include "platform/host/host_output_folder.h"
 
+#include "platform/safe_file.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,65 +17,28 @@ namespace fs = std::filesystem;
 
 std::string why(int error_number) { return std::strerror(error_number); }
 
+// A file of the output, written through the program's one writer; the folder syncs them all
+// once at its end rather than each at its commit.
 class HostOutputFile : public OutputFile {
  public:
-  HostOutputFile(std::FILE* f, fs::path working, fs::path target)
-      : file_(f), working_(std::move(working)), target_(std::move(target)) {}
-  ~HostOutputFile() override {
-    if (file_) {
-      std::fclose(file_);
-      std::error_code ec;
-      fs::remove(working_, ec);
-    }
-  }
-  HostOutputFile(const HostOutputFile&) = delete;
-  HostOutputFile& operator=(const HostOutputFile&) = delete;
+  HostOutputFile(SafeFile file, fs::path target) : file_(std::move(file)), target_(std::move(target)) {}
 
-  bool write(const void* data, std::size_t size) override {
-    if (size == 0) return !failed_;
-    if (std::fwrite(data, 1, size, file_) != size) failed_ = errno != 0 ? errno : EIO;
-    return !failed_;
-  }
-  bool seek(std::int64_t position) override {
-    if (position < 0 || position > length()) return false;
-    return fseeko(file_, static_cast<off_t>(position), SEEK_SET) == 0;
-  }
-  std::int64_t tell() override { return static_cast<std::int64_t>(ftello(file_)); }
-  std::int64_t length() override {
-    const off_t here = ftello(file_);
-    if (fseeko(file_, 0, SEEK_END) != 0) return -1;
-    const off_t end = ftello(file_);
-    fseeko(file_, here, SEEK_SET);
-    return static_cast<std::int64_t>(end);
-  }
-  std::size_t read(void* into, std::size_t size) override {
-    // A read right after a write needs a positioning call between them.
-    fseeko(file_, ftello(file_), SEEK_SET);
-    return std::fread(into, 1, size, file_);
-  }
+  bool write(const void* data, std::size_t size) override { return size == 0 ? !file_.failed() : file_.write(data, size); }
+  bool seek(std::int64_t position) override { return file_.seek(position); }
+  std::int64_t tell() override { return file_.tell(); }
+  std::int64_t length() override { return file_.length(); }
+  std::size_t read(void* into, std::size_t size) override { return file_.read(into, size); }
 
-  // Flushes the file and moves it to its name (the folder syncs them all at its end).
+  // Moves the file to its name; on failure nothing of it is left.
   bool finish(std::string& error) {
-    bool ok = !failed_ && std::fflush(file_) == 0;
-    if (!ok && !failed_) failed_ = errno;
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
-    if (ok && std::rename(working_.c_str(), target_.c_str()) != 0) {
-      failed_ = errno;
-      ok = false;
-    }
-    if (!ok) {
-      error = "cannot write " + target_.string() + ": " + why(failed_ != 0 ? failed_ : EIO);
-      std::error_code ec;
-      fs::remove(working_, ec);
-    }
-    return ok;
+    if (file_.commit()) return true;
+    error = "cannot write " + target_.string() + ": " + why(file_.error_number() != 0 ? file_.error_number() : EIO);
+    return false;
   }
 
  private:
-  std::FILE* file_;
-  fs::path working_, target_;
-  int failed_ = 0;
+  SafeFile file_;
+  fs::path target_;
 };
 
 class HostOutputFolder : public OutputFolder {
@@ -93,17 +58,12 @@ class HostOutputFolder : public OutputFolder {
       error = "cannot make " + folder.string() + ": " + ec.message();
       return nullptr;
     }
-    // The working file is new (O_EXCL): never one that a link in the folder points elsewhere.
-    const fs::path working = folder / ("." + target.filename().string() + ".part");
-    fs::remove(working, ec);
-    const int fd = ::open(working.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    std::FILE* f = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
-    if (!f) {
-      error = "cannot write " + target.string() + ": " + why(errno);
-      if (fd >= 0) ::close(fd);
+    SafeFile file = SafeFile::create(target, {}, Durability::by_caller);
+    if (!file) {
+      error = "cannot write " + target.string() + ": " + why(file.error_number() != 0 ? file.error_number() : EIO);
       return nullptr;
     }
-    return std::make_unique<HostOutputFile>(f, working, target);
+    return std::make_unique<HostOutputFile>(std::move(file), target);
   }
 
   bool finish(std::string& error) override {

@@ -1,5 +1,7 @@
 #include "platform/host/host_platform.h"
 
+#include "platform/safe_file.h"
+
 #include <csignal>
 #include <optional>
 #include <cstdio>
@@ -8,10 +10,12 @@
 #include <thread>
 #include <unistd.h>
 
+#include "disc/little_endian.h"
 #include "platform/host/host_audio.h"
 #include "platform/host/host_terminal.h"
 #include "platform/host/picture_window.h"
 #include "platform/host/terminal_picture.h"
+#include "platform/safe_file.h"
 #include "platform/vga/emulated_vga.h"
 #include "platform/vga/frame_recorder.h"
 
@@ -174,11 +178,7 @@ class HostCdRom : public CdRom {
   void call_driver(int drive_index, AudioRequestBytes& request) override {
     constexpr std::uint16_t DONE = 0x0100, FAILED = 0x810C;  // done; error, general failure
     std::uint16_t status = FAILED;
-    auto u32 = [&](int at) {
-      std::uint32_t v = 0;
-      for (int k = 3; k >= 0; --k) v = v << 8 | request[static_cast<std::size_t>(at + k)];
-      return v;
-    };
+    auto u32 = [&](int at) { return le32(&request[static_cast<std::size_t>(at)]); };
     if (request[2] == 0x85) {
       output_.stop();
       status = DONE;
@@ -285,10 +285,8 @@ void host_write_stderr(std::string_view text) {
 }
 
 bool write_host_file(const std::filesystem::path& path, std::string_view text) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && ok;
+  std::string error;
+  return write_file_whole(path, text, error);
 }
 
 namespace {

@@ -214,9 +214,10 @@ bool HostPrinter::start_sink() {
       std::error_code ec;
       fs::create_directories(targets_.default_folder, ec);
     }
-    fd_ = ::open(t.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) fail_with(system_error(t, errno));
-    return fd_ >= 0;
+    // The file takes the printout whole or not at all: a failure keeps it as it was.
+    file_ = SafeFile::append(t, targets_.faults);
+    if (!file_.is_open()) fail_with(t + ": " + file_.error());
+    return file_.is_open();
   }
   int fds[2], errs[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -294,6 +295,13 @@ std::string HostPrinter::command_reason(const std::string& errors, int wstatus) 
 // One try at one byte: 0, PRINTER_BUSY after a short wait for a command that has not read its
 // input, or a refusal.
 int HostPrinter::write_once(std::uint8_t byte) {
+  if (file_.is_open()) {
+    file_refused_ = !file_.try_write(&byte, 1);
+    if (!file_refused_) return 0;
+    // The byte is not in the file; it may be tried again once there is room.
+    fail_with(target(job_device_) + ": " + file_.error());
+    return file_.error_number() == ENOSPC ? PRINTER_ERROR_OUT_OF_PAPER : PRINTER_ERROR_WRITE_FAULT;
+  }
   for (;;) {
     const ssize_t n = ::write(fd_, &byte, 1);
     if (n == 1) return 0;
@@ -334,7 +342,7 @@ int HostPrinter::try_put(std::uint8_t byte) {
   }
   int code = 0;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (fd_ < 0 && !start_sink()) {
+    if (fd_ < 0 && !file_.is_open() && !start_sink()) {
       code = PRINTER_ERROR_NOT_READY;
       continue;
     }
@@ -362,7 +370,7 @@ int HostPrinter::finish_pdf() {
   pdf_job_.clear();
   std::string error;
   PdfWriter* writer = pdf_writer();
-  if (writer && write_printout_pdf(*writer, pages, file, paper_, error)) return 0;
+  if (writer && write_printout_pdf(*writer, pages, file, paper_, error, targets_.faults)) return 0;
   fail_with(writer ? error : std::string("PDF printouts need the module ") + PDF_MODULE);
   return PRINTER_ERROR_WRITE_FAULT;
 }
@@ -386,6 +394,8 @@ void HostPrinter::forget_job() {
   errors_fd_ = -1;
   errors_.clear();
   job_device_.clear();
+  file_.discard();
+  file_refused_ = false;
   pdf_job_.clear();
   child_ = -1;
   fd_ = -1;
@@ -405,10 +415,12 @@ int HostPrinter::try_close_job() {
   }
   if (child_ <= 0) {
     int code = 0;
-    if (fd_ >= 0 && ::close(fd_) != 0) {
+    // A printout that ends on a byte the disk refused is not added: the file stays as it was.
+    const bool had_file = file_.is_open();
+    if (had_file && (file_refused_ || !file_.commit())) {
       code = PRINTER_ERROR_WRITE_FAULT;
-      fail_with(system_error(target(job_device_), errno));
-    } else if (fd_ >= 0 && !targets_.targets.count(job_device_)) {
+      fail_with(target(job_device_) + ": " + file_.error());
+    } else if (had_file && !targets_.targets.count(job_device_)) {
       notice_ = "Printed to " + home_shortened(target(job_device_));
     }
     forget_job();
@@ -491,6 +503,9 @@ void HostPrinter::abandon_job() {
     // What was printed before the user quit is on the pages, as on paper.
     finish_pdf();
   } else {
+    // What was printed before the user quit is kept, as on paper, unless the disk had just
+    // refused it: then the file stays as it was.
+    if (file_.is_open() && !file_refused_) file_.commit();
     if (fd_ >= 0) ::close(fd_);
     if (child_ > 0) leave_to_end(false);
   }

@@ -12,6 +12,7 @@
 #include "platform/host/host_modules.h"
 #include "platform/host/pdf_printout.h"
 #include "platform/printer.h"
+#include "platform/safe_file.h"
 
 namespace qf::platform {
 
@@ -19,6 +20,7 @@ struct PrinterTargets {
   std::filesystem::path default_folder;       // where the devices' own files go
   std::map<std::string, std::string> targets;  // device (upper case) -> path, "|command" or "pdf:path"
   ModuleFolders modules = host_module_folders();  // where the PDF module is found
+  WriteFaults faults;  // what the files written meet (a test's full disk)
 };
 
 // Adds the targets of "--printer DEVICE=TARGET" options; false with a message for a malformed one.
@@ -61,7 +63,9 @@ class HostPrinter : public Printer {
   PrinterTargets targets_;
   PaperSize paper_;
   std::string job_device_;  // empty when no job is open
-  int fd_ = -1;
+  int fd_ = -1;      // the command's pipe
+  SafeFile file_;    // a file's printout: the file as it was, and the job added
+  bool file_refused_ = false;  // the file's last byte was refused (a full disk)
   int child_ = -1;  // the command's process id
   int errors_fd_ = -1;  // the command's error output
   std::string errors_;  // its start, kept for the reason of a failure

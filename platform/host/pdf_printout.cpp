@@ -263,39 +263,28 @@ PaperSize locale_paper() {
 std::vector<PrintedPage> lay_out_printout(std::string_view bytes) { return Printout(bytes).run(); }
 
 bool write_printout_pdf(PdfWriter& writer, const std::vector<PrintedPage>& pages, const fs::path& file, PaperSize paper,
-                        std::string& error) {
-  fs::path dir = file.parent_path();
-  if (dir.empty()) dir = ".";
-  std::string temp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = "cannot write in " + dir.string();
-    return false;
-  }
-  FILE* out = ::fdopen(fd, "wb");
+                        std::string& error, const WriteFaults& faults) {
+  // The module draws into memory; a stream's own write errors are seen there (ferror), and the
+  // bytes then go to the disk with every step checked.
+  char* data = nullptr;
+  std::size_t size = 0;
+  FILE* out = ::open_memstream(&data, &size);
   if (!out) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    error = "cannot write " + temp;
+    error = "cannot write " + file.string() + ": out of memory";
     return false;
   }
   const bool drawn = writer.write(pages, paper, out, error);
-  const bool flushed = std::fflush(out) == 0 && ::fsync(::fileno(out)) == 0;
+  const bool flushed = std::fflush(out) == 0 && !std::ferror(out);
   const bool closed = std::fclose(out) == 0;
-  std::error_code ec;
+  const std::string bytes = data ? std::string(data, size) : std::string();
+  std::free(data);
   if (!drawn || !flushed || !closed) {
     error = "cannot write " + file.string() + (!drawn && !error.empty() ? ": " + error : std::string());
-    fs::remove(temp, ec);
     return false;
   }
-  // A new file gets the permissions a new file of the user's gets.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  fs::permissions(temp, static_cast<fs::perms>(0666 & ~mask), ec);
-  fs::rename(temp, file, ec);
-  if (ec) {
-    error = "cannot write " + file.string() + ": " + ec.message();
-    fs::remove(temp, ec);
+  std::string why;
+  if (!write_file_whole(file, bytes, why, faults)) {
+    error = "cannot write " + file.string() + ": " + why;
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host/host_modules.h"
+#include "platform/safe_file.h"
 
 namespace qf::platform {
 
@@ -60,10 +61,9 @@ inline constexpr const char* PDF_MODULE = "qf-pdf-printout.so";
 inline constexpr const char* PDF_FACTORY = "qf_open_pdf_writer";
 QF_HOST_MODULE_FACTORY PdfWriter* qf_open_pdf_writer();
 
-// Writes the pages of the printouts, in order, as one PDF. The file is written beside its
-// final name and renamed when complete, so a failed write leaves the old file. False with a
-// message when it cannot be written.
+// Writes the pages of the printouts, in order, as one PDF, through the one writer: the old file
+// is replaced only by a whole new one. False with a message when it cannot be written.
 bool write_printout_pdf(PdfWriter& writer, const std::vector<PrintedPage>& pages, const std::filesystem::path& file,
-                        PaperSize paper, std::string& error);
+                        PaperSize paper, std::string& error, const WriteFaults& faults = {});
 
 }  // namespace qf::platform

@@ -1,7 +1,8 @@
 #include "platform/vga/frame_recorder.h"
 
 #include <cstdio>
-#include <fstream>
+
+#include "platform/safe_file.h"
 
 namespace qf::platform {
 
@@ -22,9 +23,10 @@ void FrameRecorder::observe(const EmulatedVga& card) {
   if (f.width == 0 || (count_ > 0 && f == last_)) return;
   char name[16];
   std::snprintf(name, sizeof name, "%03d.ppm", count_ + 1);
-  std::ofstream out(folder_ / name, std::ios::binary | std::ios::trunc);
-  const std::string bytes = ppm_bytes(f);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  // A frame is a whole file or none: one that could not be written is tried again at the next
+  // read of the keyboard, under the same name.
+  std::string error;
+  if (!write_file_whole(folder_ / name, ppm_bytes(f), error)) return;
   ++count_;
   last_ = std::move(f);
 }

@@ -49,13 +49,16 @@ struct CountedDocument {
   void forget_reads() { std::fill(reads.begin(), reads.end(), 0); }
 };
 
-// The text as the window would hold it if it held the whole document.
+// The text as the window would hold it if it held the whole document: a slice boundary with
+// no line end in the slice before it ends that slice, as a line end would.
 std::string normalised_whole(const std::string& doc) {
   std::string s = doc;
   for (char& c : s) {
     if (c == '\r' || c == '\n') c = '\0';
     else if (static_cast<unsigned char>(c) < 32) c = ' ';
   }
+  for (std::size_t b = LINE_SLICE; b <= doc.size(); b += LINE_SLICE)
+    if (doc.find_first_of("\r\n", b - LINE_SLICE) >= b) s[b - 2] = s[b - 1] = '\0';
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.pop_back();
   s.append(3, '\0');
   return s;
@@ -122,17 +125,62 @@ std::string lines_of(int count, int width) {
 }
 
 TEST(TextWindow, OpeningAOneLineDocumentReadsEachBlockOnce) {
-  // A document that is one long line: the window must grow to hold all of it, block by block.
-  for (const int blocks : {40, 400}) {
+  // A document that is one long line: the window grows to hold all of it, block by block, up to
+  // a slice; a longer line is shown in slices, and the window never holds more than its most.
+  for (const int blocks : {40, LINE_SLICE_BLOCKS, 400}) {
+    SCOPED_TRACE(blocks);
     std::string doc(static_cast<std::size_t>(blocks) * BLOCK_SIZE - 100, 'w');
     for (std::size_t i = 7; i < doc.size(); i += 11) doc[i] = '-';
     doc += "\r\n";
     Layout l(doc);
-    EXPECT_EQ(l.doc.most_reads_of_a_block(), 1) << blocks << " blocks";
-    EXPECT_EQ(l.doc.total_reads(), blocks) << blocks << " blocks";
+    EXPECT_EQ(l.doc.most_reads_of_a_block(), 1);
     l.expect_rows_match("opened");
-    EXPECT_EQ(l.window.line_length(l.rows.top()), static_cast<int>(doc.size()) - 2);
+    const int whole_line = static_cast<int>(doc.size()) - 2;
+    EXPECT_EQ(l.window.line_length(l.rows.top()), std::min(whole_line, LINE_SLICE - 2));
+    EXPECT_LE(l.window.slots(), TEXT_WINDOW_MAX_SLOTS);
+    while (!l.bottom_past_end()) l.down();
+    l.expect_rows_match("at the end");
+    while (!l.rows.at_body_top()) l.up();
+    l.expect_rows_match("back at the top");
+    EXPECT_LE(l.window.slots(), TEXT_WINDOW_MAX_SLOTS);
   }
+}
+
+// A document of more than 2 GB that is one line: the window stays at its most, the walk to the
+// end and back shows the same slices, and offsets past 2 GB are reached (64-bit arithmetic).
+TEST(TextWindow, AVastOneLineDocumentIsShownInSlicesInBoundedMemory) {
+  const std::int64_t size = (std::int64_t{1} << 31) + 5 * BLOCK_SIZE + 77;
+  std::int64_t read_past_2gb = 0;
+  const TextWindow::BlockReader vast = [&](long block, int count, char* out) -> long {
+    const std::int64_t from = std::int64_t{block} * BLOCK_SIZE;
+    const std::int64_t n = std::clamp<std::int64_t>(size - from, 0, std::int64_t{count} * BLOCK_SIZE);
+    for (std::int64_t i = 0; i < n; ++i) out[i] = static_cast<char>('a' + (from + i) % 26);
+    if (from + n > (std::int64_t{1} << 31)) read_past_2gb += n;
+    return static_cast<long>(n);
+  };
+  TextWindow window(11, size, vast);
+  TextRows rows(window, ROWS, 0, 2500, BLOCK_SIZE + 2500);
+  window.load(1);
+  rows.layout_body();
+  for (int r = 0; r < ROWS; ++r) {
+    ASSERT_EQ(rows.at(r) == TextRows::NONE ? -1 : window.line_length(rows.at(r)), LINE_SLICE - 2) << r;
+  }
+  rows.show_end(ROWS - 2);
+  EXPECT_GT(read_past_2gb, 0);
+  EXPECT_EQ(rows.at(ROWS - 1), TextRows::NONE);
+  // The last slice is the end of the line, after the last boundary.
+  const int last = rows.at(ROWS - 3);
+  const std::int64_t last_slice = size - (size / LINE_SLICE) * LINE_SLICE;
+  EXPECT_EQ(window.line_length(last), static_cast<int>(last_slice));
+  EXPECT_EQ(window.line_prefix(last, 3), std::string(1, static_cast<char>('a' + (size - last_slice) % 26)) +
+                                              static_cast<char>('a' + (size - last_slice + 1) % 26) +
+                                              static_cast<char>('a' + (size - last_slice + 2) % 26));
+  for (int i = 0; i < 300; ++i) {
+    rows.scroll_down();
+    rows.keep_window();
+  }
+  EXPECT_EQ(window.line_length(rows.top()), LINE_SLICE - 2);
+  EXPECT_LE(window.slots(), TEXT_WINDOW_MAX_SLOTS);
 }
 
 TEST(TextWindow, SlidingReadsOnlyTheBlocksThatCome) {

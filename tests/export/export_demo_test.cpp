@@ -1,6 +1,7 @@
 // qf export on the demo disc, as a user runs it: every document in each format, the figures
 // as the figure screen shows them, the tables as HTML tables, the clips as the disc's audio,
 // the site's HTML parsed strictly, and the JSON Lines loaded into SQLite FTS5.
+#include <fstream>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sqlite3.h>
@@ -36,7 +37,6 @@ ToolHost export_host() {
     if (d && disc.empty()) d->audio = demo_disc().string() + ".cue";
     return d;
   };
-  host.read_input = [] { return std::string(); };
   host.output = [](const std::string& out, bool one_file, bool force, std::string& error) {
     return platform::open_host_output(out, one_file ? platform::OutputShape::one_file : platform::OutputShape::folder,
                                       force, error);
@@ -414,9 +414,16 @@ TEST_F(ExportDemo, AnExistingOutIsRefusedUnlessForced) {
   const ToolOutput refused = run_tool_command({"export", "--database", "READ", "--format", "html", out.string()}, export_host());
   EXPECT_EQ(refused.code, 2);
   EXPECT_EQ(refused.err, "qf export: " + out.string() + " exists already (--force writes over it)\n");
+  // A link planted at a page's name is replaced, never written through.
+  const fs::path victim = out_->path() / "victim.txt";
+  { std::ofstream(victim) << "keep"; }
+  fs::remove(out / "index.html");
+  fs::create_symlink(victim, out / "index.html");
   const ToolOutput forced =
       run_tool_command({"export", "--force", "--database", "READ", "--format", "html", out.string()}, export_host());
   EXPECT_EQ(forced.code, 0) << forced.err;
+  EXPECT_EQ(test::read_file(victim), "keep");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out / "index.html")));
 }
 
 TEST_F(ExportDemo, ProgressCountsTheDocumentsOfEachDatabase) {

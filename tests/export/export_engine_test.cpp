@@ -150,7 +150,6 @@ struct SmallDisc {
 ToolHost host_for(const fs::path& disc) {
   ToolHost host;
   host.disc = [disc](const std::string&, std::string& error) { return platform::disc_source(disc, error); };
-  host.read_input = [] { return std::string(); };
   host.output = [](const std::string& out, bool one_file, bool force, std::string& error) {
     return platform::open_host_output(out, one_file ? platform::OutputShape::one_file : platform::OutputShape::folder,
                                       force, error);

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "documents/document_store.h"
 #include "output/print.h"
 #include "tests/documents/disc_fixture.h"
+#include "tests/support/small_disk.h"
+#include "tests/support/temp_folder.h"
 #include "ui/messages.h"
 #include "ui/windows.h"
 
@@ -178,11 +182,11 @@ TEST(CopyToFile, AFailedWriteIsReportedNotPassedForACopy) {
 
 // A copy that is not whole never takes the place of the file the user named: a document that
 // cannot be opened or read to its end is reported with the cannot-open-file dialog (and ends the
-// prompt), a write or a close that fails with the prompt's message; the old file stays as it was
-// and no working file is left behind.
+// prompt), a write or the end of the file (its fsync, close or rename) that fails with the
+// prompt's message; the old file stays as it was and no working file is left behind.
 TEST(CopyToFile, ACopyThatIsNotWholeLeavesTheOldFile) {
   const std::string long_document = "$Title{Long}\r\n" + std::string(1100, 'w');
-  enum Where { missing_document, failed_read, full_disk, failed_close, failed_rename };
+  enum Where { missing_document, failed_read, full_disk, failed_commit };
   const struct {
     Where where;
     const char* row9;   // the dialog's row, or nullptr
@@ -191,8 +195,7 @@ TEST(CopyToFile, ACopyThatIsNotWholeLeavesTheOldFile) {
       {missing_document, " Cannot open file: \\QF\\PSA0\\PSA00099.txt ", nullptr},
       {failed_read, " Cannot open file: \\QF\\PSA0\\PSA00024.txt ", nullptr},
       {full_disk, nullptr, " Write failed, copy incomplete -- any key "},
-      {failed_close, nullptr, " Write failed, copy incomplete -- any key "},
-      {failed_rename, nullptr, " Cannot open output file -- any key to resume "},
+      {failed_commit, nullptr, " Write failed, copy incomplete -- any key "},
   };
   for (const auto& c : cases) {
     CopyFixture f;
@@ -203,20 +206,17 @@ TEST(CopyToFile, ACopyThatIsNotWholeLeavesTheOldFile) {
     f.keys("C:\\OLD.TXT Enter");
     platform::HeadlessDos& dos = f.machine.dos;
     const int reads = dos.calls(platform::DosOp::read), writes = dos.calls(platform::DosOp::write);
-    const int closes = dos.calls(platform::DosOp::close), renames = dos.calls(platform::DosOp::rename);
     f.copy(document_path("PSA00024.txt"));
     const int copy_reads = dos.calls(platform::DosOp::read) - reads;
     const int copy_writes = dos.calls(platform::DosOp::write) - writes;
-    const int copy_closes = dos.calls(platform::DosOp::close) - closes;
     ASSERT_GE(copy_reads, 3);  // 512, 512, the rest, the end
     f.home.write("OLD.TXT", "old notes");
     const int r0 = dos.calls(platform::DosOp::read), w0 = dos.calls(platform::DosOp::write);
-    const int c0 = dos.calls(platform::DosOp::close), n0 = dos.calls(platform::DosOp::rename);
+    const int n0 = dos.calls(platform::DosOp::commit);
     switch (c.where) {
       case failed_read: dos.faults = {{platform::DosOp::read, r0 + copy_reads - 1}}; break;
       case full_disk: dos.faults = {{platform::DosOp::write, w0 + copy_writes - 1, platform::FaultEffect::short_count}}; break;
-      case failed_close: dos.faults = {{platform::DosOp::close, c0 + copy_closes}}; break;
-      case failed_rename: dos.faults = {{platform::DosOp::rename, n0 + (dos.calls(platform::DosOp::rename) - renames)}}; break;
+      case failed_commit: dos.faults = {{platform::DosOp::commit, n0 + 1}}; break;
       default: break;
     }
     std::string row9, row10;
@@ -234,7 +234,7 @@ TEST(CopyToFile, ACopyThatIsNotWholeLeavesTheOldFile) {
       EXPECT_EQ(row10.substr(0, std::string(c.row10).size()), c.row10) << c.where;
     }
     EXPECT_EQ(f.home.read("OLD.TXT"), "old notes") << c.where;
-    EXPECT_FALSE(std::filesystem::exists(f.home.path() / "QFCOPY.$$$")) << c.where;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(f.home.path()), {}), 1) << c.where;
     EXPECT_FALSE(f.p().ui.window(WindowId::copy_to_file).open) << c.where;
   }
 }
@@ -257,6 +257,56 @@ TEST(CopyToFile, AHomeFolderThatIsNotSetIsSaidSo) {
   f.copy(f.doc_path);
   ASSERT_EQ(f.screens.size(), 1u);
   EXPECT_EQ(f.screens[0].substr(2, 45), " HOME is not set: no folder for ~ -- any key ");
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+// A copy to a shared folder where another user has planted links, at the copy's name and at
+// the names a working file was once given: the copy is written, and the files the links point
+// at are untouched.
+TEST(CopyToFile, LinksPlantedInASharedFolderAreNotFollowed) {
+  CopyFixture f;
+  test::TempFolder shared, victim;
+  const std::filesystem::path secret = victim.write("profile", "victim's own");
+  for (const char* name : {"psalm.txt", ".qfcopy.tmp", "QFCOPY.$$$"})
+    std::filesystem::create_symlink(secret, shared.path() / name);
+  const std::string target = (shared.path() / "psalm.txt").string();
+  ASSERT_LE(target.size(), 40u);
+  f.keys(target + " Enter");
+  f.copy(f.doc_path);
+  EXPECT_EQ(test::read_file(secret), "victim's own");
+  EXPECT_FALSE(std::filesystem::is_symlink(target));
+  EXPECT_EQ(test::read_file(target), f.header(f.doc_path, false) + DOCUMENT);
+  EXPECT_FALSE(f.p().ui.window(WindowId::copy_to_file).open);
+}
+
+// A disk that fills up during the copy: the prompt says the copy is incomplete and the old file
+// is kept. A really full disk where one can be mounted, else the writer's planted fault.
+TEST(CopyToFile, AFullDiskIsReportedAndKeepsTheOldCopy) {
+  CopyFixture f;
+  test::SmallDisk disk(32);
+  test::TempFolder plain;
+  const std::filesystem::path dir = disk.mounted() ? disk.path() : plain.path();
+  const std::filesystem::path old = dir / "psalm.txt";
+  std::ofstream(old, std::ios::binary) << "old notes";
+  if (disk.mounted()) {
+    std::ofstream(dir / "filler", std::ios::binary) << std::string(31 * 1024, 'f');
+  } else {
+    f.machine.dos.plant_write_faults({.disk_full_after = 100});
+  }
+  f.disc.write("QF/PSA0/PSA00024.txt", "$Title{Long}\r\n" + std::string(8000, 'w'));
+  f.keys(old.string() + " Enter @screen x Esc");
+  f.copy(document_path("PSA00024.txt"));
+  ASSERT_EQ(f.screens.size(), 1u);
+  EXPECT_EQ(f.screens[0].substr(2, 42), " Write failed, copy incomplete -- any key ");
+  EXPECT_EQ(f.machine.speaker.tones, (std::vector<platform::Tone>{{200, 1}}));
+  EXPECT_EQ(test::read_file(old), "old notes");
+  std::filesystem::remove(dir / "filler");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 }
 
 }  // namespace

@@ -139,8 +139,7 @@ TEST(PrinterConfig, AFailedSaveKeepsTheOldFile) {
       {"create refused", {DosOp::create, 1}},
       {"disk full", {DosOp::write, 1, platform::FaultEffect::short_count}},
       {"write failed", {DosOp::write, 1}},
-      {"close failed", {DosOp::close, 1}},
-      {"rename failed", {DosOp::rename, 1}},
+      {"commit failed", {DosOp::commit, 1}},
   };
   for (const auto& c : cases) {
     ConfigRun r;

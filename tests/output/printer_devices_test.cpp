@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "output/print.h"
 #include "platform/host/host_printer.h"
 #include "tests/support/program_fixture.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_folder.h"
 
 namespace qf {
@@ -54,6 +56,51 @@ TEST(HostPrinter, DevicesAppendEachJobToTheirFiles) {
   EXPECT_EQ(data.read("office.prn"), "office\f");
   EXPECT_EQ(data.read("quillfinder/prn.txt"), "prn\f");
   EXPECT_FALSE(printer.open_job("LPT4"));
+}
+
+void put_file(const std::filesystem::path& p, const std::string& bytes) {
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// A printout that the disk cannot take is reported and leaves the file (a printout file or a
+// PDF) as it was, with no working file beside it: faults planted in each step of the writer, and
+// a really full disk where one can be mounted.
+TEST(HostPrinter, AFullDiskKeepsTheOldPrintoutAndIsReported) {
+  const std::string old(3000, 'o');
+  const struct {
+    const char* what;
+    platform::WriteFaults faults;
+  } faults[] = {
+      {"disk full", {.disk_full_after = static_cast<std::int64_t>(old.size()) + 4}},
+      {"fsync", {.fsync_fails = true}},
+      {"rename", {.rename_fails = true}},
+      {"tmpfs", {}},
+  };
+  for (const char* kind : {"", "pdf:"}) {
+    for (const auto& f : faults) {
+      SCOPED_TRACE(std::string(kind) + f.what);
+      test::SmallDisk disk(64);
+      test::TempFolder plain;
+      const bool real = std::string(f.what) == "tmpfs";
+      if (real && !disk.mounted()) continue;
+      const std::filesystem::path dir = real ? disk.path() : plain.path();
+      const std::filesystem::path file = dir / "printout.out";
+      put_file(file, old);
+      if (real) {
+        // Fill the disk but for a little room.
+        put_file(dir / "filler", std::string(60 * 1024 - old.size(), 'f'));
+      }
+      PrinterTargets t;
+      t.targets["LPT1"] = std::string(kind) + file.string();
+      t.faults = f.faults;
+      HostPrinter printer(t);
+      ASSERT_EQ(printer.status("LPT1"), platform::PRINTER_READY);
+      EXPECT_NE(send(printer, "LPT1", "Psalm 23\r\n" + std::string(8000, 'x') + "\r\n\f"), 0);
+      EXPECT_EQ(test::read_file(file), old);
+      std::filesystem::remove(dir / "filler");
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    }
+  }
 }
 
 TEST(HostPrinter, ACommandTakesTheJobOnItsStandardInput) {

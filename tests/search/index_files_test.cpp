@@ -139,6 +139,27 @@ TEST_F(IndexFilesTest, CursorWalksAcrossBlocksAndStopsAtTheEnds) {
   EXPECT_EQ(cursor_key(), "a000");
 }
 
+TEST_F(IndexFilesTest, StepsToTheNextKeyWalkEveryKeyOnceAcrossTheBlocks) {
+  open(make_index({numbered("a", 0, 30), numbered("b", 0, 30), numbered("c", 0, 30), numbered("d", 0, 30)}, 1));
+  ASSERT_EQ(locate_key(ix(), "a000"), 0);
+  std::vector<std::string> walked{cursor_key()};
+  while (step_to_next_key(ix())) walked.push_back(cursor_key());
+  std::vector<std::string> all;
+  for (const char* prefix : {"a", "b", "c", "d"})
+    for (const FixtureKey& k : numbered(prefix, 0, 30)) all.push_back(k.key);
+  EXPECT_EQ(walked, all);
+  EXPECT_EQ(cursor_key(), "d029");  // the last key stays under the cursor
+  EXPECT_FALSE(step_to_next_key(ix()));
+
+  // Within the window only: it stops on the window's last key without reading a block.
+  ASSERT_EQ(locate_key(ix(), "b028"), 0);
+  const int last = ix().window.entries() - 1;
+  while (step_within_window(ix())) {
+  }
+  EXPECT_EQ(ix().window.cursor_entry, last);
+  EXPECT_EQ(cursor_key(), window_key(ix(), last));
+}
+
 TEST_F(IndexFilesTest, PostingsBecomeDocumentSets) {
   open(make_index({{fk("dog", {{3, {1, 2}}, {19999, {7}}}), fk("dogs", {}), fk("fish", {{0, {0}}})}}));
   ASSERT_EQ(locate_key(ix(), "dog"), 0);

@@ -88,7 +88,6 @@ void check_walk(Walk& clean, Walk& w, const std::string& what) {
       EXPECT_TRUE(whole) << c.name;
     }
   }
-  EXPECT_FALSE(fs::exists(w.home.path() / "QFCOPY.$$$"));
   // The printer settings, saved at exit: the old file kept whole or the new one written, or the
   // failure said.
   const bool saved_whole = w.home.read("PRINTER.CFG") == clean.home.read("PRINTER.CFG");
@@ -99,7 +98,10 @@ void check_walk(Walk& clean, Walk& w, const std::string& what) {
     EXPECT_TRUE(has(w.session.console_output(), NOT_SAVED) || has(w.session.screen_text(), NOT_SAVED))
         << w.session.console_output() << w.session.screen_text();
   }
-  EXPECT_FALSE(fs::exists(w.home.path() / "PRINTER.$$$"));
+  // No working file is left behind, whatever failed: the folder holds only the program's files.
+  for (const auto& e : fs::directory_iterator(w.home.path())) {
+    EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+  }
   // A printout that carries its end marker holds every line of the document it names.
   for (const auto& job : w.session.machine().printer.jobs) {
     if (!has(job.bytes, "<< End of Text >>") && !has(job.bytes, "<< End of Table >>")) continue;
@@ -143,7 +145,7 @@ TEST(IoFaults, TheStandardSessionSurvivesEveryFailurePoint) {
         {DosOp::write, FaultEffect::fail, "write fails"}, {DosOp::write, FaultEffect::short_count, "disk full"},
         {DosOp::open, FaultEffect::fail, "open refused"}, {DosOp::create, FaultEffect::fail, "create refused"},
         {DosOp::seek, FaultEffect::fail, "seek fails"},   {DosOp::close, FaultEffect::fail, "close fails"},
-        {DosOp::rename, FaultEffect::fail, "rename fails"},
+        {DosOp::commit, FaultEffect::fail, "commit fails"},
     };
     for (const auto& k : kinds) {
       const int count = dos.calls(k.op);

@@ -25,12 +25,11 @@ class ForwardingDos : public platform::Dos {
   bool change_directory(std::string_view p) override { return in_.change_directory(p); }
   int open(std::string_view p, platform::OpenMode m) override { return in_.open(p, m); }
   int create(std::string_view p) override { return in_.create(p); }
-  int create_host_file(std::string_view p) override { return in_.create_host_file(p); }
+  int create_whole(std::string_view p) override { return in_.create_whole(p); }
+  int create_whole_host_file(std::string_view p) override { return in_.create_whole_host_file(p); }
+  bool commit(int h) override { return in_.commit(h); }
   bool rename(std::string_view a, std::string_view b) override { return in_.rename(a, b); }
   bool remove(std::string_view p) override { return in_.remove(p); }
-  bool rename_host_file(std::string_view a, std::string_view b) override { return in_.rename_host_file(a, b); }
-  bool remove_host_file(std::string_view p) override { return in_.remove_host_file(p); }
-  bool is_host_device(std::string_view p) override { return in_.is_host_device(p); }
   long read(int h, void* b, long n) override { return in_.read(h, b, n); }
   long write(int h, const void* b, long n) override { return in_.write(h, b, n); }
   long seek(int h, long o, platform::SeekOrigin w) override { return in_.seek(h, o, w); }

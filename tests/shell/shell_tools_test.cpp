@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,19 @@ struct ToolDiscSource {
 ToolHost host_with_input(std::string input = {}) {
   ToolHost host;
   host.disc = [](const std::string& disc, std::string& error) { return platform::disc_source(disc, error); };
-  host.read_input = [input] { return input; };
+  host.read_line = [input, at = std::size_t{0}](std::string& line, std::size_t max_bytes) mutable {
+    if (at >= input.size()) return InputLine::end;
+    std::size_t end = input.find('\n', at);
+    if (end == std::string::npos) end = input.size();
+    const std::size_t n = std::min(end - at, max_bytes + 1);
+    line = input.substr(at, std::min(n, max_bytes));
+    if (n > max_bytes) {
+      at = input.size();
+      return InputLine::too_long;
+    }
+    at = end + 1;
+    return InputLine::line;
+  };
   return host;
 }
 
@@ -384,6 +397,28 @@ TEST_F(ShellToolsTest, TheFirstWordIsAlwaysAQueryLine) {
   EXPECT_EQ(rows[2].substr(0, 9), "and  lamb");
 }
 
+// A stream whose last line never ends (here an endless one) is read only to the line's limit:
+// the queries before it are answered, the line is refused, and the run ends with status 2.
+TEST_F(ShellToolsTest, AQueryLineWithoutEndIsRefusedAtItsLimit) {
+  ASSERT_TRUE(disc_->built);
+  const test::CommandRun r = test::run_command(
+      "{ printf 'lamb\\n'; tr '\\0' a < /dev/zero; } | timeout 60 " + std::string(QF_EXECUTABLE) + " search --disc " +
+      disc_->disc.string() + " --queries - 2>&1");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_EQ(r.out.rfind("DB: Test base (words)\nuse  lamb", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("qf search: standard input, line 2: longer than 512 characters; the rest of the input is not read\n"),
+            std::string::npos)
+      << r.out;
+
+  // The same limit for a line that does end; a line just at it is read as a query.
+  const std::string at_limit(QUERY_INPUT_LINE_MAX, ' ');
+  const ToolOutput fits = tool({"search", "--disc", disc_->disc.string(), "--queries", "-"}, at_limit + "\nlamb\n");
+  EXPECT_EQ(fits.code, 0) << fits.err;
+  const ToolOutput over = tool({"search", "--disc", disc_->disc.string(), "--queries", "-"}, at_limit + " \nlamb\n");
+  EXPECT_EQ(over.code, 2);
+  EXPECT_EQ(over.out, "");
+}
+
 TEST_F(ShellToolsTest, UsageAndDiscErrorsEndWithStatusTwo) {
   ASSERT_TRUE(disc_->built);
   const std::string d = disc_->disc.string();
@@ -468,10 +503,35 @@ TEST_F(ShellToolsTest, ListIsTheDiscBuildersListing) {
   for (const fs::path& disc : discs) {
     std::string expected, error;
     ASSERT_TRUE(qfmkdisc::list_disc(disc, expected, error)) << error;
-    expected = utf8_of(expected);  // the builder lists the disc's own bytes
+    std::string listed;  // the builder lists the disc's own bytes, a line at a time
+    for (const std::string& line : lines_of(expected)) listed += utf8_of(line) + "\n";
     const ToolOutput r = tool({"list", "--disc", disc.string()});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, expected) << disc;
+    EXPECT_EQ(r.out, listed) << disc;
+  }
+}
+
+// A control byte in a disc's title, a line feed or a carriage return too, is shown as its
+// code-page glyph: the entry stays one line of the listing.
+TEST_F(ShellToolsTest, ControlBytesInATitleStayOnItsLine) {
+  ASSERT_TRUE(disc_->built);
+  const struct {
+    char byte;
+    const char* shown;
+  } cases[] = {{'\n', "\u25D9"}, {'\r', "\u266A"}, {'\x01', "\u263A"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.byte));
+    test::TempFolder copy;
+    fs::copy(disc_->disc, copy.path() / "disc", fs::copy_options::recursive);
+    const fs::path dat = copy.path() / "disc" / "MENUTEXT.DAT";
+    std::string bytes = test::read_file(dat);
+    const std::size_t at = bytes.find("Lion Tales");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 4] = c.byte;
+    std::ofstream(dat, std::ios::binary) << bytes;
+    const ToolOutput r = tool({"list", "--disc", (copy.path() / "disc").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\n    Lion" + std::string(c.shown) + "Tales  = TB001.txt\n"), std::string::npos) << r.out;
   }
 }
 

@@ -414,8 +414,7 @@ class PostingsOut {
 
  private:
   void append(unsigned value) {
-    buffer_.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    buffer_.push_back(static_cast<std::uint8_t>(value >> 8));
+    qf::append_le16(buffer_, value);
     offset_ += 2;
   }
   void flush() {
