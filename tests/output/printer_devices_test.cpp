@@ -96,6 +96,12 @@ TEST(HostPrinter, AFullDiskKeepsTheOldPrintoutAndIsReported) {
       HostPrinter printer(t);
       ASSERT_EQ(printer.status("LPT1"), platform::PRINTER_READY);
       EXPECT_NE(send(printer, "LPT1", "Psalm 23\r\n" + std::string(8000, 'x') + "\r\n\f"), 0);
+      // The Printer Error dialog has the writer's reason to give.
+      const std::string reason = printer.failure_reason();
+      EXPECT_FALSE(reason.empty());
+      if (std::string(f.what) == "disk full" || real) {
+        EXPECT_NE(reason.find("No space left on device"), std::string::npos) << reason;
+      }
       EXPECT_EQ(test::read_file(file), old);
       std::filesystem::remove(dir / "filler");
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
