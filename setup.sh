@@ -16,7 +16,7 @@ jobs=${QF_JOBS:-$(nproc)}
 packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
           libsqlite3-dev tmux bible-kjv dict-devil netpbm locales time
           libcdio-dev libiso9660-dev libsdl2-dev libchafa-dev xvfb xauth x11-utils xorriso espeak-ng sox
-          man-db dpkg-dev file libcairo2-dev fonts-dejavu-core poppler-utils clang-14 libclang-rt-14-dev
+          man-db dpkg-dev file lintian libcairo2-dev fonts-dejavu-core poppler-utils clang-14 libclang-rt-14-dev
           libpng-dev libsndfile1-dev python3-html5lib)
 missing=()
 for p in "${packages[@]}"; do
@@ -29,10 +29,11 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
 fi
 
-build() {  # build DIR [cmake options...]
+build() {  # build DIR [cmake options...]; only the targets in $build_targets when it is set
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" --parallel "$jobs"
+  # shellcheck disable=SC2086  # the targets are words
+  cmake --build "$dir" --parallel "$jobs" ${build_targets:+--target $build_targets}
 }
 
 # The fuzz targets (clang and libFuzzer), each run for $1 seconds, at most QF_FUZZ_JOBS at a
@@ -80,7 +81,8 @@ fuzz() {
 
 case $what in
   demo)
-    build build/release
+    # The program, its modules and the demo disc: not the tests, which the demo does not need.
+    build_targets="qf demo_disc" build build/release
     exec build/release/qf "${@:2}"
     ;;
   test)

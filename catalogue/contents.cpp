@@ -54,7 +54,8 @@ class ContentsScreen {
     enter_level();
     for (;;) {
       highlight(BLUE_ON_GREY);
-      const KeyCode k = read_menu_key(p_);
+      // The first level lies under the main bar, whose entries take clicks.
+      const KeyCode k = read_list_key(p_, window(), bar_first_row(), bar_last_row(), level_ == 1);
       highlight(WHITE_ON_BLUE);
       if (const KeyCode leave = act(k); leave != 0) return leave;
     }
@@ -130,6 +131,14 @@ class ContentsScreen {
         put_string(p_, row, w.left + 2, std::string_view(text).substr(0, static_cast<std::size_t>(std::max(0, w.right - w.left - 2))), WHITE_ON_BLUE);
       }
     }
+  }
+
+  // The screen rows of the current entry's lines that show (none in an empty list).
+  int bar_first_row() const { return count() == 0 ? -1 : record().top + 1 + std::max(current_, top_) - top_; }
+  int bar_last_row() const {
+    if (count() == 0) return -1;
+    const int v = record().bottom - record().top - 1;
+    return record().top + 1 + std::min(entry_end(current_), top_ + v - 1) - top_;
   }
 
   void highlight(int attr) {

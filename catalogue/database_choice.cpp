@@ -75,7 +75,8 @@ KeyCode choose_database(Screen& p, CatalogueState& c, ContentsState& contents, D
     const WindowRecord& w = p.ui.window(WindowId::database_list);
     const int width = w.right - w.left - 1;
     for (;;) {
-      k = run_list(p, WindowId::database_list, row, 0, startup ? 0 : 1, keypad);
+      // Chosen from the main bar, the list lies under it and its entries take clicks.
+      k = run_list(p, WindowId::database_list, row, 0, startup ? 0 : 1, keypad, !startup);
       const int before = row;
       if (k == KEY_ENTER || k == KEY_ESCAPE || k == KEY_LEFT || k == KEY_RIGHT) break;
       if (k == KEY_HOME || k == KEY_PGUP) {

@@ -41,6 +41,11 @@ class TitleList {
     return e;
   }
   int rank_in_slice() const { return cur_ + 1; }
+  // The screen rows of the current entry's lines that show (none in an empty list).
+  int bar_first_row() const { return entries() == 0 ? -1 : LIST_TOP + 1 + std::max(first_line(cur_), top_) - top_; }
+  int bar_last_row() const {
+    return entries() == 0 ? -1 : LIST_TOP + 1 + std::min(last_line(cur_), top_ + v_ - 1) - top_;
+  }
 
   void build(int first_rank);
   void draw();
@@ -222,8 +227,7 @@ void TitleList::run() {
   draw();
   for (;;) {
     highlight(BLUE_ON_GREY);
-    KeyCode k = read_key(s_);
-    if (numlock_on(s_)) k = keypad_to_cursor(k);
+    const KeyCode k = read_list_key(s_, WindowId::title_list, bar_first_row(), bar_last_row(), false);
     highlight(WHITE_ON_BLUE);
     switch (k) {
       case KEY_DOWN: down(); break;

@@ -78,7 +78,7 @@ class Viewer {
     layout(body_);
     draw();
     for (;;) {
-      const KeyCode k = read_menu_key(p_);
+      const KeyCode k = read_scroll_key(p_);
       if (const Step result = act(k)) return *result;
       keep_window();
     }

@@ -25,6 +25,26 @@ void send_text(const PrintRun& r, std::string_view text);
 
 void clear_menu_area(Screen& s, int last_row) { fill_area(s, 13, 15, last_row, 60, CYAN_ON_BLACK); }
 
+// The dialogs' lines start at column 15; a longer line of the host's ends at the window's frame.
+constexpr int DIALOG_COLUMN = 15;
+constexpr int DIALOG_LAST_COLUMN = 67;
+
+// A line that may not fit the print window from `column`: its end is the part that tells (a
+// file's name, the end of a message), so a long one keeps that and loses its start.
+std::string fitted(std::string text, int column) {
+  const auto room = static_cast<std::size_t>(DIALOG_LAST_COLUMN - column + 1);
+  if (text.size() > room) text = "..." + text.substr(text.size() - (room - 3));
+  return text;
+}
+
+// Why the printer failed, as the host tells it, on a line of its own.
+void show_failure_reason(Screen& s, int row) {
+  const std::string reason = s.platform.printer.failure_reason();
+  if (!reason.empty()) put_string(s, row, DIALOG_COLUMN, fitted(reason, DIALOG_COLUMN), WHITE_ON_BLACK);
+}
+
+void clear_failure_reason(Screen& s, int row) { fill_area(s, row, DIALOG_COLUMN, row, DIALOG_LAST_COLUMN, CYAN_ON_BLACK); }
+
 // Escape while printing: Continue, Restart or Quit.
 void run_interrupt_menu(const PrintRun& r) {
   Screen& s = r.screen;
@@ -50,6 +70,7 @@ enum class AfterRefusal { retry, drop, quit };
 // A byte the printer refused even after the retry.
 AfterRefusal run_printer_error_menu(Screen& s) {
   put_string(s, 13, 15, "Printer Error!", RED_ON_GREY);
+  show_failure_reason(s, 14);
   put_string(s, 15, 15, "C)ontinue", CYAN_ON_BLACK);
   put_string(s, 16, 15, "Q)uit", CYAN_ON_BLACK);
   console_print(s, "\a");
@@ -59,6 +80,7 @@ AfterRefusal run_printer_error_menu(Screen& s) {
   else if (k == 'Q' || k == 'q') what = AfterRefusal::quit;
   else if (k == KEY_F1) show_help(s, HelpTopic::printer_errors);
   clear_menu_area(s, 16);
+  clear_failure_reason(s, 14);
   return what;
 }
 
@@ -144,6 +166,7 @@ void show_printer_check_dialog(Screen& s) {
   put_string(s, 12, 15, "Printer Error!", RED_ON_GREY);
   put_string(s, 13, 15, "Please check your printer connection, ", CYAN_ON_BLACK);
   put_string(s, 14, 15, "   paper supply, and on-line switch", CYAN_ON_BLACK);
+  show_failure_reason(s, 15);
   put_string(s, 16, 15, "Hit ESCape to abort, then re-try", CYAN_ON_BLACK);
   for (;;) {
     const KeyCode k = read_key(s);
@@ -151,6 +174,7 @@ void show_printer_check_dialog(Screen& s) {
       show_help(s, HelpTopic::printer_errors);
     } else if (k == KEY_ESCAPE) {
       clear_menu_area(s, 16);
+      clear_failure_reason(s, 15);
       return;
     } else {
       beep(s, 200, 1);
@@ -223,6 +247,14 @@ PrintResult run_print(const PrintRun& r, std::string_view path, Pages pages) {
     if (closed != 0) {
       show_printer_check_dialog(s);
       result = PrintResult::abandoned;
+    } else if (result == PrintResult::printed) {
+      // A printout to a place the user did not choose says where it went, until a key.
+      if (const std::string notice = printer.printout_notice(); !notice.empty()) {
+        fill_area(s, 11, 11, 16, 68, CYAN_ON_BLACK);
+        put_string(s, 12, 12, fitted(notice, 12), WHITE_ON_BLACK);
+        put_string(s, 14, 12, "Press any key", CYAN_ON_BLACK);
+        read_key(s);
+      }
     }
   }
   remove_print_handlers(r);

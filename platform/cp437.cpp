@@ -62,4 +62,26 @@ int utf32_to_cp437(char32_t c) {
   return -1;
 }
 
+std::string utf8_to_cp437(std::string_view utf8) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto c = static_cast<unsigned char>(utf8[i++]);
+    if (c < 0x80) {
+      out.push_back(c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c));
+      continue;
+    }
+    const int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    char32_t code = extra == 1 ? c & 0x1Fu : extra == 2 ? c & 0x0Fu : c & 0x07u;
+    bool whole = extra > 0;
+    for (int k = 0; whole && k < extra; ++k) {
+      if (i >= utf8.size() || (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) whole = false;
+      else code = (code << 6) | (static_cast<unsigned char>(utf8[i++]) & 0x3Fu);
+    }
+    const int mapped = whole ? utf32_to_cp437(code) : -1;
+    out.push_back(mapped > 0 ? static_cast<char>(mapped) : '?');
+  }
+  return out;
+}
+
 }  // namespace qf::platform

@@ -13,5 +13,8 @@ std::u32string_view cp437_codepoints();
 char cp437_to_ascii(std::uint8_t ch);
 // The code that shows a Unicode character, or -1.
 int utf32_to_cp437(char32_t c);
+// A host's UTF-8 text (a file name, a command's message) as screen characters; what the code
+// page lacks, a byte that is not UTF-8 or a control character, shows as '?'.
+std::string utf8_to_cp437(std::string_view utf8);
 
 }  // namespace qf::platform

@@ -11,6 +11,20 @@ struct BiosKey {
   friend bool operator==(const BiosKey&, const BiosKey&) = default;
 };
 
+// The mouse comes through the keyboard: a press of the first button or a turn of the wheel is
+// a key of a scan code no keyboard sends, and the keyboard keeps where it happened (screen row
+// and column) until the next mouse event is read.
+inline constexpr std::uint8_t MOUSE_CLICK_SCAN = 0xF0;
+inline constexpr std::uint8_t MOUSE_WHEEL_UP_SCAN = 0xF1;
+inline constexpr std::uint8_t MOUSE_WHEEL_DOWN_SCAN = 0xF2;
+constexpr bool is_mouse_key(BiosKey k) {
+  return k.ch == 0 && k.scan >= MOUSE_CLICK_SCAN && k.scan <= MOUSE_WHEEL_DOWN_SCAN;
+}
+struct MousePlace {
+  int row = -1, column = -1;
+  friend bool operator==(const MousePlace&, const MousePlace&) = default;
+};
+
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
@@ -30,7 +44,7 @@ class Keyboard {
       pending_scan_ = -1;
       return scan;
     }
-    BiosKey key = wait_key();
+    BiosKey key = next_key();
     if (key.ch == 0) {
       pending_scan_ = key.scan;
       return 0;
@@ -39,8 +53,47 @@ class Keyboard {
   }
   bool scan_pending() const { return pending_scan_ >= 0; }
 
+  // Where the last mouse event read happened.
+  MousePlace mouse_place() const { return mouse_; }
+  // Mouse events typed ahead are dropped, up to the first key: true when a key is waiting.
+  // (For the screens that take no mouse: a click there does nothing.)
+  bool key_waiting_past_mouse() {
+    for (;;) {
+      if (pending_scan_ >= 0) return true;
+      if (!peeked_ && !key_waiting()) return false;
+      if (!peeked_) {
+        peeked_key_ = take_key();
+        peeked_ = true;
+      }
+      if (!is_mouse_key(peeked_key_)) return true;
+      peeked_ = false;
+    }
+  }
+
+ protected:
+  // For an implementation's wait_key: the key of a mouse event, whose place is kept.
+  BiosKey mouse_key(std::uint8_t scan, MousePlace at) {
+    pending_mouse_ = at;
+    return {0, scan};
+  }
+
  private:
+  BiosKey take_key() {
+    BiosKey k = wait_key();
+    if (is_mouse_key(k)) peeked_mouse_ = pending_mouse_;
+    return k;
+  }
+  BiosKey next_key() {
+    BiosKey k = peeked_ ? peeked_key_ : take_key();
+    peeked_ = false;
+    if (is_mouse_key(k)) mouse_ = peeked_mouse_;
+    return k;
+  }
+
   int pending_scan_ = -1;
+  bool peeked_ = false;
+  BiosKey peeked_key_{};
+  MousePlace pending_mouse_{}, peeked_mouse_{}, mouse_{};
 };
 
 }  // namespace qf::platform

@@ -3,6 +3,7 @@
 // one by one and is closed; a byte the device refuses is tried once more by the platform before
 // the refusal is reported, so that the caller can tie the failure to that byte.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qf::platform {
@@ -47,6 +48,13 @@ class Printer {
   virtual int try_close_job() { return close_job(); }
   // Ends the job at once, without waiting for the device to take the rest of it.
   virtual void abandon_job() { close_job(); }
+
+  // Why the device last failed (a status that is not ready, a refused byte, a job not taken in
+  // the end), in a line of the host's words, or empty when the device does not say.
+  virtual std::string failure_reason() { return {}; }
+  // After a job that the device took: where it went, when the user chose no place for it
+  // (empty otherwise).
+  virtual std::string printout_notice() { return {}; }
 };
 
 }  // namespace qf::platform

@@ -29,6 +29,7 @@ bool parse_host_options(const std::vector<std::string>& argv, HostOptions& out, 
     else if (a == "--attrs") out.attrs = true;
     else if (a == "--beeps") out.beeps = true;
     else if (a == "--no-cd-extension") out.no_cd_extension = true;
+    else if (a == "--no-mouse") out.no_mouse = true;
     else if (a == "--keys") { if (!value(out.keys)) return false; }
     else if (a == "--home") { if (!value(out.home)) return false; }
     else if (a == "--disc") { if (!value(v)) return false; out.discs.push_back(v); out.disc_audio.emplace_back(); }
@@ -97,7 +98,7 @@ std::string adapter_help() {
 
 std::string host_usage_text() {
   return "Usage: qf [--disc DISC [--audio FILE]]... [--home FOLDER] [--no-cd-extension] [--printer DEVICE=TARGET]...\n"
-         "          [-dX] [-vCARD] [-?]\n"
+         "          [--adapter NAME] [--frames DIR] [--no-mouse] [-dX] [-vCARD] [-?]\n"
          "       qf --headless --keys \"KEYS\" [--attrs] [--beeps] [other options]\n"
          "       qf search|show|list [--disc DISC] ...   (qf COMMAND --help for each)\n"
          "Reads and searches the reference databases of a disc in an 80 x 25 terminal; the\n"
@@ -113,6 +114,9 @@ std::string host_usage_text() {
          "  --home FOLDER       drive C:, where the program starts and keeps PRINTER.CFG\n"
          "                      (default: $XDG_CONFIG_HOME/quillfinder, else ~/.config/quillfinder)\n"
          "  --no-cd-extension   run as if the CD-ROM extension were not installed\n"
+         "  --no-mouse          leave the mouse to the terminal (its own selection of text); without\n"
+         "                      it a click chooses a bar entry, menu entry or list row, and the\n"
+         "                      wheel scrolls lists and the viewer\n"
          "  --printer DEVICE=TARGET\n"
          "                      where LPT1, LPT2, LPT3 or PRN print: FILE (each printout appended),\n"
          "                      '|COMMAND' (each printout piped to a shell command) or pdf:FILE\n"

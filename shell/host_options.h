@@ -20,6 +20,7 @@ struct HostOptions {
   std::string find_drives;
   std::string home;             // --home DIR: drive C:
   bool no_cd_extension = false; // --no-cd-extension
+  bool no_mouse = false;        // --no-mouse: the terminal does not report the mouse
   std::vector<std::string> printers;  // --printer DEVICE=TARGET
   std::string adapter = "vesa";       // --adapter NAME[,memory=KB][,granularity=KB][,scanline=BYTES]
   std::string frames;                 // --frames DIR: the frames shown, as DIR/NNN.ppm

@@ -186,6 +186,7 @@ int main(int argc, char** argv) {
   printers.default_folder = qf::platform::host_data_folder();
   qf::platform::HostSetup setup{default_home(options), discs, !options.no_cd_extension, printers, adapter,
                                 options.frames};
+  setup.mouse = !options.no_mouse;
   int code = 0;
   {
     qf::platform::HostPlatform host(setup);

@@ -70,7 +70,13 @@ void draw_title_line(Program& p) {
 void draw_main_bar(Program& p) {
   fill_area(p, 1, 0, 3, 79, WHITE_ON_BLUE);
   draw_box(p, 1, 0, 3, 79, 1, WHITE_ON_BLUE);
-  for (const MainBarItem& m : MAIN_BAR) put_string(p, BAR_ROW, m.column, m.text, WHITE_ON_BLUE);
+  std::vector<HotSpot> spots;
+  for (std::size_t i = 0; i < MAIN_BAR.size(); ++i) {
+    const MainBarItem& m = MAIN_BAR[i];
+    put_string(p, BAR_ROW, m.column, m.text, WHITE_ON_BLUE);
+    spots.push_back({BAR_ROW, m.column, std::string(m.text), KEY_BAR_CLICK + static_cast<int>(i)});
+  }
+  set_hot_spots(p, std::move(spots));
 }
 
 BarOutcome run_main_bar(Program& p) {
@@ -92,10 +98,9 @@ BarOutcome run_main_bar(Program& p) {
 
     if (const std::optional<BarItem> target = menu_accelerator_item(k)) {
       set_item_attr(p, s.current_item, WHITE_ON_BLUE);
-      if (s.current_item == *target)
-        beep(p);
-      else
-        s.current_item = *target;
+      // A click on the open entry opens it afresh, as Enter on it would.
+      if (s.current_item != *target) s.current_item = *target;
+      else if (k < KEY_BAR_CLICK) beep(p);
       continue;
     }
     switch (k) {

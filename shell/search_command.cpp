@@ -250,7 +250,8 @@ bool parse_tool_query(const std::vector<QueryToken>& tokens, std::vector<ToolQue
   bool need_line = true;  // at the start, and after an operator
   int next_op = OP_OR;
   for (const QueryToken& t : tokens) {
-    const int op = t.literal ? -1 : operator_of(t.text);
+    // A query starts with a line, never an operator: a first word "and" is the word.
+    const int op = t.literal || lines.empty() ? -1 : operator_of(t.text);
     if (op >= 0) {
       if (need_line) {
         error = "the operator '" + t.text + "' has no query line before it";
@@ -306,7 +307,7 @@ bool parse_tool_query(const std::vector<QueryToken>& tokens, std::vector<ToolQue
 
 std::string search_command_usage() {
   return "Usage: qf search [--disc DISC] [--database CODE|all] [--index words|authors|subjects|titles]\n"
-         "                 [--json] LINE [and|or|not|off LINE]...\n"
+         "                 [--json] [--] LINE [and|or|not|off LINE]...\n"
          "       qf search [options] --queries -\n"
          "Searches a database of the disc as the search screen does and prints each query line's\n"
          "count (or the screen's message for it), the combined counts from the top, and the titles\n"
@@ -320,10 +321,11 @@ std::string search_command_usage() {
          "  --queries -       read the queries from standard input, one a line\n"
          "\n"
          "The words up to the next operator form one query line (at most 30 characters, at most 7\n"
-         "lines); quote a line to search a phrase that holds the word and, or, not or off. In a\n"
-         "query read with --queries, a double-quoted run is one word and never an operator; empty\n"
-         "lines and lines beginning with # are passed over; a line over 512 characters ends the\n"
-         "input with status 2.\n"
+         "lines); quote a line to search a phrase that holds the word and, or, not or off. The\n"
+         "first word is always a query line's (qf search and searches the word and), and -- ends\n"
+         "the options (qf search -- --json searches --json). In a query read with --queries, a\n"
+         "double-quoted run is one word and never an operator; empty lines and lines beginning\n"
+         "with # are passed over; a line over 512 characters ends the input with status 2.\n"
          "Exit status: 0 when documents were found (by every query read), 1 when none, 2 on a\n"
          "usage or disc error.\n";
 }

@@ -8,6 +8,7 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_list.h"
 #include "documents/document_store.h"
+#include "export/text_forms.h"
 #include "platform/cp437.h"
 #include "platform/file.h"
 #include "shell/headless_runner.h"
@@ -107,29 +108,18 @@ std::string utf8_of(std::string_view cp437) {
 }
 
 std::string json_string(std::string_view cp437) {
-  std::string out = "\"";
+  // Control bytes stay escaped; the code page's other characters, 127 among them, as UTF-8.
+  std::string utf8;
+  utf8.reserve(cp437.size());
   for (char ch : cp437) {
     const auto b = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      default: break;
-    }
-    if (b < 32) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", b);
-      out += buf;
-    } else if (b < 127) {
-      out.push_back(ch);
+    if (b < 127) {
+      utf8.push_back(ch);
     } else {
-      out.append(platform::cp437_to_utf8(b));
+      utf8.append(platform::cp437_to_utf8(b));
     }
   }
-  out.push_back('"');
-  return out;
+  return json_utf8(utf8);
 }
 
 bool split_tool_args(const std::vector<std::string>& args, const std::vector<std::string>& with_value,

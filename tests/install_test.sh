@@ -28,7 +28,7 @@ $out"
 # The host modules lie in the install's folder of them, and the installed qf finds them there:
 # a printout to a PDF device is written by the PDF module.
 for m in qf-picture-window qf-sound-output qf-pdf-printout qf-terminal-picture; do
-  [[ -n $(find "$prefix" -path "*/quillfinder/$m.so") ]] || fail "no $m.so under the prefix"
+  [[ -n $(find "$prefix" -path "*/quillfinder/modules/$m.so") ]] || fail "no $m.so under the prefix"
 done
 "$prefix/bin/qf" --headless --home "$work/home" --printer "LPT1=pdf:$work/table.pdf" \
   --keys "Enter Enter Enter C Enter F7 Esc" >/dev/null || fail "the installed qf failed to print"

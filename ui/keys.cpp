@@ -8,16 +8,23 @@
 
 namespace qf {
 
-KeyCode read_key(Screen& s) {
+KeyCode read_input(Screen& s) {
   int c = read_raw_char(s);
   if (c != 0) return c;
   int scan = read_raw_char(s);
   return key_code(platform::BiosKey{0, static_cast<std::uint8_t>(scan)});
 }
 
+KeyCode read_key(Screen& s) {
+  for (;;)
+    if (const KeyCode k = read_input(s); !is_mouse_code(k)) return k;
+}
+
+platform::MousePlace mouse_place(Screen& s) { return s.platform.keyboard.mouse_place(); }
+
 int read_raw_char(Screen& s) { return s.platform.keyboard.read_char(); }
 
-bool key_waiting(Screen& s) { return s.platform.keyboard.scan_pending() || s.platform.keyboard.key_waiting(); }
+bool key_waiting(Screen& s) { return s.platform.keyboard.key_waiting_past_mouse(); }
 
 bool numlock_on(Screen& s) { return s.platform.keyboard.numlock_on(); }
 
@@ -43,7 +50,8 @@ KeyCode read_menu_key(Screen& s) {
 std::optional<BarItem> menu_accelerator_item(KeyCode k) {
   for (std::size_t i = 0; i < std::size(MENU_ACCELERATORS); ++i) {
     const MenuAccelerator& a = MENU_ACCELERATORS[i];
-    if (k == a.letter || k == a.letter - 'A' + 'a' || k == a.alt) return static_cast<BarItem>(i);
+    if (k == a.letter || k == a.letter - 'A' + 'a' || k == a.alt || k == KEY_BAR_CLICK + static_cast<int>(i))
+      return static_cast<BarItem>(i);
   }
   return std::nullopt;
 }

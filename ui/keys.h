@@ -60,12 +60,26 @@ inline constexpr KeyCode KEY_INSERT = key_code("Insert");
 inline constexpr KeyCode KEY_SHIFT_F1 = key_code("Shift-F1");
 inline constexpr KeyCode KEY_SHIFT_F3 = key_code("Shift-F3");
 inline constexpr KeyCode KEY_SHIFT_F10 = key_code("Shift-F10");
+// The mouse, as the keyboard delivers it (where it happened: mouse_place).
+inline constexpr KeyCode KEY_MOUSE_CLICK = KEY_EXTENDED + platform::MOUSE_CLICK_SCAN;
+inline constexpr KeyCode KEY_WHEEL_UP = KEY_EXTENDED + platform::MOUSE_WHEEL_UP_SCAN;
+inline constexpr KeyCode KEY_WHEEL_DOWN = KEY_EXTENDED + platform::MOUSE_WHEEL_DOWN_SCAN;
+constexpr bool is_mouse_code(KeyCode k) { return k >= KEY_MOUSE_CLICK && k <= KEY_WHEEL_DOWN; }
+// A click on the main bar's entry i (0-5) is KEY_BAR_CLICK + i, which names the entry as its
+// accelerator does.
+inline constexpr KeyCode KEY_BAR_CLICK = 1300;
 
 
-// Waits for a key (DOS console input without echo). Never returns 0.
+// Waits for a key (DOS console input without echo). Never returns 0. Mouse events are passed
+// over: a screen that does not answer the mouse does nothing on a click.
 KeyCode read_key(Screen& s);
+// The next key or mouse event, for the screens that answer the mouse.
+KeyCode read_input(Screen& s);
+// Where the mouse event last read happened (screen row and column).
+platform::MousePlace mouse_place(Screen& s);
 // DOS console input without echo, one character: an extended key gives 0, then its scan code.
 int read_raw_char(Screen& s);
+// Is a key typed ahead? Mouse events typed ahead of it are dropped.
 bool key_waiting(Screen& s);
 bool numlock_on(Screen& s);
 KeyCode keypad_to_cursor(KeyCode k);

@@ -29,6 +29,23 @@ struct MenuRecord {
   const std::vector<std::string>* names = nullptr;  // the caller's names, not copied
 };
 
+// A place that a click turns into a key (the main bar's entries) while the screen shows the
+// text there.
+struct HotSpot {
+  int row = 0, column = 0;
+  std::string text;
+  int key = 0;
+};
+
+// A click on a row of a list or menu that the bar is moving to, a row at a time: where it was
+// clicked, and the rows the bar covered at the last step.
+struct ListClick {
+  WindowId list{};
+  int row = -1;
+  int first = -1, last = -1;
+  int steps = 0;
+};
+
 // The kind of display the program draws for: on a monochrome one the colour attributes are
 // mapped to the few it shows.
 enum class DisplayKind { colour, monochrome };
@@ -40,6 +57,9 @@ struct UiState {
   // Days of ticks added once the clock has reported midnight, so that a wait across midnight
   // ends when it should.
   std::uint32_t tick_day_offset = 0;
+  std::vector<HotSpot> hot_spots;
+  ListClick list_click;
+  int wheel_repeat = 0;  // wheel steps still to give as keys
 
   // The slot of a window id; ids come from WindowId, so they are always in the table.
   WindowRecord& window(WindowId id) { return windows[static_cast<std::size_t>(id)]; }

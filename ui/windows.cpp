@@ -119,6 +119,82 @@ const WindowRecord& clamped_window(const UiState& ui, WindowId id) {
 
 }  // namespace
 
+namespace {
+
+// A list can be clicked from its top to its bottom row: the bar gets there in at most as many
+// steps, and a list whose bar stops moving (an end, a row past the entries) stops the click.
+constexpr int MAX_CLICK_STEPS = TEXT_ROWS;
+constexpr int WHEEL_LINES = 3;
+
+// The key of the hot spot under the place, while the screen shows its text; 0 for none.
+int hot_spot_key(Screen& s, platform::MousePlace at) {
+  for (const HotSpot& h : s.ui.hot_spots) {
+    const int end = h.column + static_cast<int>(h.text.size());
+    if (at.row != h.row || at.column < h.column || at.column >= end) continue;
+    bool shown = true;
+    for (int i = 0; i < static_cast<int>(h.text.size()) && shown; ++i)
+      shown = char_at(s, h.row, h.column + i) == static_cast<std::uint8_t>(h.text[static_cast<std::size_t>(i)]);
+    if (shown) return h.key;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void set_hot_spots(Screen& s, std::vector<HotSpot> spots) { s.ui.hot_spots = std::move(spots); }
+
+KeyCode read_list_key(Screen& s, WindowId id, int first, int last, bool bar_clicks, KeypadDigits keypad) {
+  ListClick& c = s.ui.list_click;
+  // A click is carried out by the list it was made on; another list starts afresh.
+  if (c.row >= 0 && c.list != id) c = {};
+  if (c.row >= 0) {
+    if (c.row >= first && c.row <= last) {
+      c = {};
+      return KEY_ENTER;
+    }
+    const bool moved = first != c.first || last != c.last;
+    if (moved && ++c.steps <= MAX_CLICK_STEPS) {
+      c.first = first;
+      c.last = last;
+      return c.row < first ? KEY_UP : KEY_DOWN;
+    }
+    c = {};
+  }
+  for (;;) {
+    const KeyCode k = read_input(s);
+    if (!is_mouse_code(k)) return keypad == KeypadDigits::move_bar && numlock_on(s) ? keypad_to_cursor(k) : k;
+    if (k == KEY_WHEEL_UP) return KEY_UP;
+    if (k == KEY_WHEEL_DOWN) return KEY_DOWN;
+    const platform::MousePlace at = mouse_place(s);
+    const WindowRecord& w = clamped_window(s.ui, id);
+    if (at.row > w.top && at.row < w.bottom && at.column > w.left && at.column < w.right) {
+      if (at.row >= first && at.row <= last) return KEY_ENTER;
+      c = {id, at.row, first, last, 0};
+      return at.row < first ? KEY_UP : KEY_DOWN;
+    }
+    if (bar_clicks)
+      if (const int key = hot_spot_key(s, at); key != 0) return key;
+  }
+}
+
+KeyCode read_scroll_key(Screen& s) {
+  int& repeat = s.ui.wheel_repeat;
+  for (;;) {
+    // A turn of the wheel is three lines.
+    if (repeat != 0) {
+      const KeyCode k = repeat > 0 ? KEY_DOWN : KEY_UP;
+      repeat += repeat > 0 ? -1 : 1;
+      return k;
+    }
+    const KeyCode k = read_input(s);
+    if (k == KEY_WHEEL_UP || k == KEY_WHEEL_DOWN) {
+      repeat = k == KEY_WHEEL_UP ? -WHEEL_LINES : WHEEL_LINES;
+      continue;
+    }
+    if (!is_mouse_code(k)) return numlock_on(s) ? keypad_to_cursor(k) : k;
+  }
+}
+
 KeyCode run_menu(Screen& s, WindowId menu, int& row) {
   const WindowRecord& w = clamped_window(s.ui, menu);
   const int rows = w.bottom - w.top - 1;
@@ -126,7 +202,7 @@ KeyCode run_menu(Screen& s, WindowId menu, int& row) {
   if (row < 0 || row >= rows) return -1;
   for (;;) {
     set_attr_run(s, w.top + 1 + row, w.left + 1, width, w.highlight_attr);
-    const KeyCode k = read_menu_key(s);
+    const KeyCode k = read_list_key(s, menu, w.top + 1 + row, w.top + 1 + row, true);
     switch (k) {
       case KEY_ENTER: case KEY_ESCAPE: case KEY_LEFT: case KEY_RIGHT:
         return k;
@@ -152,7 +228,7 @@ int highlight_menu_row(Screen& s, WindowId menu, int row) {
   return 0;
 }
 
-KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, KeypadDigits keypad) {
+KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, KeypadDigits keypad, bool bar_clicks) {
   const WindowRecord& w = clamped_window(s.ui, id);
   int rows = w.bottom - w.top - 1;
   const int width = w.right - w.left - 1;
@@ -164,8 +240,7 @@ KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, K
   }
   for (;;) {
     set_attr_run(s, w.top + 1 + row, w.left + 1, width, w.highlight_attr);
-    KeyCode k = read_key(s);
-    if (keypad == KeypadDigits::move_bar && numlock_on(s)) k = keypad_to_cursor(k);
+    const KeyCode k = read_list_key(s, id, w.top + 1 + row, w.top + 1 + row, bar_clicks, keypad);
     switch (k) {
       case KEY_ENTER: case KEY_ESCAPE: case KEY_DELETE: case KEY_F1: case KEY_HOME: case KEY_PGUP:
       case KEY_LEFT: case KEY_RIGHT: case KEY_END: case KEY_PGDN:

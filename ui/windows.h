@@ -83,10 +83,25 @@ void close_window(Screen& s, WindowId id);
 // Writes the names of a menu into its open window, entry i on row top + 1 + i.
 void draw_menu_names(Screen& s, WindowId menu);
 
+// The next key of a list or menu in window `id` whose bar covers screen rows first..last, with
+// the mouse as keys: a click on another row of the window moves the bar there (Up or Down, a
+// row at a time, as the list moves) and then chooses it (Enter); a click on the bar is Enter;
+// the wheel is Up and Down. With `bar_clicks`, a click on a hot spot (the main bar's entries)
+// is its key. Any other click does nothing. Keypad digits move the bar while Num Lock is on
+// unless `keypad` says they stay digits.
+KeyCode read_list_key(Screen& s, WindowId id, int first, int last, bool bar_clicks,
+                      KeypadDigits keypad = KeypadDigits::move_bar);
+// The next key of a screen that scrolls (the viewer): the wheel is three lines Up or Down, a
+// click does nothing.
+KeyCode read_scroll_key(Screen& s);
+// The places that clicks turn into keys from now on.
+void set_hot_spots(Screen& s, std::vector<HotSpot> spots);
+
 KeyCode run_menu(Screen& s, WindowId menu, int& row);
 int highlight_menu_row(Screen& s, WindowId menu, int row);
+// `bar_clicks`: the list lies under the main bar, whose entries take clicks (read_list_key).
 KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through,
-                 KeypadDigits keypad = KeypadDigits::move_bar);
+                 KeypadDigits keypad = KeypadDigits::move_bar, bool bar_clicks = false);
 
 void show_status_line(Screen& s, std::string& text, int attr);
 void show_status_line(Screen& s, std::string_view text, int attr);

@@ -7,6 +7,39 @@
 
 namespace qf::platform {
 
+namespace {
+
+// "Click:5:12" and the like: the mouse event's scan code and place; false for another token,
+// and a message for one that names a mouse event wrongly.
+bool mouse_token(std::string_view token, std::uint8_t& scan, MousePlace& at, std::string& error) {
+  const std::size_t colon = token.find(':');
+  const std::string_view name = token.substr(0, colon);
+  if (name == "Click") scan = MOUSE_CLICK_SCAN;
+  else if (name == "WheelUp") scan = MOUSE_WHEEL_UP_SCAN;
+  else if (name == "WheelDown") scan = MOUSE_WHEEL_DOWN_SCAN;
+  else return false;
+  int numbers[2] = {-1, -1};
+  std::string_view rest = colon == std::string_view::npos ? std::string_view() : token.substr(colon + 1);
+  for (int& n : numbers) {
+    const std::size_t end = std::min(rest.find(':'), rest.size());
+    const std::string_view digits = rest.substr(0, end);
+    if (digits.empty() || digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string_view::npos) break;
+    n = 0;
+    for (char c : digits) n = n * 10 + (c - '0');
+    rest = end < rest.size() ? rest.substr(end + 1) : std::string_view();
+  }
+  if (numbers[0] < 0 || numbers[0] > 24 || numbers[1] < 0 || numbers[1] > 79 || !rest.empty() ||
+      std::count(token.begin(), token.end(), ':') != 2) {
+    error = std::string(name) + " wants a row 0-24 and a column 0-79: " + std::string(name) + ":ROW:COLUMN";
+    scan = 0;
+    return true;
+  }
+  at = {numbers[0], numbers[1]};
+  return true;
+}
+
+}  // namespace
+
 bool HeadlessKeyboard::load_script(std::string_view script, std::string& error) {
   bool ahead_next = false;
   std::uint64_t after_next = 0;
@@ -47,7 +80,12 @@ bool HeadlessKeyboard::load_script(std::string_view script, std::string& error) 
       steps_.push_back({{}, false, true});
       continue;
     }
-    if (auto key = key_by_name(token)) {
+    std::uint8_t mouse_scan = 0;
+    MousePlace at;
+    if (mouse_token(token, mouse_scan, at, error)) {
+      if (mouse_scan == 0) return false;
+      steps_.push_back({{0, mouse_scan}, ahead_next || after_next != 0, false, after_next, at});
+    } else if (auto key = key_by_name(token)) {
       steps_.push_back({*key, ahead_next || after_next != 0, false, after_next});
     } else {
       for (char c : token) {
@@ -107,6 +145,7 @@ BiosKey HeadlessKeyboard::wait_key() {
     if (!due(s)) clock_->advance(last_read_ + s.after - clock_->elapsed());
     last_read_ = clock_->elapsed();
   }
+  if (is_mouse_key(s.key)) return mouse_key(s.key.scan, s.mouse);
   return s.key;
 }
 

@@ -27,9 +27,12 @@ class HeadlessKeyboard : public Keyboard {
     bool ahead = false;     // typed ahead: a poll sees it as soon as the key before it was read
     bool snapshot = false;  // not a key: show the screen when the program waits here
     std::uint64_t after = 0;  // typed ahead this many clock ticks after the key before it was read
+    MousePlace mouse{};       // where a mouse event happens
   };
   // Parses a key script (tokens separated by blanks; see key_names.h for the names, `@ahead`,
-  // `@after TICKS` and `@screen`). Returns false and a message for a malformed script.
+  // `@after TICKS` and `@screen`; `Click:ROW:COLUMN`, `WheelUp:ROW:COLUMN` and
+  // `WheelDown:ROW:COLUMN` are the mouse, at a cell of rows 0-24 and columns 0-79). Returns
+  // false and a message for a malformed script.
   bool load_script(std::string_view script, std::string& error);
   // The clock that `@after` counts on. Once the script is used up, a program that waits on
   // this clock for an hour without asking for a key ends the run as a used-up script does,

@@ -27,6 +27,9 @@ class HeadlessPrinter : public Printer {
   int try_close_job() override;
   void abandon_job() override;
 
+  std::string failure_reason() override { return forward ? forward->failure_reason() : reason; }
+  std::string printout_notice() override { return forward ? forward->printout_notice() : notice; }
+
   // All output a device has taken, over all jobs.
   std::string output(std::string_view device) const;
 
@@ -39,6 +42,9 @@ class HeadlessPrinter : public Printer {
   int refusal_code = PRINTER_ERROR_OUT_OF_PAPER;
   // Attempts made to send a byte, refused ones included.
   std::size_t attempts = 0;
+  // What failure_reason() and printout_notice() say (without `forward`).
+  std::string reason;
+  std::string notice;
   // Where accepted bytes are passed on as well, or nullptr.
   Printer* forward = nullptr;
 

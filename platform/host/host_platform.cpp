@@ -49,7 +49,7 @@ class HostScreens {
       desktop_tried_ = true;
       window_ = PictureWindow::open_on_desktop(modules_);
       if (!window_) pictures_ = open_terminal_pictures(modules_);
-      if (pictures_) look_ = pictures_->look(environ);
+      if (pictures_) look_ = choose_terminal_look(terminal_.abilities());
     }
     if (window_) {
       window_->show(frame);
@@ -82,6 +82,11 @@ class HostScreens {
 class HostKeyboard : public Keyboard {
  public:
   HostKeyboard(HostTerminal& t, HostScreens& s) : terminal_(t), screens_(s) {}
+  // The terminal's next key; a mouse event keeps its place.
+  BiosKey from_terminal() {
+    const BiosKey k = terminal_.wait_key();
+    return is_mouse_key(k) ? mouse_key(k.scan, terminal_.mouse_place()) : k;
+  }
   bool key_waiting() override {
     screens_.before_read();
     if (PictureWindow* w = screens_.window(); w && w->key_waiting()) return true;
@@ -90,12 +95,12 @@ class HostKeyboard : public Keyboard {
   BiosKey wait_key() override {
     screens_.before_read();
     PictureWindow* w = screens_.window();
-    if (!w) return terminal_.wait_key();
+    if (!w) return from_terminal();
     // Keys come from the picture's window and from the terminal alike.
     for (;;) {
       BiosKey k;
       if (w->poll_key(k)) return k;
-      if (terminal_.key_waiting()) return terminal_.wait_key();
+      if (terminal_.key_waiting()) return from_terminal();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
@@ -221,12 +226,12 @@ static AdapterSpec figure_card(const HostSetup& s) {
 
 struct HostPlatform::Parts {
   explicit Parts(const HostSetup& s, std::string letters)
-      : adapter(figure_card(s)), screens(adapter, terminal, s.frames, s.modules), keyboard(terminal, screens),
+      : terminal(video, s.mouse), adapter(figure_card(s)), screens(adapter, terminal, s.frames, s.modules), keyboard(terminal, screens),
         clock(terminal), speaker(terminal), dos(video, terminal),
         cdrom(s.cd_extension ? letters : std::string(), s.cd_extension ? 0x0200 : 0, disc_audio(s), s.modules),
         printer(s.printers) {}
   TextVideo video;
-  HostTerminal terminal{video};
+  HostTerminal terminal;
   EmulatedVga adapter;
   HostScreens screens;
   HostKeyboard keyboard;

@@ -25,6 +25,7 @@ struct HostSetup {
   AdapterSpec adapter;                      // the emulated display card
   std::filesystem::path frames;             // --frames: where shown frames are written (empty: nowhere)
   ModuleFolders modules = host_module_folders();  // where the window, sound, PDF and picture modules are
+  bool mouse = true;                        // the terminal reports the mouse (off: --no-mouse)
 };
 
 class HostPlatform {

@@ -1,10 +1,13 @@
 #include "platform/host/host_printer.h"
 
+#include "platform/cp437.h"
+
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -37,21 +40,46 @@ constexpr std::string_view PDF_PREFIX = "pdf:";
 
 bool is_pdf(std::string_view t) { return t.substr(0, PDF_PREFIX.size()) == PDF_PREFIX; }
 
-bool writable_file(const fs::path& p) {
-  std::error_code ec;
-  if (fs::exists(p, ec)) return !fs::is_directory(p, ec) && ::access(p.c_str(), W_OK) == 0;
-  fs::path dir = p.parent_path();
+std::string system_error(const fs::path& p, int error) { return p.string() + ": " + std::strerror(error); }
+
+// Why new files cannot be made in the folder, or empty when they can.
+std::string folder_problem(fs::path dir) {
   if (dir.empty()) dir = ".";
-  return fs::is_directory(dir, ec) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+  std::error_code ec;
+  if (!fs::exists(dir, ec)) return system_error(dir, ENOENT);
+  if (!fs::is_directory(dir, ec)) return system_error(dir, ENOTDIR);
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) return system_error(dir, errno);
+  return {};
+}
+
+// Why the file cannot be appended to, or empty when it can.
+std::string file_problem(const fs::path& p) {
+  std::error_code ec;
+  if (fs::exists(p, ec)) {
+    if (fs::is_directory(p, ec)) return system_error(p, EISDIR);
+    if (::access(p.c_str(), W_OK) != 0) return system_error(p, errno);
+    return {};
+  }
+  return folder_problem(p.parent_path());
 }
 
 // A PDF is written anew beside its name, so its folder must take new files.
-bool writable_pdf(const fs::path& p) {
+std::string pdf_problem(const fs::path& p) {
   std::error_code ec;
-  if (fs::is_directory(p, ec)) return false;
-  fs::path dir = p.parent_path();
-  if (dir.empty()) dir = ".";
-  return fs::is_directory(dir, ec) && ::access(dir.c_str(), W_OK | X_OK) == 0;
+  if (fs::is_directory(p, ec)) return system_error(p, EISDIR);
+  return folder_problem(p.parent_path());
+}
+
+// The longest start of a command's error output that is kept: its first line is the reason.
+constexpr std::size_t KEPT_ERRORS = 512;
+
+// A path under the home folder as ~/..., as the user would type it.
+std::string home_shortened(const std::string& path) {
+  const char* h = std::getenv("HOME");
+  if (!h || !*h) return path;
+  const std::string home = h;
+  if (path.size() > home.size() && path.starts_with(home) && path[home.size()] == '/') return "~" + path.substr(home.size());
+  return path;
 }
 
 // "~/x" is the home folder's x: the shell leaves a ~ after "LPT1=pdf:" as it is.
@@ -118,32 +146,49 @@ void HostPrinter::reap_stragglers() {
     int wstatus = 0;
     const pid_t r = ::waitpid(it->pid, &wstatus, WNOHANG);
     if (r == 0) {
+      read_errors(it->errors_fd, it->errors);
       ++it;
       continue;
     }
-    if (r > 0 && it->counts && (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0)) failed_[it->device] = true;
+    read_errors(it->errors_fd, it->errors);
+    if (r > 0 && it->counts && (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0)) {
+      failed_[it->device] = true;
+      failed_reason_[it->device] = command_reason(it->errors, wstatus);
+    }
+    if (it->errors_fd >= 0) ::close(it->errors_fd);
     it = stragglers_.erase(it);
   }
 }
+
+std::string HostPrinter::failure_reason() { return utf8_to_cp437(reason_); }
+std::string HostPrinter::printout_notice() { return utf8_to_cp437(notice_); }
 
 std::uint8_t HostPrinter::status(std::string_view device) {
   const std::string d = upper(device);
   if (!is_printer_device(d)) return PRINTER_IO_ERROR | PRINTER_TIME_OUT;
   reap_stragglers();
+  reason_.clear();
   if (auto it = failed_.find(d); it != failed_.end() && it->second) {
     // Told once: the next run goes ahead again.
     it->second = false;
+    fail_with(failed_reason_[d]);
     return PRINTER_IO_ERROR;
   }
   const std::string t = target(d);
   if (t.front() == '|') return PRINTER_READY;
   // Without the PDF module a PDF device is a printer that is not there.
-  if (is_pdf(t)) return writable_pdf(t.substr(PDF_PREFIX.size())) && pdf_writer() ? PRINTER_READY : PRINTER_IO_ERROR;
+  if (is_pdf(t)) {
+    std::string problem = pdf_problem(t.substr(PDF_PREFIX.size()));
+    if (problem.empty() && !pdf_writer()) problem = std::string("PDF printouts need the module ") + PDF_MODULE;
+    fail_with(problem);
+    return reason_.empty() ? PRINTER_READY : PRINTER_IO_ERROR;
+  }
   if (!targets_.targets.count(d)) {
     std::error_code ec;
     fs::create_directories(targets_.default_folder, ec);
   }
-  return writable_file(t) ? PRINTER_READY : PRINTER_IO_ERROR;
+  fail_with(file_problem(t));
+  return reason_.empty() ? PRINTER_READY : PRINTER_IO_ERROR;
 }
 
 bool HostPrinter::open_job(std::string_view device) {
@@ -151,6 +196,8 @@ bool HostPrinter::open_job(std::string_view device) {
   close_job();
   reap_stragglers();
   job_device_ = upper(device);
+  reason_.clear();
+  notice_.clear();
   pdf_ = is_pdf(target(job_device_));
   pdf_job_.clear();
   waited_ms_ = 0;
@@ -169,16 +216,27 @@ bool HostPrinter::start_sink() {
     }
     // The file takes the printout whole or not at all: a failure keeps it as it was.
     file_ = SafeFile::append(t, targets_.faults);
+    if (!file_.is_open()) fail_with(t + ": " + file_.error());
     return file_.is_open();
   }
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  int fds[2], errs[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    fail_with(std::string("cannot start the command: ") + std::strerror(errno));
+    return false;
+  }
+  if (::pipe2(errs, O_CLOEXEC) != 0) {
+    fail_with(std::string("cannot start the command: ") + std::strerror(errno));
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return false;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-  // The command's own output would land on the program's screen.
+  // The command's own output would land on the program's screen; its error output is kept
+  // for the reason of a failure.
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, errs[1], 2);
   const std::string command = t.substr(1);
   std::string sh = "sh", dash_c = "-c";
   char* argv[] = {sh.data(), dash_c.data(), const_cast<char*>(command.c_str()), nullptr};
@@ -186,14 +244,52 @@ bool HostPrinter::start_sink() {
   const int rc = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[0]);
+  ::close(errs[1]);
   if (rc != 0) {
+    fail_with(std::string("cannot start the command: ") + std::strerror(rc));
     ::close(fds[1]);
+    ::close(errs[0]);
     return false;
   }
   child_ = pid;
   fd_ = fds[1];
+  errors_fd_ = errs[0];
+  errors_.clear();
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  ::fcntl(errors_fd_, F_SETFL, ::fcntl(errors_fd_, F_GETFL) | O_NONBLOCK);
   return true;
+}
+
+// Takes what a command has written to its error output, keeping only its start, so that the
+// command never waits on a full pipe.
+void HostPrinter::read_errors(int fd, std::string& into) {
+  if (fd < 0) return;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    const std::size_t room = into.size() < KEPT_ERRORS ? KEPT_ERRORS - into.size() : 0;
+    into.append(buf, std::min(room, static_cast<std::size_t>(n)));
+  }
+}
+
+// The first line of the command's error output (without the "sh: 1: " of the shell that ran
+// it), or what its end says of it.
+std::string HostPrinter::command_reason(const std::string& errors, int wstatus) const {
+  std::string line = errors.substr(0, errors.find('\n'));
+  if (line.starts_with("sh: ")) {
+    std::size_t at = 4;
+    while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
+    if (at > 4 && line.compare(at, 2, ": ") == 0) line.erase(0, at + 2);
+  }
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 32) c = ' ';
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  if (!line.empty()) return line;
+  if (wstatus >= 0 && WIFEXITED(wstatus)) return "the command ended with status " + std::to_string(WEXITSTATUS(wstatus));
+  if (wstatus >= 0 && WIFSIGNALED(wstatus)) return std::string("the command ended by signal ") + std::to_string(WTERMSIG(wstatus));
+  return {};
 }
 
 // One try at one byte: 0, PRINTER_BUSY after a short wait for a command that has not read its
@@ -203,6 +299,7 @@ int HostPrinter::write_once(std::uint8_t byte) {
     file_refused_ = !file_.try_write(&byte, 1);
     if (!file_refused_) return 0;
     // The byte is not in the file; it may be tried again once there is room.
+    fail_with(target(job_device_) + ": " + file_.error());
     return file_.error_number() == ENOSPC ? PRINTER_ERROR_OUT_OF_PAPER : PRINTER_ERROR_WRITE_FAULT;
   }
   for (;;) {
@@ -214,12 +311,26 @@ int HostPrinter::write_once(std::uint8_t byte) {
       pollfd pfd{fd_, POLLOUT, 0};
       const int r = ::poll(&pfd, 1, WAIT_SLICE_MS);
       waited_ms_ += std::max(1, elapsed_ms(start));
+      read_errors(errors_fd_, errors_);
       if (r > 0 && (pfd.revents & POLLOUT)) continue;
-      if (r > 0 && (pfd.revents & POLLERR)) return PRINTER_ERROR_WRITE_FAULT;
+      if (r > 0 && (pfd.revents & POLLERR)) {
+        fail_with(command_reason(errors_, -1));
+        if (reason_.empty()) fail_with("the command has ended before it read the printout");
+        return PRINTER_ERROR_WRITE_FAULT;
+      }
       if (waited_ms_ < PIPE_TIME_OUT_MS) return PRINTER_BUSY;
+      fail_with("the command has not read the printout for " + std::to_string(PIPE_TIME_OUT_MS / 1000) + " seconds");
       return PRINTER_ERROR_NOT_READY;
     }
-    return errno == ENOSPC ? PRINTER_ERROR_OUT_OF_PAPER : PRINTER_ERROR_WRITE_FAULT;
+    const int error = errno;
+    if (child_ > 0) {
+      read_errors(errors_fd_, errors_);
+      fail_with(command_reason(errors_, -1));
+      if (reason_.empty()) fail_with("the command has ended before it read the printout");
+    } else {
+      fail_with(system_error(target(job_device_), error));
+    }
+    return error == ENOSPC ? PRINTER_ERROR_OUT_OF_PAPER : PRINTER_ERROR_WRITE_FAULT;
   }
 }
 
@@ -259,7 +370,9 @@ int HostPrinter::finish_pdf() {
   pdf_job_.clear();
   std::string error;
   PdfWriter* writer = pdf_writer();
-  return writer && write_printout_pdf(*writer, pages, file, paper_, error, targets_.faults) ? 0 : PRINTER_ERROR_WRITE_FAULT;
+  if (writer && write_printout_pdf(*writer, pages, file, paper_, error, targets_.faults)) return 0;
+  fail_with(writer ? error : std::string("PDF printouts need the module ") + PDF_MODULE);
+  return PRINTER_ERROR_WRITE_FAULT;
 }
 
 PdfWriter* HostPrinter::pdf_writer() {
@@ -270,7 +383,16 @@ PdfWriter* HostPrinter::pdf_writer() {
   return pdf_writer_.get();
 }
 
+// The job's command goes on without the program; its error output goes with it.
+void HostPrinter::leave_to_end(bool counts) {
+  stragglers_.push_back({child_, job_device_, counts, errors_fd_, errors_});
+  errors_fd_ = -1;
+}
+
 void HostPrinter::forget_job() {
+  if (errors_fd_ >= 0) ::close(errors_fd_);
+  errors_fd_ = -1;
+  errors_.clear();
   job_device_.clear();
   file_.discard();
   file_refused_ = false;
@@ -294,10 +416,17 @@ int HostPrinter::try_close_job() {
   if (child_ <= 0) {
     int code = 0;
     // A printout that ends on a byte the disk refused is not added: the file stays as it was.
-    if (file_.is_open() && (file_refused_ || !file_.commit())) code = PRINTER_ERROR_WRITE_FAULT;
+    const bool had_file = file_.is_open();
+    if (had_file && (file_refused_ || !file_.commit())) {
+      code = PRINTER_ERROR_WRITE_FAULT;
+      fail_with(target(job_device_) + ": " + file_.error());
+    } else if (had_file && !targets_.targets.count(job_device_)) {
+      notice_ = "Printed to " + home_shortened(target(job_device_));
+    }
     forget_job();
     return code;
   }
+  read_errors(errors_fd_, errors_);
   const auto start = std::chrono::steady_clock::now();
   int wstatus = 0;
   pid_t ended = ::waitpid(child_, &wstatus, WNOHANG);
@@ -311,6 +440,10 @@ int HostPrinter::try_close_job() {
     if (unread > 0 && ended != 0) {
       // The command ended with part of the printout still unread.
       if (fd_ >= 0) ::close(fd_);
+      read_errors(errors_fd_, errors_);
+      fail_with(command_reason(errors_, ended > 0 ? wstatus : -1));
+      if (reason_.empty() || reason_.starts_with("the command ended with status 0"))
+        fail_with("the command ended before it had read the whole printout");
       forget_job();
       return PRINTER_ERROR_WRITE_FAULT;
     }
@@ -322,12 +455,14 @@ int HostPrinter::try_close_job() {
       if (waited_ms_ < PIPE_TIME_OUT_MS) return PRINTER_BUSY;
       // It stopped reading: what it has not taken is lost, and it is left to end on its own.
       ::close(fd_);
-      stragglers_.push_back({child_, job_device_, false});
+      fail_with("the command has not read the printout for " + std::to_string(PIPE_TIME_OUT_MS / 1000) + " seconds");
+      leave_to_end(false);
       forget_job();
       return PRINTER_ERROR_NOT_READY;
     }
     if (fd_ >= 0 && ::close(fd_) != 0) {
-      stragglers_.push_back({child_, job_device_, false});
+      fail_with(std::string("the command's input: ") + std::strerror(errno));
+      leave_to_end(false);
       forget_job();
       return PRINTER_ERROR_WRITE_FAULT;
     }
@@ -342,11 +477,15 @@ int HostPrinter::try_close_job() {
     if (waited_ms_ < PIPE_TIME_OUT_MS) return PRINTER_BUSY;
     // It has read the whole printout but goes on: it is not waited for any longer, and a
     // failure of its own is told at the device's next status.
-    stragglers_.push_back({child_, job_device_, true});
+    leave_to_end(true);
     forget_job();
     return 0;
   }
   const bool ok = ended > 0 && WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
+  if (!ok) {
+    read_errors(errors_fd_, errors_);
+    fail_with(command_reason(errors_, ended > 0 ? wstatus : -1));
+  }
   forget_job();
   return ok ? 0 : PRINTER_ERROR_WRITE_FAULT;
 }
@@ -368,7 +507,7 @@ void HostPrinter::abandon_job() {
     // refused it: then the file stays as it was.
     if (file_.is_open() && !file_refused_) file_.commit();
     if (fd_ >= 0) ::close(fd_);
-    if (child_ > 0) stragglers_.push_back({child_, job_device_, false});
+    if (child_ > 0) leave_to_end(false);
   }
   forget_job();
 }

@@ -40,6 +40,8 @@ class HostPrinter : public Printer {
   int close_job() override;
   int try_close_job() override;
   void abandon_job() override;
+  std::string failure_reason() override;
+  std::string printout_notice() override;
 
   // The target of a device: a file path, a "|command" or a "pdf:path" (with ~ made the home
   // folder).
@@ -53,6 +55,10 @@ class HostPrinter : public Printer {
   PdfWriter* pdf_writer();
   void reap_stragglers();
   void forget_job();
+  void leave_to_end(bool counts);
+  void read_errors(int fd, std::string& into);
+  std::string command_reason(const std::string& errors, int wstatus) const;
+  void fail_with(const std::string& reason) { reason_ = reason; }
 
   PrinterTargets targets_;
   PaperSize paper_;
@@ -61,6 +67,8 @@ class HostPrinter : public Printer {
   SafeFile file_;    // a file's printout: the file as it was, and the job added
   bool file_refused_ = false;  // the file's last byte was refused (a full disk)
   int child_ = -1;  // the command's process id
+  int errors_fd_ = -1;  // the command's error output
+  std::string errors_;  // its start, kept for the reason of a failure
   bool pdf_ = false;
   std::string pdf_job_;  // the bytes of the open job of a PDF device
   std::map<std::string, std::vector<PrintedPage>> pdf_pages_;  // by file: the pages of this run
@@ -73,9 +81,14 @@ class HostPrinter : public Printer {
     int pid;
     std::string device;
     bool counts;  // a finished job: its failure is told at the device's next status
+    int errors_fd;
+    std::string errors;
   };
   std::vector<Straggler> stragglers_;  // commands left to end on their own
   std::map<std::string, bool> failed_;  // a device whose last job was not taken in the end
+  std::map<std::string, std::string> failed_reason_;  // and why
+  std::string reason_;  // why the device last failed
+  std::string notice_;  // where the last job went, for a device's own file
 };
 
 }  // namespace qf::platform

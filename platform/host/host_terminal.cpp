@@ -1,9 +1,11 @@
 #include "platform/host/host_terminal.h"
 
+#include <chrono>
 #include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <langinfo.h>
@@ -39,10 +41,22 @@ void install_signal_handlers() {
 // PC colour numbers (blue = 1, red = 4) to terminal colour numbers (red = 1, blue = 4).
 int pc_to_curses(int c) { return (c & 8) | ((c & 1) << 2) | (c & 2) | ((c & 4) >> 2); }
 
-// The scan code of Alt with a letter a-z, from the key-name table.
-std::uint8_t scan_for_letter(char c) {
-  const std::string name = std::string("Alt-") + static_cast<char>(c - 'a' + 'A');
-  return key_by_name(name).value_or(BiosKey{}).scan;
+}  // namespace
+
+namespace {
+
+long now_ms() {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count());
+}
+
+void write_raw(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 }  // namespace
@@ -63,6 +77,13 @@ void HostTerminal::start() {
   keypad(stdscr, TRUE);
   set_escdelay(25);
   nonl();
+  if (mouse_) {
+    // Presses and the wheel, each reported at once; in xterm's SGR form where the terminal has
+    // it (ncurses reads the form the terminal's description names, the key decoder the other).
+    mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
+    mouseinterval(0);
+    write_raw("\x1b[?1006h");
+  }
   colours_ = 0;
   if (has_colors()) {
     start_color();
@@ -79,6 +100,11 @@ void HostTerminal::start() {
 
 void HostTerminal::stop() {
   if (!started_) return;
+  if (mouse_) {
+    mousemask(0, nullptr);
+    refresh();
+    write_raw("\x1b[?1006l");
+  }
   endwin();
   started_ = false;
   // Leave the last screen in the terminal, as the text display kept it, in the characters the
@@ -303,17 +329,6 @@ void HostTerminal::flush_and_check() {
   draw();
 }
 
-namespace {
-
-void write_raw(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-}  // namespace
 
 void HostTerminal::show_picture(std::string_view bytes) {
   start();
@@ -322,7 +337,13 @@ void HostTerminal::show_picture(std::string_view bytes) {
     std::fflush(stdout);
     picture_ = true;
   }
-  write_raw("\x1b[?25l");
+  // Hidden as the terminal's description says it is hidden, so that the text screen's cursor
+  // comes back the same way; a terminal that cannot hide it shows it.
+  if (shown_cursor_mode_ != 0) {
+    curs_set(0);
+    refresh();
+    shown_cursor_mode_ = 0;
+  }
   write_raw(bytes);
 }
 
@@ -334,10 +355,42 @@ void HostTerminal::end_picture(std::string_view erase) {
   // (hidden for the picture) included.
   clearok(curscr, TRUE);
   shown_valid_ = false;
-  curs_set(0);
-  show_cursor(0);
   shown_cursor_mode_ = -1;
   draw();
+}
+
+TerminalAbilities HostTerminal::abilities() {
+  start();
+  if (abilities_) return *abilities_;
+  TerminalAbilities a;
+  a.colours = has_colors() ? COLORS : 0;
+  if (const char* c = std::getenv("COLORTERM")) a.colorterm = c;
+  a.utf8 = utf8_;
+  // The answers come on the keyboard's input; keys typed meanwhile are kept for the program.
+  write_raw(TERMINAL_GRAPHICS_QUERY);
+  std::string answers;
+  const long until = now_ms() + 300;
+  while (!read_graphics_answers(answers, a)) {
+    const long left = until - now_ms();
+    if (left <= 0) break;
+    pollfd pfd{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&pfd, 1, static_cast<int>(left)) <= 0) break;
+    char buf[256];
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n <= 0) break;
+    answers.append(buf, static_cast<std::size_t>(n));
+  }
+  // What is not part of an answer was typed: it goes back to be read as keys.
+  std::string typed = answers;
+  for (const std::string_view start : {std::string_view("\x1b_G"), std::string_view("\x1b[?")}) {
+    const std::size_t at = typed.find(start);
+    if (at == std::string::npos) continue;
+    const std::size_t end = start[1] == '_' ? typed.find("\x1b\\", at) : typed.find('c', at);
+    typed.erase(at, end == std::string::npos ? std::string::npos : end - at + (start[1] == '_' ? 2 : 1));
+  }
+  for (auto it = typed.rbegin(); it != typed.rend(); ++it) ungetch(static_cast<unsigned char>(*it));
+  abilities_ = a;
+  return a;
 }
 
 void HostTerminal::size(int& columns, int& rows, int& cell_width, int& cell_height) {
@@ -357,20 +410,29 @@ void HostTerminal::bell() {
   if (started_) beep();
 }
 
-// Reads one key within the timeout (negative: wait); false when none came.
-bool HostTerminal::read_one(BiosKey& key, int timeout_ms) {
-  if (have_pending_) {
-    key = pending_;
-    have_pending_ = false;
+// Reads one key within the timeout (0: only what is there); false when none came.
+bool HostTerminal::read_one(TerminalInput& key, int timeout_ms) {
+  auto take = [&] {
+    if (keys_.empty()) return false;
+    key = keys_.front();
+    keys_.pop_front();
     return true;
-  }
+  };
+  if (take()) return true;
   start();
   flush_and_check();
   timeout(0);
   wint_t ch = 0;
   int kind = get_wch(&ch);
   if (kind == ERR) {
-    if (timeout_ms == 0 || !wait_for_input(timeout_ms)) return false;
+    // An Escape waits for the rest of its sequence no longer than the escape delay.
+    const int pending = decoder_.wait_ms(now_ms());
+    int wait = timeout_ms;
+    if (pending >= 0 && (wait < 0 || pending < wait)) wait = pending;
+    if (wait == 0 || !wait_for_input(wait)) {
+      for (const TerminalInput& k : decoder_.time_passed(now_ms())) keys_.push_back(k);
+      return take();
+    }
     kind = get_wch(&ch);
     if (kind == ERR) {
       // Ready to read, yet nothing came: the terminal is gone (end of input). The run ends as
@@ -388,59 +450,46 @@ bool HostTerminal::read_one(BiosKey& key, int timeout_ms) {
       return false;
     }
     if (too_small()) return false;
-    if (ch >= KEY_F(1) && ch <= KEY_F(10)) key = {0, static_cast<std::uint8_t>(named_key("F1").scan + (ch - KEY_F(1)))};
-    else if (ch >= KEY_F(13) && ch <= KEY_F(22)) key = {0, static_cast<std::uint8_t>(named_key("Shift-F1").scan + (ch - KEY_F(13)))};
-    else switch (ch) {
-      case KEY_UP: key = named_key("Up"); break;
-      case KEY_DOWN: key = named_key("Down"); break;
-      case KEY_LEFT: key = named_key("Left"); break;
-      case KEY_RIGHT: key = named_key("Right"); break;
-      case KEY_HOME: case KEY_A1: key = named_key("Home"); break;
-      case KEY_END: case KEY_C1: key = named_key("End"); break;
-      case KEY_PPAGE: case KEY_A3: key = named_key("PgUp"); break;
-      case KEY_NPAGE: case KEY_C3: key = named_key("PgDn"); break;
-      case KEY_IC: key = named_key("Insert"); break;
-      case KEY_DC: key = named_key("Delete"); break;
-      case KEY_BTAB: key = named_key("Shift-Tab"); break;
-      case KEY_BACKSPACE: key = named_key("Backspace"); break;
-      case KEY_ENTER: key = named_key("Enter"); break;
-      default: return false;
+    if (ch == KEY_MOUSE) {
+      MEVENT ev{};
+      if (getmouse(&ev) != OK) return take();
+      std::uint8_t scan = 0;
+      if (ev.bstate & BUTTON1_PRESSED) scan = MOUSE_CLICK_SCAN;
+      else if (ev.bstate & BUTTON4_PRESSED) scan = MOUSE_WHEEL_UP_SCAN;
+      else if (ev.bstate & BUTTON5_PRESSED) scan = MOUSE_WHEEL_DOWN_SCAN;
+      if (scan == 0) return take();
+      for (const TerminalInput& d : decoder_.key(TerminalInput({0, scan}, {ev.y, ev.x}))) keys_.push_back(d);
+      return take();
     }
-    return true;
+    BiosKey k;
+    if (ch >= KEY_F(1) && ch <= KEY_F(10)) k = {0, static_cast<std::uint8_t>(named_key("F1").scan + (ch - KEY_F(1)))};
+    else if (ch >= KEY_F(13) && ch <= KEY_F(22)) k = {0, static_cast<std::uint8_t>(named_key("Shift-F1").scan + (ch - KEY_F(13)))};
+    else switch (ch) {
+      case KEY_UP: k = named_key("Up"); break;
+      case KEY_DOWN: k = named_key("Down"); break;
+      case KEY_LEFT: k = named_key("Left"); break;
+      case KEY_RIGHT: k = named_key("Right"); break;
+      case KEY_HOME: case KEY_A1: k = named_key("Home"); break;
+      case KEY_END: case KEY_C1: k = named_key("End"); break;
+      case KEY_PPAGE: case KEY_A3: k = named_key("PgUp"); break;
+      case KEY_NPAGE: case KEY_C3: k = named_key("PgDn"); break;
+      case KEY_IC: k = named_key("Insert"); break;
+      case KEY_DC: k = named_key("Delete"); break;
+      case KEY_BTAB: k = named_key("Shift-Tab"); break;
+      case KEY_BACKSPACE: k = named_key("Backspace"); break;
+      case KEY_ENTER: k = named_key("Enter"); break;
+      default: return take();
+    }
+    for (const TerminalInput& d : decoder_.key(k)) keys_.push_back(d);
+    return take();
   }
   if (too_small()) return false;
-  switch (ch) {
-    case 3:
-      if (break_enabled_) throw RunEnded(RunEnded::Why::interrupted);
-      return false;
-    case '\r': case '\n': key = named_key("Enter"); return true;
-    case 127: case 8: key = named_key("Backspace"); return true;
-    case '\t': key = named_key("Tab"); return true;
-    case 27: {
-      // Escape alone, or Alt with a letter.
-      timeout(30);
-      wint_t next = 0;
-      const int k2 = get_wch(&next);
-      if (k2 == OK && next < 128 && std::isalpha(static_cast<int>(next))) {
-        key = {0, scan_for_letter(static_cast<char>(std::tolower(static_cast<int>(next))))};
-        return true;
-      }
-      if (k2 == OK) unget_wch(static_cast<wchar_t>(next));
-      else if (k2 == KEY_CODE_YES) ungetch(static_cast<int>(next));
-      key = named_key("Esc");
-      return true;
-    }
-    default:
-      if (ch < 128) {
-        key = {static_cast<std::uint8_t>(ch), 0};
-        return true;
-      }
-      if (int code = utf32_to_cp437(static_cast<char32_t>(ch)); code > 0) {
-        key = {static_cast<std::uint8_t>(code), 0};
-        return true;
-      }
-      return false;
+  if (ch == 3) {
+    if (break_enabled_) throw RunEnded(RunEnded::Why::interrupted);
+    return take();
   }
+  for (const TerminalInput& d : decoder_.character(static_cast<char32_t>(ch), now_ms())) keys_.push_back(d);
+  return take();
 }
 
 // Waits until the terminal has input; false after the time-out or a signal.
@@ -453,22 +502,22 @@ bool HostTerminal::wait_for_input(int timeout_ms) {
 }
 
 bool HostTerminal::key_waiting() {
-  if (have_pending_) return true;
+  if (!keys_.empty()) return true;
   if (!started_) return false;
-  BiosKey k;
+  TerminalInput k({});
   if (read_one(k, 0)) {
-    pending_ = k;
-    have_pending_ = true;
+    keys_.push_front(k);
     return true;
   }
   return false;
 }
 
 BiosKey HostTerminal::wait_key() {
-  BiosKey k;
+  TerminalInput k({});
   while (!read_one(k, 50)) {
   }
-  return k;
+  if (is_mouse_key(k.key)) mouse_place_ = k.mouse;
+  return k.key;
 }
 
 }  // namespace qf::platform

@@ -4,10 +4,14 @@
 // out the terminal is restored and the last screen is printed into it.
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/host/host_terminal_keys.h"
+#include "platform/host/terminal_picture.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 
@@ -15,7 +19,8 @@ namespace qf::platform {
 
 class HostTerminal {
  public:
-  explicit HostTerminal(TextVideo& video) : video_(video) {}
+  // `mouse`: the terminal reports the first button and the wheel (where it can).
+  explicit HostTerminal(TextVideo& video, bool mouse = true) : video_(video), mouse_(mouse) {}
   ~HostTerminal();
   HostTerminal(const HostTerminal&) = delete;
   HostTerminal& operator=(const HostTerminal&) = delete;
@@ -26,6 +31,8 @@ class HostTerminal {
   void flush_and_check();
   bool key_waiting();
   BiosKey wait_key();
+  // Where the mouse event that wait_key returned last happened.
+  MousePlace mouse_place() const { return mouse_place_; }
   void bell();
   void set_break_enabled(bool enabled) { break_enabled_ = enabled; }
   // A picture in the terminal in place of the text screen: the bytes that draw it (each call
@@ -33,6 +40,9 @@ class HostTerminal {
   // that take the picture off.
   void show_picture(std::string_view bytes);
   void end_picture(std::string_view erase);
+  // What the terminal can show a figure with: its colours, and its answers to the graphics
+  // queries (asked once, the first time).
+  TerminalAbilities abilities();
   // The terminal's size in cells, and a cell's size in pixels where the terminal tells (else 0).
   void size(int& columns, int& rows, int& cell_width, int& cell_height);
 
@@ -43,7 +53,7 @@ class HostTerminal {
     unsigned long line_art = 0;  // else the terminal's line-drawing character (an ncurses chtype)
   };
 
-  bool read_one(BiosKey& key, int timeout_ms);
+  bool read_one(TerminalInput& key, int timeout_ms);
   bool wait_for_input(int timeout_ms);
   void draw();
   void draw_cell(int row, int column, std::uint8_t ch, std::uint8_t attr);
@@ -57,8 +67,10 @@ class HostTerminal {
   bool started_ = false;
   bool break_enabled_ = true;
   bool picture_ = false;  // a picture covers the text screen
-  bool have_pending_ = false;
-  BiosKey pending_{};
+  std::deque<TerminalInput> keys_;  // decoded, not yet read
+  bool mouse_ = true;
+  MousePlace mouse_place_{};
+  TerminalKeyDecoder decoder_;
   TextMemory shown_{};
   bool shown_valid_ = false;
   int shown_cursor_row_ = -1, shown_cursor_col_ = -1, shown_cursor_mode_ = -1;
@@ -67,6 +79,7 @@ class HostTerminal {
   std::array<Glyph, 256> glyphs_{};
   std::array<short, 256> pairs_{};  // colour pair of (foreground, background), 0 until made
   short next_pair_ = 1;
+  std::optional<TerminalAbilities> abilities_;
   int empty_reads_ = 0;  // input said ready but held nothing: a terminal that has gone
 };
 

@@ -448,5 +448,76 @@ TEST(PrintRun, WindowShowsThePathAndHowToInterrupt) {
   EXPECT_EQ(row10.substr(12, 25), "Press ESCAPE to interrupt");
 }
 
+// The printer's reason for a failure stands on a line of its own in both dialogs, white on
+// black, a long one cut at its start; the dialog's own lines stay as they were.
+TEST(PrintRun, TheDialogsShowThePrintersReason) {
+  const std::string long_reason = "/home/someone/a/very/long/folder/name/that/does/not/fit/lpt1.txt: Permission denied";
+  {
+    PrintFixture f;
+    f.machine.printer.status_byte = platform::PRINTER_IO_ERROR | platform::PRINTER_SELECTED;
+    f.machine.printer.reason = long_reason;
+    std::vector<std::string> rows;
+    int attr = 0;
+    std::string frame;
+    f.machine.keyboard.on_snapshot([&] {
+      for (int r = 12; r <= 16; ++r) rows.push_back(f.row(r).substr(15, 53));
+      attr = f.attr(15, 15);
+      frame = f.row(15).substr(68, 2);
+    });
+    f.keys("@screen Esc");
+    TextSource doc("Body\n");
+    EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), PrintResult::abandoned);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].substr(0, 14), "Printer Error!");
+    EXPECT_EQ(rows[1].substr(0, 38), "Please check your printer connection, ");
+    EXPECT_EQ(rows[3], "..." + long_reason.substr(long_reason.size() - 50));
+    EXPECT_EQ(rows[4].substr(0, 32), "Hit ESCape to abort, then re-try");
+    EXPECT_EQ(attr, 0x0F);
+    EXPECT_EQ(frame, " \xB3") << "the window's frame stays";
+  }
+  {
+    PrintFixture f;
+    f.criteria = no_search();
+    f.machine.printer.reason = "lp: not found";
+    std::vector<std::string> rows;
+    int refusals = 0;
+    f.machine.keyboard.on_snapshot([&] {
+      for (int r = 13; r <= 16; ++r) rows.push_back(f.row(r).substr(15, 14));
+    });
+    f.machine.printer.refuse = [&](std::uint8_t, std::size_t) {
+      if (++refusals == 2) f.keys("@screen Q");
+      return refusals <= 2;
+    };
+    TextSource doc("Body\n");
+    EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), PrintResult::abandoned);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], "Printer Error!");
+    EXPECT_EQ(rows[1], "lp: not found ");
+    EXPECT_EQ(rows[2], "C)ontinue     ");
+  }
+}
+
+// A printout that went to a place the user did not choose ends with where it went, until a key.
+TEST(PrintRun, APrintoutToTheDefaultFileEndsWithWhereItWent) {
+  PrintFixture f;
+  f.machine.printer.notice = "Printed to ~/.local/share/quillfinder/lpt1.txt";
+  std::string row12, row14;
+  f.machine.keyboard.on_snapshot([&] {
+    row12 = f.row(12);
+    row14 = f.row(14);
+  });
+  // The keys come once the last byte, the form feed, has gone.
+  f.machine.printer.refuse = [&](std::uint8_t byte, std::size_t) {
+    if (byte == '\f') f.keys("@screen x");
+    return false;
+  };
+  TextSource doc("Body\n");
+  EXPECT_EQ(print_document_from(f.run(), doc, f.heading(), 0), PrintResult::printed);
+  EXPECT_EQ(row12.substr(12, 46), "Printed to ~/.local/share/quillfinder/lpt1.txt");
+  EXPECT_EQ(row14.substr(12, 13), "Press any key");
+  EXPECT_TRUE(f.printed().ends_with("\f"));
+  EXPECT_FALSE(f.p().ui.window(WindowId::print_progress).open);
+}
+
 }  // namespace
 }  // namespace qf

@@ -96,6 +96,12 @@ TEST(HostPrinter, AFullDiskKeepsTheOldPrintoutAndIsReported) {
       HostPrinter printer(t);
       ASSERT_EQ(printer.status("LPT1"), platform::PRINTER_READY);
       EXPECT_NE(send(printer, "LPT1", "Psalm 23\r\n" + std::string(8000, 'x') + "\r\n\f"), 0);
+      // The Printer Error dialog has the writer's reason to give.
+      const std::string reason = printer.failure_reason();
+      EXPECT_FALSE(reason.empty());
+      if (std::string(f.what) == "disk full" || real) {
+        EXPECT_NE(reason.find("No space left on device"), std::string::npos) << reason;
+      }
       EXPECT_EQ(test::read_file(file), old);
       std::filesystem::remove(dir / "filler");
       EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
@@ -176,6 +182,57 @@ TEST(HostPrinter, AJobLeftUnreadEndsAsNotReadyAfterTheTimeOut) {
   t.targets["LPT1"] = "|sleep 60";
   HostPrinter printer(t);
   EXPECT_EQ(send(printer, "LPT1", "a small printout\f"), platform::PRINTER_ERROR_NOT_READY);
+}
+
+// Why a device failed: a command's first line of error output (without the shell's "sh: 1: "),
+// else what its end says; a file's error with its name.
+TEST(HostPrinter, AFailureGivesItsReason) {
+  struct Case {
+    std::string command;
+    std::string reason;
+  } cases[] = {
+      {"|qf-no-such-printer -d office", "qf-no-such-printer: not found"},
+      {"|cat >/dev/null; echo 'lp: Error - no default destination' >&2; echo more >&2; exit 1",
+       "lp: Error - no default destination"},
+      {"|cat >/dev/null; exit 3", "the command ended with status 3"},
+      // More error output than a pipe holds neither stops the command nor the program.
+      {"|cat >/dev/null; head -c 200000 /dev/zero | tr '\\0' x >&2; exit 2", std::string(512, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    PrinterTargets t;
+    t.targets["LPT1"] = c.command;
+    HostPrinter printer(t);
+    EXPECT_NE(send(printer, "LPT1", "text\f"), 0);
+    EXPECT_EQ(printer.failure_reason(), c.reason);
+    EXPECT_EQ(printer.printout_notice(), "");
+  }
+  test::TempFolder data;
+  PrinterTargets t;
+  t.targets["LPT1"] = (data.path() / "missing" / "out.prn").string();
+  t.targets["LPT2"] = data.path().string();
+  HostPrinter printer(t);
+  EXPECT_EQ(printer.status("LPT1"), platform::PRINTER_IO_ERROR);
+  EXPECT_EQ(printer.failure_reason(), (data.path() / "missing").string() + ": No such file or directory");
+  EXPECT_EQ(printer.status("LPT2"), platform::PRINTER_IO_ERROR);
+  EXPECT_EQ(printer.failure_reason(), data.path().string() + ": Is a directory");
+  // A later status that is ready has no reason left over.
+  std::filesystem::create_directory(data.path() / "missing");
+  EXPECT_EQ(printer.status("LPT1"), platform::PRINTER_READY);
+  EXPECT_EQ(printer.failure_reason(), "");
+}
+
+// A printout to a device's own file says where it went; one to a chosen file or command does not.
+TEST(HostPrinter, APrintoutToTheDefaultFileSaysWhereItWent) {
+  test::TempFolder data;
+  PrinterTargets t;
+  t.default_folder = data.path() / "quillfinder";
+  t.targets["LPT2"] = (data.path() / "office.prn").string();
+  HostPrinter printer(t);
+  EXPECT_EQ(send(printer, "LPT1", "x\f"), 0);
+  EXPECT_EQ(printer.printout_notice(), "Printed to " + (data.path() / "quillfinder" / "lpt1.txt").string());
+  EXPECT_EQ(send(printer, "LPT2", "x\f"), 0);
+  EXPECT_EQ(printer.printout_notice(), "");
 }
 
 TEST(HostPrinter, AFileThatCannotBeWrittenIsNotReady) {

@@ -34,7 +34,6 @@ class TerminalPicture : public ::testing::Test {
                                int cell_height) {
     return pictures_->picture(frame, look, columns, rows, cell_width, cell_height);
   }
-  TerminalLook detect_terminal_look(char** environment) { return pictures_->look(environment); }
 
  private:
   std::unique_ptr<TerminalPictures> pictures_ = open_terminal_pictures(host_module_folders());
@@ -75,27 +74,70 @@ TEST_F(TerminalPicture, PixelGraphicsWhereTheTerminalHasThem) {
   EXPECT_TRUE(terminal_picture({}, {}, 80, 25, 0, 0).empty());
 }
 
-TEST_F(TerminalPicture, TheLookFollowsTheTerminal) {
+TEST_F(TerminalPicture, WithoutColoursOrUnicodePlainCharacters) {
+  const Frame f = two_colours(320, 200);
+  const std::string none = terminal_picture(f, {TerminalGraphics::blocks, TerminalColours::none, true}, 80, 25, 0, 0);
+  EXPECT_FALSE(none.empty());
+  // Its only attribute codes are resets and reverse video: no colour.
+  for (std::size_t at = none.find("\x1b["); at != std::string::npos; at = none.find("\x1b[", at + 1)) {
+    const std::size_t end = none.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && none[end] == 'm') {
+      const std::string sgr = none.substr(at + 2, end - at - 2);
+      EXPECT_TRUE(sgr == "0" || sgr == "7" || sgr == "27" || sgr.empty()) << sgr;
+    }
+  }
+  const std::string ascii = terminal_picture(f, {TerminalGraphics::blocks, TerminalColours::colours8, false}, 80, 25, 0, 0);
+  for (char c : ascii) EXPECT_TRUE(static_cast<unsigned char>(c) < 128) << static_cast<int>(static_cast<unsigned char>(c));
+  // The picture's bytes leave the cursor alone: the terminal front end hides and shows it.
+  EXPECT_EQ(none.find("?25"), std::string::npos);
+}
+
+TEST(TerminalLooks, TheLookFollowsTheTerminalsColoursAndAnswers) {
   struct Case {
-    std::vector<std::string> env;
+    int colours;
+    const char* colorterm;
+    bool sixels, kitty;
     TerminalGraphics graphics;
-    TerminalColours colours;
+    TerminalColours look;
   } cases[] = {
-      {{"TERM=xterm-kitty"}, TerminalGraphics::kitty, TerminalColours::direct},
-      {{"TERM=mlterm"}, TerminalGraphics::sixels, TerminalColours::colours256},
-      {{"TERM=xterm-256color"}, TerminalGraphics::blocks, TerminalColours::direct},
-      {{"TERM=tmux-256color"}, TerminalGraphics::blocks, TerminalColours::colours256},
-      {{"TERM=linux"}, TerminalGraphics::blocks, TerminalColours::colours16},
+      {8, "", false, false, TerminalGraphics::blocks, TerminalColours::colours8},          // xterm, screen
+      {-1, "", false, false, TerminalGraphics::blocks, TerminalColours::none},             // vt100
+      {-1, "truecolor", false, false, TerminalGraphics::blocks, TerminalColours::none},
+      {16, "", false, false, TerminalGraphics::blocks, TerminalColours::colours16},        // xterm-16color
+      {256, "", false, false, TerminalGraphics::blocks, TerminalColours::colours256},      // screen-256color
+      {256, "truecolor", false, false, TerminalGraphics::blocks, TerminalColours::direct},
+      {8, "24bit", false, false, TerminalGraphics::blocks, TerminalColours::direct},
+      {256, "yes", false, false, TerminalGraphics::blocks, TerminalColours::colours256},
+      {256, "", true, false, TerminalGraphics::sixels, TerminalColours::colours256},
+      {256, "truecolor", true, true, TerminalGraphics::kitty, TerminalColours::direct},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.env[0]);
-    std::vector<std::string> strings = c.env;
-    std::vector<char*> env;
-    for (std::string& s : strings) env.push_back(s.data());
-    env.push_back(nullptr);
-    const TerminalLook look = detect_terminal_look(env.data());
+    SCOPED_TRACE(std::to_string(c.colours) + " " + c.colorterm);
+    const TerminalLook look = choose_terminal_look({c.colours, c.colorterm, true, c.sixels, c.kitty});
     EXPECT_EQ(look.graphics, c.graphics);
-    EXPECT_EQ(look.colours, c.colours);
+    EXPECT_EQ(look.colours, c.look);
+  }
+  EXPECT_FALSE(choose_terminal_look({256, "", false, false, false}).unicode);
+}
+
+TEST(TerminalLooks, TheTerminalsAnswersToTheGraphicsQueries) {
+  struct Case {
+    std::string answers;
+    bool complete, sixels, kitty;
+  } cases[] = {
+      {"", false, false, false},
+      {"\x1b[?1;2c", true, false, false},                    // a plain VT100-type answer
+      {"\x1b[?62;4;22c", true, true, false},                 // sixels
+      {"\x1b[?64;14;4", false, false, false},                // not yet complete
+      {"\x1b_Gi=31;OK\x1b\\\x1b[?62;22c", true, false, true},  // kitty graphics
+      {"\x1b_Gi=31;ENOTSUPPORTED\x1b\\\x1b[?62;44c", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers.empty() ? "" : c.answers.substr(1));
+    TerminalAbilities a;
+    EXPECT_EQ(read_graphics_answers(c.answers, a), c.complete);
+    EXPECT_EQ(a.answers_sixels, c.sixels);
+    EXPECT_EQ(a.answers_kitty, c.kitty);
   }
 }
 

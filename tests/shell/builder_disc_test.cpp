@@ -6,6 +6,7 @@
 
 #include "shell/headless_runner.h"
 #include "shell/program.h"
+#include "tests/support/command.h"
 #include "tests/support/temp_folder.h"
 #include "tools/qfmkdisc/builder.h"
 
@@ -104,6 +105,34 @@ TEST(ShellOnBuilderDisc, DemoDiscListAndContents) {
   EXPECT_TRUE(has(s.snapshots()[1], "The Old Testament"));
   EXPECT_TRUE(has(s.snapshots()[1], "The New Testament"));
   EXPECT_EQ(s.program().catalogue.current.code, "KJV");
+}
+
+// A disc whose source has no help or messages of its own gets the program's standard ones, and
+// the builder says so: F1 helps on the welcome screen and the bar, and the welcome screen and
+// the exit notice are the standard ones.
+TEST(ShellOnBuilderDisc, ADiscWithoutHelpGetsTheStandardHelp) {
+  test::TempFolder src, out, home;
+  src.write("disc.txt", "database: bible\n");
+  src.write("bible/database.txt", "code: KJV\ntitle: The Holy Bible\nkind: text\n");
+  src.write("bible/contents.txt", "The Old Testament\n    doc: gen1.txt\n");
+  src.write("bible/gen1.txt", "Title: Genesis 1\n\nIn the beginning.\n");
+  const std::filesystem::path disc = out.path() / "disc";
+  const test::CommandRun built =
+      test::run_command(std::string(QFMKDISC_EXECUTABLE) + " " + src.path().string() + " " + disc.string());
+  ASSERT_EQ(built.status, 0) << built.out;
+  EXPECT_TRUE(has(built.out, "qfmkdisc: no help.txt in the source: the standard help texts are written\n")) << built.out;
+  EXPECT_TRUE(has(built.out, "qfmkdisc: no messages.txt in the source: the standard welcome, banner and exit texts are written\n"))
+      << built.out;
+
+  HeadlessSession s(home.path(), {disc});
+  s.run("@screen F1 @screen Esc Enter F1 @screen Esc Alt-X y");
+  const auto& shots = s.snapshots();
+  ASSERT_EQ(shots.size(), 3u);
+  EXPECT_TRUE(has(shots[0], "Welcome to Quillfinder"));
+  EXPECT_TRUE(has(shots[1], "  Welcome to Quillfinder, a program for reading and searching"));
+  EXPECT_FALSE(has(shots[1], "Helptext file not found"));
+  EXPECT_TRUE(has(shots[2], "  The Search menu chooses the index that your query looks in:"));
+  EXPECT_TRUE(has(s.screen_text(), "Thank you for reading with Quillfinder."));
 }
 
 }  // namespace

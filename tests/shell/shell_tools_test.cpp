@@ -361,12 +361,40 @@ TEST_F(ShellToolsTest, QueriesFromStandardInput) {
             std::string::npos)
       << rows[1];
 
-  const ToolOutput bad = tool({"search", "--disc", disc_->disc.string(), "--queries", "-"}, "lamb\nand lamb\n\"open\n");
+  const ToolOutput bad = tool({"search", "--disc", disc_->disc.string(), "--queries", "-"}, "lamb\nlamb or and lion\n\"open\n");
   EXPECT_EQ(bad.code, 2);
   EXPECT_EQ(bad.err,
             "qf search: standard input, line 2: the operator 'and' has no query line before it\n"
             "qf search: standard input, line 3: a quotation mark is not closed\n");
   EXPECT_EQ(bad.out.rfind("DB: Test base (words)\nuse  lamb", 0), 0u) << bad.out;
+}
+
+// The first word is a query line's, even an operator word; "--" ends the options, so that a
+// line may begin with two dashes.
+TEST_F(ShellToolsTest, TheFirstWordIsAlwaysAQueryLine) {
+  ASSERT_TRUE(disc_->built);
+  const std::string d = disc_->disc.string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string first_row;
+  } cases[] = {
+      {{"search", "--disc", d, "and"}, "use  and"},
+      {{"search", "--disc", d, "or", "and", "lamb"}, "use  or"},
+      {{"search", "--disc", d, "not", "lamb"}, "use  not lamb"},
+      {{"search", "--disc", d, "--", "--json"}, "use  --json"},
+      {{"search", "--disc", d, "--", "lamb", "--index"}, "use  lamb --index"},
+  };
+  for (const Case& c : cases) {
+    const ToolOutput r = tool(c.args);
+    const std::vector<std::string> rows = lines_of(r.out);
+    ASSERT_GE(rows.size(), 2u) << r.out << r.err;
+    EXPECT_EQ(rows[1].substr(0, c.first_row.size()), c.first_row) << r.out << r.err;
+    EXPECT_NE(r.code, 2) << r.err;
+  }
+  const ToolOutput second = tool({"search", "--disc", d, "or", "and", "lamb"});
+  const std::vector<std::string> rows = lines_of(second.out);
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[2].substr(0, 9), "and  lamb");
 }
 
 // A stream whose last line never ends (here an endless one) is read only to the line's limit:
@@ -400,7 +428,6 @@ TEST_F(ShellToolsTest, UsageAndDiscErrorsEndWithStatusTwo) {
   };
   const std::vector<Case> cases = {
       {{"search", "--disc", d}, "no query line"},
-      {{"search", "--disc", d, "and", "lamb"}, "the operator 'and' has no query line before it"},
       {{"search", "--disc", d, "lamb", "or"}, "the last operator has no query line after it"},
       {{"search", "--disc", d, "lamb", "and", "or", "lion"}, "the operator 'or' has no query line before it"},
       {{"search", "--disc", d, "a", "or", "b", "or", "c", "or", "d", "or", "e", "or", "f", "or", "g", "or", "h"},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -29,6 +30,7 @@ struct PaneSetup {
   std::string lang = "C.UTF-8";
   int columns = 80;
   int rows = 25;
+  const char* colorterm = "";
 };
 
 class Tmux {
@@ -40,11 +42,34 @@ class Tmux {
     // sanitizer's checker loses its helper process to the hang-up and would spin for ever.
     run_command("tmux new-session -d -s " + name_ + " -x " + std::to_string(s.columns) + " -y " +
                 std::to_string(s.rows) + " \"env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 TERM=" + s.term +
-                " LANG=" + s.lang + " LC_ALL= " + command +
+                " COLORTERM=" + std::string(s.colorterm) + " LANG=" + s.lang + " LC_ALL= " + command +
                 "; echo EXITED-\\$?; sleep 60\"");
   }
   ~Tmux() { run_command("tmux kill-session -t " + name_ + " 2>/dev/null"); }
   void keys(const std::string& k) { run_command("tmux send-keys -t " + name_ + " " + k); }
+  // The bytes an xterm-type terminal sends for a click of the first button (0: a press and a
+  // release) or a turn of the wheel (64 up, 65 down) at a cell (row and column from 0).
+  void mouse(int button, int row, int column) {
+    const std::string at = std::to_string(button) + ";" + std::to_string(column + 1) + ";" + std::to_string(row + 1);
+    const std::string report = "\x1b[<" + at + "M" + (button == 0 ? "\x1b[<" + at + "m" : std::string());
+    std::string hex;
+    char byte[4];
+    for (char c : report) {
+      std::snprintf(byte, sizeof byte, "%02x ", static_cast<unsigned>(static_cast<unsigned char>(c)));
+      hex += byte;
+    }
+    run_command("tmux send-keys -t " + name_ + " -H " + hex);
+  }
+  // The pane's mouse modes as tmux keeps them: "ANY SGR" (1 when on).
+  std::string mouse_modes() {
+    std::string m = run_command("tmux display -p -t " + name_ + " '#{mouse_standard_flag} #{mouse_sgr_flag}'");
+    while (!m.empty() && m.back() == '\n') m.pop_back();
+    return m;
+  }
+  // Every byte the program writes from now on is appended to the file.
+  void record(const std::filesystem::path& file) {
+    run_command("tmux pipe-pane -o -t " + name_ + " 'cat >> " + file.string() + "'");
+  }
   std::string pane(bool escapes = false) {
     return run_command("tmux capture-pane -p " + std::string(escapes ? "-e " : "") + "-t " + name_);
   }
@@ -203,6 +228,87 @@ TEST(Terminal, TheCursorShowsInTheQueryFieldAndTheExitQuestion) {
   }
 }
 
+// Alt-0 is F10 where a desktop or a laptop keeps F10 for itself, in every terminal; and a
+// VT100-type terminal, whose description has no F10, still gets F10 as F10, not as Escape.
+TEST(Terminal, AltZeroAndF10OpenTheTitleListFromTheSearchScreen) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder home;
+  const std::filesystem::path demo = std::filesystem::path(QF_BINARY_DIR) / "demo-disc";
+  struct Case {
+    const char* term;
+    const char* key;
+  } cases[] = {{"xterm-256color", "M-0"}, {"vt100", "M-0"}, {"vt100", "F10"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + c.key);
+    Tmux t(qf_on(home, demo), {.term = c.term});
+    ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+    t.keys("Enter");
+    t.keys("Space");
+    ASSERT_TRUE(t.wait_for("Press RETURN to Accept")) << t.pane();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("The Devil's Dictionary, by Ambrose Bierce")) << t.pane();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("│ Word    │")) << t.pane();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("Use : ______")) << t.pane();
+    t.keys("light Enter");
+    ASSERT_TRUE(t.wait_for("AND : ______")) << t.pane();
+    t.keys(c.key);
+    EXPECT_TRUE(t.wait_for("│ Genesis, the whole book")) << t.pane();
+    EXPECT_TRUE(t.wait_for("Enter Key Selects")) << t.pane();
+  }
+}
+
+// The mouse in tmux: a click on a title-list row opens its document, the wheel scrolls the
+// viewer, a click on a main-bar entry opens it; the terminal's mouse modes are on while the
+// program runs and off after it, and --no-mouse leaves them off. Under TERM=screen the
+// terminal's description names the older mouse form, and the program reads the SGR form itself.
+TEST(Terminal, TheMouseChoosesAndScrollsInTmux) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder home;
+  const std::filesystem::path demo = std::filesystem::path(QF_BINARY_DIR) / "demo-disc";
+  for (const char* term : {"xterm-256color", "screen"}) {
+    SCOPED_TRACE(term);
+    Tmux t(qf_on(home, demo), {.term = term});
+    ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+    t.keys("Enter");
+    t.keys("Space");
+    ASSERT_TRUE(t.wait_for("Press RETURN to Accept")) << t.pane();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("The Devil's Dictionary, by Ambrose Bierce")) << t.pane();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("│ Word    │")) << t.pane();
+    EXPECT_EQ(t.mouse_modes(), "1 1");
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("Use : ______")) << t.pane();
+    t.keys("light Enter F10");
+    ASSERT_TRUE(t.wait_for("│ Exodus, the whole book")) << t.pane();
+    t.mouse(0, 13, 10);
+    ASSERT_TRUE(t.wait_for("THE BOOK OF EXODUS")) << t.pane();
+    t.mouse(65, 12, 40);
+    for (int i = 0; i < 100 && t.pane().find("THE BOOK OF EXODUS") != std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(t.pane().find("THE BOOK OF EXODUS"), std::string::npos) << t.pane();
+    EXPECT_NE(t.pane().find("1 Now these are the names"), std::string::npos) << t.pane();
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_for("Enter Key Selects")) << t.pane();
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_for("AND : ______")) << t.pane();
+    t.keys("Escape");
+    for (int i = 0; i < 100 && t.pane().find("Use : light") != std::string::npos; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(t.wait_for("│ Word    │")) << t.pane();
+    t.mouse(0, 2, 25);
+    EXPECT_TRUE(t.wait_for("│ The books of the Bible, with their chapters")) << t.pane();
+    t.keys("C-c");
+    ASSERT_TRUE(t.wait_for("EXITED-")) << t.pane();
+    EXPECT_EQ(t.mouse_modes(), "0 0");
+  }
+  Tmux t(qf_on(home, demo) + " --no-mouse");
+  ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+  EXPECT_EQ(t.mouse_modes(), "0 0");
+}
+
 // The light grey bar over the white-on-blue menu bar, in each kind of colour a terminal has.
 TEST(Terminal, TheHighlightBarShowsInEightColoursAndWithoutColour) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
@@ -294,6 +400,46 @@ TEST(Terminal, AFigureShowsInTheTerminalAndTheTextScreenComesBack) {
   EXPECT_TRUE(t.wait_for_pane(before)) << t.pane(true);
 }
 
+// A figure is drawn in the colours the terminal has, 24-bit only where COLORTERM says so, and
+// the cursor is as it was before the figure, and visible after the program has ended.
+TEST(Terminal, AFigureUsesTheTerminalsColoursAndGivesTheCursorBack) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder home, bytes;
+  const std::filesystem::path demo = std::filesystem::path(QF_BINARY_DIR) / "demo-disc";
+  struct Case {
+    PaneSetup pane;
+    std::vector<std::string> sent, not_sent;
+  } cases[] = {
+      {{.term = "xterm"}, {}, {"[38;5;", "[48;5;", ";2;"}},
+      {{.term = "vt100"}, {}, {"[38;5;", "[48;5;", ";2;", "[?25l"}},
+      {{.term = "screen-256color"}, {"[38;5;", "[48;5;"}, {";2;"}},
+      {{.term = "xterm-256color", .colorterm = "truecolor"}, {"[38;2;", "[48;2;"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pane.term + " " + c.pane.colorterm);
+    const std::filesystem::path sent = bytes.path() / (c.pane.term + "-" + c.pane.colorterm);
+    Tmux t(qf_on(home, demo), c.pane);
+    ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+    t.keys("Enter");
+    t.keys("Space");
+    to_the_chart(t);
+    const std::string cursor = t.cursor();
+    t.record(sent);
+    t.keys("Enter");
+    for (int i = 0; i < 100 && !has_blocks(t.pane()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(has_blocks(t.pane())) << t.pane();
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_for("│ A chart of the verses")) << t.pane();
+    EXPECT_TRUE(t.wait_for_cursor(cursor)) << t.cursor() << " before: " << cursor;
+    const std::string out = test::read_file(sent);
+    for (const std::string& s : c.sent) EXPECT_NE(out.find(s), std::string::npos) << s;
+    for (const std::string& s : c.not_sent) EXPECT_EQ(out.find(s), std::string::npos) << s;
+    t.keys("C-c");
+    ASSERT_TRUE(t.wait_for("EXITED-")) << t.pane();
+    EXPECT_TRUE(t.cursor().starts_with("1 ")) << t.cursor();
+  }
+}
+
 // A program without its terminal-picture module, and no desktop, draws no figure: the display
 // card is none, so the publisher's notice comes as text and a figure gets the notice of a
 // monitor that cannot show it; the program goes on.
@@ -378,7 +524,7 @@ struct LongDocumentDisc {
   }
   std::string qf(const std::string& printer) const {
     return std::string(QF_EXECUTABLE) + " --disc " + (disc.path() / "d").string() + " --home " + home.path().string() +
-           " --printer \\\"LPT1=" + printer + "\\\"";
+           (printer.empty() ? std::string() : " --printer \\\"LPT1=" + printer + "\\\"");
   }
 };
 
@@ -416,6 +562,32 @@ TEST(Terminal, EscapeEndsTheWaitForAPrinterCommandThatNeverReads) {
   // The viewer answers again.
   t.keys("Escape");
   EXPECT_TRUE(t.wait_for("Psalms")) << t.pane();
+}
+
+// A printer command that fails tells why on the Printer Error dialog, and a printout to the
+// device's own file says where it went.
+TEST(Terminal, APrinterFailureGivesItsReasonAndTheDefaultFileItsPlace) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  LongDocumentDisc d(5);
+  {
+    Tmux t(d.qf("|qf-no-such-printer -d office"));
+    d.open_document(t);
+    t.keys("F7");
+    // The command is gone before it reads (a refused byte) or by the end (the printer check):
+    // either dialog gives the shell's reason, without its "sh: 1: ".
+    ASSERT_TRUE(t.wait_for("Printer Error!")) << t.pane();
+    EXPECT_TRUE(t.wait_for("│    qf-no-such-printer: not found")) << t.pane();
+  }
+  test::TempFolder data;
+  Tmux t("env XDG_DATA_HOME=" + data.path().string() + " " + d.qf(""));
+  d.open_document(t);
+  t.keys("F7");
+  EXPECT_TRUE(t.wait_for("Printed to " + (data.path() / "quillfinder" / "lpt1.txt").string())) << t.pane();
+  t.keys("Space");
+  for (int i = 0; i < 100 && t.pane().find("Printed to") != std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(t.pane().find("Printed to"), std::string::npos) << t.pane();
+  EXPECT_NE(test::read_file(data.path() / "quillfinder" / "lpt1.txt").find("Blessed is the man"), std::string::npos);
 }
 
 }  // namespace

@@ -100,6 +100,19 @@ TEST_F(DemoDisc, ThreeDatabasesWithTheirContents) {
   EXPECT_GE(list(number(record(letters))).size(), 20u);
 }
 
+// The welcome and publisher screens say how many databases the disc holds and name each.
+TEST_F(DemoDisc, TheWelcomeAndPublisherScreensNameEveryDatabase) {
+  unsigned h = 0;
+  while (record(h + 1)[0] == '*') ++h;
+  const std::string titles[] = {text(record(h + 2)), text(record(h + 3)), text(record(h + 4))};
+  for (const char* file : {"msgtext", "publish.txt"}) {
+    SCOPED_TRACE(file);
+    const std::string shown = qf::test::read_file(DEMO / file);
+    EXPECT_NE(shown.find("three databases"), std::string::npos);
+    for (const std::string& t : titles) EXPECT_NE(shown.find(t), std::string::npos) << t;
+  }
+}
+
 TEST_F(DemoDisc, EveryChapterAndBookIsADocument) {
   ASSERT_EQ(idx_.size() % 4, 0u);
   unsigned kjv = 0;

@@ -14,6 +14,7 @@
 #include "tools/qfmkdisc/index_writer.h"
 #include "tools/qfmkdisc/picture.h"
 #include "tools/qfmkdisc/source.h"
+#include "tools/qfmkdisc/standard_texts.h"
 #include "tools/qfmkdisc/texts.h"
 
 namespace qfmkdisc {
@@ -104,6 +105,7 @@ class DiscBuilder {
   unsigned documents_ = 0;
   Catalogue catalogue_;
   std::vector<std::uint32_t> title_records_;
+  std::vector<std::string> notes_;
   std::set<std::string> folders_made_;  // the document folders made so far
 };
 
@@ -486,21 +488,30 @@ bool DiscBuilder::write_disc(const fs::path& dir, std::string& error) {
   if (!write_file(dir / "MENUTEXT.DAT", catalogue_.bytes(), error)) return false;
   if (!write_file(dir / "MENUTEXT.IDX", catalogue_index(title_records_), error)) return false;
 
-  // The disc's own texts, each only when the source has it.
+  // The disc's own texts, each when the source has it; without help or messages of its own a
+  // disc gets the program's standard ones, so that F1 helps on every disc.
   struct Text {
     const char* source;
     const char* disc;
     int kind;  // 0 help, 1 messages, 2 disclaimer, 3 publisher
+    std::string_view standard;
+    const char* what;
   };
-  const Text texts[] = {{"help.txt", "helptext", 0},
-                        {"messages.txt", "msgtext", 1},
-                        {"disclaim.txt", "disclaim.txt", 2},
-                        {"publish.txt", "publish.txt", 3}};
+  const Text texts[] = {{"help.txt", "helptext", 0, STANDARD_HELP_TEXT, "help"},
+                        {"messages.txt", "msgtext", 1, STANDARD_MESSAGES_TEXT, "welcome, banner and exit"},
+                        {"disclaim.txt", "disclaim.txt", 2, {}, ""},
+                        {"publish.txt", "publish.txt", 3, {}, ""}};
   for (const Text& t : texts) {
     const fs::path path = disc_.dir / t.source;
-    if (!fs::exists(path)) continue;
     SourceFile file;
-    if (!load_source_file(path, file, error)) return false;
+    if (fs::exists(path)) {
+      if (!load_source_file(path, file, error)) return false;
+    } else if (!t.standard.empty()) {
+      split_source_lines(fs::path("standard") / t.source, t.standard, file);
+      notes_.push_back(std::string("no ") + t.source + " in the source: the standard " + t.what + " texts are written");
+    } else {
+      continue;
+    }
     std::string bytes;
     bool ok = false;
     switch (t.kind) {
@@ -660,6 +671,7 @@ bool DiscBuilder::run(const fs::path& target, std::string& error, BuildSummary* 
     summary->records = static_cast<unsigned>(catalogue_.records().size());
     summary->document_names.assign(documents_, "");
     summary->file_names.clear();
+    summary->notes = notes_;
     fs::path base = disc_.dir.lexically_normal();
     if (!base.has_filename()) base = base.parent_path();
     for (const DiscFile& f : files_) {

@@ -8,7 +8,8 @@
 //                         "audio: MMSSTDDD.aud | text"
 //   FOLDER/*.txt          documents: "Title: ..." and other header fields, an empty
 //                         line, the text
-//   help.txt, messages.txt, disclaim.txt, publish.txt   (optional)
+//   help.txt, messages.txt, disclaim.txt, publish.txt   (optional; without help.txt or
+//                         messages.txt the program's standard ones are written)
 //
 // Typical use in a test:
 //   write src/disc.txt          "database: db\n"
@@ -46,6 +47,8 @@ struct BuildSummary {
   // relative to the source folder with '/' between its parts ("db/a.txt" -> "DB000.txt").
   // A file that is both a document and a text selection has the name of its first use.
   std::map<std::string, std::string> file_names;
+  // What the builder did that the source did not ask for, a line each (the standard help).
+  std::vector<std::string> notes;
 };
 
 // Builds the disc described by the folder `source` into the folder `out`.

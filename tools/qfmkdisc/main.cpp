@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qfmkdisc: %s\n", error.c_str());
     return 1;
   }
+  for (const std::string& note : summary.notes) std::printf("qfmkdisc: %s\n", note.c_str());
   std::printf("qfmkdisc: %s: %u database%s, %u document%s, %u catalogue records%s\n", out,
               summary.databases, summary.databases == 1 ? "" : "s", summary.documents,
               summary.documents == 1 ? "" : "s", summary.records, options.packed ? ", packed" : "");

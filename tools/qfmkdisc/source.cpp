@@ -257,16 +257,14 @@ bool read_whole_file(const fs::path& path, std::string& data, std::string& error
   return true;
 }
 
-bool load_source_file(const fs::path& path, SourceFile& file, std::string& error) {
-  std::string data;
-  if (!read_whole_file(path, data, error)) return false;
+void split_source_lines(const fs::path& path, std::string_view data, SourceFile& file) {
   file.path = path;
   file.lines.clear();
   std::size_t start = 0;
   while (start < data.size()) {
     std::size_t end = data.find('\n', start);
     if (end == std::string::npos) end = data.size();
-    std::string line = data.substr(start, end - start);
+    std::string line(data.substr(start, end - start));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     file.lines.push_back(std::move(line));
     start = end + 1;
@@ -274,6 +272,12 @@ bool load_source_file(const fs::path& path, SourceFile& file, std::string& error
   if (file.lines.empty() == false && data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     file.lines[0].erase(0, 3);  // a byte-order mark that some editors write
   }
+}
+
+bool load_source_file(const fs::path& path, SourceFile& file, std::string& error) {
+  std::string data;
+  if (!read_whole_file(path, data, error)) return false;
+  split_source_lines(path, data, file);
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qfmkdisc {
@@ -30,6 +31,8 @@ struct SourceFile {
 };
 bool read_whole_file(const std::filesystem::path& path, std::string& data, std::string& error);
 bool load_source_file(const std::filesystem::path& path, SourceFile& file, std::string& error);
+// The lines of a source text held in memory, as if read from `path`.
+void split_source_lines(const std::filesystem::path& path, std::string_view data, SourceFile& file);
 
 enum class SelectionKind { TABLE, TEXT, FIGURE, AUDIO };
 

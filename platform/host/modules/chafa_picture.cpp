@@ -10,30 +10,13 @@ namespace qf::platform {
 
 namespace {
 
-// The terminal database's entry for an environment; a plain terminal when it has none.
-class TermInfo {
- public:
-  explicit TermInfo(char** env) {
-    char* none[] = {nullptr};
-    info_ = chafa_term_db_detect(chafa_term_db_get_default(), env ? env : none);
-  }
-  ~TermInfo() {
-    if (info_) chafa_term_info_unref(info_);
-  }
-  TermInfo(const TermInfo&) = delete;
-  TermInfo& operator=(const TermInfo&) = delete;
-  bool has(ChafaTermSeq seq) const { return info_ && chafa_term_info_have_seq(info_, seq); }
-
- private:
-  ChafaTermInfo* info_ = nullptr;
-};
-
 ChafaCanvasMode canvas_mode(TerminalColours colours) {
   switch (colours) {
     case TerminalColours::direct: return CHAFA_CANVAS_MODE_TRUECOLOR;
     case TerminalColours::colours256: return CHAFA_CANVAS_MODE_INDEXED_240;
     case TerminalColours::colours16: return CHAFA_CANVAS_MODE_INDEXED_16;
     case TerminalColours::colours8: return CHAFA_CANVAS_MODE_INDEXED_8;
+    case TerminalColours::none: return CHAFA_CANVAS_MODE_FGBG;
   }
   return CHAFA_CANVAS_MODE_TRUECOLOR;
 }
@@ -41,18 +24,6 @@ ChafaCanvasMode canvas_mode(TerminalColours colours) {
 // The canvas is printed with the sequences of the widest terminal the database knows; the look
 // (the canvas's mode) decides which of them are used.
 ChafaTermInfo* full_term_info() { return chafa_term_db_get_fallback_info(chafa_term_db_get_default()); }
-
-TerminalLook detect_look(char** environment) {
-  TermInfo t(environment);
-  TerminalLook look;
-  if (t.has(CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1)) look.graphics = TerminalGraphics::kitty;
-  else if (t.has(CHAFA_TERM_SEQ_BEGIN_SIXELS)) look.graphics = TerminalGraphics::sixels;
-  if (t.has(CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT)) look.colours = TerminalColours::direct;
-  else if (t.has(CHAFA_TERM_SEQ_SET_COLOR_FGBG_256)) look.colours = TerminalColours::colours256;
-  else if (t.has(CHAFA_TERM_SEQ_SET_COLOR_FGBG_16)) look.colours = TerminalColours::colours16;
-  else look.colours = TerminalColours::colours8;
-  return look;
-}
 
 std::string draw(const Frame& frame, const TerminalLook& look, int columns, int rows, int cell_width_px,
                              int cell_height_px) {
@@ -80,7 +51,9 @@ std::string draw(const Frame& frame, const TerminalLook& look, int columns, int 
     chafa_canvas_config_set_cell_geometry(config, sized ? cell_width_px : 10, sized ? cell_height_px : 20);
   chafa_canvas_config_set_canvas_mode(config, canvas_mode(look.colours));
   ChafaSymbolMap* symbols = chafa_symbol_map_new();
-  chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+  chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(
+                                            look.unicode ? CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE
+                                                         : CHAFA_SYMBOL_TAG_ASCII));
   chafa_canvas_config_set_symbol_map(config, symbols);
   ChafaCanvas* canvas = chafa_canvas_new(config);
 
@@ -114,7 +87,6 @@ std::string draw(const Frame& frame, const TerminalLook& look, int columns, int 
 
 class ChafaPictures : public TerminalPictures {
  public:
-  TerminalLook look(char** environment) override { return detect_look(environment); }
   std::string picture(const Frame& frame, const TerminalLook& look, int columns, int rows, int cell_width_px,
                       int cell_height_px) override {
     return draw(frame, look, columns, rows, cell_width_px, cell_height_px);
