@@ -83,17 +83,7 @@ class ExportDemo : public ::testing::Test {
 test::TempFolder* ExportDemo::out_ = nullptr;
 std::map<std::string, ToolOutput> ExportDemo::runs_;
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    out.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return out;
-}
+using test::lines_of;
 
 // The documents `qf list` counts.
 int listed_documents() {

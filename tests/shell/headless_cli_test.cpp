@@ -17,12 +17,7 @@ namespace {
 using CliRun = test::CommandRun;
 CliRun run_qf(const std::string& args) { return test::run_command(std::string(QF_EXECUTABLE) + " " + args); }
 
-std::vector<std::string> lines_of(const std::string& s) {
-  std::vector<std::string> v;
-  std::istringstream in(s);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
+using test::lines_of;
 
 struct Discs {
   test::TempFolder home, disc;

@@ -36,4 +36,16 @@ std::string read_file(const std::filesystem::path& p) {
 
 std::string TempFolder::read(const std::string& relative) const { return read_file(path_ / relative); }
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return out;
+}
+
 }  // namespace qf::test

@@ -3,11 +3,14 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qf::test {
 
 // The whole of a file's bytes; empty when it cannot be read.
 std::string read_file(const std::filesystem::path& p);
+// A text's lines, without their line feeds (a last line without one counts too).
+std::vector<std::string> lines_of(const std::string& text);
 
 class TempFolder {
  public:
