@@ -50,7 +50,7 @@ void decode_figure(benchmark::State& state, const std::string& bytes, std::size_
     decode(bytes, piece, pixels);
     benchmark::DoNotOptimize(pixels.data());
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * qf::IMAGE_PIXELS));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * static_cast<std::int64_t>(qf::IMAGE_PIXELS)));
   state.counters["file_bytes"] = static_cast<double>(bytes.size());
 }
 
