@@ -248,8 +248,8 @@ std::string body_text(const Doc& d) {
 // FTS5 as its users set it up for speed: one table per field (as the program has one index
 // per field, so that no column filter walks position lists), merged into one segment by
 // 'optimize' after the load, counts by SELECT count(*), statements prepared once and reused.
-// The tables are built in memory (that build is timed) and written to a file, which the
-// queries read through connections of their own, so that a fresh connection can be timed too.
+// The tables the queries ask are built in memory and written to a file, which the queries read
+// through connections of their own, so that a fresh connection can be timed too.
 constexpr const char* FTS_TABLES[4] = {"body", "authors", "subjects", "titles"};
 
 void exec(sqlite3* db, const std::string& sql) {
@@ -262,12 +262,10 @@ void exec(sqlite3* db, const std::string& sql) {
 
 enum class FtsContent { stored, none };
 
-// Builds the four tables in memory: the timed part of the build. With `prefixed`, the body is
-// also indexed with a prefix index of two and three characters (table body_prefix), as a
-// user who asks for wildcards sets it up.
-sqlite3* build_fts(const std::vector<Doc>& docs, FtsContent content = FtsContent::stored, bool prefixed = false) {
-  sqlite3* db = nullptr;
-  sqlite3_open(":memory:", &db);
+// Loads the documents into the four tables of `db` and merges each into one segment. With
+// `prefixed`, the body is also indexed with a prefix index of two and three characters (table
+// body_prefix), as a user who asks for wildcards sets it up.
+void fill_fts(sqlite3* db, const std::vector<Doc>& docs, FtsContent content, bool prefixed) {
   const std::string options = content == FtsContent::none ? ", content='', detail=full" : ", detail=full";
   for (const char* t : FTS_TABLES) exec(db, std::string("CREATE VIRTUAL TABLE ") + t + " USING fts5(t" + options + ")");
   if (prefixed) exec(db, "CREATE VIRTUAL TABLE body_prefix USING fts5(t, prefix='2 3', detail=full)");
@@ -302,11 +300,18 @@ sqlite3* build_fts(const std::vector<Doc>& docs, FtsContent content = FtsContent
   exec(db, "COMMIT");
   for (const char* t : FTS_TABLES) exec(db, std::string("INSERT INTO ") + t + "(" + t + ") VALUES('optimize')");
   if (prefixed) exec(db, "INSERT INTO body_prefix(body_prefix) VALUES('optimize')");
+}
+
+// Builds the four tables in memory (see fill_fts).
+sqlite3* build_fts(const std::vector<Doc>& docs, FtsContent content = FtsContent::stored, bool prefixed = false) {
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  fill_fts(db, docs, content, prefixed);
   return db;
 }
 
-// The build FTS5 does for a disc's source: each document read from its file, then loaded.
-sqlite3* build_fts_from_source(const fs::path& src, std::size_t count, FtsContent content) {
+// The documents of a disc's source, each read from its file as FTS5's loader reads it.
+std::vector<Doc> read_source_documents(const fs::path& src, std::size_t count) {
   std::vector<Doc> docs;
   docs.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -314,7 +319,27 @@ sqlite3* build_fts_from_source(const fs::path& src, std::size_t count, FtsConten
     std::snprintf(name, sizeof name, "kjv/d/%05zu.txt", i);
     docs.push_back(read_source_document(src / name));
   }
-  return build_fts(docs, content);
+  return docs;
+}
+
+// The build FTS5 does for a disc's source in memory: each document read from its file, then
+// loaded; the database is never written.
+sqlite3* build_fts_from_source(const fs::path& src, std::size_t count, FtsContent content) {
+  return build_fts(read_source_documents(src, count), content);
+}
+
+// The build FTS5 does for a disc's source as its users bulk-load a database file: no journal,
+// no syncs, a large cache, the documents read from their files, loaded and merged, and the
+// file closed, so that everything the database holds has been written to it.
+void build_fts_file_from_source(const fs::path& src, std::size_t count, FtsContent content, const fs::path& file) {
+  fs::remove(file);
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  exec(db, "PRAGMA journal_mode=OFF");
+  exec(db, "PRAGMA synchronous=OFF");
+  exec(db, "PRAGMA cache_size=-262144");  // 256 MB: the whole database stays in the cache
+  fill_fts(db, read_source_documents(src, count), content, false);
+  sqlite3_close(db);
 }
 
 struct FtsQuery {
@@ -800,18 +825,31 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
   std::printf("words excluded (in more than 4095 documents): %zu\n", v.excluded.size());
 
   // The build: the disc builder making the whole disc from its source folder (documents,
-  // catalogue and the four indexes) against FTS5 loading the same documents from the same files
-  // into its four tables, with their content stored and without; and the index writer alone
-  // against FTS5 from memory, as before.
+  // catalogue and the four indexes, every file written) against FTS5 loading the same
+  // documents from the same files into its four tables and writing its database file, with
+  // their content stored and without. The goal is taken against the file with content: both
+  // sides then end with everything they built on the disk. FTS5 in memory, which writes
+  // nothing, is shown beside it, and the index writer alone against FTS5 from memory.
   const fs::path src = source_of(disc);
   const fs::path scratch = disc.string() + ".build";
+  const fs::path fts_file = disc.string() + ".build.fts5";
   const std::vector<qfmkdisc::IndexDocument> idocs = index_documents(docs);
-  std::vector<double> ours_disc, fts_content, fts_contentless, ours_index, fts_memory;
+  std::vector<double> ours_disc, ours_one_job, fts_content, fts_contentless, fts_memory_content,
+      fts_memory_contentless, ours_index, fts_memory;
+  qfmkdisc::BuildOptions one_job;
+  one_job.jobs = 1;
   for (int r = 0; r < 3; ++r) {
-    fs::remove_all(scratch);
     std::string error;
-    ours_disc.push_back(seconds([&] { qfmkdisc::build_disc(src, scratch, {}, error); }));
+    for (auto [options, times] : {std::pair{qfmkdisc::BuildOptions{}, &ours_disc}, std::pair{one_job, &ours_one_job}}) {
+      fs::remove_all(scratch);
+      times->push_back(seconds([&] { qfmkdisc::build_disc(src, scratch, options, error); }));
+    }
     for (auto [content, times] : {std::pair{FtsContent::stored, &fts_content}, std::pair{FtsContent::none, &fts_contentless}}) {
+      times->push_back(seconds([&] { build_fts_file_from_source(src, docs.size(), content, fts_file); }));
+    }
+    fs::remove(fts_file);
+    for (auto [content, times] : {std::pair{FtsContent::stored, &fts_memory_content},
+                                  std::pair{FtsContent::none, &fts_memory_contentless}}) {
       sqlite3* built = nullptr;
       times->push_back(seconds([&] { built = build_fts_from_source(src, docs.size(), content); }));
       sqlite3_close(built);
@@ -826,17 +864,22 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
   }
   fs::remove_all(scratch);
   const double build_ratio = median(ours_disc) / median(fts_content);
-  std::printf("disc build from its source (documents, catalogue, indexes): qf %s; FTS5 from the same files %s with "
-              "content (ratio %.2f), %s contentless (ratio %.2f)\n",
-              show_time(median(ours_disc)).c_str(), show_time(median(fts_content)).c_str(), build_ratio,
+  std::printf("disc build from its source (documents, catalogue, indexes): qf %s (%u jobs; %s with one); FTS5 writing "
+              "its file from the same files %s with content (ratio %.2f; one job %.2f), %s contentless (ratio %.2f)\n",
+              show_time(median(ours_disc)).c_str(), qfmkdisc::default_jobs(), show_time(median(ours_one_job)).c_str(),
+              show_time(median(fts_content)).c_str(), build_ratio, median(ours_one_job) / median(fts_content),
               show_time(median(fts_contentless)).c_str(), median(ours_disc) / median(fts_contentless));
+  std::printf("FTS5 in memory from the same files, nothing written: %s with content (ratio %.2f), %s contentless "
+              "(ratio %.2f)\n",
+              show_time(median(fts_memory_content)).c_str(), median(ours_disc) / median(fts_memory_content),
+              show_time(median(fts_memory_contentless)).c_str(), median(ours_disc) / median(fts_memory_contentless));
   std::printf("index writer alone from memory (FTS5 with its optimize, content stored): qf %s, FTS5 %s, ratio %.2f\n",
               show_time(median(ours_index)).c_str(), show_time(median(fts_memory)).c_str(),
               median(ours_index) / median(fts_memory));
   if (build_ratio > MAX_BUILD_RATIO) {
     char row[160];
-    std::snprintf(row, sizeof row, "%s: disc build against FTS5 with content, ratio %.2f (at most %.1f)", label.c_str(),
-                  build_ratio, MAX_BUILD_RATIO);
+    std::snprintf(row, sizeof row, "%s: disc build against FTS5 writing its file with content, ratio %.2f (at most %.1f)",
+                  label.c_str(), build_ratio, MAX_BUILD_RATIO);
     slow.push_back(row);
   }
 

@@ -1,17 +1,24 @@
 #include "tools/qfmkdisc/builder.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
 #include <map>
 #include <set>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "disc/disc_layout.h"
 #include "tools/qfmkdisc/catalogue.h"
 #include "tools/qfmkdisc/documents.h"
 #include "tools/qfmkdisc/index_writer.h"
+#include "tools/qfmkdisc/ordered_work.h"
 #include "tools/qfmkdisc/picture.h"
 #include "tools/qfmkdisc/source.h"
 #include "tools/qfmkdisc/standard_texts.h"
@@ -24,6 +31,7 @@ namespace {
 
 constexpr unsigned MAX_DOCUMENTS = qf::MAX_DOCUMENTS;
 constexpr unsigned NAME_SPACE = 36 * 36 * 36;  // three base-36 digits after the prefix
+constexpr unsigned PACKAGE_SPAN = 36 * 36;      // the numbers of one package: its last two digits
 constexpr std::size_t MAX_DATABASES_SHOWN = qf::MAX_DATABASES_SHOWN;
 constexpr std::size_t MAX_LIST_LINES = qf::MAX_ENTRY_LINES;
 constexpr std::size_t TITLE_ENTRY_LINES = 2;  // 75 titles share the title list's 175 lines
@@ -58,6 +66,7 @@ struct DiscFile {
   FileRole role = FileRole::DOCUMENT;
   std::string name;
   fs::path source;
+  std::string key;            // the source's path, normalised: the same file has the same key
   SourceText text;            // DOCUMENT, TABLE, TEXT
   std::string bytes;          // as written
   bool document_path = false; // opened as a document (package in the packed layout)
@@ -69,10 +78,52 @@ struct DiscFile {
 struct DatabaseBuild {
   const SourceDatabase* source = nullptr;
   std::vector<std::size_t> documents;  // indexes into files, in number order
-  std::map<std::pair<std::string, int>, std::size_t> by_source;
+  std::string dir_key;  // the database folder's key with a '/' after it ("" for ".")
+  std::unordered_map<std::string, std::size_t> by_source;  // by the role and the source's key
   std::vector<std::size_t> files;      // every file of the database, in the order found
   unsigned next_file = MAX_DOCUMENTS;
   std::vector<std::string> excluded;   // words the index writer left out
+};
+
+// Whether paths name regular files, each folder read once: a contents of thousands of
+// documents in a folder costs one listing of it instead of a look at each file. A name the
+// listing cannot tell (a link, a file system without types) is looked at itself.
+class RegularFiles {
+ public:
+  // `key`: the path as a normalised string, `path` the same as a path.
+  bool holds(const std::string& key, const fs::path& path) {
+    const std::size_t slash = key.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : key.substr(0, slash);
+    auto it = folders_.find(folder);
+    if (it == folders_.end()) it = folders_.emplace(folder, list(folder)).first;
+    const Listing& listing = it->second;
+    if (listing.read) {
+      const std::string name = key.substr(slash == std::string::npos ? 0 : slash + 1);
+      if (listing.regular.count(name) > 0) return true;
+      if (listing.unknown.count(name) == 0) return false;
+    }
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+  }
+
+ private:
+  struct Listing {
+    bool read = false;
+    std::unordered_set<std::string> regular, unknown;
+  };
+  static Listing list(const std::string& folder) {
+    Listing out;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return out;
+    while (const dirent* e = ::readdir(dir)) {
+      if (e->d_type == DT_REG) out.regular.insert(e->d_name);
+      else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) out.unknown.insert(e->d_name);
+    }
+    ::closedir(dir);
+    out.read = true;
+    return out;
+  }
+  std::unordered_map<std::string, Listing> folders_;
 };
 
 class DiscBuilder {
@@ -83,10 +134,10 @@ class DiscBuilder {
 
  private:
   bool check_databases(std::string& error);
-  bool resolve(const SourceDatabase& db, const fs::path& file, int line, const std::string& target,
-               fs::path& path, std::string& error);
-  bool add_file(DatabaseBuild& b, FileRole role, const fs::path& path, const fs::path& from, int line,
-                std::size_t& index, std::string& error);
+  bool resolve(const DatabaseBuild& b, const fs::path& file, int line, const std::string& target,
+               fs::path& path, std::string& key, std::string& error);
+  bool add_file(DatabaseBuild& b, FileRole role, const fs::path& path, const std::string& key, const fs::path& from,
+                int line, std::size_t& index, std::string& error);
   bool collect(DatabaseBuild& b, const std::vector<OutlineEntry>& list, std::string& error);
   bool collect_folders(DatabaseBuild& b, std::string& error);
   bool load_files(DatabaseBuild& b, const fs::path& dir, std::string& error);
@@ -101,22 +152,34 @@ class DiscBuilder {
   const BuildOptions& options_;
   std::vector<DiscFile> files_;
   std::vector<DatabaseBuild> builds_;
+  std::unordered_map<const OutlineEntry*, std::size_t> entry_files_;  // the file a contents leaf opens
+  RegularFiles regular_files_;
   std::set<std::string> names_;
   unsigned documents_ = 0;
   Catalogue catalogue_;
   std::vector<std::uint32_t> title_records_;
   std::vector<std::string> notes_;
-  std::set<std::string> folders_made_;  // the document folders made so far
 };
 
-// Writes a file; its folder is made first unless `folder_made` says it stands already.
-bool write_file(const fs::path& path, const std::string& bytes, std::string& error, bool folder_made = false) {
-  std::error_code ec;
-  if (!folder_made) fs::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
+// Writes a file with one open, one write and one close; its folder is made only when the
+// open finds it missing, so the files of a folder after its first cost no look at it.
+bool write_file(const fs::path& path, std::string_view bytes, std::string& error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == ENOENT) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  }
+  bool ok = fd >= 0;
+  std::size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (!ok) {
     error = path.string() + ": cannot be written";
     return false;
   }
@@ -184,25 +247,51 @@ bool DiscBuilder::check_databases(std::string& error) {
   return true;
 }
 
-bool DiscBuilder::resolve(const SourceDatabase& db, const fs::path& file, int line, const std::string& target,
-                          fs::path& path, std::string& error) {
-  const fs::path rel = fs::path(target).lexically_normal();
-  if (rel.is_absolute() || rel.empty() || *rel.begin() == "..") {
-    error = located(file, line, "'" + target + "' lies outside the database's folder");
-    return false;
+// A relative path that normalising leaves as it is: no empty, "." or ".." part.
+bool is_plain_relative(std::string_view path) {
+  if (path.empty()) return false;
+  std::size_t begin = 0;
+  while (begin <= path.size()) {
+    std::size_t end = path.find('/', begin);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(begin, end - begin);
+    if (part.empty() || part == "." || part == "..") return false;
+    begin = end + 1;
   }
-  path = db.dir / rel;
-  if (!fs::is_regular_file(path)) {
+  return true;
+}
+
+// The key of a file in a map by its role and source.
+std::string role_key(FileRole role, const std::string& key) {
+  return static_cast<char>('0' + static_cast<int>(role)) + key;
+}
+
+bool DiscBuilder::resolve(const DatabaseBuild& b, const fs::path& file, int line, const std::string& target,
+                          fs::path& path, std::string& key, std::string& error) {
+  const SourceDatabase& db = *b.source;
+  std::string rel_text;
+  if (is_plain_relative(target)) {
+    rel_text = target;
+  } else {
+    const fs::path rel = fs::path(target).lexically_normal();
+    if (rel.is_absolute() || rel.empty() || *rel.begin() == "..") {
+      error = located(file, line, "'" + target + "' lies outside the database's folder");
+      return false;
+    }
+    rel_text = rel.string();
+  }
+  path = db.dir / rel_text;
+  key = b.dir_key + rel_text;
+  if (!regular_files_.holds(key, path)) {
     error = located(file, line, "there is no file '" + target + "' in " + db.dir.string());
     return false;
   }
   return true;
 }
 
-bool DiscBuilder::add_file(DatabaseBuild& b, FileRole role, const fs::path& path, const fs::path& from,
-                           int line, std::size_t& index, std::string& error) {
-  const auto key = std::make_pair(path.lexically_normal().string(), static_cast<int>(role));
-  const auto found = b.by_source.find(key);
+bool DiscBuilder::add_file(DatabaseBuild& b, FileRole role, const fs::path& path, const std::string& key,
+                           const fs::path& from, int line, std::size_t& index, std::string& error) {
+  const auto found = b.by_source.find(role_key(role, key));
   if (found != b.by_source.end()) {
     index = found->second;
     return true;
@@ -210,6 +299,7 @@ bool DiscBuilder::add_file(DatabaseBuild& b, FileRole role, const fs::path& path
   DiscFile f;
   f.role = role;
   f.source = path;
+  f.key = key;
   std::string ext;
   switch (role) {
     case FileRole::DOCUMENT:
@@ -242,7 +332,7 @@ bool DiscBuilder::add_file(DatabaseBuild& b, FileRole role, const fs::path& path
   }
   index = files_.size();
   files_.push_back(std::move(f));
-  b.by_source.emplace(key, index);
+  b.by_source.emplace(role_key(role, key), index);
   b.files.push_back(index);
   if (role == FileRole::DOCUMENT) b.documents.push_back(index);
   return true;
@@ -253,6 +343,7 @@ bool DiscBuilder::collect(DatabaseBuild& b, const std::vector<OutlineEntry>& lis
   for (const OutlineEntry& e : list) {
     std::size_t index = 0;
     fs::path path;
+    std::string key;
     switch (e.kind) {
       case EntryKind::HEADING:
         if (!collect(b, e.children, error)) return false;
@@ -260,11 +351,12 @@ bool DiscBuilder::collect(DatabaseBuild& b, const std::vector<OutlineEntry>& lis
       case EntryKind::DOCUMENT:
       case EntryKind::TABLE:
       case EntryKind::FIGURE: {
-        if (!resolve(db, db.outline_file, e.line, e.target, path, error)) return false;
+        if (!resolve(b, db.outline_file, e.line, e.target, path, key, error)) return false;
         const FileRole role = e.kind == EntryKind::DOCUMENT ? FileRole::DOCUMENT
                               : e.kind == EntryKind::TABLE  ? FileRole::TABLE
                                                             : FileRole::FIGURE;
-        if (!add_file(b, role, path, db.outline_file, e.line, index, error)) return false;
+        if (!add_file(b, role, path, key, db.outline_file, e.line, index, error)) return false;
+        entry_files_[&e] = index;
         // A figure opened from the contents is read by its document path, always plain.
         if (role == FileRole::FIGURE) {
           files_[index].selection_path = true;
@@ -299,11 +391,13 @@ bool DiscBuilder::collect_folders(DatabaseBuild& b, std::string& error) {
     }
     std::vector<fs::path> found;
     std::error_code ec;
+    const fs::path description = db.description.lexically_normal();
+    const fs::path outline = db.outline_file.lexically_normal();
     for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
       std::string ext = it->path().extension().string();
       for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       const fs::path path = it->path().lexically_normal();
-      if (path == db.description.lexically_normal() || path == db.outline_file.lexically_normal()) continue;
+      if (path == description || path == outline) continue;
       if (it->is_regular_file() && ext == ".txt") found.push_back(path);
     }
     if (ec) {
@@ -313,18 +407,51 @@ bool DiscBuilder::collect_folders(DatabaseBuild& b, std::string& error) {
     std::sort(found.begin(), found.end());
     for (const fs::path& path : found) {
       std::size_t index = 0;
-      if (!add_file(b, FileRole::DOCUMENT, path, db.description, folder.line, index, error)) return false;
+      if (!add_file(b, FileRole::DOCUMENT, path, path.string(), db.description, folder.line, index, error)) return false;
       files_[index].document_path = true;  // opened from the titles a search lists
     }
   }
   return true;
 }
 
+// What a worker makes of one source file: all that needs no name handed out in order.
+struct LoadedFile {
+  bool ok = false;
+  std::string error;        // why the source could not be read or broke a limit
+  SourceText text;          // DOCUMENT, TABLE, TEXT
+  std::string bytes;        // FIGURE: the picture; else the file as written, when it has no selections
+  bool bytes_made = false;
+  bool written = false;     // a plain document written by the worker
+  std::string write_error;  // why that write failed
+};
+
+LoadedFile load_file(const fs::path& source, FileRole role, unsigned wrap, const fs::path& plain_path) {
+  LoadedFile r;
+  if (role == FileRole::FIGURE) {
+    r.ok = load_figure(source, r.bytes, r.error);
+    return r;
+  }
+  const bool document = role == FileRole::DOCUMENT;
+  r.ok = load_source_text(source, document ? wrap : 0, document ? MAX_DOCUMENT_LINE : MAX_TABLE_LINE, document,
+                          r.text, r.error);
+  if (!r.ok || !r.text.selections.empty()) return r;
+  r.bytes = document_bytes(r.text, {});
+  r.bytes_made = true;
+  if (!plain_path.empty()) {
+    r.written = true;
+    if (write_file(plain_path, r.bytes, r.write_error)) std::string().swap(r.bytes);
+  }
+  return r;
+}
+
 // Loads the database's files; the selections of its documents may add more, which
 // the loop reaches in turn.
-// Documents are written to the disc and indexed as they are read, so that the build holds one
-// document at a time (and the index writer's bounded runs) whatever the size of the source;
-// in the packed layout their bytes wait for their package.
+// Documents are written to the disc and indexed as they are read, so that the build holds a
+// few documents at a time (and the index writer's bounded runs) whatever the size of the
+// source. Reading, converting and writing run on the workers, a bounded window ahead; names
+// of selections are handed out and the index is fed here, in the files' order, so the disc is
+// the same whatever the threads, and the first error in that order is the one reported. In the
+// packed layout a package is written as soon as the documents have moved past it.
 bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string& error) {
   const SourceDatabase& db = *b.source;
   IndexWriter indexes(db.excluded, options_.index_run_occurrences);
@@ -332,20 +459,62 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
     error = db.description.string() + ": the indexes of " + db.code + " cannot be written: " + why;
     return false;
   };
+  const fs::path qf_dir = dir / "QF";
+  std::string package;  // the package that the documents now go into, while only documents can
+  std::vector<PackageMember> members;
+  auto write_package = [&] {
+    if (members.empty()) return true;
+    std::sort(members.begin(), members.end(),
+              [](const PackageMember& x, const PackageMember& y) { return x.name < y.name; });
+    const bool ok = write_file(qf_dir / package.substr(0, 2) / (package + ".pkg"), package_bytes(members), error);
+    members.clear();
+    return ok;
+  };
+
+  const unsigned jobs = options_.jobs == 0 ? default_jobs() : options_.jobs;
+  // Files go to the workers in runs, so that handing them over costs little beside their work.
+  constexpr std::size_t RUN = 16;
+  struct Input {
+    fs::path source;
+    FileRole role;
+    bool plain;  // a document of the plain layout, written by the worker
+    std::string name;
+  };
+  OrderedWork<std::vector<LoadedFile>> work(jobs > 1 ? jobs : 0, 4 * static_cast<std::size_t>(jobs));
+  std::size_t queued = 0;
+  std::vector<LoadedFile> run;
+  std::size_t in_run = 0;
   for (std::size_t k = 0; k < b.files.size(); ++k) {
-    const std::size_t i = b.files[k];
-    const fs::path source = files_[i].source;
-    const FileRole file_role = files_[i].role;
-    if (file_role == FileRole::FIGURE) {
-      if (!load_figure(source, files_[i].bytes, error)) return false;
-      continue;
+    if (in_run == run.size()) {
+      for (; queued < b.files.size() && !work.full();) {
+        std::vector<Input> inputs;
+        for (; queued < b.files.size() && inputs.size() < RUN; ++queued) {
+          const DiscFile& f = files_[b.files[queued]];
+          inputs.push_back({f.source, f.role, f.role == FileRole::DOCUMENT && !options_.packed, f.name});
+        }
+        work.queue([inputs = std::move(inputs), wrap = db.wrap, &qf_dir] {
+          std::vector<LoadedFile> out;
+          out.reserve(inputs.size());
+          for (const Input& in : inputs)
+            out.push_back(load_file(in.source, in.role, wrap, in.plain ? qf_dir / in.name.substr(0, 4) / in.name : fs::path()));
+          return out;
+        });
+      }
+      run = work.next();
+      in_run = 0;
     }
-    const bool document = file_role == FileRole::DOCUMENT;
-    SourceText text;
-    if (!load_source_text(source, document ? db.wrap : 0, document ? MAX_DOCUMENT_LINE : MAX_TABLE_LINE,
-                          document, text, error)) {
+    LoadedFile loaded = std::move(run[in_run++]);
+    const std::size_t i = b.files[k];
+    if (!loaded.ok) {
+      error = std::move(loaded.error);
       return false;
     }
+    if (files_[i].role == FileRole::FIGURE) {
+      files_[i].bytes = std::move(loaded.bytes);
+      continue;
+    }
+    const bool document = files_[i].role == FileRole::DOCUMENT;
+    SourceText& text = loaded.text;
     std::vector<LogItem> log;
     for (const SourceSelection& sel : text.selections) {
       LogItem item;
@@ -354,12 +523,13 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
         item.name = sel.clip;
       } else {
         fs::path path;
-        if (!resolve(db, source, sel.line, sel.file.string(), path, error)) return false;
+        std::string key;
+        if (!resolve(b, text.path, sel.line, sel.file.string(), path, key, error)) return false;
         const FileRole role = sel.kind == SelectionKind::TABLE ? FileRole::TABLE
                               : sel.kind == SelectionKind::TEXT ? FileRole::TEXT
                                                                 : FileRole::FIGURE;
         std::size_t index = 0;
-        if (!add_file(b, role, path, source, sel.line, index, error)) return false;
+        if (!add_file(b, role, path, key, text.path, sel.line, index, error)) return false;
         files_[index].selection_path = true;
         item.name = files_[index].name;
         item.clip = sel.clip;
@@ -367,28 +537,43 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
       log.push_back(item);
     }
     DiscFile& f = files_[i];
-    f.text = std::move(text);
-    f.bytes = document_bytes(f.text, log);
-    if (!document) continue;
+    if (!loaded.bytes_made) loaded.bytes = document_bytes(text, log);
+    if (!document) {
+      f.bytes = std::move(loaded.bytes);
+      f.text = std::move(text);
+      continue;
+    }
     IndexDocument d;
     d.number = f.number;
     d.name = f.name;
-    d.body = written_body(f.text);
-    d.author = written_authors(f.text);
-    d.subject = f.text.subject;
-    d.title = f.text.title;
+    d.author = written_authors(text);
+    d.subject = text.subject;
+    d.title = text.title;
+    d.body = take_written_body(text);
+    f.text = std::move(text);
     std::string why;
     if (!indexes.add(d, why)) return index_failed(why);
-    std::vector<std::string>().swap(f.text.body);
-    if (!options_.packed) {
-      // Thousands of documents share a folder: it is made once.
-      const std::string folder = f.name.substr(0, 4);
-      const bool made = !folders_made_.insert(folder).second;
-      if (!write_file(dir / "QF" / folder / f.name, f.bytes, error, made)) return false;
-      std::string().swap(f.bytes);
-      f.written = true;
+    if (loaded.written) {
+      if (!loaded.write_error.empty()) {
+        error = std::move(loaded.write_error);
+        return false;
+      }
+    } else if (!options_.packed) {
+      if (!write_file(qf_dir / f.name.substr(0, 4) / f.name, loaded.bytes, error)) return false;
+    } else if (f.number / PACKAGE_SPAN < MAX_DOCUMENTS / PACKAGE_SPAN) {
+      // Numbers rise, so a package is whole once a document goes to the next one; one that
+      // tables and text files may share waits for the end of the disc.
+      const std::string mine = f.name.substr(0, 3);
+      if (mine != package && !write_package()) return false;
+      package = mine;
+      members.push_back({f.name.substr(3, f.name.find('.') - 3), std::move(loaded.bytes)});
+    } else {
+      f.bytes = std::move(loaded.bytes);
+      continue;
     }
+    f.written = true;
   }
+  if (!write_package()) return false;
   std::string why;
   const fs::path db_dir = dir / db.code;
   fs::create_directories(db_dir);
@@ -418,11 +603,7 @@ bool DiscBuilder::emit_list(DatabaseBuild& b, const std::vector<OutlineEntry>& l
     std::string code;
     std::string clip = e.attached_clip;
     if (e.kind == EntryKind::DOCUMENT || e.kind == EntryKind::TABLE || e.kind == EntryKind::FIGURE) {
-      fs::path path = db.dir / fs::path(e.target).lexically_normal();
-      const FileRole role = e.kind == EntryKind::DOCUMENT ? FileRole::DOCUMENT
-                            : e.kind == EntryKind::TABLE  ? FileRole::TABLE
-                                                          : FileRole::FIGURE;
-      const DiscFile& f = files_[b.by_source.at({path.lexically_normal().string(), static_cast<int>(role)})];
+      const DiscFile& f = files_[entry_files_.at(&e)];
       code = f.name;
       if (text.empty()) text = f.text.title;
     }
@@ -543,7 +724,7 @@ bool DiscBuilder::write_disc(const fs::path& dir, std::string& error) {
     // Printing and copying read a table or text file through the document store, which takes
     // it from its package in the packed layout, even when the viewer opened it as a selection.
     const bool read_as_document = f.document_path || (f.selection_path && f.role != FileRole::FIGURE);
-    if (read_as_document && options_.packed) {
+    if (read_as_document && options_.packed && !f.written) {
       packages[f.name.substr(0, 3)].push_back({f.name.substr(3, f.name.find('.') - 3), f.bytes});
     }
   }
@@ -594,6 +775,9 @@ bool DiscBuilder::run(const fs::path& target, std::string& error, BuildSummary* 
   builds_.resize(disc_.databases.size());
   for (std::size_t i = 0; i < builds_.size(); ++i) {
     builds_[i].source = &disc_.databases[i];
+    builds_[i].dir_key = disc_.databases[i].dir.lexically_normal().string();
+    if (builds_[i].dir_key == ".") builds_[i].dir_key.clear();
+    else if (builds_[i].dir_key.back() != '/') builds_[i].dir_key += '/';
     if (!collect(builds_[i], disc_.databases[i].contents, error)) return false;
     if (!collect_folders(builds_[i], error)) return false;
   }
@@ -674,9 +858,16 @@ bool DiscBuilder::run(const fs::path& target, std::string& error, BuildSummary* 
     summary->notes = notes_;
     fs::path base = disc_.dir.lexically_normal();
     if (!base.has_filename()) base = base.parent_path();
+    std::string base_key = base.string();
+    if (base_key == ".") base_key.clear();
+    else if (base_key.back() != '/') base_key += '/';
     for (const DiscFile& f : files_) {
       if (f.role == FileRole::DOCUMENT) summary->document_names[f.number] = f.name;
-      const std::string rel = f.source.lexically_normal().lexically_relative(base).generic_string();
+      // The key is the normalised source path: below the source folder, its tail is the answer.
+      const bool below = f.key.size() > base_key.size() && f.key.compare(0, base_key.size(), base_key) == 0 &&
+                         !base_key.empty() && is_plain_relative(std::string_view(f.key).substr(base_key.size()));
+      const std::string rel = below ? f.key.substr(base_key.size())
+                                    : f.source.lexically_normal().lexically_relative(base).generic_string();
       summary->file_names.emplace(rel, f.name);
     }
   }
@@ -684,6 +875,11 @@ bool DiscBuilder::run(const fs::path& target, std::string& error, BuildSummary* 
 }
 
 }  // namespace
+
+unsigned default_jobs() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(cores, 1u, 8u);
+}
 
 int build_disc(const fs::path& source, const fs::path& out, const BuildOptions& options, std::string& error,
                BuildSummary* summary) {

@@ -36,7 +36,14 @@ struct BuildOptions {
   bool packed = false;  // documents go into .pkg packages; the catalogue says "packed"
   // Key occurrences the index writer gathers before it spills a run to a temporary folder.
   std::size_t index_run_occurrences = INDEX_RUN_OCCURRENCES;
+  // Threads that read, convert and write the files beside the one that indexes them in order;
+  // 0 takes default_jobs(), 1 does everything on the caller's thread. The disc is the same
+  // byte for byte whatever the count.
+  unsigned jobs = 0;
 };
+
+// The threads a build uses when it is not told: the machine's cores, at most 8, at least 1.
+unsigned default_jobs();
 
 struct BuildSummary {
   unsigned databases = 0;

@@ -50,13 +50,27 @@ void put_u32(std::string& out, std::uint32_t v) {
 
 }  // namespace
 
+namespace {
+// The header ends at the first line that does not begin with '$': a body whose first line
+// does gets an empty line before it.
+bool needs_guard(const SourceText& text) {
+  return !text.body.empty() && !text.body.front().empty() && text.body.front()[0] == '$';
+}
+}  // namespace
+
 std::vector<std::string> written_body(const SourceText& text) {
-  // The header ends at the first line that does not begin with '$'.
-  const bool guard = !text.body.empty() && !text.body.front().empty() && text.body.front()[0] == '$';
   std::vector<std::string> body;
   body.reserve(text.body.size() + 1);
-  if (guard) body.emplace_back();
+  if (needs_guard(text)) body.emplace_back();
   body.insert(body.end(), text.body.begin(), text.body.end());
+  return body;
+}
+
+std::vector<std::string> take_written_body(SourceText& text) {
+  const bool guard = needs_guard(text);
+  std::vector<std::string> body = std::move(text.body);
+  text.body.clear();
+  if (guard) body.emplace(body.begin());
   return body;
 }
 
@@ -105,7 +119,14 @@ std::string document_bytes(const SourceText& text, const std::vector<LogItem>& l
       out += "\r\n";
     }
   }
-  for (const std::string& line : written_body(text)) out += line + "\r\n";
+  std::size_t body_size = 2;
+  for (const std::string& line : text.body) body_size += line.size() + 2;
+  out.reserve(out.size() + body_size);
+  if (needs_guard(text)) out += "\r\n";
+  for (const std::string& line : text.body) {
+    out += line;
+    out += "\r\n";
+  }
   return out;
 }
 

@@ -39,6 +39,8 @@ std::string document_bytes(const SourceText& text, const std::vector<LogItem>& l
 
 // The body lines as written (the index writer reads them as they stand on the disc).
 std::vector<std::string> written_body(const SourceText& text);
+// The same, moved out of `text`, whose body is left empty.
+std::vector<std::string> take_written_body(SourceText& text);
 
 // The author field's value as written, names separated by "; ".
 std::string written_authors(const SourceText& text);

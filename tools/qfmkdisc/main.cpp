@@ -1,10 +1,12 @@
-// qfmkdisc SOURCE_DIR OUTPUT_DIR [--packed]: builds a disc folder from its source.
+// qfmkdisc SOURCE_DIR OUTPUT_DIR [--packed] [--jobs N]: builds a disc folder from its source,
+// reading and writing its files on N threads (default: the machine's cores, at most 8).
 // qfmkdisc SOURCE_DIR OUTPUT.iso|OUTPUT.cue [--packed]: builds a disc image instead.
 // qfmkdisc SOURCE_DIR OUTPUT.cue [--audio-first] [--bin-per-track] [--mode2] [--packed]: the
 // audio track first, then the data; a BIN file a track; the data track in mode 2 form 1.
 // qfmkdisc --list DISC_DIR: shows a disc's databases and contents.
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -34,6 +36,15 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--packed") == 0) {
       options.packed = true;
+    } else if (std::strcmp(argv[i], "--jobs") == 0 || std::strncmp(argv[i], "--jobs=", 7) == 0) {
+      const char* value = argv[i][6] == '=' ? argv[i] + 7 : (i + 1 < argc ? argv[++i] : "");
+      char* end = nullptr;
+      const unsigned long jobs = std::strtoul(value, &end, 10);
+      if (*value < '0' || *value > '9' || *end != '\0' || jobs < 1 || jobs > 64) {
+        std::fprintf(stderr, "qfmkdisc: --jobs takes a number of threads from 1 to 64\n");
+        return 2;
+      }
+      options.jobs = static_cast<unsigned>(jobs);
     } else if (std::strcmp(argv[i], "--audio-first") == 0) {
       layout.order = qfmkdisc::TrackOrder::audio_first;
       cue_only = true;
@@ -55,8 +66,8 @@ int main(int argc, char** argv) {
   }
   if (usage || out == nullptr) {
     std::fprintf(stderr,
-                 "usage: qfmkdisc SOURCE_DIR OUTPUT_DIR|OUTPUT.iso|OUTPUT.cue [--packed]\n"
-                 "       qfmkdisc SOURCE_DIR OUTPUT.cue [--audio-first] [--bin-per-track] [--mode2] [--packed]\n"
+                 "usage: qfmkdisc SOURCE_DIR OUTPUT_DIR|OUTPUT.iso|OUTPUT.cue [--packed] [--jobs N]\n"
+                 "       qfmkdisc SOURCE_DIR OUTPUT.cue [--audio-first] [--bin-per-track] [--mode2] [--packed] [--jobs N]\n"
                  "       qfmkdisc --list DISC_DIR\n");
     return 2;
   }

@@ -1,5 +1,11 @@
 #include "tools/qfmkdisc/source.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -240,17 +246,25 @@ std::string located(const fs::path& file, int line, const std::string& message) 
   return out + ": " + message;
 }
 
+// One open, one look at its size and one read for a whole file. A FIFO or a device is not
+// waited on: only a regular file is read.
 bool read_whole_file(const fs::path& path, std::string& data, std::string& error) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  std::ifstream in(path, std::ios::binary);
-  if (ec || !in) {
-    error = located(path, 0, "cannot be read");
-    return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st {};
+  bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok) {
+    data.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (ok && got < data.size()) {
+      const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ok = false;
+      else got += static_cast<std::size_t>(n);
+    }
   }
-  data.resize(static_cast<std::size_t>(size));
-  in.read(data.data(), static_cast<std::streamsize>(size));
-  if (static_cast<std::uintmax_t>(in.gcount()) != size) {
+  if (fd >= 0) ::close(fd);
+  if (!ok) {
+    data.clear();
     error = located(path, 0, "cannot be read");
     return false;
   }
