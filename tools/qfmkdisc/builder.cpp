@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <deque>
 #include <map>
 #include <set>
 #include <string_view>
@@ -65,9 +66,9 @@ enum class FileRole { DOCUMENT, TABLE, TEXT, FIGURE };
 struct DiscFile {
   FileRole role = FileRole::DOCUMENT;
   std::string name;
-  fs::path source;
+  std::string source;         // the source's path as found
   std::string key;            // the source's path, normalised: the same file has the same key
-  SourceText text;            // DOCUMENT, TABLE, TEXT
+  std::string title;          // DOCUMENT, TABLE, TEXT: its title
   std::string bytes;          // as written
   bool document_path = false; // opened as a document (package in the packed layout)
   bool selection_path = false;// opened as a selection (always a plain file; a package member too when packed, unless a figure)
@@ -91,7 +92,7 @@ struct DatabaseBuild {
 class RegularFiles {
  public:
   // `key`: the path as a normalised string, `path` the same as a path.
-  bool holds(const std::string& key, const fs::path& path) {
+  bool holds(const std::string& key, const std::string& path) {
     const std::size_t slash = key.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : key.substr(0, slash);
     auto it = folders_.find(folder);
@@ -103,7 +104,7 @@ class RegularFiles {
       if (listing.unknown.count(name) == 0) return false;
     }
     std::error_code ec;
-    return fs::is_regular_file(path, ec);
+    return fs::is_regular_file(fs::path(path), ec);
   }
 
  private:
@@ -135,9 +136,9 @@ class DiscBuilder {
  private:
   bool check_databases(std::string& error);
   bool resolve(const DatabaseBuild& b, const fs::path& file, int line, const std::string& target,
-               fs::path& path, std::string& key, std::string& error);
-  bool add_file(DatabaseBuild& b, FileRole role, const fs::path& path, const std::string& key, const fs::path& from,
-                int line, std::size_t& index, std::string& error);
+               std::string& path, std::string& key, std::string& error);
+  bool add_file(DatabaseBuild& b, FileRole role, const std::string& path, const std::string& key,
+                const fs::path& from, int line, std::size_t& index, std::string& error);
   bool collect(DatabaseBuild& b, const std::vector<OutlineEntry>& list, std::string& error);
   bool collect_folders(DatabaseBuild& b, std::string& error);
   bool load_files(DatabaseBuild& b, const fs::path& dir, std::string& error);
@@ -150,11 +151,11 @@ class DiscBuilder {
 
   const SourceDisc& disc_;
   const BuildOptions& options_;
-  std::vector<DiscFile> files_;
+  std::deque<DiscFile> files_;  // a deque: thousands of files are added without moving the others
   std::vector<DatabaseBuild> builds_;
   std::unordered_map<const OutlineEntry*, std::size_t> entry_files_;  // the file a contents leaf opens
   RegularFiles regular_files_;
-  std::set<std::string> names_;
+  std::unordered_set<std::string> names_;
   unsigned documents_ = 0;
   Catalogue catalogue_;
   std::vector<std::uint32_t> title_records_;
@@ -267,7 +268,7 @@ std::string role_key(FileRole role, const std::string& key) {
 }
 
 bool DiscBuilder::resolve(const DatabaseBuild& b, const fs::path& file, int line, const std::string& target,
-                          fs::path& path, std::string& key, std::string& error) {
+                          std::string& path, std::string& key, std::string& error) {
   const SourceDatabase& db = *b.source;
   std::string rel_text;
   if (is_plain_relative(target)) {
@@ -280,7 +281,9 @@ bool DiscBuilder::resolve(const DatabaseBuild& b, const fs::path& file, int line
     }
     rel_text = rel.string();
   }
-  path = db.dir / rel_text;
+  // The database's folder and the path below it, as the path operator joins them.
+  const std::string& dir = db.dir.native();
+  path = dir.empty() ? rel_text : dir.back() == '/' ? dir + rel_text : dir + '/' + rel_text;
   key = b.dir_key + rel_text;
   if (!regular_files_.holds(key, path)) {
     error = located(file, line, "there is no file '" + target + "' in " + db.dir.string());
@@ -289,7 +292,7 @@ bool DiscBuilder::resolve(const DatabaseBuild& b, const fs::path& file, int line
   return true;
 }
 
-bool DiscBuilder::add_file(DatabaseBuild& b, FileRole role, const fs::path& path, const std::string& key,
+bool DiscBuilder::add_file(DatabaseBuild& b, FileRole role, const std::string& path, const std::string& key,
                            const fs::path& from, int line, std::size_t& index, std::string& error) {
   const auto found = b.by_source.find(role_key(role, key));
   if (found != b.by_source.end()) {
@@ -319,7 +322,7 @@ bool DiscBuilder::add_file(DatabaseBuild& b, FileRole role, const fs::path& path
       }
       ext = role == FileRole::TABLE ? ".tab" : role == FileRole::TEXT ? ".txt" : "";
       if (role == FileRole::FIGURE) {
-        ext = path.extension().string();
+        ext = fs::path(path).extension().string();
         for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (ext != ".tif") ext = ".scf";  // netpbm pictures are converted
       }
@@ -342,7 +345,7 @@ bool DiscBuilder::collect(DatabaseBuild& b, const std::vector<OutlineEntry>& lis
   const SourceDatabase& db = *b.source;
   for (const OutlineEntry& e : list) {
     std::size_t index = 0;
-    fs::path path;
+    std::string path;
     std::string key;
     switch (e.kind) {
       case EntryKind::HEADING:
@@ -407,7 +410,8 @@ bool DiscBuilder::collect_folders(DatabaseBuild& b, std::string& error) {
     std::sort(found.begin(), found.end());
     for (const fs::path& path : found) {
       std::size_t index = 0;
-      if (!add_file(b, FileRole::DOCUMENT, path, path.string(), db.description, folder.line, index, error)) return false;
+      if (!add_file(b, FileRole::DOCUMENT, path.native(), path.native(), db.description, folder.line, index, error))
+        return false;
       files_[index].document_path = true;  // opened from the titles a search lists
     }
   }
@@ -423,9 +427,23 @@ struct LoadedFile {
   bool bytes_made = false;
   bool written = false;     // a plain document written by the worker
   std::string write_error;  // why that write failed
+  PreparedDocument keys;    // DOCUMENT: its index keys
 };
 
-LoadedFile load_file(const fs::path& source, FileRole role, unsigned wrap, const fs::path& plain_path) {
+// A document's fields as the index writer reads them, as they stand on the disc.
+IndexDocument index_document(unsigned number, const std::string& name, SourceText& text, bool take_body) {
+  IndexDocument d;
+  d.number = number;
+  d.name = name;
+  d.author = written_authors(text);
+  d.subject = text.subject;
+  d.title = text.title;
+  d.body = take_body ? take_written_body(text) : written_body(text);
+  return d;
+}
+
+LoadedFile load_file(const fs::path& source, FileRole role, unsigned wrap, const fs::path& plain_path,
+                     const IndexWriter& indexes, unsigned number, const std::string& name) {
   LoadedFile r;
   if (role == FileRole::FIGURE) {
     r.ok = load_figure(source, r.bytes, r.error);
@@ -434,9 +452,12 @@ LoadedFile load_file(const fs::path& source, FileRole role, unsigned wrap, const
   const bool document = role == FileRole::DOCUMENT;
   r.ok = load_source_text(source, document ? wrap : 0, document ? MAX_DOCUMENT_LINE : MAX_TABLE_LINE, document,
                           r.text, r.error);
-  if (!r.ok || !r.text.selections.empty()) return r;
-  r.bytes = document_bytes(r.text, {});
-  r.bytes_made = true;
+  if (!r.ok) return r;
+  // A document that names selections is written once their names are handed out.
+  r.bytes_made = r.text.selections.empty();
+  if (r.bytes_made) r.bytes = document_bytes(r.text, {});
+  if (document) r.keys = indexes.prepare(index_document(number, name, r.text, r.bytes_made));
+  if (!r.bytes_made) return r;
   if (!plain_path.empty()) {
     r.written = true;
     if (write_file(plain_path, r.bytes, r.write_error)) std::string().swap(r.bytes);
@@ -479,6 +500,7 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
     FileRole role;
     bool plain;  // a document of the plain layout, written by the worker
     std::string name;
+    unsigned number;
   };
   OrderedWork<std::vector<LoadedFile>> work(jobs > 1 ? jobs : 0, 4 * static_cast<std::size_t>(jobs));
   std::size_t queued = 0;
@@ -490,13 +512,14 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
         std::vector<Input> inputs;
         for (; queued < b.files.size() && inputs.size() < RUN; ++queued) {
           const DiscFile& f = files_[b.files[queued]];
-          inputs.push_back({f.source, f.role, f.role == FileRole::DOCUMENT && !options_.packed, f.name});
+          inputs.push_back({f.source, f.role, f.role == FileRole::DOCUMENT && !options_.packed, f.name, f.number});
         }
-        work.queue([inputs = std::move(inputs), wrap = db.wrap, &qf_dir] {
+        work.queue([inputs = std::move(inputs), wrap = db.wrap, &qf_dir, &indexes] {
           std::vector<LoadedFile> out;
           out.reserve(inputs.size());
           for (const Input& in : inputs)
-            out.push_back(load_file(in.source, in.role, wrap, in.plain ? qf_dir / in.name.substr(0, 4) / in.name : fs::path()));
+            out.push_back(load_file(in.source, in.role, wrap, in.plain ? qf_dir / in.name.substr(0, 4) / in.name : fs::path(),
+                                    indexes, in.number, in.name));
           return out;
         });
       }
@@ -522,7 +545,7 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
       if (sel.kind == SelectionKind::AUDIO) {
         item.name = sel.clip;
       } else {
-        fs::path path;
+        std::string path;
         std::string key;
         if (!resolve(b, text.path, sel.line, sel.file.string(), path, key, error)) return false;
         const FileRole role = sel.kind == SelectionKind::TABLE ? FileRole::TABLE
@@ -540,19 +563,12 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
     if (!loaded.bytes_made) loaded.bytes = document_bytes(text, log);
     if (!document) {
       f.bytes = std::move(loaded.bytes);
-      f.text = std::move(text);
+      f.title = std::move(text.title);
       continue;
     }
-    IndexDocument d;
-    d.number = f.number;
-    d.name = f.name;
-    d.author = written_authors(text);
-    d.subject = text.subject;
-    d.title = text.title;
-    d.body = take_written_body(text);
-    f.text = std::move(text);
+    f.title = std::move(text.title);
     std::string why;
-    if (!indexes.add(d, why)) return index_failed(why);
+    if (!indexes.add(loaded.keys, why)) return index_failed(why);
     if (loaded.written) {
       if (!loaded.write_error.empty()) {
         error = std::move(loaded.write_error);
@@ -605,7 +621,7 @@ bool DiscBuilder::emit_list(DatabaseBuild& b, const std::vector<OutlineEntry>& l
     if (e.kind == EntryKind::DOCUMENT || e.kind == EntryKind::TABLE || e.kind == EntryKind::FIGURE) {
       const DiscFile& f = files_[entry_files_.at(&e)];
       code = f.name;
-      if (text.empty()) text = f.text.title;
+      if (text.empty()) text = f.title;
     }
     if (text.empty()) {
       error = located(db.outline_file, e.line, "the entry has no text: write it after a '|'");
@@ -647,7 +663,7 @@ bool DiscBuilder::emit_titles(DatabaseBuild& b, std::string& error) {
   catalogue_.add(other_record(db.code, "Titles"));
   for (std::size_t index : b.documents) {
     const DiscFile& f = files_[index];
-    std::string title = f.text.title;
+    std::string title = f.title;
     std::vector<std::string> records;
     if (!entry_records(title, f.source, 1, records, error)) return false;
     // A title entry shows at most two lines; a longer title is cut at a word.
@@ -717,9 +733,8 @@ bool DiscBuilder::write_disc(const fs::path& dir, std::string& error) {
   // Documents, tables, text files and figures.
   std::map<std::string, std::vector<PackageMember>> packages;
   for (const DiscFile& f : files_) {
-    const fs::path plain = dir / "QF" / f.name.substr(0, 4) / f.name;
     if (!f.written && (f.selection_path || (f.document_path && !options_.packed))) {
-      if (!write_file(plain, f.bytes, error)) return false;
+      if (!write_file(dir / "QF" / f.name.substr(0, 4) / f.name, f.bytes, error)) return false;
     }
     // Printing and copying read a table or text file through the document store, which takes
     // it from its package in the packed layout, even when the viewer opened it as a selection.
@@ -867,7 +882,7 @@ bool DiscBuilder::run(const fs::path& target, std::string& error, BuildSummary* 
       const bool below = f.key.size() > base_key.size() && f.key.compare(0, base_key.size(), base_key) == 0 &&
                          !base_key.empty() && is_plain_relative(std::string_view(f.key).substr(base_key.size()));
       const std::string rel = below ? f.key.substr(base_key.size())
-                                    : f.source.lexically_normal().lexically_relative(base).generic_string();
+                                    : fs::path(f.source).lexically_normal().lexically_relative(base).generic_string();
       summary->file_names.emplace(rel, f.name);
     }
   }

@@ -1,6 +1,7 @@
 #include "tools/qfmkdisc/documents.h"
 
 #include <cstdint>
+#include <iterator>
 
 namespace qfmkdisc {
 namespace {
@@ -67,10 +68,15 @@ std::vector<std::string> written_body(const SourceText& text) {
 }
 
 std::vector<std::string> take_written_body(SourceText& text) {
-  const bool guard = needs_guard(text);
-  std::vector<std::string> body = std::move(text.body);
+  std::vector<std::string> body;
+  if (needs_guard(text)) {
+    body.reserve(text.body.size() + 1);
+    body.emplace_back();
+    std::move(text.body.begin(), text.body.end(), std::back_inserter(body));
+  } else {
+    body = std::move(text.body);
+  }
   text.body.clear();
-  if (guard) body.emplace(body.begin());
   return body;
 }
 

@@ -136,10 +136,17 @@ bool is_excluded(const std::vector<std::string>& sorted_excluded, std::string_vi
   return it != sorted_excluded.end() && *it == word;
 }
 
+// Adds a key of index `index` (0 words, 1 authors, 2 subjects, 3 titles) to a prepared document.
+void add_key(PreparedDocument& doc, std::uint8_t index, std::string_view key, unsigned position) {
+  doc.keys.push_back({key_hash(key), static_cast<std::uint32_t>(doc.text.size()), static_cast<std::uint16_t>(position),
+                      static_cast<std::uint8_t>(key.size()), index});
+  doc.text.append(key);
+}
+
 // Adds the words of one piece of text (a body line, a subject, a title) to an index, numbering
 // them from `position` on. One-character words hold their place but are no keys: the search
 // takes them as place holders and never looks them up.
-bool index_text(IndexBuild& index, std::string_view text, const IndexDocument& doc,
+bool index_text(PreparedDocument& prepared, std::uint8_t index, std::string_view text, const IndexDocument& doc,
                 const char* field, unsigned& position,
                 const std::vector<std::string>& sorted_excluded, std::string& error) {
   bool ok = true;
@@ -164,13 +171,12 @@ bool index_text(IndexBuild& index, std::string_view text, const IndexDocument& d
     }
     std::array<char, INDEX_MAX_KEY_LENGTH> buffer;
     for (std::size_t i = 0; i < word.size(); ++i) buffer[i] = lower_ascii(word[i]);
-    std::string_view key(buffer.data(), word.size());
-    index.add(key, key_hash(key), doc.number, here);
+    add_key(prepared, index, std::string_view(buffer.data(), word.size()), here);
   });
   return ok;
 }
 
-bool index_authors(IndexBuild& index, const IndexDocument& doc, std::string& error) {
+bool index_authors(PreparedDocument& prepared, const IndexDocument& doc, std::string& error) {
   bool ok = true;
   unsigned position = 0;
   split_authors(doc.author, [&](std::string_view name) {
@@ -197,7 +203,7 @@ bool index_authors(IndexBuild& index, const IndexDocument& doc, std::string& err
       ok = false;
       return;
     }
-    index.add(key, key_hash(key), doc.number, position++);
+    add_key(prepared, 1, key, position++);
   });
   return ok;
 }
@@ -532,37 +538,56 @@ IndexWriter::~IndexWriter() {
   if (!spill_dir_.empty()) std::filesystem::remove_all(spill_dir_, ec);
 }
 
-bool IndexWriter::add(const IndexDocument& doc, std::string& error) {
+PreparedDocument IndexWriter::prepare(const IndexDocument& doc) const {
+  PreparedDocument p;
+  p.number = doc.number;
+  p.name = doc.name;
+  std::size_t bytes = doc.author.size() + doc.subject.size() + doc.title.size();
+  for (const std::string& line : doc.body) bytes += line.size();
+  p.text.reserve(bytes);
+  p.keys.reserve(bytes / 5);
+  unsigned position = 0;
+  for (const std::string& line : doc.body)
+    if (!index_text(p, 0, line, doc, "body", position, sorted_excluded_, p.error)) return p;
+  if (!index_authors(p, doc, p.error)) return p;
+  position = 0;
+  if (!index_text(p, 2, doc.subject, doc, "subject", position, sorted_excluded_, p.error)) return p;
+  position = 0;
+  index_text(p, 3, doc.title, doc, "title", position, sorted_excluded_, p.error);
+  return p;
+}
+
+bool IndexWriter::add(const IndexDocument& doc, std::string& error) { return add(prepare(doc), error); }
+
+bool IndexWriter::add(const PreparedDocument& doc, std::string& error) {
+  const auto label = [&] { return "document " + doc.name + " (number " + std::to_string(doc.number) + ")"; };
   if (doc.number >= INDEX_MAX_DOCUMENTS) {
-    error = document_label(doc) + ": the number is not below " + std::to_string(INDEX_MAX_DOCUMENTS);
+    error = label() + ": the number is not below " + std::to_string(INDEX_MAX_DOCUMENTS);
     return false;
   }
   if (added_ > 0 && doc.number <= last_number_) {
     error = doc.number == last_number_ ? "documents " + last_name_ + " and " + doc.name + " both have number " +
                                              std::to_string(doc.number)
-                                       : document_label(doc) + ": comes after document number " +
-                                             std::to_string(last_number_);
+                                       : label() + ": comes after document number " + std::to_string(last_number_);
     return false;
   }
   if (added_ >= INDEX_MAX_DOCUMENTS) {
     error = "too many documents: more than " + std::to_string(INDEX_MAX_DOCUMENTS);
     return false;
   }
+  if (!doc.error.empty()) {
+    error = doc.error;
+    return false;
+  }
   ++added_;
   last_number_ = doc.number;
   last_name_ = doc.name;
-  Indexes& ix = *indexes_;
-  unsigned position = 0;
-  for (const std::string& line : doc.body)
-    if (!index_text(ix.words, line, doc, "body", position, sorted_excluded_, error)) return false;
-  if (!index_authors(ix.authors, doc, error)) return false;
-  position = 0;
-  if (!index_text(ix.subjects, doc.subject, doc, "subject", position, sorted_excluded_, error)) return false;
-  position = 0;
-  if (!index_text(ix.titles, doc.title, doc, "title", position, sorted_excluded_, error)) return false;
+  const std::array<IndexBuild*, 4> all = indexes_->all();
+  for (const PreparedDocument::Key& k : doc.keys)
+    all[k.index]->add(std::string_view(doc.text).substr(k.offset, k.length), k.hash, doc.number, k.position);
   // A run ends between documents, so that a document's postings never span two runs.
   std::size_t held = 0;
-  for (IndexBuild* b : ix.all()) held += b->occurrences.size();
+  for (IndexBuild* b : all) held += b->occurrences.size();
   return held < run_occurrences_ || spill(error);
 }
 

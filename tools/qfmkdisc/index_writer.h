@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,6 +35,23 @@ struct IndexDocument {            // one document of a database, as the index wr
   std::string title;
 };
 
+// One document's keys as cut from its fields by IndexWriter::prepare, in the order the index
+// writer takes them.
+struct PreparedDocument {
+  unsigned number = 0;
+  std::string name;
+  std::string error;  // the limit the document breaks, reported when it is added
+  struct Key {
+    std::uint32_t hash;
+    std::uint32_t offset;    // of its bytes in `text`
+    std::uint16_t position;
+    std::uint8_t length;
+    std::uint8_t index;      // 0 words, 1 authors, 2 subjects, 3 titles
+  };
+  std::vector<Key> keys;
+  std::string text;  // the keys' bytes, in lower case
+};
+
 // Occurrences of keys gathered in memory before they are spilled to a temporary file as a run
 // (8 bytes each, 12 while a run is grouped): what bounds the writer's memory.
 inline constexpr std::size_t INDEX_RUN_OCCURRENCES = std::size_t{1} << 21;
@@ -53,6 +71,10 @@ class IndexWriter {
   // Indexes one document; false with a message in `error` naming the document when it breaks
   // a limit (or comes out of order).
   bool add(const IndexDocument& doc, std::string& error);
+  // The same in two steps: prepare() cuts a document into its keys and may run on any thread
+  // (it reads only the excluded words); add() takes the prepared documents in number order.
+  PreparedDocument prepare(const IndexDocument& doc) const;
+  bool add(const PreparedDocument& doc, std::string& error);
   // Writes words/authors/subjects/titles .idx/.mas into db_dir and returns, in `excluded`, the
   // words left out because too many documents hold them (append them to exclude.wrd). 0, or
   // -1 with a message naming the key or limit; a failed finish leaves no index file.
