@@ -162,9 +162,10 @@ class DiscBuilder {
   std::vector<std::string> notes_;
 };
 
-// Writes a file with one open, one write and one close; its folder is made only when the
-// open finds it missing, so the files of a folder after its first cost no look at it.
-bool write_file(const fs::path& path, std::string_view bytes, std::string& error) {
+// Writes a file of one or more parts with one open, a write a part and one close; its folder is
+// made only when the open finds it missing, so the files of a folder after its first cost no
+// look at it.
+bool write_file(const fs::path& path, const std::vector<std::string_view>& parts, std::string& error) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0 && errno == ENOENT) {
     std::error_code ec;
@@ -172,12 +173,14 @@ bool write_file(const fs::path& path, std::string_view bytes, std::string& error
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   }
   bool ok = fd >= 0;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
+  for (std::string_view bytes : parts) {
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ok = false;
+      else done += static_cast<std::size_t>(n);
+    }
   }
   if (fd >= 0 && ::close(fd) != 0) ok = false;
   if (!ok) {
@@ -185,6 +188,10 @@ bool write_file(const fs::path& path, std::string_view bytes, std::string& error
     return false;
   }
   return true;
+}
+
+bool write_file(const fs::path& path, std::string_view bytes, std::string& error) {
+  return write_file(path, std::vector<std::string_view>{bytes}, error);
 }
 
 // A picture: a netpbm file becomes the disc's picture format; an .scf file must hold a
@@ -481,20 +488,25 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
     return false;
   };
   const fs::path qf_dir = dir / "QF";
-  std::string package;  // the package that the documents now go into, while only documents can
-  std::vector<PackageMember> members;
+  // The package that the documents now go into, while only documents can: its members' names
+  // and sizes, in the order of their names (their numbers rise), and their bytes.
+  std::string package;
+  std::vector<std::pair<std::string, std::size_t>> members;
+  std::vector<std::string> member_bytes;
   auto write_package = [&] {
     if (members.empty()) return true;
-    std::sort(members.begin(), members.end(),
-              [](const PackageMember& x, const PackageMember& y) { return x.name < y.name; });
-    const bool ok = write_file(qf_dir / package.substr(0, 2) / (package + ".pkg"), package_bytes(members), error);
+    const std::string head = package_head(members);
+    std::vector<std::string_view> parts{head};
+    parts.insert(parts.end(), member_bytes.begin(), member_bytes.end());
+    const bool ok = write_file(qf_dir / package.substr(0, 2) / (package + ".pkg"), parts, error);
     members.clear();
+    member_bytes.clear();
     return ok;
   };
 
   const unsigned jobs = options_.jobs == 0 ? default_jobs() : options_.jobs;
   // Files go to the workers in runs, so that handing them over costs little beside their work.
-  constexpr std::size_t RUN = 16;
+  constexpr std::size_t RUN = 8;
   struct Input {
     fs::path source;
     FileRole role;
@@ -506,6 +518,8 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
   std::size_t queued = 0;
   std::vector<LoadedFile> run;
   std::size_t in_run = 0;
+  // What is left of the runs taken is freed by the worker of the next job, off this thread.
+  std::vector<std::vector<LoadedFile>> spent;
   for (std::size_t k = 0; k < b.files.size(); ++k) {
     if (in_run == run.size()) {
       for (; queued < b.files.size() && !work.full();) {
@@ -514,7 +528,8 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
           const DiscFile& f = files_[b.files[queued]];
           inputs.push_back({f.source, f.role, f.role == FileRole::DOCUMENT && !options_.packed, f.name, f.number});
         }
-        work.queue([inputs = std::move(inputs), wrap = db.wrap, &qf_dir, &indexes] {
+        work.queue([inputs = std::move(inputs), spent = std::move(spent), wrap = db.wrap, &qf_dir, &indexes]() mutable {
+          spent.clear();
           std::vector<LoadedFile> out;
           out.reserve(inputs.size());
           for (const Input& in : inputs)
@@ -522,11 +537,13 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
                                     indexes, in.number, in.name));
           return out;
         });
+        spent.clear();
       }
+      spent.push_back(std::move(run));
       run = work.next();
       in_run = 0;
     }
-    LoadedFile loaded = std::move(run[in_run++]);
+    LoadedFile& loaded = run[in_run++];
     const std::size_t i = b.files[k];
     if (!loaded.ok) {
       error = std::move(loaded.error);
@@ -582,7 +599,8 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
       const std::string mine = f.name.substr(0, 3);
       if (mine != package && !write_package()) return false;
       package = mine;
-      members.push_back({f.name.substr(3, f.name.find('.') - 3), std::move(loaded.bytes)});
+      members.emplace_back(f.name.substr(3, f.name.find('.') - 3), loaded.bytes.size());
+      member_bytes.push_back(std::move(loaded.bytes));
     } else {
       f.bytes = std::move(loaded.bytes);
       continue;

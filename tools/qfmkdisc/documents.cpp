@@ -136,7 +136,7 @@ std::string document_bytes(const SourceText& text, const std::vector<LogItem>& l
   return out;
 }
 
-std::string package_bytes(const std::vector<PackageMember>& members) {
+std::string package_head(const std::vector<std::pair<std::string, std::size_t>>& members) {
   std::string out = "QF PACKAGE";
   out.resize(14, '\0');
   put_u16(out, static_cast<std::uint16_t>(members.size()));
@@ -144,14 +144,21 @@ std::string package_bytes(const std::vector<PackageMember>& members) {
   put_u32(out, 0);
   std::uint32_t offset =
       static_cast<std::uint32_t>(PACKAGE_HEADER_SIZE + PACKAGE_ENTRY_SIZE * members.size());
-  for (const PackageMember& m : members) {
-    std::string name = m.name.substr(0, 5);
+  for (const auto& [member, size] : members) {
+    std::string name = member.substr(0, 5);
     name.resize(6, '\0');
     out += name;
     put_u32(out, offset);
-    put_u32(out, static_cast<std::uint32_t>(m.data.size()));
-    offset += static_cast<std::uint32_t>(m.data.size());
+    put_u32(out, static_cast<std::uint32_t>(size));
+    offset += static_cast<std::uint32_t>(size);
   }
+  return out;
+}
+
+std::string package_bytes(const std::vector<PackageMember>& members) {
+  std::vector<std::pair<std::string, std::size_t>> sizes;
+  for (const PackageMember& m : members) sizes.emplace_back(m.name, m.data.size());
+  std::string out = package_head(sizes);
   for (const PackageMember& m : members) out += m.data;
   return out;
 }

@@ -50,6 +50,9 @@ struct PackageMember {
   std::string data;
 };
 std::string package_bytes(const std::vector<PackageMember>& members);
+// A package's header and directory for members of these names and sizes, in this order: the
+// members' bytes follow it, so a package can be written without being gathered in one piece.
+std::string package_head(const std::vector<std::pair<std::string, std::size_t>>& members);
 
 constexpr int MAX_PACKAGE_MEMBERS = 32767;
 

@@ -36,17 +36,15 @@ class OrderedWork {
     std::lock_guard<std::mutex> lock(mutex_);
     return slots_.size() >= window_;
   }
-  bool empty() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return slots_.empty();
-  }
 
   void queue(std::function<Result()> job) {
+    bool wake = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      slots_.push_back(Slot{std::move(job), std::nullopt, false});
+      slots_.push_back(Slot{std::move(job), std::nullopt});
+      wake = idle_ > 0;
     }
-    wake_workers_.notify_one();
+    if (wake) wake_workers_.notify_one();
   }
 
   // The result of the oldest job queued and not yet taken (there must be one).
@@ -54,16 +52,22 @@ class OrderedWork {
     std::unique_lock<std::mutex> lock(mutex_);
     Slot& slot = slots_.front();
     if (threads_.empty()) {
-      slot.started = true;
+      ++started_;
       lock.unlock();
       Result r = slot.job();
       lock.lock();
       slots_.pop_front();
+      --started_;
       return r;
     }
-    result_ready_.wait(lock, [&] { return slot.result.has_value(); });
+    if (!slot.result) {
+      taker_waiting_ = true;
+      result_ready_.wait(lock, [&] { return slot.result.has_value(); });
+      taker_waiting_ = false;
+    }
     Result r = std::move(*slot.result);
     slots_.pop_front();
+    --started_;  // the front slot had been started
     return r;
   }
 
@@ -71,31 +75,25 @@ class OrderedWork {
   struct Slot {
     std::function<Result()> job;
     std::optional<Result> result;
-    bool started = false;
   };
 
+  // Workers take the jobs in queue order, so the started ones are always the first `started_`.
   void work() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
-      Slot* slot = nullptr;
-      wake_workers_.wait(lock, [&] {
-        if (stopping_) return true;
-        for (Slot& s : slots_) {
-          if (!s.started) {
-            slot = &s;
-            return true;
-          }
-        }
-        return false;
-      });
+      if (!stopping_ && started_ == slots_.size()) {
+        ++idle_;
+        wake_workers_.wait(lock, [&] { return stopping_ || started_ < slots_.size(); });
+        --idle_;
+      }
       if (stopping_) return;
-      slot->started = true;
+      Slot* slot = &slots_[started_++];
       lock.unlock();
       Result r = slot->job();
       lock.lock();
       // The slot stays in the queue until its result is taken: the deque keeps it in place.
       slot->result = std::move(r);
-      result_ready_.notify_all();
+      if (taker_waiting_ && slot == &slots_.front()) result_ready_.notify_one();
     }
   }
 
@@ -104,6 +102,9 @@ class OrderedWork {
   std::condition_variable wake_workers_;
   std::condition_variable result_ready_;
   std::deque<Slot> slots_;
+  std::size_t started_ = 0;  // slots at the front whose jobs have been started
+  unsigned idle_ = 0;        // workers waiting for a job
+  bool taker_waiting_ = false;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };
