@@ -1,8 +1,11 @@
 // The disc builder: the bytes it writes and the sources it refuses.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -573,37 +576,134 @@ TEST(Charset, ConvertsToTheDiscCharacterSet) {
   EXPECT_FALSE(qfmkdisc::to_disc_charset("\xC3", out, problem));
 }
 
-// The demo disc's source built with the index writer spilling its runs every few documents,
-// plain and packed: the same files, byte for byte, as a build that keeps its runs in memory
-// (for the plain layout, the demo disc beside the program).
-TEST_F(Fixture, ABuildThatSpillsItsIndexRunsWritesTheSameDisc) {
+std::map<std::string, std::string> files_below(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    out[fs::relative(e.path(), dir).generic_string()] = bytes.str();
+  }
+  return out;
+}
+
+// The members of a package by their names.
+std::map<std::string, std::string> package_members(const std::string& pkg) {
+  std::map<std::string, std::string> out;
+  if (pkg.size() < 22) return out;
+  const unsigned count = static_cast<unsigned char>(pkg[14]) | static_cast<unsigned char>(pkg[15]) << 8;
+  for (unsigned i = 0; i < count && 22 + 14 * (i + 1) <= pkg.size(); ++i) {
+    const std::size_t e = 22 + 14 * static_cast<std::size_t>(i);
+    out[std::string(pkg.c_str() + e)] = pkg.substr(u32(pkg, e + 6), u32(pkg, e + 10));
+  }
+  return out;
+}
+
+// The demo disc's source (2259 documents in three databases, with tables, texts and figures)
+// built with the index writer spilling its runs every few documents and with several thread
+// counts, plain and packed: the same files, byte for byte, as a build on one thread that keeps
+// its runs in memory (for the plain layout, the demo disc beside the program).
+TEST_F(Fixture, TheDiscIsTheSameWhateverTheRunsAndTheThreads) {
   const fs::path demo_source = fs::path(QF_BINARY_DIR) / "demo-disc.source";
   const fs::path demo = fs::path(QF_BINARY_DIR) / "demo-disc";
   if (!fs::exists(demo_source / "disc.txt") || !fs::exists(demo / "MENUTEXT.DAT")) GTEST_SKIP() << "no demo disc";
-  auto files_below = [](const fs::path& dir) {
-    std::map<std::string, std::string> out;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) {
-      if (!e.is_regular_file()) continue;
-      std::ifstream in(e.path(), std::ios::binary);
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
-      out[fs::relative(e.path(), dir).generic_string()] = bytes.str();
-    }
-    return out;
+  struct Variant {
+    unsigned jobs;
+    bool spilled;
   };
-  for (const bool packed : {false, true}) {
-    qfmkdisc::BuildOptions whole, spilled;
-    whole.packed = spilled.packed = packed;
-    spilled.index_run_occurrences = 20000;
-    std::string error;
-    ASSERT_EQ(qfmkdisc::build_disc(demo_source, root_ / "spilled", spilled, error), 0) << error;
-    if (!packed) {
-      EXPECT_TRUE(files_below(root_ / "spilled") == files_below(demo)) << "plain";
-      continue;
+  const std::map<std::string, std::string> plain = files_below(demo);
+  std::map<std::string, std::string> packed;
+  for (const bool pack : {false, true}) {
+    if (pack) {
+      qfmkdisc::BuildOptions one;
+      one.packed = true;
+      one.jobs = 1;
+      std::string error;
+      ASSERT_EQ(qfmkdisc::build_disc(demo_source, root_ / "packed", one, error), 0) << error;
+      packed = files_below(root_ / "packed");
     }
-    ASSERT_EQ(qfmkdisc::build_disc(demo_source, root_ / "whole", whole, error), 0) << error;
-    EXPECT_TRUE(files_below(root_ / "spilled") == files_below(root_ / "whole")) << "packed";
+    for (const Variant v : {Variant{1, true}, Variant{3, false}, Variant{8, true}}) {
+      qfmkdisc::BuildOptions options;
+      options.packed = pack;
+      options.jobs = v.jobs;
+      if (v.spilled) options.index_run_occurrences = 20000;
+      const std::string what = std::string(pack ? "packed" : "plain") + ", " + std::to_string(v.jobs) + " jobs" +
+                               (v.spilled ? ", spilled runs" : "");
+      std::string error;
+      ASSERT_EQ(qfmkdisc::build_disc(demo_source, root_ / "built", options, error), 0) << what << ": " << error;
+      EXPECT_TRUE(files_below(root_ / "built") == (pack ? packed : plain)) << what;
+    }
   }
+
+  // Every text document, table and text file of the plain disc is the member of its package, and
+  // the packages hold nothing else: those written while the build went on and those of the end.
+  std::size_t members = 0;
+  for (const auto& [rel, bytes] : packed) {
+    if (!rel.ends_with(".pkg")) continue;
+    const std::string package = fs::path(rel).stem().string();
+    for (const auto& [member, data] : package_members(bytes)) {
+      const std::string name = package + member;
+      const std::string folder = "QF/" + name.substr(0, 4) + "/" + name;
+      const auto found = plain.count(folder + ".txt") ? plain.find(folder + ".txt") : plain.find(folder + ".tab");
+      ASSERT_NE(found, plain.end()) << rel << ": " << member;
+      EXPECT_EQ(data, found->second) << name;
+      ++members;
+    }
+  }
+  std::size_t texts = 0;
+  for (const auto& [rel, bytes] : plain)
+    if (rel.starts_with("QF/") && (rel.ends_with(".txt") || rel.ends_with(".tab"))) ++texts;
+  EXPECT_EQ(members, texts);
+}
+
+// The errors of a build on several threads are those of a build on one: the first in the
+// order of the files, and nothing is left of the disc it was making.
+TEST_F(Builder, ErrorsAreTheFirstInTheFilesOrderWhateverTheThreads) {
+  std::string contents;
+  for (int i = 0; i < 60; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "d/%03d.txt", i);
+    contents += std::string("doc: ") + name + "\n";
+    write(std::string("db/") + name, "Title: Document " + std::to_string(i) + "\n\nIts text.\n");
+  }
+  simple_disc(contents);
+  auto built_nothing = [&] {
+    bool left = fs::exists(disc());
+    for (const auto& e : fs::directory_iterator(root_)) left = left || e.path().filename().string().starts_with(".");
+    return !left;
+  };
+  write("db/d/007.txt", "Title: Al}pha\n\nx\n");
+  write("db/d/045.txt", "Titel: Beta\n\nx\n");
+  for (const unsigned jobs : {1u, 4u}) {
+    qfmkdisc::BuildOptions options;
+    options.jobs = jobs;
+    EXPECT_EQ(qfmkdisc::build_disc(source(), disc(), options, error_), -1);
+    EXPECT_NE(error_.find("d/007.txt:1: the title must not hold a '}'"), std::string::npos) << jobs << ": " << error_;
+    EXPECT_TRUE(built_nothing()) << jobs;
+  }
+
+  // A disk that fills up: files larger than the process may write stand for it.
+  std::string long_text;
+  for (int i = 0; i < 800; ++i) long_text += "alpha beta gamma delta\n";
+  write("db/d/007.txt", "Title: Alpha\n\n" + long_text);
+  write("db/d/045.txt", "Title: Beta\n\n" + long_text);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  for (const unsigned jobs : {1u, 4u}) {
+    qfmkdisc::BuildOptions options;
+    options.jobs = jobs;
+    rlimit small = saved;
+    small.rlim_cur = 8192;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int rc = qfmkdisc::build_disc(source(), disc(), options, error_);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(rc, -1);
+    EXPECT_NE(error_.find("QF/DB00/DB007.txt: cannot be written"), std::string::npos) << jobs << ": " << error_;
+    EXPECT_TRUE(built_nothing()) << jobs;
+  }
+  std::signal(SIGXFSZ, old_handler);
 }
 
 }  // namespace
