@@ -61,7 +61,7 @@ namespace {
 constexpr const char* DATABASE_CODE = "KJV";
 
 constexpr double MAX_RATIO = 0.3;          // qf's median over FTS5's, warm and cold
-constexpr double MAX_BUILD_RATIO = 0.7;    // the disc build over FTS5's build with content
+constexpr double MAX_BUILD_RATIO = 0.7;    // the disc build over FTS5's build of its file with content
 constexpr long MAX_SESSION_KB = 8 * 1024;  // peak resident size of the headless search session
 
 const char* const BOOKS[66] = {
