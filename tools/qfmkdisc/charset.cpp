@@ -43,8 +43,10 @@ bool to_disc_charset(std::string_view utf8, std::string& out, std::string& probl
   while (i < utf8.size()) {
     const auto c = static_cast<unsigned char>(utf8[i]);
     if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      ++i;
+      std::size_t end = i + 1;  // a run of ASCII goes over as it stands
+      while (end < utf8.size() && static_cast<unsigned char>(utf8[end]) < 0x80) ++end;
+      out.append(utf8.substr(i, end - i));
+      i = end;
       continue;
     }
     int extra = 0;

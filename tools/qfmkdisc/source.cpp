@@ -4,10 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 
@@ -67,6 +66,7 @@ std::string collapse(const std::string& s) {
 }
 
 std::string expand_tabs(const std::string& s) {
+  if (s.find('\t') == std::string::npos) return s;
   std::string out;
   for (char c : s) {
     if (c == '\t') {
