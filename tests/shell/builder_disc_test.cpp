@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <string>
 
 #include "shell/headless_runner.h"
 #include "shell/program.h"
@@ -133,6 +135,35 @@ TEST(ShellOnBuilderDisc, ADiscWithoutHelpGetsTheStandardHelp) {
   EXPECT_FALSE(has(shots[1], "Helptext file not found"));
   EXPECT_TRUE(has(shots[2], "  The Search menu chooses the index that your query looks in:"));
   EXPECT_TRUE(has(s.screen_text(), "Thank you for reading with Quillfinder."));
+}
+
+// The thread count is the user's to choose: a count out of range is refused with a usage
+// error before anything is built, and any count in range builds the same disc.
+TEST(ShellOnBuilderDisc, JobsChoosesTheThreadsAndRefusesACountOutOfRange) {
+  test::TempFolder src, out;
+  src.write("disc.txt", "database: bible\n");
+  src.write("bible/database.txt", "code: KJV\ntitle: The Holy Bible\nkind: text\n");
+  src.write("bible/contents.txt", "doc: gen1.txt\ndoc: gen2.txt\n");
+  src.write("bible/gen1.txt", "Title: Genesis 1\n\nIn the beginning.\n");
+  src.write("bible/gen2.txt", "Title: Genesis 2\n\nThus the heavens.\n");
+  const std::string builder = std::string(QFMKDISC_EXECUTABLE) + " " + src.path().string() + " ";
+  for (const char* bad : {"--jobs 0", "--jobs 65", "--jobs x", "--jobs=", "--jobs"}) {
+    const test::CommandRun r = test::run_command(builder + (out.path() / "bad").string() + " " + bad);
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_TRUE(has(r.out, "qfmkdisc: --jobs takes a number of threads from 1 to 64")) << bad << ": " << r.out;
+    EXPECT_FALSE(std::filesystem::exists(out.path() / "bad")) << bad;
+  }
+  std::map<std::string, std::string> first;
+  for (const char* jobs : {"--jobs 1", "--jobs=3"}) {
+    const std::filesystem::path disc = out.path() / jobs;
+    const test::CommandRun r = test::run_command(builder + "'" + disc.string() + "' " + jobs);
+    ASSERT_EQ(r.status, 0) << jobs << ": " << r.out;
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(disc))
+      if (e.is_regular_file()) files[std::filesystem::relative(e.path(), disc).string()] = test::read_file(e.path());
+    if (first.empty()) first = files;
+    EXPECT_TRUE(files == first) << jobs;
+  }
 }
 
 }  // namespace
