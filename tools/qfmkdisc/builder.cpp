@@ -162,37 +162,87 @@ class DiscBuilder {
   std::vector<std::string> notes_;
 };
 
-// Writes a file of one or more parts with one open, a write a part and one close; its folder is
-// made only when the open finds it missing, so the files of a folder after its first cost no
-// look at it.
-bool write_file(const fs::path& path, const std::vector<std::string_view>& parts, std::string& error) {
+// Creates a file for writing; its folder is made only when the open finds it missing, so the
+// files of a folder after its first cost no look at it. -1 when it cannot be made.
+int create_file(const fs::path& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0 && errno == ENOENT) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   }
-  bool ok = fd >= 0;
-  for (std::string_view bytes : parts) {
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ok = false;
-      else done += static_cast<std::size_t>(n);
-    }
-  }
-  if (fd >= 0 && ::close(fd) != 0) ok = false;
-  if (!ok) {
-    error = path.string() + ": cannot be written";
-    return false;
+  return fd;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
   }
   return true;
 }
 
+// Writes a file with one open, one write and one close.
 bool write_file(const fs::path& path, std::string_view bytes, std::string& error) {
-  return write_file(path, std::vector<std::string_view>{bytes}, error);
+  const int fd = create_file(path);
+  bool ok = fd >= 0 && write_all(fd, bytes);
+  if (fd >= 0 && ::close(fd) != 0) ok = false;
+  if (!ok) error = path.string() + ": cannot be written";
+  return ok;
 }
+
+// A package written as its members come, in the order of their names: the count of its
+// members gives the size of its directory, which is written in its place once the last member
+// is in. So no member waits in memory for the others.
+class PackageStream {
+ public:
+  PackageStream() = default;
+  PackageStream(const PackageStream&) = delete;
+  PackageStream& operator=(const PackageStream&) = delete;
+  ~PackageStream() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  bool open(const fs::path& path, std::size_t members, std::string& error) {
+    path_ = path;
+    expected_ = members;
+    members_.clear();
+    fd_ = create_file(path);
+    const std::string head = package_head(std::vector<std::pair<std::string, std::size_t>>(members, {"", 0}));
+    return check(fd_ >= 0 && write_all(fd_, head), error);
+  }
+  bool add(const std::string& name, std::string_view bytes, std::string& error) {
+    members_.emplace_back(name, bytes.size());
+    return check(members_.size() <= expected_ && write_all(fd_, bytes), error);
+  }
+  bool close(std::string& error) {
+    if (fd_ < 0) return true;
+    const std::string head = package_head(members_);
+    bool ok = members_.size() == expected_;
+    for (std::size_t done = 0; ok && done < head.size();) {
+      const ssize_t n = ::pwrite(fd_, head.data() + done, head.size() - done, static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ok = false;
+      else done += static_cast<std::size_t>(n);
+    }
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    return check(ok, error);
+  }
+
+ private:
+  bool check(bool ok, std::string& error) {
+    if (!ok) error = path_.string() + ": cannot be written";
+    return ok;
+  }
+  fs::path path_;
+  int fd_ = -1;
+  std::size_t expected_ = 0;
+  std::vector<std::pair<std::string, std::size_t>> members_;
+};
 
 // A picture: a netpbm file becomes the disc's picture format; an .scf file must hold a
 // whole picture; a .tif file is copied as it stands.
@@ -479,7 +529,7 @@ LoadedFile load_file(const fs::path& source, FileRole role, unsigned wrap, const
 // source. Reading, converting and writing run on the workers, a bounded window ahead; names
 // of selections are handed out and the index is fed here, in the files' order, so the disc is
 // the same whatever the threads, and the first error in that order is the one reported. In the
-// packed layout a package is written as soon as the documents have moved past it.
+// packed layout a package is written as its documents come.
 bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string& error) {
   const SourceDatabase& db = *b.source;
   IndexWriter indexes(db.excluded, options_.index_run_occurrences);
@@ -488,21 +538,15 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
     return false;
   };
   const fs::path qf_dir = dir / "QF";
-  // The package that the documents now go into, while only documents can: its members' names
-  // and sizes, in the order of their names (their numbers rise), and their bytes.
+  // The package that the documents now go into, while only documents can, and how many of the
+  // database's documents each such package holds (their numbers are known before they are read).
   std::string package;
-  std::vector<std::pair<std::string, std::size_t>> members;
-  std::vector<std::string> member_bytes;
-  auto write_package = [&] {
-    if (members.empty()) return true;
-    const std::string head = package_head(members);
-    std::vector<std::string_view> parts{head};
-    parts.insert(parts.end(), member_bytes.begin(), member_bytes.end());
-    const bool ok = write_file(qf_dir / package.substr(0, 2) / (package + ".pkg"), parts, error);
-    members.clear();
-    member_bytes.clear();
-    return ok;
-  };
+  PackageStream stream;
+  std::map<std::string, std::size_t> package_documents;
+  if (options_.packed) {
+    for (const std::size_t i : b.documents)
+      if (files_[i].number / PACKAGE_SPAN < MAX_DOCUMENTS / PACKAGE_SPAN) ++package_documents[files_[i].name.substr(0, 3)];
+  }
 
   const unsigned jobs = options_.jobs == 0 ? default_jobs() : options_.jobs;
   // Files go to the workers in runs, so that handing them over costs little beside their work.
@@ -594,20 +638,23 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
     } else if (!options_.packed) {
       if (!write_file(qf_dir / f.name.substr(0, 4) / f.name, loaded.bytes, error)) return false;
     } else if (f.number / PACKAGE_SPAN < MAX_DOCUMENTS / PACKAGE_SPAN) {
-      // Numbers rise, so a package is whole once a document goes to the next one; one that
-      // tables and text files may share waits for the end of the disc.
+      // Numbers rise, so a package's documents come one after another and go straight into
+      // it; a package that tables and text files may share waits for the end of the disc.
       const std::string mine = f.name.substr(0, 3);
-      if (mine != package && !write_package()) return false;
-      package = mine;
-      members.emplace_back(f.name.substr(3, f.name.find('.') - 3), loaded.bytes.size());
-      member_bytes.push_back(std::move(loaded.bytes));
+      if (mine != package) {
+        if (!stream.close(error) ||
+            !stream.open(qf_dir / mine.substr(0, 2) / (mine + ".pkg"), package_documents[mine], error))
+          return false;
+        package = mine;
+      }
+      if (!stream.add(f.name.substr(3, f.name.find('.') - 3), loaded.bytes, error)) return false;
     } else {
       f.bytes = std::move(loaded.bytes);
       continue;
     }
     f.written = true;
   }
-  if (!write_package()) return false;
+  if (!stream.close(error)) return false;
   std::string why;
   const fs::path db_dir = dir / db.code;
   fs::create_directories(db_dir);
