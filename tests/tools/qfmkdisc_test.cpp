@@ -592,7 +592,7 @@ std::map<std::string, std::string> files_below(const fs::path& dir) {
 std::map<std::string, std::string> package_members(const std::string& pkg) {
   std::map<std::string, std::string> out;
   if (pkg.size() < 22) return out;
-  const unsigned count = static_cast<unsigned char>(pkg[14]) | static_cast<unsigned char>(pkg[15]) << 8;
+  const unsigned count = static_cast<unsigned>(static_cast<unsigned char>(pkg[14]) | static_cast<unsigned char>(pkg[15]) << 8);
   for (unsigned i = 0; i < count && 22 + 14 * (i + 1) <= pkg.size(); ++i) {
     const std::size_t e = 22 + 14 * static_cast<std::size_t>(i);
     out[std::string(pkg.c_str() + e)] = pkg.substr(u32(pkg, e + 6), u32(pkg, e + 10));
