@@ -548,7 +548,7 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
       if (files_[i].number / PACKAGE_SPAN < MAX_DOCUMENTS / PACKAGE_SPAN) ++package_documents[files_[i].name.substr(0, 3)];
   }
 
-  const unsigned jobs = options_.jobs == 0 ? default_jobs() : options_.jobs;
+  const unsigned jobs = options_.jobs == 0 ? default_jobs() : std::min(options_.jobs, 64u);
   // Files go to the workers in runs, so that handing them over costs little beside their work.
   constexpr std::size_t RUN = 8;
   struct Input {
