@@ -142,7 +142,7 @@ class DiscBuilder {
   bool collect(DatabaseBuild& b, const std::vector<OutlineEntry>& list, std::string& error);
   bool collect_folders(DatabaseBuild& b, std::string& error);
   bool load_files(DatabaseBuild& b, const fs::path& dir, std::string& error);
-  bool entry_records(const std::string& text, const fs::path& file, int line,
+  bool entry_records(const std::string& text, const std::string& file, int line,
                      std::vector<std::string>& records, std::string& error);
   bool emit_list(DatabaseBuild& b, const std::vector<OutlineEntry>& list, const std::string& head_text,
                  int head_line, std::string& error);
@@ -662,7 +662,7 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
   return true;
 }
 
-bool DiscBuilder::entry_records(const std::string& text, const fs::path& file, int line,
+bool DiscBuilder::entry_records(const std::string& text, const std::string& file, int line,
                                 std::vector<std::string>& records, std::string& error) {
   std::string why;
   if (!split_entry_text(text, records, why)) {
@@ -693,7 +693,7 @@ bool DiscBuilder::emit_list(DatabaseBuild& b, const std::vector<OutlineEntry>& l
       return false;
     }
     std::vector<std::string> records;
-    if (!entry_records(text, db.outline_file, e.line, records, error)) return false;
+    if (!entry_records(text, db.outline_file.native(), e.line, records, error)) return false;
     lines += entry_lines(records).size();
     if (e.kind == EntryKind::AUDIO) {
       // In an audio database an A record right after an entry's own record would be
