@@ -512,6 +512,21 @@ TEST_F(Builder, OutputFolderIsReplacedOnlyWhenItHoldsADisc) {
   EXPECT_TRUE(fs::exists(disc() / "notes.txt"));
 }
 
+// A name in the contents must be a regular file: one reached through a link is, a folder is not.
+TEST_F(Builder, ContentsNameRegularFilesAlsoThroughLinks) {
+  simple_disc("doc: a.txt\ndoc: linked.txt\n");
+  write("db/a.txt", "Title: Alpha\n\nText.\n");
+  write("elsewhere/b.txt", "Title: Beta\n\nText.\n");
+  fs::create_symlink(source() / "elsewhere/b.txt", source() / "db/linked.txt");
+  ASSERT_EQ(build(), 0) << error_;
+  EXPECT_NE(read("QF/DB00/DB001.txt").find("$Title{Beta}"), std::string::npos);
+
+  fs::create_directories(source() / "db/folder.txt");
+  simple_disc("doc: a.txt\ndoc: folder.txt\n");
+  EXPECT_EQ(build(), -1);
+  EXPECT_NE(error_.find("contents.txt:2: there is no file 'folder.txt'"), std::string::npos) << error_;
+}
+
 // Sources that break a limit of the disc's formats, with the message expected.
 TEST_F(Builder, RefusesSourcesThatBreakLimits) {
   struct Case {

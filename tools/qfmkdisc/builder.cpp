@@ -91,15 +91,14 @@ struct DatabaseBuild {
 // listing cannot tell (a link, a file system without types) is looked at itself.
 class RegularFiles {
  public:
-  // `key`: the path as a normalised string, `path` the same as a path.
-  bool holds(const std::string& key, const std::string& path) {
-    const std::size_t slash = key.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : key.substr(0, slash);
+  bool holds(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     auto it = folders_.find(folder);
     if (it == folders_.end()) it = folders_.emplace(folder, list(folder)).first;
     const Listing& listing = it->second;
     if (listing.read) {
-      const std::string name = key.substr(slash == std::string::npos ? 0 : slash + 1);
+      const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
       if (listing.regular.count(name) > 0) return true;
       if (listing.unknown.count(name) == 0) return false;
     }
@@ -342,7 +341,7 @@ bool DiscBuilder::resolve(const DatabaseBuild& b, const fs::path& file, int line
   const std::string& dir = db.dir.native();
   path = dir.empty() ? rel_text : dir.back() == '/' ? dir + rel_text : dir + '/' + rel_text;
   key = b.dir_key + rel_text;
-  if (!regular_files_.holds(key, path)) {
+  if (!regular_files_.holds(path)) {
     error = located(file, line, "there is no file '" + target + "' in " + db.dir.string());
     return false;
   }
