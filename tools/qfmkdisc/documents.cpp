@@ -49,14 +49,12 @@ void put_u32(std::string& out, std::uint32_t v) {
   for (int b = 0; b < 4; ++b) out.push_back(static_cast<char>((v >> (8 * b)) & 0xFF));
 }
 
-}  // namespace
-
-namespace {
 // The header ends at the first line that does not begin with '$': a body whose first line
 // does gets an empty line before it.
 bool needs_guard(const SourceText& text) {
   return !text.body.empty() && !text.body.front().empty() && text.body.front()[0] == '$';
 }
+
 }  // namespace
 
 std::vector<std::string> written_body(const SourceText& text) {

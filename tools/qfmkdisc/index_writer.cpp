@@ -39,9 +39,11 @@ std::string shown_key(std::string_view text) {
   return out;
 }
 
-std::string document_label(const IndexDocument& doc) {
-  return "document " + doc.name + " (number " + std::to_string(doc.number) + ")";
+std::string document_label(const std::string& name, unsigned number) {
+  return "document " + name + " (number " + std::to_string(number) + ")";
 }
+
+std::string document_label(const IndexDocument& doc) { return document_label(doc.name, doc.number); }
 
 // The distinct keys of one index, each with an id in order of first appearance, and how many
 // documents and occurrences hold it.
@@ -560,7 +562,7 @@ PreparedDocument IndexWriter::prepare(const IndexDocument& doc) const {
 bool IndexWriter::add(const IndexDocument& doc, std::string& error) { return add(prepare(doc), error); }
 
 bool IndexWriter::add(const PreparedDocument& doc, std::string& error) {
-  const auto label = [&] { return "document " + doc.name + " (number " + std::to_string(doc.number) + ")"; };
+  const auto label = [&] { return document_label(doc.name, doc.number); };
   if (doc.number >= INDEX_MAX_DOCUMENTS) {
     error = label() + ": the number is not below " + std::to_string(INDEX_MAX_DOCUMENTS);
     return false;
