@@ -277,7 +277,7 @@ class DatabaseExport {
     // The figure is known by the file that opens, wherever it was named from.
     std::vector<std::string> at = places(name, from);
     const auto opens = std::find_if(at.begin(), at.end(), [this](const std::string& p) {
-      return open_image(in_.store, p).status() != ImageStatus::not_found || in_.store.open_file(p, ReadMode::binary);
+      return open_image(in_.store, p).status() != ImageStatus::not_found;
     });
     if (opens != at.end()) at = {*opens};
     std::string key = "figure|" + upper(sound);
