@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,24 +84,27 @@ void for_each_body_piece(DocumentFile& f, std::int32_t body_position,
                          const std::function<void(std::string_view, bool)>& piece) {
   const std::int64_t body = std::max<std::int32_t>(0, body_position);
   LineSplitter lines(piece);
-  std::vector<char> run(static_cast<std::size_t>(RUN));
+  const auto run = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(RUN));
   // Hands on the text from `from` to `to` (file offsets), the part of it in the body.
   auto feed = [&](std::int64_t from, std::int64_t to, const char* bytes) {
     const std::int64_t start = std::max(from, body);
     if (start < to) lines.feed(bytes + (start - from), static_cast<long>(to - start));
   };
-  const std::vector<char> blanks(static_cast<std::size_t>(RUN), ' ');
-  std::vector<char> again(static_cast<std::size_t>(RUN));
+  // Made when first needed: most documents hold no stretch of blanks as long as a run.
+  std::string again;
   // The held stretch from `from` to `to`; a read that now fails ends the text.
   auto feed_held = [&](std::int64_t from, std::int64_t to, bool blanks_only) {
     while (from < to) {
       const long want = static_cast<long>(std::min<std::int64_t>(RUN, to - from));
       long n = want;
-      if (!blanks_only) {
+      if (blanks_only) {
+        again.assign(static_cast<std::size_t>(want), ' ');
+      } else {
+        again.resize(static_cast<std::size_t>(want));
         n = std::clamp<long>(f.read_span(from, again.data(), want), 0, want);
         std::transform(again.begin(), again.begin() + n, again.begin(), normalised);
       }
-      feed(from, from + n, blanks_only ? blanks.data() : again.data());
+      feed(from, from + n, again.data());
       if (n < want) return false;
       from += n;
     }
@@ -111,17 +115,17 @@ void for_each_body_piece(DocumentFile& f, std::int32_t body_position,
   std::int64_t end = 0;       // just past the last byte above a blank
   bool held_ends = false;     // the stretch held from `end` on holds a line end
   for (;;) {
-    const long n = std::clamp<long>(f.read_span(at, run.data(), RUN), 0, RUN);
-    std::transform(run.begin(), run.begin() + n, run.begin(), normalised);
+    const long n = std::clamp<long>(f.read_span(at, run.get(), RUN), 0, RUN);
+    std::transform(run.get(), run.get() + n, run.get(), normalised);
     long last = n;
     while (last > 0 && static_cast<unsigned char>(run[static_cast<std::size_t>(last - 1)]) <= 32) --last;
     if (last > 0) {
       if (end < at && !feed_held(end, at, !held_ends)) break;
-      feed(at, at + last, run.data());
+      feed(at, at + last, run.get());
       end = at + last;
       held_ends = false;
     }
-    held_ends = held_ends || std::memchr(run.data() + last, '\0', static_cast<std::size_t>(n - last)) != nullptr;
+    held_ends = held_ends || std::memchr(run.get() + last, '\0', static_cast<std::size_t>(n - last)) != nullptr;
     if (n < RUN) break;
     at += n;
   }
