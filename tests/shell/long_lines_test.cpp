@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/disc_image.h"
-#include "platform/host/host_output_folder.h"
 #include "shell/headless_runner.h"
 #include "shell/shell_tools.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tool_host.h"
 #include "tools/qfmkdisc/builder.h"
 
 namespace qf {
@@ -60,17 +59,9 @@ struct LongLineDisc {
   }
 };
 
-ToolHost host_for(const fs::path& disc) {
-  ToolHost host;
-  host.disc = [disc](const std::string&, std::string& error) { return platform::disc_source(disc, error); };
-  host.output = [](const std::string& out, bool one_file, bool force, std::string& error) {
-    return platform::open_host_output(out, one_file ? platform::OutputShape::one_file : platform::OutputShape::folder,
-                                      force, error);
-  };
-  return host;
-}
+using test::tool_host_for;
 
-ToolOutput show(const LongLineDisc& d) { return run_tool_command({"show", d.name()}, host_for(d.plain)); }
+ToolOutput show(const LongLineDisc& d) { return run_tool_command({"show", d.name()}, tool_host_for(d.plain)); }
 
 TEST(LongLines, ShowAndExportHandTheLineOnWhole) {
   LongLineDisc d;
@@ -80,13 +71,13 @@ TEST(LongLines, ShowAndExportHandTheLineOnWhole) {
   EXPECT_TRUE(r.out == "Before zebra\n" + LONG_LINE + "\nAfter the line\n") << r.out.size();
 
   test::TempFolder out;
-  const ToolOutput j = run_tool_command({"export", "--format", "jsonl", (out.path() / "docs.jsonl").string()}, host_for(d.plain));
+  const ToolOutput j = run_tool_command({"export", "--format", "jsonl", (out.path() / "docs.jsonl").string()}, tool_host_for(d.plain));
   EXPECT_EQ(j.code, 0) << j.err;
   EXPECT_NE(test::read_file(out.path() / "docs.jsonl").find("\"text\":\"Before zebra\\n" + LONG_LINE + "\\nAfter the line\"}"),
             std::string::npos);
   for (const std::string format : {"html", "markdown"}) {
     const fs::path folder = out.path() / format;
-    const ToolOutput e = run_tool_command({"export", "--format", format, folder.string()}, host_for(d.plain));
+    const ToolOutput e = run_tool_command({"export", "--format", format, folder.string()}, tool_host_for(d.plain));
     EXPECT_EQ(e.code, 0) << e.err;
     const bool html = format == "html";
     const std::string page = test::read_file(folder / "DB" / (html ? "00000.html" : "00000.md"));
