@@ -1,6 +1,9 @@
 #include "platform/folder_dos.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <ctime>
 #include <limits>
@@ -415,6 +418,27 @@ long FolderDos::read(int handle, void* buffer, long count) {
   std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(count), h->file);
   if (n == 0 && std::ferror(h->file)) return -1;
   return static_cast<long>(n);
+}
+
+// A host file is read where the bytes lie (one system call, no seek); a file of a disc image
+// is read by its span anyway. Neither moves the handle's position.
+long FolderDos::read_at(int handle, std::uint64_t offset, void* buffer, long count) {
+  Handle* h = this->handle(handle);
+  if (!h || h->whole_file || count < 0) return -1;
+  if (h->disc) return h->disc->read(h->entry, offset, static_cast<char*>(buffer), count);
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return 0;
+  const int fd = fileno(h->file);
+  auto* out = static_cast<char*>(buffer);
+  long done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd, out + done, static_cast<std::size_t>(count - done),
+                              static_cast<off_t>(offset + static_cast<std::uint64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done > 0 ? done : -1;
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
 }
 
 long FolderDos::write(int handle, const void* buffer, long count) {

@@ -108,38 +108,87 @@ void finish_window(KeyWindow& w) { w.documents[static_cast<std::size_t>(w.entrie
 
 }  // namespace
 
+PostingsPages::PostingsPages(int capacity) : slots_(static_cast<std::size_t>(std::max(capacity, READ_AHEAD))) {
+  std::size_t places = 1;
+  while (places < 2 * slots_.size()) places <<= 1;
+  places_.resize(places);
+}
+
 void PostingsPages::attach(platform::Dos* dos, int handle) {
   dos_ = dos;
   handle_ = handle;
-  for (Slot& s : slots_) {
-    s.number = NO_PAGE;
-    if (handle < 0) std::vector<std::uint8_t>().swap(s.bytes);
-  }
-  if (handle < 0) std::vector<std::uint8_t>().swap(staging_);
-  where_.clear();
+  for (int i = 0; i < fresh_; ++i) slots_[static_cast<std::size_t>(i)].number = NO_PAGE;
+  if (fresh_ > 0) std::fill(places_.begin(), places_.end(), Place{});
+  fresh_ = 0;
+  if (handle < 0) room_.reset();
   uses_ = 0;
   reads_ = 0;
   ++epoch_;
 }
 
 int PostingsPages::find(std::uint32_t number) const {
-  const auto it = where_.find(number);
-  return it == where_.end() ? -1 : it->second;
+  const std::size_t mask = places_.size() - 1;
+  for (std::size_t i = place_of(number);; i = (i + 1) & mask) {
+    if (places_[i].number == number) return places_[i].slot;
+    if (places_[i].number == NO_PAGE) return -1;
+  }
 }
 
-// The slot used longest ago; its room is given to a new page.
-int PostingsPages::take_slot() {
-  std::size_t oldest = 0;
-  for (std::size_t i = 1; i < slots_.size() && slots_[oldest].number != NO_PAGE; ++i)
-    if (slots_[i].number == NO_PAGE || slots_[i].last_use < slots_[oldest].last_use) oldest = i;
-  Slot& s = slots_[oldest];
-  if (s.number != NO_PAGE) {
-    where_.erase(s.number);
-    ++epoch_;
+void PostingsPages::note(std::uint32_t number, int slot) {
+  const std::size_t mask = places_.size() - 1;
+  std::size_t i = place_of(number);
+  while (places_[i].number != NO_PAGE && places_[i].number != number) i = (i + 1) & mask;
+  places_[i] = {number, slot};
+}
+
+// Takes the page out and moves up the ones behind it that would no longer be found.
+void PostingsPages::forget(std::uint32_t number) {
+  const std::size_t mask = places_.size() - 1;
+  std::size_t i = place_of(number);
+  while (places_[i].number != number) {
+    if (places_[i].number == NO_PAGE) return;
+    i = (i + 1) & mask;
   }
-  s.number = NO_PAGE;
-  if (s.bytes.empty()) s.bytes.resize(PAGE_BYTES);
-  return static_cast<int>(oldest);
+  for (std::size_t j = (i + 1) & mask; places_[j].number != NO_PAGE; j = (j + 1) & mask) {
+    const std::size_t home = place_of(places_[j].number);
+    // The entry at j may fill the gap at i unless its home lies cyclically in (i, j].
+    if (((j - home) & mask) >= ((j - i) & mask)) {
+      places_[i] = places_[j];
+      i = j;
+    }
+  }
+  places_[i] = Place{};
+}
+
+// Slots never used come first; once all have been, the run whose newest page was used
+// longest ago gives its room.
+int PostingsPages::take_slots(int count) {
+  const int capacity = static_cast<int>(slots_.size());
+  int first = fresh_;
+  if (fresh_ + count > capacity) {
+    unsigned best = ~0u;
+    for (int s = 0; s + count <= capacity; ++s) {
+      unsigned newest = 0;
+      for (int k = 0; k < count; ++k) {
+        const Slot& slot = slots_[static_cast<std::size_t>(s + k)];
+        if (slot.number != NO_PAGE) newest = std::max(newest, slot.last_use);
+      }
+      if (newest < best) {
+        best = newest;
+        first = s;
+      }
+    }
+  }
+  bool moved = false;
+  for (int k = 0; k < count; ++k) {
+    Slot& slot = slots_[static_cast<std::size_t>(first + k)];
+    if (slot.number == NO_PAGE) continue;
+    forget(slot.number);
+    slot.number = NO_PAGE;
+    moved = true;
+  }
+  if (moved) ++epoch_;
+  return first;
 }
 
 const std::uint8_t* PostingsPages::page(std::uint32_t number, std::uint32_t& size) {
@@ -149,7 +198,7 @@ const std::uint8_t* PostingsPages::page(std::uint32_t number, std::uint32_t& siz
     Slot& s = slots_[static_cast<std::size_t>(at)];
     s.last_use = ++uses_;
     size = s.size;
-    return s.bytes.data();
+    return room_.get() + static_cast<std::size_t>(at) * PAGE_BYTES;
   }
   // A page whose predecessor is here is likely part of a walk: read on for a few pages more,
   // as far as they are not here already.
@@ -158,29 +207,24 @@ const std::uint8_t* PostingsPages::page(std::uint32_t number, std::uint32_t& siz
     while (count < READ_AHEAD && number + static_cast<std::uint32_t>(count) != NO_PAGE &&
            find(number + static_cast<std::uint32_t>(count)) < 0)
       ++count;
-  const std::uint64_t at = std::uint64_t{number} * PAGE_BYTES;
-  staging_.resize(static_cast<std::size_t>(count) * PAGE_BYTES);
-  long got = 0;
-  if (at <= 0x7FFFFFFFu && dos_->seek(handle_, static_cast<long>(at), platform::SeekOrigin::set) >= 0) {
-    ++reads_;
-    got = std::max(0L, dos_->read(handle_, staging_.data(), static_cast<long>(staging_.size())));
-  }
-  const std::uint8_t* first = nullptr;
+  if (!room_) room_.reset(new std::uint8_t[slots_.size() * PAGE_BYTES]);
+  const int first = take_slots(count);
+  std::uint8_t* into = room_.get() + static_cast<std::size_t>(first) * PAGE_BYTES;
+  ++reads_;
+  const long got = std::max(0L, dos_->read_at(handle_, std::uint64_t{number} * PAGE_BYTES, into,
+                                              static_cast<long>(count) * PAGE_BYTES));
   for (int k = 0; k < count; ++k) {
     const long have = std::clamp<long>(got - static_cast<long>(k) * PAGE_BYTES, 0, PAGE_BYTES);
     if (k > 0 && have == 0) break;
-    Slot& s = slots_[static_cast<std::size_t>(take_slot())];
-    std::memcpy(s.bytes.data(), staging_.data() + static_cast<std::size_t>(k) * PAGE_BYTES, static_cast<std::size_t>(have));
+    Slot& s = slots_[static_cast<std::size_t>(first + k)];
     s.number = number + static_cast<std::uint32_t>(k);
-    where_[s.number] = static_cast<int>(&s - slots_.data());
     s.size = static_cast<std::uint32_t>(have);
     s.last_use = ++uses_;
-    if (k == 0) {
-      first = s.bytes.data();
-      size = s.size;
-    }
+    note(s.number, first + k);
+    fresh_ = std::max(fresh_, first + k + 1);
   }
-  return first;
+  size = slots_[static_cast<std::size_t>(first)].size;
+  return into;
 }
 
 void PostingsStream::attach(platform::Dos* dos, int handle) {
@@ -286,7 +330,7 @@ int open_index(IndexState& ix, platform::Dos& dos, std::string_view postings, st
   // The header, the letter table and the block-key table in one read: the first lookup needs
   // them all.
   std::array<std::uint8_t, INDEX_HEADER_FIXED_BYTES + BLOCK_KEY_TABLE_LIMIT> head{};
-  if (dos.seek(d, 0, platform::SeekOrigin::set) >= 0) dos.read(d, head.data(), static_cast<long>(head.size()));
+  dos.read_at(d, 0, head.data(), static_cast<long>(head.size()));
   IndexHeader& h = ix.header;
   h.first_block = le16(head.data());
   h.last_block = le16(head.data() + 2);
@@ -355,10 +399,9 @@ int load_block(IndexState& ix, int b) {
     if (c.last_use < oldest->last_use) oldest = &c;
   }
   if (!cached) {
-    if (ix.dos->seek(ix.dictionary, static_cast<long>(b) * DICTIONARY_BLOCK_SIZE, platform::SeekOrigin::set) < 0)
-      return -1;
     std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE> bytes{};
-    ix.dos->read(ix.dictionary, bytes.data(), DICTIONARY_BLOCK_SIZE);  // a short read leaves zeros
+    // A short or failed read leaves zeros: a block of no keys.
+    ix.dos->read_at(ix.dictionary, std::uint64_t(b) * DICTIONARY_BLOCK_SIZE, bytes.data(), DICTIONARY_BLOCK_SIZE);
     cached = oldest;
     decode_block(bytes.data(), cached->block);
     cached->number = b;

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "disc/disc_layout.h"
@@ -36,7 +35,7 @@ class PostingsPages {
  public:
   static constexpr std::uint32_t PAGE_BYTES = 4096;
   static constexpr int READ_AHEAD = 8;
-  explicit PostingsPages(int capacity = 256) : slots_(static_cast<std::size_t>(std::max(capacity, READ_AHEAD))) {}
+  explicit PostingsPages(int capacity = 256);
   // Forgets every page (and gives their room back when no file is attached).
   void attach(platform::Dos* dos, int handle);
   int handle() const { return handle_; }
@@ -54,15 +53,28 @@ class PostingsPages {
     std::uint32_t number = NO_PAGE;
     std::uint32_t size = 0;
     unsigned last_use = 0;
-    std::vector<std::uint8_t> bytes;
   };
+  // Which slot holds a page: open addressing over twice as many places as there are slots.
+  struct Place {
+    std::uint32_t number = NO_PAGE;
+    int slot = 0;
+  };
+  std::size_t place_of(std::uint32_t number) const {
+    return (number * 0x9E3779B1u) & (places_.size() - 1);
+  }
   int find(std::uint32_t number) const;
-  int take_slot();
-  std::unordered_map<std::uint32_t, int> where_;  // page number -> slot
+  void note(std::uint32_t number, int slot);
+  void forget(std::uint32_t number);
+  // The first of `count` neighbouring slots for pages about to be read, emptied.
+  int take_slots(int count);
   platform::Dos* dos_ = nullptr;
   int handle_ = -1;
   std::vector<Slot> slots_;
-  std::vector<std::uint8_t> staging_;
+  std::vector<Place> places_;
+  // Room for every slot's page, side by side, so that a read ahead lands in its slots at
+  // once. Taken when the first page is read; the pages never read cost no memory.
+  std::unique_ptr<std::uint8_t[]> room_;
+  int fresh_ = 0;  // slots from here on have held no page since the file was attached
   unsigned uses_ = 0;
   unsigned epoch_ = 0;
   long reads_ = 0;

@@ -25,6 +25,10 @@ class CountingDos : private ScreenNobodySees, public platform::FolderDos {
     ++reads[handle];
     return FolderDos::read(handle, buffer, count);
   }
+  long read_at(int handle, std::uint64_t offset, void* buffer, long count) override {
+    ++reads[handle];
+    return FolderDos::read_at(handle, offset, buffer, count);
+  }
   void write_stdout(std::string_view) override {}
 };
 
