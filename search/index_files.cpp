@@ -36,7 +36,11 @@ void decode_block(const std::uint8_t* block, DecodedBlock& out) {
     const int start = out.text;
     out.starts[entry] = static_cast<std::uint16_t>(start);
     pos += 6;
-    std::memcpy(text + start, text + previous_start, static_cast<std::size_t>(shared));
+    // At most 15 characters are shared: one fixed copy (through a register, as the two may
+    // overlap) takes them, and the suffix overwrites what it took beyond them.
+    std::uint8_t carried[KEY_COPY_BYTES];
+    std::memcpy(carried, text + previous_start, KEY_COPY_BYTES);
+    std::memcpy(text + start, carried, KEY_COPY_BYTES);
     if (shared > 0) text[start + shared - 1] &= 0x7F;
     int length = shared;
     bool ended = false;
@@ -301,12 +305,20 @@ std::string postings_path(std::string_view database_code, int kind) { return ind
 void reset_index(IndexState& ix) {
   close_index(ix);
   ix.header = IndexHeader{};
-  ix.window = KeyWindow{};
+  // An empty window: what lies past its entries is never read.
+  KeyWindow& w = ix.window;
+  w.block_a = w.count_a = w.text_a = 0;
+  w.block_b = w.count_b = w.text_b = 0;
+  w.cursor_entry = w.cursor_text = 0;
+  finish_window(w);
 }
 
 namespace {
+// The room for the cached blocks is taken as blocks are read: a first search that reads two
+// blocks fills two.
 void forget_blocks(IndexState& ix) {
-  ix.block_cache.assign(BLOCK_CACHE_SIZE, CachedBlock{});
+  ix.block_cache.clear();
+  ix.block_cache.reserve(BLOCK_CACHE_SIZE);
   ix.block_uses = 0;
 }
 }  // namespace
@@ -390,14 +402,16 @@ int load_block(IndexState& ix, int b) {
   const IndexHeader& h = ix.header;
   KeyWindow& w = ix.window;
   // Blocks before first_block belong to the header: decoding them would invent keys.
-  if (b < h.first_block || b > h.last_block || ix.dos == nullptr || ix.dictionary < 0 || ix.block_cache.empty()) return -1;
+  if (b < h.first_block || b > h.last_block || ix.dos == nullptr || ix.dictionary < 0 || ix.block_cache.capacity() == 0)
+    return -1;
   if (b == w.block_a || (w.block_b != 0 && b == w.block_b)) return 0;
   CachedBlock* cached = nullptr;
-  CachedBlock* oldest = &ix.block_cache[0];
+  CachedBlock* oldest = nullptr;
   for (CachedBlock& c : ix.block_cache) {
     if (c.number == b) cached = &c;
-    if (c.last_use < oldest->last_use) oldest = &c;
+    if (!oldest || c.last_use < oldest->last_use) oldest = &c;
   }
+  if (!cached && ix.block_cache.size() < BLOCK_CACHE_SIZE) oldest = &ix.block_cache.emplace_back();
   if (!cached) {
     std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE> bytes{};
     // A short or failed read leaves zeros: a block of no keys.

@@ -166,20 +166,29 @@ struct KeyWindow {
   int text_bytes() const { return text_a + text_b; }
 };
 
-// One dictionary block decoded: its keys whole, one after another.
+// The shared characters of a key are copied in one piece of this many bytes (more than the
+// 15 a key may share).
+inline constexpr int KEY_COPY_BYTES = 16;
+static_assert(KEY_COPY_BYTES > head_shared(0xFFFF));
+
+// One dictionary block decoded: its keys whole, one after another (and room behind them for
+// the last key's fixed copy).
 struct DecodedBlock {
   int count = 0;
   int text = 0;
   std::array<std::uint16_t, WINDOW_ENTRIES / 2> documents;
   std::array<std::uint32_t, WINDOW_ENTRIES / 2> offsets;
   std::array<std::uint16_t, WINDOW_ENTRIES / 2> starts;
-  std::array<std::uint8_t, WINDOW_TEXT_BYTES / 2> key_text;
+  std::array<std::uint8_t, WINDOW_TEXT_BYTES / 2 + KEY_COPY_BYTES> key_text;
 };
 
 // Dictionary blocks read lately, decoded: a lookup that comes back to a block (the words of
 // one query, a scan that starts again, the next query) neither reads nor decodes it again.
 inline constexpr int BLOCK_CACHE_SIZE = 16;
 struct CachedBlock {
+  // Made for a block about to be decoded into it: its arrays are left as they are (a
+  // defaulted constructor would have them zeroed, 11 KB a block).
+  CachedBlock() {}
   int number = 0;  // 0: empty
   unsigned last_use = 0;
   DecodedBlock block;
@@ -197,7 +206,7 @@ struct IndexState {
   int dictionary = -1;
   IndexHeader header;
   KeyWindow window;
-  std::vector<CachedBlock> block_cache;  // BLOCK_CACHE_SIZE while the index is open
+  std::vector<CachedBlock> block_cache;  // up to BLOCK_CACHE_SIZE while the index is open
   unsigned block_uses = 0;
 };
 
