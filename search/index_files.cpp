@@ -195,7 +195,7 @@ int PostingsPages::take_slots(int count) {
   return first;
 }
 
-const std::uint8_t* PostingsPages::page(std::uint32_t number, std::uint32_t& size) {
+const std::uint8_t* PostingsPages::page(std::uint32_t number, std::uint32_t& size, std::uint32_t last) {
   size = 0;
   if (!dos_ || handle_ < 0) return nullptr;
   if (const int at = find(number); at >= 0) {
@@ -204,11 +204,14 @@ const std::uint8_t* PostingsPages::page(std::uint32_t number, std::uint32_t& siz
     size = s.size;
     return room_.get() + static_cast<std::size_t>(at) * PAGE_BYTES;
   }
-  // A page whose predecessor is here is likely part of a walk: read on for a few pages more,
-  // as far as they are not here already.
+  // A walk whose end is known reads on up to it; a page whose predecessor is here is likely
+  // part of a walk of unknown end: read on for a few pages more. Either way only as far as the
+  // pages are not here already.
+  const bool bounded = last != NO_PAGE && last > number;
   int count = 1;
-  if (number > 0 && find(number - 1) >= 0)
+  if (bounded || (last == NO_PAGE && number > 0 && find(number - 1) >= 0))
     while (count < READ_AHEAD && number + static_cast<std::uint32_t>(count) != NO_PAGE &&
+           (!bounded || number + static_cast<std::uint32_t>(count) <= last) &&
            find(number + static_cast<std::uint32_t>(count)) < 0)
       ++count;
   if (!room_) room_.reset(new std::uint8_t[slots_.size() * PAGE_BYTES]);
@@ -256,7 +259,8 @@ bool PostingsStream::turn_to(std::uint32_t offset) {
   if (!pages_) return false;
   const std::uint32_t number = offset / PostingsPages::PAGE_BYTES;
   std::uint32_t size = 0;
-  const std::uint8_t* p = pages_->page(number, size);
+  // Past the end the walk expected, it goes on as a walk of unknown end.
+  const std::uint8_t* p = pages_->page(number, size, last_page_ >= number ? last_page_ : PostingsPages::NO_PAGE);
   epoch_ = pages_->epoch();
   page_ = p;
   page_start_ = std::uint64_t{number} * PostingsPages::PAGE_BYTES;
@@ -586,7 +590,12 @@ namespace {
 // order, while it returns true. The postings of a page are read from it in place; one whose
 // head runs over the page's end is read through the stream.
 template <class OnPosting>
-void walk_postings(PostingsStream& in, std::uint32_t offset, int documents, OnPosting&& on) {
+void walk_postings(PostingsStream& in, std::uint32_t offset, int documents, std::uint32_t end, OnPosting&& on) {
+  in.walk_ending_at(end > offset ? end : 0);
+  struct Unbound {
+    PostingsStream& in;
+    ~Unbound() { in.walk_ending_at(0); }
+  } unbound{in};
   int i = 0;
   while (i < documents) {
     const std::uint8_t* b = nullptr;
@@ -614,20 +623,27 @@ void walk_postings(PostingsStream& in, std::uint32_t offset, int documents, OnPo
 
 }  // namespace
 
-void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set) {
+std::uint32_t postings_end_of_cursor(const IndexState& ix) {
+  const KeyWindow& w = ix.window;
+  const int next = w.cursor_entry + 1;
+  if (w.block_a < 1 || next <= 0 || next >= w.entries()) return 0;
+  return w.postings_offsets[static_cast<std::size_t>(next)];
+}
+
+void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end) {
   set.clear();
-  walk_postings(ix.postings_a, offset, documents, [&](std::uint16_t d, std::uint32_t) {
+  walk_postings(ix.postings_a, offset, documents, end, [&](std::uint16_t d, std::uint32_t) {
     set.add(d);
     return true;
   });
 }
 
 void narrow_by_postings(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
-                        std::vector<PostingPlace>& places) {
+                        std::vector<PostingPlace>& places, std::uint32_t end) {
   places.clear();
   const int last = last_document(set);
   DocSet kept;
-  walk_postings(ix.postings_a, offset, documents, [&](std::uint16_t d, std::uint32_t at) {
+  walk_postings(ix.postings_a, offset, documents, end, [&](std::uint16_t d, std::uint32_t at) {
     if (d > last) return false;  // postings stand in document order
     if (set.has(d)) {
       kept.add(d);
@@ -639,10 +655,10 @@ void narrow_by_postings(IndexState& ix, std::uint32_t offset, int documents, Doc
 }
 
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
-                        std::vector<PostingPlace>& places) {
+                        std::vector<PostingPlace>& places, std::uint32_t end) {
   set.clear();
   places.clear();
-  walk_postings(ix.postings_a, offset, documents, [&](std::uint16_t d, std::uint32_t at) {
+  walk_postings(ix.postings_a, offset, documents, end, [&](std::uint16_t d, std::uint32_t at) {
     set.add(d);
     places.push_back({d, at});
     return true;

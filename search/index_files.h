@@ -42,13 +42,16 @@ class PostingsPages {
   // Page `number`: its bytes, `size` of them (fewer at the file's end, none past it or when
   // the file cannot be read). Good until a later call that is not served from memory, which
   // may reuse the room: `epoch` then changes.
-  const std::uint8_t* page(std::uint32_t number, std::uint32_t& size);
+  // `last`: the last page the walk that asks may need (NO_PAGE when it is not known); a
+  // page read for it brings the pages up to that one with it, eight at most.
+  const std::uint8_t* page(std::uint32_t number, std::uint32_t& size, std::uint32_t last = NO_PAGE);
   unsigned epoch() const { return epoch_; }
   // Reads made from the file since it was attached.
   long reads() const { return reads_; }
 
- private:
   static constexpr std::uint32_t NO_PAGE = 0xFFFFFFFFu;
+
+ private:
   struct Slot {
     std::uint32_t number = NO_PAGE;
     std::uint32_t size = 0;
@@ -91,6 +94,11 @@ class PostingsStream {
   // Reads through pages shared with other streams of the same file.
   void share(PostingsPages& pages);
   void detach();
+  // The list about to be walked ends before `end` (0: not known), so reads ahead need not
+  // go past it.
+  void walk_ending_at(std::uint32_t end) {
+    last_page_ = end > 0 ? (end - 1) / PostingsPages::PAGE_BYTES : PostingsPages::NO_PAGE;
+  }
   int handle() const { return pages_ ? pages_->handle() : -1; }
   bool is_open() const { return handle() >= 0; }
   // Reads count bytes at offset; returns the number that the file held.
@@ -135,6 +143,7 @@ class PostingsStream {
   const std::uint8_t* page_ = nullptr;
   std::uint64_t page_start_ = 1, page_end_ = 0;
   unsigned epoch_ = 0;
+  std::uint32_t last_page_ = PostingsPages::NO_PAGE;
 };
 
 // Where each document's posting of a key begins, as postings_to_docset passes it.
@@ -244,15 +253,20 @@ bool step_past_window(IndexState& ix);
 // The cursor onto the next key of the index: within the window, or past its end. False on the
 // index's last key.
 inline bool step_to_next_key(IndexState& ix) { return step_within_window(ix) || step_past_window(ix); }
-void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set);
+// Where the postings of the key after the cursor begin, when the window holds that key (else
+// 0): the postings are written key after key, so the cursor's list ends there, and its reads
+// ahead need go no further. Only a hint: a list that goes on past it is read on all the same.
+std::uint32_t postings_end_of_cursor(const IndexState& ix);
+// The key's documents from its postings; `end`, where its list is known to end (0 when not).
+void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end = 0);
 // postings_to_docset that also notes where each posting begins (for the phrase check).
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
-                        std::vector<PostingPlace>& places);
+                        std::vector<PostingPlace>& places, std::uint32_t end = 0);
 // Narrows `set` to the documents that the key's postings also hold, noting where their
 // postings begin. Whole postings are stepped over by their lengths (no position is read), and
 // the walk stops once it has passed the last document of the set.
 void narrow_by_postings(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
-                        std::vector<PostingPlace>& places);
+                        std::vector<PostingPlace>& places, std::uint32_t end = 0);
 
 // Helpers over the window for the browser and the wildcard scan.
 std::string window_key(const IndexState& ix, int entry);  // empty when outside the window

@@ -115,7 +115,7 @@ void note_places(IndexState& ix, int n, const WordRecord* words, const DocSet& c
     const bool noted = !places.empty() && places.front().offset >= words[k].postings_offset;
     if (words[k].documents <= 0 || noted) continue;
     DocSet mine = candidates;
-    narrow_by_postings(ix, words[k].postings_offset, words[k].documents, mine, places);
+    narrow_by_postings(ix, words[k].postings_offset, words[k].documents, mine, places, words[k].postings_end);
   }
 }
 
