@@ -641,6 +641,7 @@ void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, Doc
 void narrow_by_postings(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
                         std::vector<PostingPlace>& places, std::uint32_t end) {
   places.clear();
+  places.reserve(static_cast<std::size_t>(std::max(documents, 0)));
   const int last = last_document(set);
   DocSet kept;
   walk_postings(ix.postings_a, offset, documents, end, [&](std::uint16_t d, std::uint32_t at) {
@@ -658,6 +659,7 @@ void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, Doc
                         std::vector<PostingPlace>& places, std::uint32_t end) {
   set.clear();
   places.clear();
+  places.reserve(static_cast<std::size_t>(std::max(documents, 0)));
   walk_postings(ix.postings_a, offset, documents, end, [&](std::uint16_t d, std::uint32_t at) {
     set.add(d);
     places.push_back({d, at});

@@ -70,9 +70,10 @@ class PositionReader {
 // Does the document hold the words as a phrase? Word k (place holders counted) must stand k
 // positions after word 0, for some occurrence of word 0. The rarest real word's positions are
 // walked; for each start they give, every other real word is searched forward from where its
-// last search ended, so each list is passed over once at most.
+// last search ended, so each list is passed over once at most. The others are asked rarest
+// first: a start fails most often on a rare word, and then the long lists are not searched.
 bool phrase_in_document(const std::array<Positions, MAX_LINE_WORDS>& positions, int n, const WordRecord* words) {
-  // The rarest real word leads; the others follow in their order in the line.
+  // The rarest real word leads.
   std::array<int, MAX_LINE_WORDS> others{};
   int other_count = 0;
   int k0 = -1;
@@ -88,6 +89,11 @@ bool phrase_in_document(const std::array<Positions, MAX_LINE_WORDS>& positions, 
     }
   }
   if (k0 < 0) return false;
+  for (int r = 1; r < other_count; ++r)
+    for (int q = r; q > 0 && positions[static_cast<std::size_t>(others[static_cast<std::size_t>(q)])].size <
+                                 positions[static_cast<std::size_t>(others[static_cast<std::size_t>(q - 1)])].size;
+         --q)
+      std::swap(others[static_cast<std::size_t>(q)], others[static_cast<std::size_t>(q - 1)]);
 
   std::array<std::size_t, MAX_LINE_WORDS> next{};
   const Positions& rare = positions[static_cast<std::size_t>(k0)];
