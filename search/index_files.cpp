@@ -6,6 +6,7 @@
 #include "search/index_files.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "disc/little_endian.h"
@@ -18,44 +19,88 @@ namespace {
 
 constexpr const char* INDEX_FILE_STEMS[4] = {"words", "authors", "subjects", "titles"};
 
-// Each key is written whole behind the one before it; its shared characters are copied from
-// that key, whose end mark they must not carry.
+std::uint64_t load64(const std::uint8_t* at) {
+  std::uint64_t v;
+  std::memcpy(&v, at, 8);
+  return v;  // little-endian hosts only, as the disc's numbers are read elsewhere
+}
+
+// The bytes of a key's suffix from `at`: up to and including the first that carries the end
+// mark, or `room` when none does before the block ends. Eight bytes are looked at a time; the
+// block is followed by zeros, which carry no mark.
+int suffix_bytes(const std::uint8_t* at, int room) {
+  for (int i = 0; i < room; i += 8)
+    if (const std::uint64_t marks = load64(at + i) & 0x8080808080808080ull)
+      return std::min(room, i + std::countr_zero(marks) / 8 + 1);
+  return room;
+}
+
+// Each key is written whole behind the one before it; its shared characters are taken from
+// that key, whose end mark they must not carry. The first 16 bytes of the key being built are
+// kept in two words: the shared part (at most 15 bytes) comes from them and the suffix from
+// the block, so the text is only written, one wide store at a time, and never read back.
+// `block` is followed by KEY_COPY_BYTES bytes of zeros.
 void decode_block(const std::uint8_t* block, DecodedBlock& out) {
-  out.count = 0;
-  out.text = 0;
-  int previous_start = 0, previous_length = 0;
+  constexpr std::uint64_t NO_MARKS = 0x7F7F7F7F7F7F7F7Full;
+  int count = 0, text_used = 0;
+  std::uint64_t key_lo = 0, key_hi = 0;  // the last key's first 16 bytes
+  int previous_length = 0;
   int pos = 0;
   std::uint8_t* text = out.key_text.data();
-  while (pos + 6 < DICTIONARY_BLOCK_SIZE && out.count < static_cast<int>(out.documents.size())) {
+  const int entries_limit = static_cast<int>(out.documents.size());
+  while (pos + 6 < DICTIONARY_BLOCK_SIZE && count < entries_limit) {
     const std::uint16_t head = le16(block + pos);
     if (head == 0) break;
     const int shared = std::min<int>(head_shared(head), previous_length);
-    const auto entry = static_cast<std::size_t>(out.count);
+    const auto entry = static_cast<std::size_t>(count);
     out.documents[entry] = static_cast<std::uint16_t>(head_documents(head));
     out.offsets[entry] = le32(block + pos + 2);
-    const int start = out.text;
+    const int start = text_used;
     out.starts[entry] = static_cast<std::uint16_t>(start);
     pos += 6;
-    // At most 15 characters are shared: one fixed copy (through a register, as the two may
-    // overlap) takes them, and the suffix overwrites what it took beyond them.
-    std::uint8_t carried[KEY_COPY_BYTES];
-    std::memcpy(carried, text + previous_start, KEY_COPY_BYTES);
-    std::memcpy(text + start, carried, KEY_COPY_BYTES);
-    if (shared > 0) text[start + shared - 1] &= 0x7F;
-    int length = shared;
-    bool ended = false;
-    while (pos < DICTIONARY_BLOCK_SIZE && !ended) {
-      const std::uint8_t c = block[pos++];
-      ended = (c & KEY_END_BIT) != 0;
-      if (length < MAX_KEY_LENGTH) text[start + length++] = static_cast<std::uint8_t>(c & 0x7F);
+    const int suffix = suffix_bytes(block + pos, DICTIONARY_BLOCK_SIZE - pos);
+    const int length = std::min(shared + suffix, MAX_KEY_LENGTH);
+
+    // The shared bytes, then the suffix shifted in behind them.
+    const unsigned bits = 8u * static_cast<unsigned>(shared);
+    const std::uint64_t s_lo = load64(block + pos), s_hi = load64(block + pos + 8);
+    std::uint64_t lo, hi;
+    if (bits == 0) {
+      lo = s_lo;
+      hi = s_hi;
+    } else if (bits < 64) {
+      const std::uint64_t keep = (1ull << bits) - 1;
+      lo = (key_lo & keep & NO_MARKS) | (s_lo << bits);
+      hi = (s_hi << bits) | (s_lo >> (64 - bits));
+    } else {
+      const std::uint64_t keep = bits == 64 ? 0 : (1ull << (bits - 64)) - 1;
+      lo = key_lo & NO_MARKS;
+      hi = (key_hi & keep & NO_MARKS) | (bits == 64 ? s_lo : s_lo << (bits - 64));
     }
-    if (length == 0) text[start + length++] = 0;
-    text[start + length - 1] |= KEY_END_BIT;
-    out.text += length;
-    previous_start = start;
+    // The end mark goes on the last byte in the words themselves (a key cut at its longest, or
+    // by the block's end, lacks it), so the text is written once.
+    const auto last = static_cast<unsigned>(length - 1);
+    const std::uint64_t mark = std::uint64_t{KEY_END_BIT} << (8 * (last % 8));
+    key_lo = lo;
+    key_hi = hi;
+    if (last < 8) lo |= mark;
+    else if (last < 16) hi |= mark;
+    std::memcpy(text + start, &lo, 8);
+    std::memcpy(text + start + 8, &hi, 8);
+    if (length > 16) {
+      std::uint64_t more_lo = load64(block + pos + (16 - shared)), more_hi = load64(block + pos + (24 - shared));
+      if (last < 24) more_lo |= mark;
+      else more_hi |= mark;
+      std::memcpy(text + start + 16, &more_lo, 8);
+      std::memcpy(text + start + 24, &more_hi, 8);
+    }
+    pos += suffix;
+    text_used += length;
     previous_length = length;
-    ++out.count;
+    ++count;
   }
+  out.count = count;
+  out.text = text_used;
 }
 
 // Places a decoded block at entry `first_entry` and text offset `first_text` of the window.
@@ -417,7 +462,7 @@ int load_block(IndexState& ix, int b) {
   }
   if (!cached && ix.block_cache.size() < BLOCK_CACHE_SIZE) oldest = &ix.block_cache.emplace_back();
   if (!cached) {
-    std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE> bytes{};
+    std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE + KEY_COPY_BYTES> bytes{};
     // A short or failed read leaves zeros: a block of no keys.
     ix.dos->read_at(ix.dictionary, std::uint64_t(b) * DICTIONARY_BLOCK_SIZE, bytes.data(), DICTIONARY_BLOCK_SIZE);
     cached = oldest;

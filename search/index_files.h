@@ -175,13 +175,13 @@ struct KeyWindow {
   int text_bytes() const { return text_a + text_b; }
 };
 
-// The shared characters of a key are copied in one piece of this many bytes (more than the
-// 15 a key may share).
-inline constexpr int KEY_COPY_BYTES = 16;
-static_assert(KEY_COPY_BYTES > head_shared(0xFFFF));
+// A key's text is written in pieces of 16 bytes, two at most (more than the 15 a key may
+// share, the 30 it may hold): the decoded text has this much room behind it.
+inline constexpr int KEY_COPY_BYTES = 32;
+static_assert(KEY_COPY_BYTES / 2 > head_shared(0xFFFF) && KEY_COPY_BYTES >= MAX_KEY_LENGTH);
 
 // One dictionary block decoded: its keys whole, one after another (and room behind them for
-// the last key's fixed copy).
+// the last key's pieces).
 struct DecodedBlock {
   int count = 0;
   int text = 0;
