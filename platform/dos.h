@@ -2,8 +2,8 @@
 // DOS services: drives, directories, files, the environment and console output.
 // Paths are DOS paths: an optional drive letter and colon, components separated by "\",
 // relative to the drive's current directory unless they begin with "\".
-#include <limits>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>

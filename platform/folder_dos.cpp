@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -191,7 +191,8 @@ bool FolderDos::select_drive(char letter) {
     d.disc = d.read_disc(d.disc_error);
     d.current.clear();
   }
-  d.listings.clear();  // a disc put in since is listed afresh
+  d.listings.clear();  // a disc put in since is listed and looked at afresh
+  d.looked_at.clear();
   current_drive_ = letter;
   return true;
 }

@@ -182,6 +182,23 @@ TEST(Dos, ReadAtGivesTheBytesOfASeekAndARead) {
   }
 }
 
+// A name there as written needs no listing and is looked at once a disc start: gone from the
+// host, it is still the disc's until the disc is started again.
+TEST(Dos, ANameFoundAsWrittenIsKeptUntilTheNextDiscStart) {
+  test::TempFolder disc;
+  disc.write("DB/words.idx", "idx");
+  ListingDos dos;
+  dos.map_drive('D', disc.path(), true);
+  ASSERT_TRUE(dos.select_drive('D'));
+  EXPECT_TRUE(opens(dos, "D:\\DB\\words.idx"));
+  std::filesystem::remove(disc.path() / "DB" / "words.idx");
+  EXPECT_TRUE(dos.exists("D:\\DB\\words.idx"));
+  EXPECT_EQ(dos.total(), 0);
+  ASSERT_TRUE(dos.select_drive('D'));
+  EXPECT_FALSE(opens(dos, "D:\\DB\\words.idx"));
+  EXPECT_FALSE(dos.exists("D:\\DB\\words.idx"));
+}
+
 TEST(Dos, WritableDriveSeesNewFilesAtOnce) {
   test::TempFolder home;
   ListingDos dos;
