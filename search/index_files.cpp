@@ -635,12 +635,7 @@ namespace {
 // order, while it returns true. The postings of a page are read from it in place; one whose
 // head runs over the page's end is read through the stream.
 template <class OnPosting>
-void walk_postings(PostingsStream& in, std::uint32_t offset, int documents, std::uint32_t end, OnPosting&& on) {
-  in.walk_ending_at(end > offset ? end : 0);
-  struct Unbound {
-    PostingsStream& in;
-    ~Unbound() { in.walk_ending_at(0); }
-  } unbound{in};
+void walk_postings_within(PostingsStream& in, std::uint32_t offset, int documents, OnPosting&& on) {
   int i = 0;
   while (i < documents) {
     const std::uint8_t* b = nullptr;
@@ -666,6 +661,14 @@ void walk_postings(PostingsStream& in, std::uint32_t offset, int documents, std:
   }
 }
 
+// The same for a list known to end before `end` (0: not known).
+template <class OnPosting>
+void walk_postings(PostingsStream& in, std::uint32_t offset, int documents, std::uint32_t end, OnPosting&& on) {
+  in.walk_ending_at(end > offset ? end : 0);
+  walk_postings_within(in, offset, documents, on);
+  in.walk_ending_at(0);
+}
+
 }  // namespace
 
 std::uint32_t postings_end_of_cursor(const IndexState& ix) {
@@ -686,7 +689,6 @@ void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, Doc
 void narrow_by_postings(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
                         std::vector<PostingPlace>& places, std::uint32_t end) {
   places.clear();
-  places.reserve(static_cast<std::size_t>(std::max(documents, 0)));
   const int last = last_document(set);
   DocSet kept;
   walk_postings(ix.postings_a, offset, documents, end, [&](std::uint16_t d, std::uint32_t at) {
