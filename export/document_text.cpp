@@ -1,42 +1,148 @@
 #include "export/document_text.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
-
-#include "documents/text_rows.h"
-#include "documents/text_window.h"
+#include <vector>
 
 namespace qf {
 
 namespace {
-// As the viewer holds a document: blocks enough for long lines, slid on well before the end.
-constexpr int SHOW_SLOTS = 11;
-constexpr int SLIDE_MARGIN = 2500;
+
+// Bytes read at a time, and the most a piece holds.
+constexpr long RUN = 64 * 1024;
+
+// The viewer's reading of a byte: CR and LF end a line (as NUL), every other control is a blank.
+char normalised(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 32 ? (b == '\r' || b == '\n' ? '\0' : ' ') : c;
+}
+
+// Splits normalised text into lines as the viewer's window does: a line runs to the first NUL,
+// and the line after it starts two bytes on (the NUL of the line end and the byte after it).
+// Empty lines are held back until a line with text follows, so the closing one is never handed
+// out.
+class LineSplitter {
+ public:
+  explicit LineSplitter(const std::function<void(std::string_view, bool)>& piece) : piece_(piece) {}
+
+  void feed(const char* text, long n) {
+    long i = 0;
+    while (i < n) {
+      if (skip_) {
+        skip_ = false;
+        ++i;
+        continue;
+      }
+      const void* nul = std::memchr(text + i, '\0', static_cast<std::size_t>(n - i));
+      const long stop = nul ? static_cast<long>(static_cast<const char*>(nul) - text) : n;
+      while (i < stop) {
+        const long take = std::min(stop - i, RUN - static_cast<long>(buffer_.size()));
+        buffer_.append(text + i, static_cast<std::size_t>(take));
+        i += take;
+        if (static_cast<long>(buffer_.size()) >= RUN) hand_on(false);
+      }
+      if (!nul) return;
+      hand_on(true);
+      skip_ = true;
+      ++i;
+    }
+  }
+
+  // After the closing line: the empty lines held but the last.
+  void end() {
+    for (; held_empty_ > 1; --held_empty_) piece_({}, true);
+  }
+
+ private:
+  void hand_on(bool line_ends) {
+    if (buffer_.empty() && !in_line_) {
+      if (line_ends) ++held_empty_;
+      return;
+    }
+    for (; held_empty_ > 0; --held_empty_) piece_({}, true);
+    piece_({buffer_.data(), buffer_.size()}, line_ends);
+    buffer_.clear();
+    in_line_ = !line_ends;
+  }
+
+  const std::function<void(std::string_view, bool)>& piece_;
+  std::string buffer_;
+  bool skip_ = false;
+  bool in_line_ = false;  // part of the current line has been handed on
+  long held_empty_ = 0;
+};
+
 }  // namespace
 
-void for_each_body_line(DocumentFile& f, std::int32_t body_position, const std::function<void(std::string_view)>& line) {
-  TextWindow window(SHOW_SLOTS, f.length(), [&f](long block, int count, char* out) -> long {
-    return f.read_span(std::int64_t{block} * BLOCK_SIZE, out, static_cast<long>(count) * BLOCK_SIZE);
-  });
-  const int body = std::max<std::int32_t>(0, body_position);
-  TextRows rows(window, 1, body, SLIDE_MARGIN, BLOCK_SIZE + SLIDE_MARGIN);
-  window.load(1);
-  rows.layout(body);
-  // Empty lines are held back until a line follows them, so the closing one is never handed out.
-  int held_empty = 0;
-  while (rows.top() != TextRows::NONE) {
-    const int at = rows.top();
-    const std::string_view text(window.line(at), static_cast<std::size_t>(window.line_length(at)));
-    if (text.empty()) {
-      ++held_empty;
-    } else {
-      for (; held_empty > 0; --held_empty) line({});
-      line(text);
+// The text is read on from the start of the document until a read comes up short, as the
+// viewer's window reads it; its end is the last byte above a blank, so a stretch of blanks and
+// line ends is held back until text follows it: as its length when it is blanks alone, else as
+// where it starts, to be read again.
+void for_each_body_piece(DocumentFile& f, std::int32_t body_position,
+                         const std::function<void(std::string_view, bool)>& piece) {
+  const std::int64_t body = std::max<std::int32_t>(0, body_position);
+  LineSplitter lines(piece);
+  const auto run = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(RUN));
+  // Hands on the text from `from` to `to` (file offsets), the part of it in the body.
+  auto feed = [&](std::int64_t from, std::int64_t to, const char* bytes) {
+    const std::int64_t start = std::max(from, body);
+    if (start < to) lines.feed(bytes + (start - from), static_cast<long>(to - start));
+  };
+  // Made when first needed: most documents hold no stretch of blanks as long as a run.
+  std::string again;
+  // The held stretch from `from` to `to`; a read that now fails ends the text.
+  auto feed_held = [&](std::int64_t from, std::int64_t to, bool blanks_only) {
+    while (from < to) {
+      const long want = static_cast<long>(std::min<std::int64_t>(RUN, to - from));
+      long n = want;
+      if (blanks_only) {
+        again.assign(static_cast<std::size_t>(want), ' ');
+      } else {
+        again.resize(static_cast<std::size_t>(want));
+        n = std::clamp<long>(f.read_span(from, again.data(), want), 0, want);
+        std::transform(again.begin(), again.begin() + n, again.begin(), normalised);
+      }
+      feed(from, from + n, again.data());
+      if (n < want) return false;
+      from += n;
     }
-    rows.scroll_up();
-    rows.keep_window();
+    return true;
+  };
+
+  std::int64_t at = 0;
+  std::int64_t end = 0;       // just past the last byte above a blank
+  bool held_ends = false;     // the stretch held from `end` on holds a line end
+  for (;;) {
+    const long n = std::clamp<long>(f.read_span(at, run.get(), RUN), 0, RUN);
+    std::transform(run.get(), run.get() + n, run.get(), normalised);
+    long last = n;
+    while (last > 0 && static_cast<unsigned char>(run[static_cast<std::size_t>(last - 1)]) <= 32) --last;
+    if (last > 0) {
+      if (end < at && !feed_held(end, at, !held_ends)) break;
+      feed(at, at + last, run.get());
+      end = at + last;
+      held_ends = false;
+    }
+    held_ends = held_ends || std::memchr(run.get() + last, '\0', static_cast<std::size_t>(n - last)) != nullptr;
+    if (n < RUN) break;
+    at += n;
   }
-  for (; held_empty > 1; --held_empty) line({});
+  // The closing line end and empty line, as far as they lie in the body.
+  const char closing[3] = {'\0', '\0', '\0'};
+  feed(end, end + 3, closing);
+  lines.end();
+}
+
+void for_each_body_line(DocumentFile& f, std::int32_t body_position, const std::function<void(std::string_view)>& line) {
+  std::string whole;
+  for_each_body_piece(f, body_position, [&](std::string_view text, bool line_ends) {
+    whole += text;
+    if (!line_ends) return;
+    line(whole);
+    whole.clear();
+  });
 }
 
 }  // namespace qf

@@ -9,8 +9,15 @@
 
 namespace qf {
 
-// Calls `line` with each line of the body (code page 437, without its line end); lines are
-// never cut. The empty line the viewer closes every text with is not handed out.
+// Calls `piece` with the body's text in order (code page 437, normalised as the viewer reads
+// it): each line, without its line end, in one or more pieces of at most a block run each,
+// `line_ends` set on its last one. A line is never cut or shortened, however long it runs
+// without a line end, and memory stays bounded by the pieces. The empty line the viewer closes
+// every text with is not handed out.
+void for_each_body_piece(DocumentFile& f, std::int32_t body_position,
+                         const std::function<void(std::string_view text, bool line_ends)>& piece);
+
+// The same lines whole, for what holds them anyway (a table is cut into cells).
 void for_each_body_line(DocumentFile& f, std::int32_t body_position, const std::function<void(std::string_view)>& line);
 
 }  // namespace qf

@@ -83,21 +83,29 @@ void page_end(Writer& w) { w.put("</body>\n</html>\n"); }
 class Paragraphs {
  public:
   Paragraphs(Writer& w, bool html) : w_(w), html_(html) {}
-  void line(std::string_view text) {
-    if (text.find_first_not_of(' ') == std::string_view::npos) {
-      if (open_ && html_) w_.put("</p>\n");
-      if (open_) ended_ = true;
-      open_ = false;
-      return;
-    }
-    if (html_) {
-      w_.put(open_ ? "<br>\n" : "<p>");
-      w_.put(html_line(text));
+  // A piece of a line, `line_ends` on its last: the blanks that begin the line are counted until
+  // its text begins, as a line of blanks alone ends a paragraph.
+  void piece(std::string_view text, bool line_ends) {
+    if (!started_) {
+      const std::size_t lead = std::min(text.find_first_not_of(' '), text.size());
+      lead_ += lead;
+      if (lead < text.size()) {
+        start_line();
+        text.remove_prefix(lead);
+        w_.put(html_ ? html_text(text) : markdown_text(text, true));
+        started_ = true;
+      } else if (line_ends) {
+        if (open_ && html_) w_.put("</p>\n");
+        if (open_) ended_ = true;
+        open_ = false;
+      }
     } else {
-      w_.put(open_ ? "  \n" : ended_ ? "\n\n" : "");
-      w_.put(markdown_line(text));
+      w_.put(html_ ? html_text(text) : markdown_text(text, false));
     }
-    open_ = true;
+    if (!line_ends) return;
+    if (started_) open_ = true;
+    started_ = false;
+    lead_ = 0;
   }
   void end() {
     if (open_) w_.put(html_ ? "</p>\n" : "\n");
@@ -105,10 +113,25 @@ class Paragraphs {
   }
 
  private:
+  // What joins the line to the one before, and its indent (written a stretch at a time, as a
+  // line may begin with any number of blanks).
+  void start_line() {
+    if (html_) w_.put(open_ ? "<br>\n" : "<p>");
+    else w_.put(open_ ? "  \n" : ended_ ? "\n\n" : "");
+    const std::string_view space = html_ || lead_ >= 4 ? "&nbsp;" : " ";
+    constexpr std::size_t STRETCH = 1024;
+    std::string stretch;
+    for (std::size_t i = 0; i < std::min(lead_, STRETCH); ++i) stretch += space;
+    for (std::size_t left = lead_; left > 0; left -= std::min(left, STRETCH))
+      w_.put(std::string_view(stretch).substr(0, std::min(left, STRETCH) * space.size()));
+  }
+
   Writer& w_;
   bool html_;
   bool open_ = false;
   bool ended_ = false;
+  bool started_ = false;  // the current line's text has begun
+  std::size_t lead_ = 0;  // the current line's leading blanks so far
 };
 
 enum class AssetKind { table, text, figure, clip };
@@ -254,7 +277,7 @@ class DatabaseExport {
     // The figure is known by the file that opens, wherever it was named from.
     std::vector<std::string> at = places(name, from);
     const auto opens = std::find_if(at.begin(), at.end(), [this](const std::string& p) {
-      return open_image(in_.store, p).status() != ImageStatus::not_found || in_.store.open_file(p, ReadMode::binary);
+      return open_image(in_.store, p).status() != ImageStatus::not_found;
     });
     if (opens != at.end()) at = {*opens};
     std::string key = "figure|" + upper(sound);
@@ -405,7 +428,7 @@ class DatabaseExport {
       return;
     }
     Paragraphs para(w, html());
-    for_each_body_line(f, header.body_position, [&para](std::string_view l) { para.line(l); });
+    for_each_body_piece(f, header.body_position, [&para](std::string_view text, bool line_ends) { para.piece(text, line_ends); });
     para.end();
   }
 
@@ -699,11 +722,13 @@ class DatabaseExport {
           ",\"contents_path\":" + list(contents_path(d.name)) + ",\"text\":\"");
     if (f) {
       bool first = true;
-      for_each_body_line(f, h.body_position, [&](std::string_view line) {
-        std::string s = json_text(line);
-        // The line's string without its quotes, after the line end that joins it.
-        w.put((first ? "" : "\\n") + s.substr(1, s.size() - 2));
+      bool line_start = true;
+      for_each_body_piece(f, h.body_position, [&](std::string_view text, bool line_ends) {
+        std::string s = json_text(text);
+        // The piece's string without its quotes, after the line end that joins its line.
+        w.put((first || !line_start ? "" : "\\n") + s.substr(1, s.size() - 2));
         first = false;
+        line_start = line_ends;
       });
     }
     w.put("\"}\n");

@@ -10,26 +10,13 @@
 
 namespace qf {
 
-namespace {
-
-// A picture in the disc's layout, else as a file of its own (a packed disc keeps the pictures
-// of selections outside its packages).
-ImageDecoder open_picture(DocumentStore& store, std::string_view path) {
-  ImageDecoder d = open_image(store, path);
-  if (d.status() != ImageStatus::not_found || !store.packed()) return d;
-  DocumentFile own = store.open_file(path, ReadMode::binary);
-  return own ? ImageDecoder(std::make_unique<ImageDocument>(std::move(own))) : ImageDecoder();
-}
-
-}  // namespace
-
 bool draw_figure(DocumentStore& store, const std::vector<std::string>& paths, FigureFrame& out, std::string& error) {
   for (const std::string& path : paths) {
     if (!is_scf_picture(path)) {
       error = "not a picture that the figure screen shows";
       return false;
     }
-    ImageDecoder check = open_picture(store, path);
+    ImageDecoder check = open_image(store, path);
     if (check.status() == ImageStatus::not_found) continue;
     // The whole picture is decoded once first, so a damaged one is refused rather than shown
     // cut short.
@@ -41,7 +28,7 @@ bool draw_figure(DocumentStore& store, const std::vector<std::string>& paths, Fi
     platform::EmulatedVga card(platform::AdapterSpec{});
     DisplayState display;
     detect_display_adapter(display, card);
-    FigureScreen screen{display, card, [&store](std::string_view at) { return open_picture(store, at); },
+    FigureScreen screen{display, card, [&store](std::string_view at) { return open_image(store, at); },
                         [] { return false; }};
     if (display_image(screen, path) != 0 || !card.graphics_on()) {
       error = "the picture could not be drawn";

@@ -19,5 +19,10 @@ std::string json_utf8(std::string_view utf8);
 // A line of a document in Markdown: the characters that would make markup escaped, so the line
 // reads as the text it is.
 std::string markdown_line(std::string_view cp437);
+// The two parts of markdown_line, for a line that comes in pieces: the indent of its leading
+// blanks, and its text after them (`line_start`: the text begins the line's, so markup that
+// only counts at a line's start is escaped too).
+std::string markdown_indent(std::size_t blanks);
+std::string markdown_text(std::string_view cp437, bool line_start);
 
 }  // namespace qf

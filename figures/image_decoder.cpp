@@ -220,6 +220,9 @@ std::size_t ImageDocument::read(std::uint8_t* buffer, std::size_t count) {
 
 ImageDecoder open_image(DocumentStore& store, std::string_view path) {
   DocumentFile file = store.open_path(path, ReadMode::binary);
+  // A packed disc keeps the pictures that documents list as selections beside its packages,
+  // as files of their own.
+  if (!file && store.packed()) file = store.open_file(path, ReadMode::binary);
   if (!file) return ImageDecoder();
   return ImageDecoder(std::make_unique<ImageDocument>(std::move(file)));
 }

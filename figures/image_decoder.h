@@ -128,7 +128,9 @@ class ImageDocument : public ImageSource {
 // Opens the picture at a DOS path (a file of its own, such as \publish.scf) for decoding; the
 // decoder's status is not_found when the file cannot be opened.
 ImageDecoder open_image(platform::Dos& dos, std::string_view path);
-// Opens a figure of the disc by its path ("D:\QF\KJFF\KJFFM.scf") in the disc's layout.
+// Opens a figure of the disc by its path ("D:\QF\KJFF\KJFFM.scf"): in the disc's layout (a
+// package's member on a packed disc), else as the file at that path. The figure screen, its
+// printout and qf export all open figures so.
 ImageDecoder open_image(DocumentStore& store, std::string_view path);
 
 // Decodes a whole picture held in memory; the palette and 640 x 480 pixels, rows top first.

@@ -122,6 +122,42 @@ if command -v xorriso >/dev/null; then
   xorriso -as mkisofs -quiet --norock -J -no-pad -o "$work/joliet.iso" "$work/plain" 2>/dev/null && volume_seed "$work/joliet.iso" joliet
   xorriso -as mkisofs -quiet --norock -no-pad -o "$work/iso.iso" "$work/plain" 2>/dev/null && volume_seed "$work/iso.iso" iso-names
 fi
+# A volume made record by record: a file recorded in three extents (each record but the last
+# flagged 80h, the file goes on), laid out of order and not in whole sectors.
+byte() { printf "\\x$(printf %02x "$1")"; }
+both32() {
+  local v=$1
+  byte $((v & 255)) && byte $((v >> 8 & 255)) && byte $((v >> 16 & 255)) && byte $((v >> 24 & 255))
+  byte $((v >> 24 & 255)) && byte $((v >> 16 & 255)) && byte $((v >> 8 & 255)) && byte $((v & 255))
+}
+# iso_record NAME LENGTH EXTENT SIZE FLAGS (NAME as printf escapes, LENGTH bytes once printed)
+iso_record() {
+  local n=$2
+  byte $((33 + n + (n % 2 == 0 ? 1 : 0))) && byte 0 && both32 "$3" && both32 "$4"
+  printf '\x7e\x01\x02\x0c\x00\x00\x00' && byte "$5" && printf '\x00\x00\x01\x00\x00\x01' && byte "$n"
+  printf "$1"
+  if ((n % 2 == 0)); then byte 0; fi
+}
+iso=$out/disc_volume/multi-extent
+{ printf '\x01CD001\x01'; head -c 149 /dev/zero; iso_record '\x00' 1 18 2048 2; } >"$iso"
+truncate -s 2048 "$iso"
+printf '\xffCD001\x01' >>"$iso"
+truncate -s 4096 "$iso"
+{
+  iso_record '\x00' 1 18 2048 2
+  iso_record '\x01' 1 18 2048 2
+  iso_record 'MENUTEXT.IDX;1' 14 19 3 0
+  iso_record 'BIG.DAT;1' 9 21 2100 128
+  iso_record 'BIG.DAT;1' 9 20 5 128
+  iso_record 'BIG.DAT;1' 9 19 3 0
+} >>"$iso"
+truncate -s 6144 "$iso"
+printf 'idx' >>"$iso"
+truncate -s 8192 "$iso"
+printf 'piece' >>"$iso"
+truncate -s 10240 "$iso"
+for ((i = 0; i < 105; i++)); do printf 'the second piece '; done | head -c 2100 >>"$iso"
+truncate -s 14336 "$iso"
 printf "\x01\x00\x02" >"$out/disc_texts/printer-short"
 printf "\x01\x00\x00\x00\x02\x00" >"$out/disc_texts/printer-full"
 rm -rf "$work"

@@ -89,7 +89,21 @@ long DiscImage::read(const DiscEntry& file, std::uint64_t offset, char* into, lo
   if (file.directory || count < 0) return -1;
   if (offset >= file.size || count == 0) return 0;
   const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(count), file.size - offset));
-  return read_bytes(file.first_sector, offset, n, into) ? static_cast<long>(n) : -1;
+  if (file.extents.empty()) return read_bytes(file.first_sector, offset, n, into) ? static_cast<long>(n) : -1;
+  // The part of each extent that the span covers, in order.
+  std::uint64_t start = 0;  // the file's offset of the extent's first byte
+  std::size_t done = 0;
+  for (const DiscExtent& x : file.extents) {
+    if (done == n) break;
+    const std::uint64_t at = offset + done, end = start + x.size;
+    if (at < end) {
+      const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(n - done, end - at));
+      if (!read_bytes(x.first_sector, at - start, part, into + done)) return -1;
+      done += part;
+    }
+    start = end;
+  }
+  return static_cast<long>(done);
 }
 
 bool disc_name_matches(std::string_view on_disc, std::string_view wanted) {

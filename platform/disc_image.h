@@ -15,12 +15,23 @@
 
 namespace qf::platform {
 
+// A stretch of consecutive sectors that holds `size` bytes of a file.
+struct DiscExtent {
+  std::uint32_t first_sector = 0;
+  std::uint32_t size = 0;
+};
+
 struct DiscEntry {
   std::string name;  // as the disc spells it: a Rock Ridge or Joliet name, else "NAME.EXT;1"
   bool directory = false;
   std::uint32_t first_sector = 0;
   std::uint32_t size = 0;      // bytes
   std::uint16_t dos_date = 0;  // ((year - 1980) << 9) | (month << 5) | day
+  // A file recorded in several extents: all of them, the first at first_sector, their sizes
+  // adding up to `size`; the file is their bytes one after another. Empty for one extent.
+  std::vector<DiscExtent> extents;
+  // Why a listed file cannot be read ("is recorded in pieces that break off"); "" when it can.
+  std::string unreadable;
 };
 
 class DiscImage {

@@ -17,7 +17,10 @@
 //     2      extent: the first sector (both-endian)
 //     10     size in bytes (both-endian)
 //     18     recording time (7 bytes: years since 1900, month, day, hour, minute, second, zone)
-//     25     flags: 02h a directory, 04h an associated file
+//     25     flags: 02h a directory, 04h an associated file, 80h the file goes on in the next
+//            record (a file too large for one extent, or laid in pieces: its records follow
+//            one another with the same name, each but the last flagged; the file is their
+//            extents' bytes in record order)
 //     32     n, the length of the name (at least 1)
 //     33     the name: n bytes; "\0" is the directory itself, "\1" its parent
 //     33+n   a pad byte when n is even, then the system use area to the record's end
@@ -65,6 +68,9 @@ constexpr std::size_t DEEPEST_DIRECTORY = 32;
 // Rock Ridge names go on in at most this many continuation areas.
 constexpr int MOST_CONTINUATIONS = 8;
 constexpr std::size_t LONGEST_NAME = 255;
+// More pieces than any file of a disc of this kind is laid in: a file recorded in more is
+// damaged.
+constexpr std::size_t MOST_EXTENTS = 64;
 
 // The fields of a directory record.
 constexpr std::size_t REC_LENGTH = 0, REC_EXTENT = 2, REC_SIZE = 10, REC_TIME = 18, REC_FLAGS = 25,
@@ -74,6 +80,7 @@ static_assert(REC_EXTENT == offsetof(iso9660_dir_t, extent) && REC_SIZE == offse
               REC_TIME == offsetof(iso9660_dir_t, recording_time) && REC_FLAGS == offsetof(iso9660_dir_t, file_flags) &&
               REC_NAME_LENGTH == offsetof(iso9660_dir_t, filename));
 constexpr unsigned char ASSOCIATED_FILE = 0x04;
+constexpr unsigned char GOES_ON = 0x80;
 
 std::uint16_t dos_date_of(const struct tm& t) {
   const int year = std::clamp(t.tm_year + 1900, 1980, 2107);
@@ -159,15 +166,31 @@ void each_record(const unsigned char* sector, std::size_t length, Take take) {
 
 enum class Names { iso, rock_ridge, joliet };
 
+DiscEntry root_entry(std::uint32_t first_sector, std::uint32_t size) {
+  DiscEntry e;
+  e.directory = true;
+  e.first_sector = first_sector;
+  e.size = size;
+  return e;
+}
+
 class IsoVolume : public DiscImage {
  public:
   static std::unique_ptr<DiscImage> open(std::unique_ptr<SectorSource> source, std::string& error);
 
   bool readable(const DiscEntry& file, const std::string& directory) override {
     if (file.directory) return false;
-    if (file.size == 0 || within_track(file.first_sector, file.size)) return true;
-    failed(name() + ": the file " + shown(directory, file.name) + " goes past the end of the image");
-    return false;
+    if (!file.unreadable.empty()) {
+      failed(name() + ": the file " + shown(directory, file.name) + " " + file.unreadable);
+      return false;
+    }
+    const std::vector<DiscExtent> one{{file.first_sector, file.size}};
+    for (const DiscExtent& x : file.extents.empty() ? one : file.extents)
+      if (x.size != 0 && !within_track(x.first_sector, x.size)) {
+        failed(name() + ": the file " + shown(directory, file.name) + " goes past the end of the image");
+        return false;
+      }
+    return true;
   }
 
  protected:
@@ -197,6 +220,10 @@ class IsoVolume : public DiscImage {
   std::string rock_ridge_name(const Record& r, bool& leave_out, std::optional<std::uint32_t>& moved_to);
   bool moved_directory(std::uint32_t sector, DiscEntry& e);
   void take(const Record& r, const std::set<std::uint32_t>& above, std::vector<DiscEntry>& out);
+  void add_piece(DiscEntry& e, const Record& r);
+  std::uint32_t sector_of(std::uint32_t extent) const {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{base_} + extent, std::numeric_limits<std::uint32_t>::max()));
+  }
 
   std::unique_ptr<SectorSource> track_;
   SectorCache cache_;
@@ -235,7 +262,7 @@ std::unique_ptr<DiscImage> IsoVolume::open(std::unique_ptr<SectorSource> source,
                 : name + ": the root directory goes past the end of the image";
     return nullptr;
   }
-  volume->root_ = {"", true, volume->base_ + root, root_size, 0};
+  volume->root_ = root_entry(volume->base_ + root, root_size);
   volume->names_ = rock_ridge ? Names::rock_ridge : Names::iso;
   // Without Rock Ridge names, a Joliet tree gives the names as they were made.
   for (std::uint32_t n = 1; !rock_ridge && FIRST_DESCRIPTOR + n < LAST_DESCRIPTOR; ++n) {
@@ -248,7 +275,7 @@ std::unique_ptr<DiscImage> IsoVolume::open(std::unique_ptr<SectorSource> source,
       const std::uint32_t joliet_root = from_733(svd.root_directory_record.extent);
       bool unused = false;
       if (!volume->root_names_itself(volume->base_, joliet_root, unused)) break;
-      volume->root_ = {"", true, volume->base_ + joliet_root, from_733(svd.root_directory_record.size), 0};
+      volume->root_ = root_entry(volume->base_ + joliet_root, from_733(svd.root_directory_record.size));
       volume->names_ = Names::joliet;
       break;
     }
@@ -358,16 +385,60 @@ bool IsoVolume::read_directory(const std::string& path, std::vector<DiscEntry>& 
   }
   directory_sector_[path] = dir.first_sector;
   above.insert(dir.first_sector);
+  // The file whose records go on (flagged 80h): its name as the records spell it, and its entry
+  // in `out` (none when it is left out, so that the records after its first are passed over
+  // too). A record of another name, or the directory's end, breaks it off.
+  struct Pieces {
+    std::string iso_name;
+    std::optional<std::size_t> entry;
+  };
+  std::optional<Pieces> open;
+  auto break_off = [&] {
+    if (open && open->entry) out[*open->entry].unreadable = "is recorded in pieces that break off";
+    open.reset();
+  };
+  auto each = [&](const Record& r) {
+    const bool goes_on = (r.flags & GOES_ON) != 0 && !r.directory();
+    if (open && !r.directory() && r.iso_name == open->iso_name) {
+      if (open->entry) add_piece(out[*open->entry], r);
+      if (!goes_on) open.reset();
+      return;
+    }
+    break_off();
+    const std::size_t before = out.size();
+    take(r, above, out);
+    const bool listed = out.size() > before;
+    if (!goes_on || (listed && out[before].directory)) return;
+    open = Pieces{std::string(r.iso_name), listed ? std::optional<std::size_t>(before) : std::nullopt};
+    if (listed) out[before].extents = {{out[before].first_sector, r.size}};
+  };
   std::array<unsigned char, BLOCK> sector;
   for (std::uint32_t done = 0; done < dir.size; done += BLOCK) {
     if (!read_sector(std::uint64_t{dir.first_sector} + done / BLOCK, sector.data())) {
       failed(name() + ": " + what + " cannot be read");
       return false;
     }
-    each_record(sector.data(), std::min<std::size_t>(BLOCK, dir.size - done),
-                [&](const Record& r) { take(r, above, out); });
+    each_record(sector.data(), std::min<std::size_t>(BLOCK, dir.size - done), each);
   }
+  break_off();
   return true;
+}
+
+// A further piece of a file recorded in several extents. A file in more pieces than any disc
+// lays one in, or larger than a DOS file can be, is listed but cannot be read.
+void IsoVolume::add_piece(DiscEntry& e, const Record& r) {
+  if (!e.unreadable.empty()) return;
+  if (e.extents.size() >= MOST_EXTENTS) {
+    e.unreadable = "is recorded in more than " + std::to_string(MOST_EXTENTS) + " pieces";
+    return;
+  }
+  const std::uint64_t size = std::uint64_t{e.size} + r.size;
+  if (size > std::numeric_limits<std::uint32_t>::max()) {
+    e.unreadable = "is larger than 4 GB";
+    return;
+  }
+  e.extents.push_back({r.size == 0 ? 0 : sector_of(r.extent), r.size});
+  e.size = static_cast<std::uint32_t>(size);
 }
 
 // Adds a record to a listing: ".", "..", associated files, symbolic links, directories moved
@@ -392,8 +463,7 @@ void IsoVolume::take(const Record& r, const std::set<std::uint32_t>& above, std:
   e.directory = r.directory();
   e.size = r.size;
   // An extent past any sector number stays one: it is refused when read.
-  e.first_sector = static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(std::uint64_t{base_} + r.extent, std::numeric_limits<std::uint32_t>::max()));
+  e.first_sector = sector_of(r.extent);
   if (r.size == 0 && !e.directory) e.first_sector = 0;
   if (moved_to && !e.directory && !moved_directory(*moved_to, e)) return;
   if (e.directory && above.count(e.first_sector) != 0) return;

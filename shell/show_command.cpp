@@ -13,13 +13,14 @@ namespace {
 bool is_text_kind(int kind) { return kind == KIND_TEXT || kind == KIND_TEXT_TID || kind == KIND_TEXT_TFG || kind == KIND_TABLE; }
 
 // The body's lines one after another, as the viewer's rows show them from the top of the text
-// to its end (lines are never cut here: a terminal or a pager scrolls sideways itself; a line
-// longer than a slice comes in slices, as the viewer shows it). The text goes to `out` and is
-// handed on as it grows, so that a vast document never lies in memory whole.
+// to its end (lines are never cut here: a terminal or a pager scrolls sideways itself, and a
+// line that runs on without a line end comes whole). The text goes to `out` and is handed on as
+// it grows, so that a vast document never lies in memory whole.
 void body_text(DocumentFile& f, std::int32_t body_position, ToolOutput& out, const ToolHost& host) {
   constexpr std::size_t HAND_ON_AT = 1 << 20;
-  for_each_body_line(f, body_position, [&](std::string_view line) {
-    out.out += utf8_of(line) + "\n";
+  for_each_body_piece(f, body_position, [&](std::string_view text, bool line_ends) {
+    out.out += utf8_of(text);
+    if (line_ends) out.out += "\n";
     if (host.flush && out.out.size() >= HAND_ON_AT) host.flush(out);
   });
 }

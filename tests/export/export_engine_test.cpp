@@ -10,11 +10,11 @@
 #include "export/exporter.h"
 #include "export/table_cells.h"
 #include "export/text_forms.h"
-#include "platform/host/host_modules.h"
 #include "platform/host/host_output_folder.h"
 #include "platform/output_folder.h"
 #include "shell/shell_tools.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tool_host.h"
 #include "tools/qfmkdisc/builder.h"
 
 namespace qf {
@@ -147,19 +147,7 @@ struct SmallDisc {
   }
 };
 
-ToolHost host_for(const fs::path& disc) {
-  ToolHost host;
-  host.disc = [disc](const std::string&, std::string& error) { return platform::disc_source(disc, error); };
-  host.output = [](const std::string& out, bool one_file, bool force, std::string& error) {
-    return platform::open_host_output(out, one_file ? platform::OutputShape::one_file : platform::OutputShape::folder,
-                                      force, error);
-  };
-  host.png_encoder = [] {
-    return platform::open_host_module<platform::PngEncoder>(platform::host_module_folders(), "qf-file-encoders.so",
-                                                            "qf_make_png_encoder");
-  };
-  return host;
-}
+using test::tool_host_for;
 
 TEST(ExportSmallDisc, BothLayoutsGiveTheSamePages) {
   SmallDisc d;
@@ -167,7 +155,7 @@ TEST(ExportSmallDisc, BothLayoutsGiveTheSamePages) {
   for (const char* layout : {"plain", "packed"}) {
     SCOPED_TRACE(layout);
     const fs::path disc = std::string(layout) == "plain" ? d.plain : d.packed;
-    const ToolOutput r = run_tool_command({"export", "--format", "html", (out.path() / layout).string()}, host_for(disc));
+    const ToolOutput r = run_tool_command({"export", "--format", "html", (out.path() / layout).string()}, tool_host_for(disc));
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "Exported 3 documents of 3 from 1 database as a website to " + (out.path() / layout).string() +
                          ": 1 table, 1 text, 1 figure, 0 clips\n");
@@ -199,7 +187,7 @@ TEST(ExportSmallDisc, WhatCannotBeExportedIsNamedAndTheRestIsWritten) {
   const fs::path figure = d.on_disc("db/sq.ppm");
   fs::resize_file(figure, fs::file_size(figure) / 2);
   test::TempFolder out;
-  const ToolOutput r = run_tool_command({"export", "--format", "markdown", (out.path() / "md").string()}, host_for(d.plain));
+  const ToolOutput r = run_tool_command({"export", "--format", "markdown", (out.path() / "md").string()}, tool_host_for(d.plain));
   EXPECT_EQ(r.code, 1);
   const std::string b = d.summary.file_names.at("db/b.txt"), sq = d.summary.file_names.at("db/sq.ppm");
   EXPECT_EQ(r.err, "qf export: DB " + sq + ": The picture file is cut short.\nqf export: DB " + b + ": cannot be opened\n");
@@ -237,7 +225,7 @@ TEST(ExportSmallDisc, BadArgumentsAreRefusedWithStatusTwo) {
       {{"export", "--format", "jsonl", out.path().string()}, ""},
   };
   for (const Case& c : cases) {
-    const ToolOutput r = run_tool_command(c.args, host_for(d.plain));
+    const ToolOutput r = run_tool_command(c.args, tool_host_for(d.plain));
     EXPECT_EQ(r.code, 2) << c.message;
     if (*c.message) {
       EXPECT_EQ(r.err, std::string("qf export: ") + c.message + "\n");

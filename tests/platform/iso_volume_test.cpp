@@ -321,6 +321,150 @@ TEST(IsoVolume, ADirectoryMovedFromDeepInTheTree) {
   EXPECT_EQ(read_all(m.dos, "D:\\QF\\AB12\\DEEP\\IN.TXT"), "deep");
 }
 
+// The records of a file recorded in several extents: one a piece, each the data of a file in
+// the root's DATA, all named `name` (in each kind of name), each but the last flagged as going
+// on.
+std::vector<test::IsoNode> pieces(test::IsoNode& root, const std::string& name, const std::vector<std::string>& data_files) {
+  std::vector<test::IsoNode> out;
+  for (std::size_t i = 0; i < data_files.size(); ++i) {
+    test::IsoNode n = file(name + "-" + std::to_string(i), "");
+    n.iso_name = name + ";1";
+    n.rock_ridge_name = n.joliet_name = name;
+    n.extent_of = "DATA/" + data_files[i];
+    n.size = static_cast<std::uint32_t>(test::iso_node(root, "DATA/" + data_files[i])->data.size());
+    n.flags = i + 1 < data_files.size() ? 0x80 : 0;
+    out.push_back(n);
+  }
+  return out;
+}
+
+// The file is its extents' bytes in the order of its records, wherever they lie and whatever
+// their sizes; read whole and by spans across the pieces, under each kind of name.
+TEST(IsoVolume, AFileInSeveralExtentsIsReadWhole) {
+  std::mt19937 random(11);
+  auto bytes = [&](std::size_t n) {
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(random());
+    return s;
+  };
+  // Sizes that are no whole sectors, so that the padding after each is no part of the file.
+  const std::string a = bytes(3000), b = bytes(5000), c = bytes(100);
+  test::IsoNode root = small_disc();
+  root.children.push_back(folder("DATA", {file("A", a), file("B", b), file("C", c)}));
+  std::vector<test::IsoNode> records = pieces(root, "BIG.DAT", {"A", "B", "C"});
+  // Its pieces in the reverse of their order on the disc.
+  for (test::IsoNode& n : pieces(root, "REV.DAT", {"C", "A"})) records.push_back(n);
+  // 64 pieces, the most; they run on into the directory's next sector.
+  for (test::IsoNode& n : pieces(root, "MANY.DAT", std::vector<std::string>(64, "C"))) records.push_back(n);
+  for (const test::IsoNode& n : records) test::iso_node(root, "QF")->children.push_back(n);
+  for (const test::IsoNode& n : records) root.children.push_back(n);
+  std::string many;
+  for (int i = 0; i < 64; ++i) many += c;
+  const struct {
+    const char* path;
+    std::string data;
+  } files[] = {{"BIG.DAT", a + b + c}, {"REV.DAT", c + a}, {"MANY.DAT", many}, {"QF/BIG.DAT", a + b + c}};
+  const struct {
+    const char* kind;
+    test::IsoNames names;
+  } kinds[] = {{"Rock Ridge", {true, true}}, {"Joliet", {false, true}}, {"ISO 9660", {false, false}}};
+  test::TempFolder t;
+  const fs::path image = t.path() / "pieces.iso";
+  for (const auto& k : kinds) {
+    test::write_iso(root, image, k.names);
+    HeadlessPlatform m;
+    mount_disc(m.dos, 'D', DiscSource{DiscSource::Kind::iso_image, image, {}});
+    for (const auto& f : files) {
+      SCOPED_TRACE(std::string(k.kind) + " " + f.path);
+      std::string dos_path = std::string("D:\\") + f.path;
+      std::replace(dos_path.begin(), dos_path.end(), '/', '\\');
+      const int h = m.dos.open(dos_path, OpenMode::read);
+      ASSERT_GE(h, 0);
+      EXPECT_EQ(m.dos.length(h), static_cast<long>(f.data.size()));
+      std::string whole(f.data.size() + 10, '\0');
+      ASSERT_EQ(m.dos.read(h, whole.data(), static_cast<long>(whole.size())), static_cast<long>(f.data.size()));
+      whole.resize(f.data.size());
+      EXPECT_TRUE(whole == f.data);
+      // Spans that begin in one piece and end in another.
+      for (const long at : {2990L, 90L, 3050L, static_cast<long>(f.data.size()) - 5}) {
+        std::string span(20, '\0');
+        ASSERT_EQ(m.dos.seek(h, at, SeekOrigin::set), at);
+        const long n = m.dos.read(h, span.data(), 20);
+        ASSERT_EQ(n, std::min<long>(20, static_cast<long>(f.data.size()) - at)) << at;
+        EXPECT_EQ(span.substr(0, static_cast<std::size_t>(n)), f.data.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(n))) << at;
+      }
+      m.dos.close(h);
+    }
+    auto disc = open(image);
+    ASSERT_TRUE(disc);
+    // One entry for each file, however many records it has.
+    EXPECT_EQ(names(*disc, "QF"), (std::vector<std::string>{"AB12", k.names.rock_ridge || k.names.joliet ? "BIG.DAT" : "BIG.DAT;1",
+                                                            k.names.rock_ridge || k.names.joliet ? "MANY.DAT" : "MANY.DAT;1",
+                                                            k.names.rock_ridge || k.names.joliet ? "REV.DAT" : "REV.DAT;1"}))
+        << k.kind;
+  }
+}
+
+// A file whose records break off, are more than a file is laid in or claim more than a DOS file
+// can hold is listed, but cannot be read, and the disc says why; the files around it can.
+TEST(IsoVolume, AFileInSeveralExtentsThatIsDamaged) {
+  const std::string a(3000, 'a'), c(100, 'c');
+  auto disc_with_data = [&] {
+    test::IsoNode root = small_disc();
+    root.children.push_back(folder("DATA", {file("A", a), file("C", c)}));
+    test::iso_node(root, "QF")->children.push_back(file("BEFORE.TXT", "before"));
+    return root;
+  };
+  test::IsoNode root = disc_with_data();
+  struct Case {
+    const char* what;
+    std::vector<test::IsoNode> records;
+    std::string reason;
+  };
+  auto with = [](std::vector<test::IsoNode> r, auto change) {
+    change(r);
+    return r;
+  };
+  const std::vector<Case> cases = {
+      {"a piece flagged as going on, then a file of another name",
+       with(pieces(root, "CUT.DAT", {"A", "C"}), [](auto& r) { r.back().iso_name = r.back().rock_ridge_name = r.back().joliet_name = "NEXT.DAT"; }),
+       "is recorded in pieces that break off"},
+      {"the last piece flagged as going on, at the directory's end",
+       with(pieces(root, "CUT.DAT", {"A", "C"}), [](auto& r) { r.back().flags = 0x80; }), "is recorded in pieces that break off"},
+      {"65 pieces", pieces(root, "CUT.DAT", std::vector<std::string>(65, "C")), "is recorded in more than 64 pieces"},
+      {"pieces of more than 4 GB together",
+       with(pieces(root, "CUT.DAT", {"A", "A", "C"}), [](auto& r) { r[0].size = r[1].size = 0x80000000u; }), "is larger than 4 GB"},
+      {"a piece past the end of the image",
+       with(pieces(root, "CUT.DAT", {"A", "C"}), [](auto& r) { r.back().extent = 0xFFFFFF00u; }), "goes past the end of the image"},
+  };
+  test::TempFolder t;
+  const fs::path image = t.path() / "cut.iso";
+  const std::string name = image.filename().string();
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    root = disc_with_data();
+    for (const test::IsoNode& r : k.records) test::iso_node(root, "QF")->children.push_back(r);
+    test::write_iso(root, image, {false, false});
+    auto disc = open(image);
+    ASSERT_TRUE(disc);
+    const auto* listing = disc->list("QF");
+    ASSERT_NE(listing, nullptr);
+    const auto cut = std::find_if(listing->begin(), listing->end(), [](const DiscEntry& e) { return e.name == "CUT.DAT;1"; });
+    ASSERT_NE(cut, listing->end());
+    EXPECT_EQ(std::count_if(listing->begin(), listing->end(), [](const DiscEntry& e) { return e.name == "CUT.DAT;1"; }), 1);
+    EXPECT_FALSE(disc->readable(*cut, "QF"));
+    EXPECT_EQ(disc->last_error(), name + ": the file /QF/CUT.DAT;1 " + k.reason);
+
+    HeadlessPlatform m;
+    mount_disc(m.dos, 'D', DiscSource{DiscSource::Kind::iso_image, image, {}});
+    EXPECT_EQ(read_all(m.dos, "D:\\QF\\CUT.DAT"), "<none>");
+    EXPECT_EQ(read_all(m.dos, "D:\\QF\\BEFORE.TXT"), "before");
+    if (k.records.back().iso_name == "NEXT.DAT") {
+      EXPECT_EQ(read_all(m.dos, "D:\\QF\\NEXT.DAT"), c);
+    }
+  }
+}
+
 // A track that counts its reads, for the cost of reading a file by spans.
 class CountingTrack : public SectorSource {
  public:

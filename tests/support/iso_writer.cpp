@@ -41,12 +41,12 @@ std::string ucs2(const std::string& s) {
 
 // A directory record. The recording time is 2 January 2026.
 std::string record(const std::string& name, std::uint32_t extent, std::uint32_t size, bool directory,
-                   const std::string& system_use) {
+                   const std::string& system_use, std::uint8_t flags = 0) {
   std::string r(1, '\0');
   r += '\0';
   r += both32(extent) + both32(size);
   r += std::string("\x7e\x01\x02\x0c\x00\x00\x00", 7);
-  r += static_cast<char>(directory ? 0x02 : 0x00);
+  r += static_cast<char>((directory ? 0x02 : 0x00) | flags);
   r += std::string(2, '\0') + both16(1);
   r += static_cast<char>(name.size());
   r += name;
@@ -131,7 +131,7 @@ class Writer {
       if (c.extent) extent = *c.extent;
       if (c.size) size = *c.size;
       const std::string name = joliet ? (c.joliet_name ? ucs2(*c.joliet_name) : ucs2(c.name)) : iso_name(c);
-      out.push_back(record(name, extent, size, c.directory, rr ? system_use(c) : std::string()));
+      out.push_back(record(name, extent, size, c.directory, rr ? system_use(c) : std::string(), c.flags));
     }
     return out;
   }

@@ -27,6 +27,7 @@ struct IsoNode {
   // the file's data), which may itself point on.
   std::optional<std::string> name_continues_in;
   std::string system_use;  // more Rock Ridge entries for the record
+  std::uint8_t flags = 0;  // more file flags for the record (80h: the file goes on in the next)
 };
 
 struct IsoNames {
