@@ -75,7 +75,11 @@ std::string date_text(const platform::DateTime& t) {
 
 void lay_out_document(PrintSource& source, const PrintHeading& h, std::string_view date_view, std::int32_t body_offset,
                       PrintSink& sink) {
-  source.seek(body_offset);
+  // A body that cannot be reached is not printed as if it were empty: the sheet is ejected.
+  if (!source.seek(body_offset)) {
+    sink.text("\f");
+    return;
+  }
   const std::string date = str(date_view);
   const std::string path = str(h.path);
   int line = 66;
@@ -113,7 +117,7 @@ void lay_out_table(PrintSource& source, const PrintHeading& h, std::string_view 
   const std::string path = str(h.path);
   std::vector<char> row(1024);
   for (int c = 0; c < width; c += PART_COLUMNS) {
-    source.seek(body_offset);
+    const bool reached = source.seek(body_offset);
     sink.text(format_text("\n%s", str(h.banner).c_str()));
     sink.text(format_text("\n    File: %-28s%24s%14s%-4d\n\nDataBase: %.70s\n    From: %.70s\n", path.c_str(),
                           date.c_str(), "Part: ", c / PART_COLUMNS + 1, str(h.database_title).c_str(),
@@ -138,7 +142,7 @@ void lay_out_table(PrintSource& source, const PrintHeading& h, std::string_view 
         sink.text("\n");
       if (sink.leaving()) return;
     }
-    if (source.failed()) {
+    if (!reached || source.failed()) {
       sink.text("\f");
       return;
     }

@@ -3,6 +3,7 @@
 // Paths are DOS paths: an optional drive letter and colon, components separated by "\",
 // relative to the drive's current directory unless they begin with "\".
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,14 @@ class Dos {
   virtual long read(int handle, void* buffer, long count) = 0;
   virtual long write(int handle, const void* buffer, long count) = 0;
   virtual long seek(int handle, long offset, SeekOrigin origin) = 0;  // new position or -1
+  // Reads count bytes at offset, whatever the handle's position: the bytes read (fewer at the
+  // file's end, 0 past it), or -1. Afterwards the handle's position is not to be relied on.
+  // A seek and a read unless the file can be read where it lies in one call.
+  virtual long read_at(int handle, std::uint64_t offset, void* buffer, long count) {
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<long>::max())) return 0;
+    if (seek(handle, static_cast<long>(offset), SeekOrigin::set) < 0) return -1;
+    return read(handle, buffer, count);
+  }
   virtual long length(int handle) = 0;
   virtual int close(int handle) = 0;
   // The file's date as DOS keeps it: ((year - 1980) << 9) | (month << 5) | day.

@@ -1,7 +1,12 @@
 #include "platform/folder_dos.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <ctime>
 #include <limits>
 #include <system_error>
@@ -37,6 +42,21 @@ const DiscEntry* find_disc_entry(const std::vector<DiscEntry>& entries, const st
   return found;
 }
 
+// What a host path names, by one look at the host: through a final link when `follow` is set
+// (`not_found` when nothing is there or it cannot be looked at).
+fs::file_type host_file_type(const std::string& path, bool follow) {
+  struct stat st {};
+  if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return fs::file_type::not_found;
+  if (S_ISREG(st.st_mode)) return fs::file_type::regular;
+  if (S_ISDIR(st.st_mode)) return fs::file_type::directory;
+  if (S_ISLNK(st.st_mode)) return fs::file_type::symlink;
+  if (S_ISFIFO(st.st_mode)) return fs::file_type::fifo;
+  if (S_ISCHR(st.st_mode)) return fs::file_type::character;
+  if (S_ISBLK(st.st_mode)) return fs::file_type::block;
+  if (S_ISSOCK(st.st_mode)) return fs::file_type::socket;
+  return fs::file_type::unknown;
+}
+
 bool inside(const fs::path& root, const fs::path& p) {
   std::error_code ec;
   fs::path r = fs::weakly_canonical(root, ec);
@@ -51,12 +71,11 @@ bool inside(const fs::path& root, const fs::path& p) {
 // ".."): only a symbolic link among those names can lead out of the root, so the whole path is
 // resolved only when one is there. Resolving costs a system call per folder of the root's own
 // path, and every file the program opens would pay it.
-bool inside_below(const fs::path& root, const std::vector<fs::path>& steps) {
-  std::error_code ec;
-  for (const fs::path& step : steps) {
-    const fs::file_status st = fs::symlink_status(step, ec);
-    if (ec || st.type() == fs::file_type::not_found) break;  // nothing further exists to lead out
-    if (st.type() == fs::file_type::symlink) return inside(root, steps.back());
+bool inside_below(const fs::path& root, const std::vector<std::string>& steps) {
+  for (const std::string& step : steps) {
+    const fs::file_type type = host_file_type(step, false);
+    if (type == fs::file_type::not_found) break;  // nothing further exists to lead out
+    if (type == fs::file_type::symlink) return inside(root, fs::path(steps.back()));
   }
   return true;
 }
@@ -67,45 +86,61 @@ FolderDos::FolderDos(Video& video) : video_(video) {}
 
 std::vector<FolderEntry> FolderDos::list_folder(const fs::path& dir) {
   std::vector<FolderEntry> entries;
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+  DIR* listing = ::opendir(dir.c_str());
+  if (!listing) return entries;
+  while (const dirent* e = ::readdir(listing)) {
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
     // The kinds come with the listing itself; only a link would need a look of its own.
-    std::error_code kind;
-    const fs::file_type type = it->is_symlink(kind)        ? fs::file_type::symlink
-                               : it->is_directory(kind)    ? fs::file_type::directory
-                               : it->is_regular_file(kind) ? fs::file_type::regular
-                                                           : fs::file_type::unknown;
-    entries.push_back({it->path().filename().string(), kind ? fs::file_type::unknown : type});
+    const fs::file_type type = e->d_type == DT_LNK   ? fs::file_type::symlink
+                               : e->d_type == DT_DIR ? fs::file_type::directory
+                               : e->d_type == DT_REG ? fs::file_type::regular
+                                                     : fs::file_type::unknown;
+    entries.push_back({std::string(name), type});
   }
+  ::closedir(listing);
   return entries;
 }
 
-std::optional<fs::path> FolderDos::find_entry(Drive& drive, const fs::path& dir, const std::string& name,
-                                              fs::file_type& type) {
+std::optional<std::string> FolderDos::find_entry(Drive& drive, const std::string& dir, const std::string& name,
+                                                 fs::file_type& type) {
   type = fs::file_type::unknown;
+  std::string as_written = dir;
+  as_written += '/';
+  as_written += name;
   if (drive.keeps_listings()) {
     auto it = drive.listings.find(dir);
     if (it == drive.listings.end()) {
-      // A name there as written costs one look at the host; only one that is not needs the
-      // folder's listing, which is then kept for every name asked there after it.
-      std::error_code ec;
-      const fs::file_status st = fs::symlink_status(dir / name, ec);
-      if (!ec && fs::exists(st)) {
-        type = st.type();
-        return dir / name;
+      // A name there as written costs one look at the host, and is kept; only one that is not
+      // there needs the folder's listing, which is then kept for every name asked there after.
+      if (const auto seen = drive.looked_at.find(as_written); seen != drive.looked_at.end()) {
+        type = seen->second;
+        return as_written;
       }
-      it = drive.listings.emplace(dir, list_folder(dir)).first;
+      if (const fs::file_type t = host_file_type(as_written, false); t != fs::file_type::not_found) {
+        type = t;
+        drive.looked_at.emplace(as_written, t);
+        return as_written;
+      }
+      it = drive.listings.emplace(dir, list_folder(fs::path(dir))).first;
     }
     const FolderEntry* found = match_name(it->second, name);
     type = found ? found->type : fs::file_type::not_found;
-    return found ? std::optional<fs::path>(dir / found->name) : std::nullopt;
+    if (!found) return std::nullopt;
+    std::string host = dir;
+    host += '/';
+    host += found->name;
+    return host;
   }
   // A writable folder is looked at afresh each time: a file made there is seen at once.
-  std::error_code ec;
-  if (fs::exists(dir / name, ec)) return dir / name;
-  const std::vector<FolderEntry> entries = list_folder(dir);
+  if (host_file_type(as_written, true) != fs::file_type::not_found) return as_written;
+  const std::vector<FolderEntry> entries = list_folder(fs::path(dir));
   const FolderEntry* found = match_name(entries, name);
-  return found ? std::optional<fs::path>(dir / found->name) : std::nullopt;
+  if (!found) return std::nullopt;
+  std::string host = dir;
+  host += '/';
+  host += found->name;
+  return host;
 }
 
 FolderDos::~FolderDos() {
@@ -156,7 +191,8 @@ bool FolderDos::select_drive(char letter) {
     d.disc = d.read_disc(d.disc_error);
     d.current.clear();
   }
-  d.listings.clear();  // a disc put in since is listed afresh
+  d.listings.clear();  // a disc put in since is listed and looked at afresh
+  d.looked_at.clear();
   current_drive_ = letter;
   return true;
 }
@@ -215,26 +251,32 @@ std::optional<std::pair<DiscEntry, std::string>> FolderDos::find_on_disc(const L
 
 std::optional<fs::path> FolderDos::resolve(std::string_view path) {
   fs::file_type type;
-  return resolve(path, type);
+  auto host = resolve_host(path, type);
+  return host ? std::optional<fs::path>(fs::path(std::move(*host))) : std::nullopt;
 }
 
-std::optional<fs::path> FolderDos::resolve(std::string_view path, fs::file_type& type) {
+std::optional<std::string> FolderDos::resolve_host(std::string_view path, fs::file_type& type) {
   type = fs::file_type::unknown;
   auto loc = parse(path);
   if (!loc || loc->drive->read_disc) return std::nullopt;
-  fs::path p = loc->drive->root;
-  std::vector<fs::path> steps;
+  std::string p = loc->drive->root.native();
+  std::vector<std::string> steps;
   // Through a kept listing with no link on the way, the path is known to stay in the drive and
   // what it names is known without asking the host again.
   bool listed = loc->drive->keeps_listings();
   fs::file_type last = fs::file_type::directory;
   for (const std::string& c : loc->components) {
     if (last == fs::file_type::not_found) {
-      p /= c;  // below a missing name nothing is there either
+      p += '/';
+      p += c;  // below a missing name nothing is there either
       continue;
     }
-    auto entry = find_entry(*loc->drive, p, c, last);
-    p = entry ? *entry : p / c;
+    if (auto entry = find_entry(*loc->drive, p, c, last)) {
+      p = std::move(*entry);
+    } else {
+      p += '/';
+      p += c;
+    }
     steps.push_back(p);
     if (last == fs::file_type::symlink || last == fs::file_type::unknown) listed = false;
   }
@@ -272,17 +314,16 @@ bool FolderDos::change_directory(std::string_view path) {
     loc->drive->current = std::move(names);
     return true;
   }
-  fs::path p = loc->drive->root;
+  std::string p = loc->drive->root.native();
   std::vector<std::string> names;
   for (const std::string& c : loc->components) {
     fs::file_type type;
     auto entry = find_entry(*loc->drive, p, c, type);
-    std::error_code ec;
-    if (!entry || !fs::is_directory(*entry, ec)) return false;
-    p = *entry;
-    names.push_back(entry->filename().string());
+    if (!entry || host_file_type(*entry, true) != fs::file_type::directory) return false;
+    names.push_back(entry->substr(p.size() + 1));
+    p = std::move(*entry);
   }
-  if (!inside(loc->drive->root, p)) return false;
+  if (!inside(loc->drive->root, fs::path(p))) return false;
   loc->drive->current = std::move(names);
   return true;
 }
@@ -340,9 +381,8 @@ int FolderDos::open(std::string_view path, OpenMode mode) {
     return add_handle(std::move(h));
   }
   fs::file_type type;
-  auto p = resolve(path, type);
-  std::error_code ec;
-  if (!p || !(type == fs::file_type::unknown ? fs::is_regular_file(*p, ec) : type == fs::file_type::regular)) return -1;
+  auto p = resolve_host(path, type);
+  if (!p || (type == fs::file_type::unknown ? host_file_type(*p, true) : type) != fs::file_type::regular) return -1;
   const char* m = mode == OpenMode::read ? "rb" : mode == OpenMode::write ? "r+b" : "r+b";
   return add_handle(std::fopen(p->c_str(), m));
 }
@@ -415,6 +455,27 @@ long FolderDos::read(int handle, void* buffer, long count) {
   std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(count), h->file);
   if (n == 0 && std::ferror(h->file)) return -1;
   return static_cast<long>(n);
+}
+
+// A host file is read where the bytes lie (one system call, no seek); a file of a disc image
+// is read by its span anyway. Neither moves the handle's position.
+long FolderDos::read_at(int handle, std::uint64_t offset, void* buffer, long count) {
+  Handle* h = this->handle(handle);
+  if (!h || h->whole_file || count < 0) return -1;
+  if (h->disc) return h->disc->read(h->entry, offset, static_cast<char*>(buffer), count);
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return 0;
+  const int fd = fileno(h->file);
+  auto* out = static_cast<char*>(buffer);
+  long done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd, out + done, static_cast<std::size_t>(count - done),
+                              static_cast<off_t>(offset + static_cast<std::uint64_t>(done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done > 0 ? done : -1;
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
 }
 
 long FolderDos::write(int handle, const void* buffer, long count) {
@@ -490,9 +551,8 @@ std::optional<std::uint16_t> FolderDos::file_date(std::string_view path) {
 bool FolderDos::exists(std::string_view path) {
   if (auto loc = parse(path); loc && loc->drive->read_disc) return find_on_disc(*loc).has_value();
   fs::file_type type;
-  auto p = resolve(path, type);
-  std::error_code ec;
-  return p && (type == fs::file_type::unknown ? fs::exists(*p, ec) : type != fs::file_type::not_found);
+  auto p = resolve_host(path, type);
+  return p && (type == fs::file_type::unknown ? host_file_type(*p, true) : type) != fs::file_type::not_found;
 }
 
 std::optional<std::string> FolderDos::get_env(std::string_view name) {

@@ -66,6 +66,7 @@ class FolderDos : public Dos {
   long read(int handle, void* buffer, long count) override;
   long write(int handle, const void* buffer, long count) override;
   long seek(int handle, long offset, SeekOrigin origin) override;
+  long read_at(int handle, std::uint64_t offset, void* buffer, long count) override;
   long length(int handle) override;
   int close(int handle) override;
   std::optional<std::uint16_t> file_date(std::string_view path) override;
@@ -91,7 +92,9 @@ class FolderDos : public Dos {
     // The names in each folder of a read-only folder drive, listed once until the drive is
     // read again: a disc does not change while it is read, so a name asked for again, found
     // or not, costs no new listing.
-    std::map<std::filesystem::path, std::vector<FolderEntry>> listings;
+    std::map<std::string, std::vector<FolderEntry>, std::less<>> listings;
+    // The host paths of names found as written in a folder not listed, with their kinds.
+    std::map<std::string, std::filesystem::file_type, std::less<>> looked_at;
     bool keeps_listings() const { return read_only && !read_disc; }
   };
   // An open file: a host file, or a file of a disc image, read by the spans asked for. It
@@ -111,10 +114,11 @@ class FolderDos : public Dos {
   std::optional<Location> parse(std::string_view path);
   // The entry of `dir`, a folder of `drive`, whose name matches `name` as a DOS name does, and
   // its kind when a kept listing knows it (`not_found` for a name it lacks), else `unknown`.
-  std::optional<std::filesystem::path> find_entry(Drive& drive, const std::filesystem::path& dir,
-                                                  const std::string& name, std::filesystem::file_type& type);
-  // As `resolve`, with the kind of what the path names when a kept listing knows it.
-  std::optional<std::filesystem::path> resolve(std::string_view path, std::filesystem::file_type& type);
+  std::optional<std::string> find_entry(Drive& drive, const std::string& dir, const std::string& name,
+                                        std::filesystem::file_type& type);
+  // As `resolve`, as a host path string, with the kind of what the path names when a kept
+  // listing knows it.
+  std::optional<std::string> resolve_host(std::string_view path, std::filesystem::file_type& type);
   bool writes_refused(std::string_view path);
   // The entry a path names on a disc drive, with the directory path that holds it; nothing
   // when it is not there. The root itself is a directory entry with an empty name.

@@ -27,14 +27,16 @@ bool starts_empty_or_star(std::string_view s) { return s.empty() || s[0] == '*';
 
 bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-// Adds a key's documents to a set, without clearing it.
-void add_postings(IndexState& ix, std::uint32_t offset, int documents, DocSet& set) {
+// Adds a key's documents to a set, without clearing it; `end` as for postings_to_docset.
+void add_postings(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end) {
+  ix.postings_a.walk_ending_at(end > offset ? end : 0);
   for (int i = 0; i < documents && ix.postings_a.holds(offset, 4); ++i) {
     const std::uint16_t d = ix.postings_a.u16_at(offset);
     const std::uint16_t n = ix.postings_a.u16_at(offset + 2);
     set.add(d);
     offset += 4u + 2u * n;
   }
+  ix.postings_a.walk_ending_at(0);
 }
 
 void remove_line_expansions(ExpansionTable& t, int line) {
@@ -163,7 +165,7 @@ LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number
         if (m > 0) break;
         if (m == 0 && (kind != INDEX_AUTHORS ||
                        author_entry_matches(key, parsed.surname, parsed.first_name, parsed.middle_name))) {
-          add_postings(ix, offset, documents, out);
+          add_postings(ix, offset, documents, out, postings_end_of_cursor(ix));
           t.entries[static_cast<std::size_t>(t.total)] = ExpansionEntry{key, documents, offset};
           ++t.total;
           ++t.count[b];
@@ -181,7 +183,8 @@ LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number
       return LineResult::failure(LineError::not_found, j + 1);
     w.documents = documents;
     w.postings_offset = offset;
-    if (n == 1) postings_to_docset(ix, offset, documents, out);
+    w.postings_end = postings_end_of_cursor(ix);
+    if (n == 1) postings_to_docset(ix, offset, documents, out, w.postings_end);
   }
   if (n >= 2) {
     // Every word is looked up before any postings are read, so a word that is not found costs
@@ -199,8 +202,8 @@ LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number
     for (int r = 0; r < real && !leading_place_holder; ++r) {
       const auto j = static_cast<std::size_t>(order[static_cast<std::size_t>(r)]);
       const WordRecord& w = parsed.words[j];
-      if (r == 0) postings_to_docset(ix, w.postings_offset, w.documents, out, ix.word_places[j]);
-      else narrow_by_postings(ix, w.postings_offset, w.documents, out, ix.word_places[j]);
+      if (r == 0) postings_to_docset(ix, w.postings_offset, w.documents, out, ix.word_places[j], w.postings_end);
+      else narrow_by_postings(ix, w.postings_offset, w.documents, out, ix.word_places[j], w.postings_end);
     }
     if (parsed.bracket) {
       check_proximity(ix, n, parsed.words.data(), out);

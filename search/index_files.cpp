@@ -6,6 +6,7 @@
 #include "search/index_files.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "disc/little_endian.h"
@@ -18,40 +19,88 @@ namespace {
 
 constexpr const char* INDEX_FILE_STEMS[4] = {"words", "authors", "subjects", "titles"};
 
-// Each key is written whole behind the one before it; its shared characters are copied from
-// that key, whose end mark they must not carry.
+std::uint64_t load64(const std::uint8_t* at) {
+  std::uint64_t v;
+  std::memcpy(&v, at, 8);
+  return v;  // little-endian hosts only, as the disc's numbers are read elsewhere
+}
+
+// The bytes of a key's suffix from `at`: up to and including the first that carries the end
+// mark, or `room` when none does before the block ends. Eight bytes are looked at a time; the
+// block is followed by zeros, which carry no mark.
+int suffix_bytes(const std::uint8_t* at, int room) {
+  for (int i = 0; i < room; i += 8)
+    if (const std::uint64_t marks = load64(at + i) & 0x8080808080808080ull)
+      return std::min(room, i + std::countr_zero(marks) / 8 + 1);
+  return room;
+}
+
+// Each key is written whole behind the one before it; its shared characters are taken from
+// that key, whose end mark they must not carry. The first 16 bytes of the key being built are
+// kept in two words: the shared part (at most 15 bytes) comes from them and the suffix from
+// the block, so the text is only written, one wide store at a time, and never read back.
+// `block` is followed by KEY_COPY_BYTES bytes of zeros.
 void decode_block(const std::uint8_t* block, DecodedBlock& out) {
-  out.count = 0;
-  out.text = 0;
-  int previous_start = 0, previous_length = 0;
+  constexpr std::uint64_t NO_MARKS = 0x7F7F7F7F7F7F7F7Full;
+  int count = 0, text_used = 0;
+  std::uint64_t key_lo = 0, key_hi = 0;  // the last key's first 16 bytes
+  int previous_length = 0;
   int pos = 0;
   std::uint8_t* text = out.key_text.data();
-  while (pos + 6 < DICTIONARY_BLOCK_SIZE && out.count < static_cast<int>(out.documents.size())) {
+  const int entries_limit = static_cast<int>(out.documents.size());
+  while (pos + 6 < DICTIONARY_BLOCK_SIZE && count < entries_limit) {
     const std::uint16_t head = le16(block + pos);
     if (head == 0) break;
     const int shared = std::min<int>(head_shared(head), previous_length);
-    const auto entry = static_cast<std::size_t>(out.count);
+    const auto entry = static_cast<std::size_t>(count);
     out.documents[entry] = static_cast<std::uint16_t>(head_documents(head));
     out.offsets[entry] = le32(block + pos + 2);
-    const int start = out.text;
+    const int start = text_used;
     out.starts[entry] = static_cast<std::uint16_t>(start);
     pos += 6;
-    std::memcpy(text + start, text + previous_start, static_cast<std::size_t>(shared));
-    if (shared > 0) text[start + shared - 1] &= 0x7F;
-    int length = shared;
-    bool ended = false;
-    while (pos < DICTIONARY_BLOCK_SIZE && !ended) {
-      const std::uint8_t c = block[pos++];
-      ended = (c & KEY_END_BIT) != 0;
-      if (length < MAX_KEY_LENGTH) text[start + length++] = static_cast<std::uint8_t>(c & 0x7F);
+    const int suffix = suffix_bytes(block + pos, DICTIONARY_BLOCK_SIZE - pos);
+    const int length = std::min(shared + suffix, MAX_KEY_LENGTH);
+
+    // The shared bytes, then the suffix shifted in behind them.
+    const unsigned bits = 8u * static_cast<unsigned>(shared);
+    const std::uint64_t s_lo = load64(block + pos), s_hi = load64(block + pos + 8);
+    std::uint64_t lo, hi;
+    if (bits == 0) {
+      lo = s_lo;
+      hi = s_hi;
+    } else if (bits < 64) {
+      const std::uint64_t keep = (1ull << bits) - 1;
+      lo = (key_lo & keep & NO_MARKS) | (s_lo << bits);
+      hi = (s_hi << bits) | (s_lo >> (64 - bits));
+    } else {
+      const std::uint64_t keep = bits == 64 ? 0 : (1ull << (bits - 64)) - 1;
+      lo = key_lo & NO_MARKS;
+      hi = (key_hi & keep & NO_MARKS) | (bits == 64 ? s_lo : s_lo << (bits - 64));
     }
-    if (length == 0) text[start + length++] = 0;
-    text[start + length - 1] |= KEY_END_BIT;
-    out.text += length;
-    previous_start = start;
+    // The end mark goes on the last byte in the words themselves (a key cut at its longest, or
+    // by the block's end, lacks it), so the text is written once.
+    const auto last = static_cast<unsigned>(length - 1);
+    const std::uint64_t mark = std::uint64_t{KEY_END_BIT} << (8 * (last % 8));
+    key_lo = lo;
+    key_hi = hi;
+    if (last < 8) lo |= mark;
+    else if (last < 16) hi |= mark;
+    std::memcpy(text + start, &lo, 8);
+    std::memcpy(text + start + 8, &hi, 8);
+    if (length > 16) {
+      std::uint64_t more_lo = load64(block + pos + (16 - shared)), more_hi = load64(block + pos + (24 - shared));
+      if (last < 24) more_lo |= mark;
+      else more_hi |= mark;
+      std::memcpy(text + start + 16, &more_lo, 8);
+      std::memcpy(text + start + 24, &more_hi, 8);
+    }
+    pos += suffix;
+    text_used += length;
     previous_length = length;
-    ++out.count;
+    ++count;
   }
+  out.count = count;
+  out.text = text_used;
 }
 
 // Places a decoded block at entry `first_entry` and text offset `first_text` of the window.
@@ -108,79 +157,126 @@ void finish_window(KeyWindow& w) { w.documents[static_cast<std::size_t>(w.entrie
 
 }  // namespace
 
+PostingsPages::PostingsPages(int capacity) : slots_(static_cast<std::size_t>(std::max(capacity, READ_AHEAD))) {
+  std::size_t places = 1;
+  while (places < 2 * slots_.size()) places <<= 1;
+  places_.resize(places);
+}
+
 void PostingsPages::attach(platform::Dos* dos, int handle) {
   dos_ = dos;
   handle_ = handle;
-  for (Slot& s : slots_) {
-    s.number = NO_PAGE;
-    if (handle < 0) std::vector<std::uint8_t>().swap(s.bytes);
-  }
-  if (handle < 0) std::vector<std::uint8_t>().swap(staging_);
-  where_.clear();
+  for (int i = 0; i < fresh_; ++i) slots_[static_cast<std::size_t>(i)].number = NO_PAGE;
+  if (fresh_ > 0) std::fill(places_.begin(), places_.end(), Place{});
+  fresh_ = 0;
+  if (handle < 0) room_.reset();
   uses_ = 0;
   reads_ = 0;
   ++epoch_;
 }
 
 int PostingsPages::find(std::uint32_t number) const {
-  const auto it = where_.find(number);
-  return it == where_.end() ? -1 : it->second;
-}
-
-// The slot used longest ago; its room is given to a new page.
-int PostingsPages::take_slot() {
-  std::size_t oldest = 0;
-  for (std::size_t i = 1; i < slots_.size() && slots_[oldest].number != NO_PAGE; ++i)
-    if (slots_[i].number == NO_PAGE || slots_[i].last_use < slots_[oldest].last_use) oldest = i;
-  Slot& s = slots_[oldest];
-  if (s.number != NO_PAGE) {
-    where_.erase(s.number);
-    ++epoch_;
+  const std::size_t mask = places_.size() - 1;
+  for (std::size_t i = place_of(number);; i = (i + 1) & mask) {
+    if (places_[i].number == number) return places_[i].slot;
+    if (places_[i].number == NO_PAGE) return -1;
   }
-  s.number = NO_PAGE;
-  if (s.bytes.empty()) s.bytes.resize(PAGE_BYTES);
-  return static_cast<int>(oldest);
 }
 
-const std::uint8_t* PostingsPages::page(std::uint32_t number, std::uint32_t& size) {
+void PostingsPages::note(std::uint32_t number, int slot) {
+  const std::size_t mask = places_.size() - 1;
+  std::size_t i = place_of(number);
+  while (places_[i].number != NO_PAGE && places_[i].number != number) i = (i + 1) & mask;
+  places_[i] = {number, slot};
+}
+
+// Takes the page out and moves up the ones behind it that would no longer be found.
+void PostingsPages::forget(std::uint32_t number) {
+  const std::size_t mask = places_.size() - 1;
+  std::size_t i = place_of(number);
+  while (places_[i].number != number) {
+    if (places_[i].number == NO_PAGE) return;
+    i = (i + 1) & mask;
+  }
+  for (std::size_t j = (i + 1) & mask; places_[j].number != NO_PAGE; j = (j + 1) & mask) {
+    const std::size_t home = place_of(places_[j].number);
+    // The entry at j may fill the gap at i unless its home lies cyclically in (i, j].
+    if (((j - home) & mask) >= ((j - i) & mask)) {
+      places_[i] = places_[j];
+      i = j;
+    }
+  }
+  places_[i] = Place{};
+}
+
+// Slots never used come first; once all have been, the run whose newest page was used
+// longest ago gives its room.
+int PostingsPages::take_slots(int count) {
+  const int capacity = static_cast<int>(slots_.size());
+  int first = fresh_;
+  if (fresh_ + count > capacity) {
+    unsigned best = ~0u;
+    for (int s = 0; s + count <= capacity; ++s) {
+      unsigned newest = 0;
+      for (int k = 0; k < count; ++k) {
+        const Slot& slot = slots_[static_cast<std::size_t>(s + k)];
+        if (slot.number != NO_PAGE) newest = std::max(newest, slot.last_use);
+      }
+      if (newest < best) {
+        best = newest;
+        first = s;
+      }
+    }
+  }
+  bool moved = false;
+  for (int k = 0; k < count; ++k) {
+    Slot& slot = slots_[static_cast<std::size_t>(first + k)];
+    if (slot.number == NO_PAGE) continue;
+    forget(slot.number);
+    slot.number = NO_PAGE;
+    moved = true;
+  }
+  if (moved) ++epoch_;
+  return first;
+}
+
+const std::uint8_t* PostingsPages::page(std::uint32_t number, std::uint32_t& size, std::uint32_t last) {
   size = 0;
   if (!dos_ || handle_ < 0) return nullptr;
   if (const int at = find(number); at >= 0) {
     Slot& s = slots_[static_cast<std::size_t>(at)];
     s.last_use = ++uses_;
     size = s.size;
-    return s.bytes.data();
+    return room_.get() + static_cast<std::size_t>(at) * PAGE_BYTES;
   }
-  // A page whose predecessor is here is likely part of a walk: read on for a few pages more,
-  // as far as they are not here already.
+  // A walk whose end is known reads on up to it; a page whose predecessor is here is likely
+  // part of a walk of unknown end: read on for a few pages more. Either way only as far as the
+  // pages are not here already.
+  const bool bounded = last != NO_PAGE && last > number;
   int count = 1;
-  if (number > 0 && find(number - 1) >= 0)
+  if (bounded || (last == NO_PAGE && number > 0 && find(number - 1) >= 0))
     while (count < READ_AHEAD && number + static_cast<std::uint32_t>(count) != NO_PAGE &&
+           (!bounded || number + static_cast<std::uint32_t>(count) <= last) &&
            find(number + static_cast<std::uint32_t>(count)) < 0)
       ++count;
-  const std::uint64_t at = std::uint64_t{number} * PAGE_BYTES;
-  staging_.resize(static_cast<std::size_t>(count) * PAGE_BYTES);
-  long got = 0;
-  if (at <= 0x7FFFFFFFu && dos_->seek(handle_, static_cast<long>(at), platform::SeekOrigin::set) >= 0) {
-    ++reads_;
-    got = std::max(0L, dos_->read(handle_, staging_.data(), static_cast<long>(staging_.size())));
-  }
-  const std::uint8_t* first = nullptr;
+  if (!room_) room_.reset(new std::uint8_t[slots_.size() * PAGE_BYTES]);
+  const int first = take_slots(count);
+  std::uint8_t* into = room_.get() + static_cast<std::size_t>(first) * PAGE_BYTES;
+  ++reads_;
+  const long got = std::max(0L, dos_->read_at(handle_, std::uint64_t{number} * PAGE_BYTES, into,
+                                              static_cast<long>(count) * PAGE_BYTES));
   for (int k = 0; k < count; ++k) {
     const long have = std::clamp<long>(got - static_cast<long>(k) * PAGE_BYTES, 0, PAGE_BYTES);
     if (k > 0 && have == 0) break;
-    Slot& s = slots_[static_cast<std::size_t>(take_slot())];
-    std::memcpy(s.bytes.data(), staging_.data() + static_cast<std::size_t>(k) * PAGE_BYTES, static_cast<std::size_t>(have));
+    Slot& s = slots_[static_cast<std::size_t>(first + k)];
     s.number = number + static_cast<std::uint32_t>(k);
-    where_[s.number] = static_cast<int>(&s - slots_.data());
     s.size = static_cast<std::uint32_t>(have);
     s.last_use = ++uses_;
-    if (k == 0) {
-      first = s.bytes.data();
-      size = s.size;
-    }
+    note(s.number, first + k);
+    fresh_ = std::max(fresh_, first + k + 1);
   }
-  return first;
+  size = slots_[static_cast<std::size_t>(first)].size;
+  return into;
 }
 
 void PostingsStream::attach(platform::Dos* dos, int handle) {
@@ -208,7 +304,8 @@ bool PostingsStream::turn_to(std::uint32_t offset) {
   if (!pages_) return false;
   const std::uint32_t number = offset / PostingsPages::PAGE_BYTES;
   std::uint32_t size = 0;
-  const std::uint8_t* p = pages_->page(number, size);
+  // Past the end the walk expected, it goes on as a walk of unknown end.
+  const std::uint8_t* p = pages_->page(number, size, last_page_ >= number ? last_page_ : PostingsPages::NO_PAGE);
   epoch_ = pages_->epoch();
   page_ = p;
   page_start_ = std::uint64_t{number} * PostingsPages::PAGE_BYTES;
@@ -257,12 +354,20 @@ std::string postings_path(std::string_view database_code, int kind) { return ind
 void reset_index(IndexState& ix) {
   close_index(ix);
   ix.header = IndexHeader{};
-  ix.window = KeyWindow{};
+  // An empty window: what lies past its entries is never read.
+  KeyWindow& w = ix.window;
+  w.block_a = w.count_a = w.text_a = 0;
+  w.block_b = w.count_b = w.text_b = 0;
+  w.cursor_entry = w.cursor_text = 0;
+  finish_window(w);
 }
 
 namespace {
+// The room for the cached blocks is taken as blocks are read: a first search that reads two
+// blocks fills two.
 void forget_blocks(IndexState& ix) {
-  ix.block_cache.assign(BLOCK_CACHE_SIZE, CachedBlock{});
+  ix.block_cache.clear();
+  ix.block_cache.reserve(BLOCK_CACHE_SIZE);
   ix.block_uses = 0;
 }
 }  // namespace
@@ -286,7 +391,7 @@ int open_index(IndexState& ix, platform::Dos& dos, std::string_view postings, st
   // The header, the letter table and the block-key table in one read: the first lookup needs
   // them all.
   std::array<std::uint8_t, INDEX_HEADER_FIXED_BYTES + BLOCK_KEY_TABLE_LIMIT> head{};
-  if (dos.seek(d, 0, platform::SeekOrigin::set) >= 0) dos.read(d, head.data(), static_cast<long>(head.size()));
+  dos.read_at(d, 0, head.data(), static_cast<long>(head.size()));
   IndexHeader& h = ix.header;
   h.first_block = le16(head.data());
   h.last_block = le16(head.data() + 2);
@@ -346,19 +451,20 @@ int load_block(IndexState& ix, int b) {
   const IndexHeader& h = ix.header;
   KeyWindow& w = ix.window;
   // Blocks before first_block belong to the header: decoding them would invent keys.
-  if (b < h.first_block || b > h.last_block || ix.dos == nullptr || ix.dictionary < 0 || ix.block_cache.empty()) return -1;
+  if (b < h.first_block || b > h.last_block || ix.dos == nullptr || ix.dictionary < 0 || ix.block_cache.capacity() == 0)
+    return -1;
   if (b == w.block_a || (w.block_b != 0 && b == w.block_b)) return 0;
   CachedBlock* cached = nullptr;
-  CachedBlock* oldest = &ix.block_cache[0];
+  CachedBlock* oldest = nullptr;
   for (CachedBlock& c : ix.block_cache) {
     if (c.number == b) cached = &c;
-    if (c.last_use < oldest->last_use) oldest = &c;
+    if (!oldest || c.last_use < oldest->last_use) oldest = &c;
   }
+  if (!cached && ix.block_cache.size() < BLOCK_CACHE_SIZE) oldest = &ix.block_cache.emplace_back();
   if (!cached) {
-    if (ix.dos->seek(ix.dictionary, static_cast<long>(b) * DICTIONARY_BLOCK_SIZE, platform::SeekOrigin::set) < 0)
-      return -1;
-    std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE> bytes{};
-    ix.dos->read(ix.dictionary, bytes.data(), DICTIONARY_BLOCK_SIZE);  // a short read leaves zeros
+    std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE + KEY_COPY_BYTES> bytes{};
+    // A short or failed read leaves zeros: a block of no keys.
+    ix.dos->read_at(ix.dictionary, std::uint64_t(b) * DICTIONARY_BLOCK_SIZE, bytes.data(), DICTIONARY_BLOCK_SIZE);
     cached = oldest;
     decode_block(bytes.data(), cached->block);
     cached->number = b;
@@ -529,7 +635,7 @@ namespace {
 // order, while it returns true. The postings of a page are read from it in place; one whose
 // head runs over the page's end is read through the stream.
 template <class OnPosting>
-void walk_postings(PostingsStream& in, std::uint32_t offset, int documents, OnPosting&& on) {
+void walk_postings_within(PostingsStream& in, std::uint32_t offset, int documents, OnPosting&& on) {
   int i = 0;
   while (i < documents) {
     const std::uint8_t* b = nullptr;
@@ -555,22 +661,37 @@ void walk_postings(PostingsStream& in, std::uint32_t offset, int documents, OnPo
   }
 }
 
+// The same for a list known to end before `end` (0: not known).
+template <class OnPosting>
+void walk_postings(PostingsStream& in, std::uint32_t offset, int documents, std::uint32_t end, OnPosting&& on) {
+  in.walk_ending_at(end > offset ? end : 0);
+  walk_postings_within(in, offset, documents, on);
+  in.walk_ending_at(0);
+}
+
 }  // namespace
 
-void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set) {
+std::uint32_t postings_end_of_cursor(const IndexState& ix) {
+  const KeyWindow& w = ix.window;
+  const int next = w.cursor_entry + 1;
+  if (w.block_a < 1 || next <= 0 || next >= w.entries()) return 0;
+  return w.postings_offsets[static_cast<std::size_t>(next)];
+}
+
+void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end) {
   set.clear();
-  walk_postings(ix.postings_a, offset, documents, [&](std::uint16_t d, std::uint32_t) {
+  walk_postings(ix.postings_a, offset, documents, end, [&](std::uint16_t d, std::uint32_t) {
     set.add(d);
     return true;
   });
 }
 
 void narrow_by_postings(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
-                        std::vector<PostingPlace>& places) {
+                        std::vector<PostingPlace>& places, std::uint32_t end) {
   places.clear();
   const int last = last_document(set);
   DocSet kept;
-  walk_postings(ix.postings_a, offset, documents, [&](std::uint16_t d, std::uint32_t at) {
+  walk_postings(ix.postings_a, offset, documents, end, [&](std::uint16_t d, std::uint32_t at) {
     if (d > last) return false;  // postings stand in document order
     if (set.has(d)) {
       kept.add(d);
@@ -582,10 +703,11 @@ void narrow_by_postings(IndexState& ix, std::uint32_t offset, int documents, Doc
 }
 
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
-                        std::vector<PostingPlace>& places) {
+                        std::vector<PostingPlace>& places, std::uint32_t end) {
   set.clear();
   places.clear();
-  walk_postings(ix.postings_a, offset, documents, [&](std::uint16_t d, std::uint32_t at) {
+  places.reserve(static_cast<std::size_t>(std::max(documents, 0)));
+  walk_postings(ix.postings_a, offset, documents, end, [&](std::uint16_t d, std::uint32_t at) {
     set.add(d);
     places.push_back({d, at});
     return true;

@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "disc/disc_layout.h"
@@ -36,33 +35,49 @@ class PostingsPages {
  public:
   static constexpr std::uint32_t PAGE_BYTES = 4096;
   static constexpr int READ_AHEAD = 8;
-  explicit PostingsPages(int capacity = 256) : slots_(static_cast<std::size_t>(std::max(capacity, READ_AHEAD))) {}
+  explicit PostingsPages(int capacity = 256);
   // Forgets every page (and gives their room back when no file is attached).
   void attach(platform::Dos* dos, int handle);
   int handle() const { return handle_; }
   // Page `number`: its bytes, `size` of them (fewer at the file's end, none past it or when
   // the file cannot be read). Good until a later call that is not served from memory, which
   // may reuse the room: `epoch` then changes.
-  const std::uint8_t* page(std::uint32_t number, std::uint32_t& size);
+  // `last`: the last page the walk that asks may need (NO_PAGE when it is not known); a
+  // page read for it brings the pages up to that one with it, eight at most.
+  const std::uint8_t* page(std::uint32_t number, std::uint32_t& size, std::uint32_t last = NO_PAGE);
   unsigned epoch() const { return epoch_; }
   // Reads made from the file since it was attached.
   long reads() const { return reads_; }
 
- private:
   static constexpr std::uint32_t NO_PAGE = 0xFFFFFFFFu;
+
+ private:
   struct Slot {
     std::uint32_t number = NO_PAGE;
     std::uint32_t size = 0;
     unsigned last_use = 0;
-    std::vector<std::uint8_t> bytes;
   };
+  // Which slot holds a page: open addressing over twice as many places as there are slots.
+  struct Place {
+    std::uint32_t number = NO_PAGE;
+    int slot = 0;
+  };
+  std::size_t place_of(std::uint32_t number) const {
+    return (number * 0x9E3779B1u) & (places_.size() - 1);
+  }
   int find(std::uint32_t number) const;
-  int take_slot();
-  std::unordered_map<std::uint32_t, int> where_;  // page number -> slot
+  void note(std::uint32_t number, int slot);
+  void forget(std::uint32_t number);
+  // The first of `count` neighbouring slots for pages about to be read, emptied.
+  int take_slots(int count);
   platform::Dos* dos_ = nullptr;
   int handle_ = -1;
   std::vector<Slot> slots_;
-  std::vector<std::uint8_t> staging_;
+  std::vector<Place> places_;
+  // Room for every slot's page, side by side, so that a read ahead lands in its slots at
+  // once. Taken when the first page is read; the pages never read cost no memory.
+  std::unique_ptr<std::uint8_t[]> room_;
+  int fresh_ = 0;  // slots from here on have held no page since the file was attached
   unsigned uses_ = 0;
   unsigned epoch_ = 0;
   long reads_ = 0;
@@ -79,6 +94,11 @@ class PostingsStream {
   // Reads through pages shared with other streams of the same file.
   void share(PostingsPages& pages);
   void detach();
+  // The list about to be walked ends before `end` (0: not known), so reads ahead need not
+  // go past it.
+  void walk_ending_at(std::uint32_t end) {
+    last_page_ = end > 0 ? (end - 1) / PostingsPages::PAGE_BYTES : PostingsPages::NO_PAGE;
+  }
   int handle() const { return pages_ ? pages_->handle() : -1; }
   bool is_open() const { return handle() >= 0; }
   // Reads count bytes at offset; returns the number that the file held.
@@ -123,6 +143,7 @@ class PostingsStream {
   const std::uint8_t* page_ = nullptr;
   std::uint64_t page_start_ = 1, page_end_ = 0;
   unsigned epoch_ = 0;
+  std::uint32_t last_page_ = PostingsPages::NO_PAGE;
 };
 
 // Where each document's posting of a key begins, as postings_to_docset passes it.
@@ -154,20 +175,29 @@ struct KeyWindow {
   int text_bytes() const { return text_a + text_b; }
 };
 
-// One dictionary block decoded: its keys whole, one after another.
+// A key's text is written in pieces of 16 bytes, two at most (more than the 15 a key may
+// share, the 30 it may hold): the decoded text has this much room behind it.
+inline constexpr int KEY_COPY_BYTES = 32;
+static_assert(KEY_COPY_BYTES / 2 > head_shared(0xFFFF) && KEY_COPY_BYTES >= MAX_KEY_LENGTH);
+
+// One dictionary block decoded: its keys whole, one after another (and room behind them for
+// the last key's pieces).
 struct DecodedBlock {
   int count = 0;
   int text = 0;
   std::array<std::uint16_t, WINDOW_ENTRIES / 2> documents;
   std::array<std::uint32_t, WINDOW_ENTRIES / 2> offsets;
   std::array<std::uint16_t, WINDOW_ENTRIES / 2> starts;
-  std::array<std::uint8_t, WINDOW_TEXT_BYTES / 2> key_text;
+  std::array<std::uint8_t, WINDOW_TEXT_BYTES / 2 + KEY_COPY_BYTES> key_text;
 };
 
 // Dictionary blocks read lately, decoded: a lookup that comes back to a block (the words of
 // one query, a scan that starts again, the next query) neither reads nor decodes it again.
 inline constexpr int BLOCK_CACHE_SIZE = 16;
 struct CachedBlock {
+  // Made for a block about to be decoded into it: its arrays are left as they are (a
+  // defaulted constructor would have them zeroed, 11 KB a block).
+  CachedBlock() {}
   int number = 0;  // 0: empty
   unsigned last_use = 0;
   DecodedBlock block;
@@ -185,7 +215,7 @@ struct IndexState {
   int dictionary = -1;
   IndexHeader header;
   KeyWindow window;
-  std::vector<CachedBlock> block_cache;  // BLOCK_CACHE_SIZE while the index is open
+  std::vector<CachedBlock> block_cache;  // up to BLOCK_CACHE_SIZE while the index is open
   unsigned block_uses = 0;
 };
 
@@ -223,15 +253,20 @@ bool step_past_window(IndexState& ix);
 // The cursor onto the next key of the index: within the window, or past its end. False on the
 // index's last key.
 inline bool step_to_next_key(IndexState& ix) { return step_within_window(ix) || step_past_window(ix); }
-void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set);
+// Where the postings of the key after the cursor begin, when the window holds that key (else
+// 0): the postings are written key after key, so the cursor's list ends there, and its reads
+// ahead need go no further. Only a hint: a list that goes on past it is read on all the same.
+std::uint32_t postings_end_of_cursor(const IndexState& ix);
+// The key's documents from its postings; `end`, where its list is known to end (0 when not).
+void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end = 0);
 // postings_to_docset that also notes where each posting begins (for the phrase check).
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
-                        std::vector<PostingPlace>& places);
+                        std::vector<PostingPlace>& places, std::uint32_t end = 0);
 // Narrows `set` to the documents that the key's postings also hold, noting where their
 // postings begin. Whole postings are stepped over by their lengths (no position is read), and
 // the walk stops once it has passed the last document of the set.
 void narrow_by_postings(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
-                        std::vector<PostingPlace>& places);
+                        std::vector<PostingPlace>& places, std::uint32_t end = 0);
 
 // Helpers over the window for the browser and the wildcard scan.
 std::string window_key(const IndexState& ix, int entry);  // empty when outside the window

@@ -68,26 +68,27 @@ class PositionReader {
 };
 
 // Does the document hold the words as a phrase? Word k (place holders counted) must stand k
-// positions after word 0, for some occurrence of word 0. The rarest real word's positions are
-// walked; for each start they give, every other real word is searched forward from where its
-// last search ended, so each list is passed over once at most.
-bool phrase_in_document(const std::array<Positions, MAX_LINE_WORDS>& positions, int n, const WordRecord* words) {
-  // The rarest real word leads; the others follow in their order in the line.
-  std::array<int, MAX_LINE_WORDS> others{};
-  int other_count = 0;
+// positions after word 0, for some occurrence of word 0. The real word with the fewest
+// positions there is walked; for each start they give, every other real word is searched
+// forward from where its last search ended, so each list is passed over once at most. The
+// others are asked in `rarest_first` order (the real words by their documents): a start fails
+// most often on a rare word, and then the long lists are not searched.
+bool phrase_in_document(const std::array<Positions, MAX_LINE_WORDS>& positions,
+                        const std::array<int, MAX_LINE_WORDS>& rarest_first, int real) {
   int k0 = -1;
-  for (int k = 0; k < n; ++k) {
-    if (words[k].documents <= 0) continue;
+  for (int r = 0; r < real; ++r) {
+    const int k = rarest_first[static_cast<std::size_t>(r)];
     const Positions& p = positions[static_cast<std::size_t>(k)];
     if (p.empty()) return false;  // damaged lists hold no phrase
-    if (k0 < 0 || p.size < positions[static_cast<std::size_t>(k0)].size) {
-      if (k0 >= 0) others[static_cast<std::size_t>(other_count++)] = k0;
-      k0 = k;
-    } else {
-      others[static_cast<std::size_t>(other_count++)] = k;
-    }
+    if (k0 < 0 || p.size < positions[static_cast<std::size_t>(k0)].size) k0 = k;
   }
   if (k0 < 0) return false;
+  std::array<int, MAX_LINE_WORDS> others{};
+  int other_count = 0;
+  for (int r = 0; r < real; ++r) {
+    const int k = rarest_first[static_cast<std::size_t>(r)];
+    if (k != k0) others[static_cast<std::size_t>(other_count++)] = k;
+  }
 
   std::array<std::size_t, MAX_LINE_WORDS> next{};
   const Positions& rare = positions[static_cast<std::size_t>(k0)];
@@ -115,7 +116,7 @@ void note_places(IndexState& ix, int n, const WordRecord* words, const DocSet& c
     const bool noted = !places.empty() && places.front().offset >= words[k].postings_offset;
     if (words[k].documents <= 0 || noted) continue;
     DocSet mine = candidates;
-    narrow_by_postings(ix, words[k].postings_offset, words[k].documents, mine, places);
+    narrow_by_postings(ix, words[k].postings_offset, words[k].documents, mine, places, words[k].postings_end);
   }
 }
 
@@ -145,6 +146,12 @@ int check_phrase(IndexState& ix, PhraseLimits& limits, int n, const WordRecord* 
     readers[static_cast<std::size_t>(k)].share(ix.postings_pages);
   }
   std::array<Positions, MAX_LINE_WORDS> positions;
+  std::array<int, MAX_LINE_WORDS> rarest_first{};
+  int real = 0;
+  for (int k = 0; k < n; ++k)
+    if (words[k].documents > 0) rarest_first[static_cast<std::size_t>(real++)] = k;
+  std::stable_sort(rarest_first.begin(), rarest_first.begin() + real,
+                   [&](int a, int b) { return words[a].documents < words[b].documents; });
   std::vector<int> found;
   bool failed = false;
   for_each_document(candidates, [&](int d) {
@@ -173,7 +180,7 @@ int check_phrase(IndexState& ix, PhraseLimits& limits, int n, const WordRecord* 
       }
       if (attempt == 2 || ix.postings_pages.epoch() == epoch) break;
     }
-    if (phrase_in_document(positions, n, words)) found.push_back(d);
+    if (phrase_in_document(positions, rarest_first, real)) found.push_back(d);
     // Once the found list is full no later document can join it: the check ends there.
     return static_cast<int>(found.size()) < MAX_PHRASE_RESULTS;
   });

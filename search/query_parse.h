@@ -17,6 +17,7 @@ struct WordRecord {
   std::string text;                  // at most 30 characters
   int documents = 0;                 // the key's documents; 0 for a place holder
   std::uint32_t postings_offset = 0;
+  std::uint32_t postings_end = 0;    // where the next key's postings begin (0: not known)
   int proximity = 1;                 // the largest distance to the next word
 };
 

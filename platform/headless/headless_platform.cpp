@@ -313,6 +313,13 @@ long HeadlessDos::read(int handle, void* buffer, long count) {
   return FolderDos::read(handle, buffer, count / 2);
 }
 
+long HeadlessDos::read_at(int handle, std::uint64_t offset, void* buffer, long count) {
+  const DosFault* f = next_call(DosOp::read);
+  if (!f) return FolderDos::read_at(handle, offset, buffer, count);
+  if (f->effect == FaultEffect::fail) return -1;
+  return FolderDos::read_at(handle, offset, buffer, count / 2);
+}
+
 long HeadlessDos::write(int handle, const void* buffer, long count) {
   const DosFault* f = next_call(DosOp::write);
   if (!f) return FolderDos::write(handle, buffer, count);

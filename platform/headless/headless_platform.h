@@ -151,6 +151,8 @@ class HeadlessDos : public FolderDos {
   int create_whole_host_file(std::string_view host_path) override;
   bool commit(int handle) override;
   long read(int handle, void* buffer, long count) override;
+  // A read at a place is a read: the same faults meet it.
+  long read_at(int handle, std::uint64_t offset, void* buffer, long count) override;
   long write(int handle, const void* buffer, long count) override;
   long seek(int handle, long offset, SeekOrigin origin) override;
   int close(int handle) override;

@@ -181,6 +181,20 @@ TEST(PrintDocument, EmptyBodyPrintsOnlyTheEndMarker) {
   EXPECT_EQ(f.printed(), crlf(END_OF_TEXT));
 }
 
+// A body that cannot be reached is not printed as an empty one: no end marker, the sheet is
+// ejected.
+TEST(PrintDocument, ABodyThatCannotBeReachedGetsNoEndMarker) {
+  PrintFixture f;
+  TextSource doc("$Title{Nothing}\n");
+  print_document_from(f.run(), doc, f.heading(), 400);
+  EXPECT_EQ(f.printed(), "\f");
+  PrintFixture t;
+  TextSource table("$Title{Weights}\nrow\n");
+  print_table_from(t.run(), table, t.heading(), {}, 10, 400);
+  EXPECT_EQ(t.printed().find("<< End of Table >>"), std::string::npos) << t.printed();
+  EXPECT_EQ(t.printed().back(), '\f');
+}
+
 TEST(PrintDocument, PagesOfSixtyCountedLines) {
   // Page 1 holds 50 pieces less one per operator line; later pages 54.
   const struct {

@@ -8,6 +8,8 @@
 #include "platform/folder_dos.h"
 #include "platform/video.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/disc_image.h"
+#include "tests/support/iso_writer.h"
 #include "tests/support/temp_folder.h"
 
 namespace qf::platform {
@@ -134,6 +136,67 @@ TEST(Dos, DiscFolderIsListedOncePerDiscStart) {
   EXPECT_FALSE(opens(dos, "D:\\LINK\\SECRET.TXT"));
   EXPECT_FALSE(dos.exists("D:\\LINK\\SECRET.TXT"));
   EXPECT_TRUE(opens(dos, "D:\\INSIDE\\AB12\\AB120001.TXT"));
+}
+
+// A positioned read gives what a seek and a read give, wherever the offset lies, on a folder
+// and on an image, and through the seek-and-read form every other DOS has.
+TEST(Dos, ReadAtGivesTheBytesOfASeekAndARead) {
+  std::string bytes(10000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i * 7 % 26);
+  test::TempFolder folder, images;
+  folder.write("DB/WORDS.MAS", bytes);
+  const auto image = images.path() / "disc.iso";
+  test::write_iso(test::iso_tree(folder.path()), image);
+  HeadlessPlatform m;
+  m.dos.map_drive('D', folder.path(), true);
+  m.dos.map_disc_drive('E', [&](std::string& error) { return open_iso_image(image, error); });
+
+  struct Read {
+    std::uint64_t offset;
+    long count;
+  };
+  const Read reads[] = {{0, 10}, {4090, 12}, {9995, 10}, {10000, 4}, {12000, 4}, {1ull << 40, 4}, {5, 0}};
+  for (const char* path : {"D:\\db\\words.mas", "E:\\db\\words.mas"}) {
+    const int h = m.dos.open(path, OpenMode::read);
+    ASSERT_GE(h, 0) << path;
+    for (const bool seek_and_read : {false, true}) {
+      for (const Read& r : reads) {
+        std::string got(static_cast<std::size_t>(r.count), '?');
+        const long n = seek_and_read ? m.dos.Dos::read_at(h, r.offset, got.data(), r.count)
+                                     : m.dos.read_at(h, r.offset, got.data(), r.count);
+        const std::string want = r.offset < bytes.size() ? bytes.substr(r.offset, static_cast<std::size_t>(r.count)) : "";
+        EXPECT_EQ(n, static_cast<long>(want.size())) << path << " at " << r.offset << (seek_and_read ? " (seek)" : "");
+        EXPECT_EQ(got.substr(0, want.size()), want) << path << " at " << r.offset;
+      }
+    }
+    // Reads by position leave the stream's own reads where a seek puts them.
+    ASSERT_EQ(m.dos.seek(h, 100, SeekOrigin::set), 100);
+    std::string at(4, '?');
+    m.dos.read_at(h, 9000, at.data(), 4);
+    std::string next(4, '?');
+    EXPECT_EQ(m.dos.read(h, next.data(), 4), 4);
+    EXPECT_EQ(next, bytes.substr(100, 4)) << path;
+    m.dos.close(h);
+    std::string none(4, '?');
+    EXPECT_EQ(m.dos.read_at(h, 0, none.data(), 4), -1) << path;
+  }
+}
+
+// A name there as written needs no listing and is looked at once a disc start: gone from the
+// host, it is still the disc's until the disc is started again.
+TEST(Dos, ANameFoundAsWrittenIsKeptUntilTheNextDiscStart) {
+  test::TempFolder disc;
+  disc.write("DB/words.idx", "idx");
+  ListingDos dos;
+  dos.map_drive('D', disc.path(), true);
+  ASSERT_TRUE(dos.select_drive('D'));
+  EXPECT_TRUE(opens(dos, "D:\\DB\\words.idx"));
+  std::filesystem::remove(disc.path() / "DB" / "words.idx");
+  EXPECT_TRUE(dos.exists("D:\\DB\\words.idx"));
+  EXPECT_EQ(dos.total(), 0);
+  ASSERT_TRUE(dos.select_drive('D'));
+  EXPECT_FALSE(opens(dos, "D:\\DB\\words.idx"));
+  EXPECT_FALSE(dos.exists("D:\\DB\\words.idx"));
 }
 
 TEST(Dos, WritableDriveSeesNewFilesAtOnce) {

@@ -61,6 +61,33 @@ TEST_F(IndexFilesTest, EveryKeyIsFoundInEitherDirection) {
   }
 }
 
+// Keys of every length from 1 to 30, sharing from none to the most a key may share (15) of
+// the key before, and a key written longer than any key may be, which reads cut at 30.
+TEST_F(IndexFilesTest, KeysOfEveryLengthAndShareReadWhole) {
+  const std::string s = "abcdefghijklmnopqrstuvwxyzabcd";
+  std::vector<std::string> keys;
+  for (std::size_t n = 1; n <= s.size(); ++n) keys.push_back(s.substr(0, n));
+  for (const char* k : {"abcdefghijklmnopqrstuvwxz", "abcdefghz", "abcdefgz", "abz", "b",
+                        "bcdefghijklmnopqrstuvwxyzabcde", "bcdefghijklmnopqrstuvwxyzabcdf", "bd"})
+    keys.push_back(k);
+  std::vector<FixtureKey> block;
+  for (const std::string& k : keys) block.push_back(fk(k));
+  block.push_back(fk(std::string(40, 'q')));
+  block.push_back(fk("r"));
+  open(make_index({block}));
+  keys.push_back(std::string(30, 'q'));
+  keys.push_back("r");
+  ASSERT_EQ(locate_key(ix(), "a"), 0);
+  for (const std::string& k : keys) {
+    EXPECT_EQ(cursor_key(), k);
+    step_to_next_key(ix());
+  }
+  for (const std::string& k : keys) {
+    ASSERT_EQ(locate_key(ix(), k), 0) << k;
+    EXPECT_EQ(cursor_key(), k);
+  }
+}
+
 TEST_F(IndexFilesTest, LookupsLandOnTheFirstKeyNotBelowTheName) {
   open(make_index(six_blocks(), 2));
   struct Case {

@@ -20,10 +20,17 @@ struct ScreenNobodySees {
 class CountingDos : private ScreenNobodySees, public platform::FolderDos {
  public:
   CountingDos() : FolderDos(video) {}
-  std::map<int, int> reads;  // by handle
+  std::map<int, int> reads;         // by handle
+  std::map<int, long> bytes_asked;  // by handle
   long read(int handle, void* buffer, long count) override {
     ++reads[handle];
+    bytes_asked[handle] += count;
     return FolderDos::read(handle, buffer, count);
+  }
+  long read_at(int handle, std::uint64_t offset, void* buffer, long count) override {
+    ++reads[handle];
+    bytes_asked[handle] += count;
+    return FolderDos::read_at(handle, offset, buffer, count);
   }
   void write_stdout(std::string_view) override {}
 };
@@ -42,6 +49,7 @@ struct IndexReads : ::testing::Test {
     reset_index(ix);
     ASSERT_EQ(open_index(ix, dos, "\\DB\\words.mas", "\\DB\\words.idx"), 0);
     dos.reads.clear();
+    dos.bytes_asked.clear();
   }
   int dictionary_reads() { return dos.reads[ix.dictionary]; }
   int postings_reads() { return dos.reads[ix.postings_pages.handle()]; }
@@ -95,6 +103,18 @@ TEST_F(IndexReads, ALongListIsReadInFewReadsAndOnceOnly) {
   EXPECT_LE(first, 22 / PostingsPages::READ_AHEAD + 2);
   EXPECT_EQ(eval("the"), "2000");
   EXPECT_EQ(postings_reads(), first);
+}
+
+TEST_F(IndexReads, AListIsReadInOneReadAsFarAsTheNextKeysList) {
+  // "mid" takes 300 x 44 bytes, four pages; "the", after it, 22 pages more.
+  open(make_index({{common("mid", 300, 20), common("the", 2000, 20)}}));
+  EXPECT_EQ(eval("mid"), "300");
+  EXPECT_EQ(postings_reads(), 1);
+  EXPECT_EQ(dos.bytes_asked[ix.postings_pages.handle()], 4 * static_cast<long>(PostingsPages::PAGE_BYTES));
+  // A list whose end the window does not give is read on as a walk of unknown end.
+  EXPECT_EQ(eval("the"), "2000");
+  EXPECT_LE(postings_reads(), 1 + 22 / PostingsPages::READ_AHEAD + 2);
+  EXPECT_EQ(eval("mid the"), "0");
 }
 
 TEST_F(IndexReads, APhraseWalksItsCommonWordNoFurtherThanItsRareWord) {
