@@ -22,6 +22,7 @@
 #include "shell/shell_tools.h"
 #include "tests/support/command.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/tool_host.h"
 
 namespace qf {
 namespace {
@@ -30,24 +31,17 @@ namespace fs = std::filesystem;
 
 fs::path demo_disc() { return fs::path(QF_BINARY_DIR) / "demo-disc"; }
 
+// The test host, with the demo disc's audio named when no disc is given, and clips encoded.
 ToolHost export_host() {
-  ToolHost host;
+  ToolHost host = test::tool_host_for(demo_disc());
   host.disc = [](const std::string& disc, std::string& error) -> std::optional<platform::DiscSource> {
     auto d = platform::disc_source(disc.empty() ? demo_disc() : fs::path(disc), error);
     if (d && disc.empty()) d->audio = demo_disc().string() + ".cue";
     return d;
   };
-  host.output = [](const std::string& out, bool one_file, bool force, std::string& error) {
-    return platform::open_host_output(out, one_file ? platform::OutputShape::one_file : platform::OutputShape::folder,
-                                      force, error);
-  };
   host.audio_encoder = [] {
     return platform::open_host_module<platform::AudioEncoder>(platform::host_module_folders(), "qf-file-encoders.so",
                                                               "qf_make_audio_encoder");
-  };
-  host.png_encoder = [] {
-    return platform::open_host_module<platform::PngEncoder>(platform::host_module_folders(), "qf-file-encoders.so",
-                                                            "qf_make_png_encoder");
   };
   return host;
 }
