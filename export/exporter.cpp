@@ -20,6 +20,10 @@ namespace qf {
 
 namespace {
 
+// A table is cut into cells from all its lines at once; a larger one is given as text, read as
+// it goes, so that a table file of any size is exported in bounded memory.
+constexpr long TABLE_CELLS_MOST = 4L << 20;
+
 using platform::OutputFile;
 
 // Puts text into a file, remembering the first write that failed.
@@ -421,7 +425,7 @@ class DatabaseExport {
 
   // The text of a document or table after its header.
   void body(Writer& w, DocumentFile& f, const DocumentHeader& header, bool table) {
-    if (table) {
+    if (table && f.length() - header.body_position <= TABLE_CELLS_MOST) {
       std::vector<std::string> lines;
       for_each_body_line(f, header.body_position, [&lines](std::string_view l) { lines.emplace_back(l); });
       table_of(w, table_cells(lines));

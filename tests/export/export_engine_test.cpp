@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,30 @@ TEST(ExportSmallDisc, WhatCannotBeExportedIsNamedAndTheRestIsWritten) {
                        "## Figures, tables and clips\n\n- [Sums](table-001.md)\n- A square\n- [Notes](text-001.md)\n"),
             std::string::npos)
       << first;
+}
+
+// A table too large to cut into cells at once is given as its text, every line of it, so that
+// its size never decides the memory an export takes.
+TEST(ExportSmallDisc, AVastTableIsGivenAsItsText) {
+  SmallDisc d;
+  const fs::path table = d.on_disc("db/sums.tab");
+  {
+    std::ofstream grow(table, std::ios::binary | std::ios::app);
+    for (int i = 0; i < 300000; ++i) grow << i << "  " << i * 2 << "\r\n";
+    grow << "last  row\r\n";
+  }
+  ASSERT_GT(fs::file_size(table), 4u << 20);
+  test::TempFolder out;
+  for (const char* format : {"html", "markdown"}) {
+    SCOPED_TRACE(format);
+    const ToolOutput r =
+        run_tool_command({"export", "--format", format, (out.path() / format).string()}, tool_host_for(d.plain));
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string page =
+        test::read_file(out.path() / format / "DB" / (std::string("table-001.") + (format[0] == 'h' ? "html" : "md")));
+    EXPECT_EQ(page.find(format[0] == 'h' ? "<table>" : "| --- |"), std::string::npos);
+    for (const char* line : {"1  22", "299999  599998", "last  row"}) EXPECT_NE(page.find(line), std::string::npos) << line;
+  }
 }
 
 TEST(ExportSmallDisc, BadArgumentsAreRefusedWithStatusTwo) {
