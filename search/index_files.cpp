@@ -19,18 +19,12 @@ namespace {
 
 constexpr const char* INDEX_FILE_STEMS[4] = {"words", "authors", "subjects", "titles"};
 
-std::uint64_t load64(const std::uint8_t* at) {
-  std::uint64_t v;
-  std::memcpy(&v, at, 8);
-  return v;  // little-endian hosts only, as the disc's numbers are read elsewhere
-}
-
 // The bytes of a key's suffix from `at`: up to and including the first that carries the end
 // mark, or `room` when none does before the block ends. Eight bytes are looked at a time; the
 // block is followed by zeros, which carry no mark.
 int suffix_bytes(const std::uint8_t* at, int room) {
   for (int i = 0; i < room; i += 8)
-    if (const std::uint64_t marks = load64(at + i) & 0x8080808080808080ull)
+    if (const std::uint64_t marks = le64(at + i) & 0x8080808080808080ull)
       return std::min(room, i + std::countr_zero(marks) / 8 + 1);
   return room;
 }
@@ -63,7 +57,7 @@ void decode_block(const std::uint8_t* block, DecodedBlock& out) {
 
     // The shared bytes, then the suffix shifted in behind them.
     const unsigned bits = 8u * static_cast<unsigned>(shared);
-    const std::uint64_t s_lo = load64(block + pos), s_hi = load64(block + pos + 8);
+    const std::uint64_t s_lo = le64(block + pos), s_hi = le64(block + pos + 8);
     std::uint64_t lo, hi;
     if (bits == 0) {
       lo = s_lo;
@@ -85,14 +79,14 @@ void decode_block(const std::uint8_t* block, DecodedBlock& out) {
     key_hi = hi;
     if (last < 8) lo |= mark;
     else if (last < 16) hi |= mark;
-    std::memcpy(text + start, &lo, 8);
-    std::memcpy(text + start + 8, &hi, 8);
+    put_le64(text + start, lo);
+    put_le64(text + start + 8, hi);
     if (length > 16) {
-      std::uint64_t more_lo = load64(block + pos + (16 - shared)), more_hi = load64(block + pos + (24 - shared));
+      std::uint64_t more_lo = le64(block + pos + (16 - shared)), more_hi = le64(block + pos + (24 - shared));
       if (last < 24) more_lo |= mark;
       else more_hi |= mark;
-      std::memcpy(text + start + 16, &more_lo, 8);
-      std::memcpy(text + start + 24, &more_hi, 8);
+      put_le64(text + start + 16, more_lo);
+      put_le64(text + start + 24, more_hi);
     }
     pos += suffix;
     text_used += length;

@@ -173,10 +173,12 @@ int create_file(const fs::path& path) {
   return fd;
 }
 
-bool write_all(int fd, std::string_view bytes) {
+// Writes the bytes where the file stands, or at offset `at` when it is given.
+bool write_all(int fd, std::string_view bytes, off_t at = -1) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = at < 0 ? ::write(fd, bytes.data() + done, bytes.size() - done)
+                             : ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
@@ -220,13 +222,7 @@ class PackageStream {
   bool close(std::string& error) {
     if (fd_ < 0) return true;
     const std::string head = package_head(members_);
-    bool ok = members_.size() == expected_;
-    for (std::size_t done = 0; ok && done < head.size();) {
-      const ssize_t n = ::pwrite(fd_, head.data() + done, head.size() - done, static_cast<off_t>(done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ok = false;
-      else done += static_cast<std::size_t>(n);
-    }
+    bool ok = members_.size() == expected_ && write_all(fd_, head, 0);
     ok = ::close(fd_) == 0 && ok;
     fd_ = -1;
     return check(ok, error);
