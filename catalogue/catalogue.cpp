@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "documents/char_class.h"
+#include "format/char_class.h"
 
 namespace qf {
 

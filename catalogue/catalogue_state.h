@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "disc/disc_layout.h"
+#include "format/disc_layout.h"
 #include "platform/file.h"
 #include "search/search_types.h"
 

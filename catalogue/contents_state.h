@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "catalogue/entry_wrap.h"
-#include "disc/disc_layout.h"
+#include "format/entry_wrap.h"
+#include "format/disc_layout.h"
 
 namespace qf {
 

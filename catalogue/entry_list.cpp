@@ -4,7 +4,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
-#include "catalogue/entry_wrap.h"
+#include "format/entry_wrap.h"
 
 namespace qf {
 

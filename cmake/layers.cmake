@@ -39,11 +39,6 @@ set(QF_ENGINE_FILES
   export/export_files export/export_model export/document_text export/text_forms export/table_cells
   export/figure_png export/clip_audio export/exporter
 )
-# What the reader and the disc builder share (the disc-format layer).
-set(QF_DISC_FORMAT_FILES
-  platform/cp437 disc/disc_layout disc/little_endian catalogue/entry_wrap
-  documents/char_class search/index_format
-)
 # The run's state: every *_state.h that is not an engine's (shell/run_state.h gathers them), and these.
 set(QF_STATE_FILES ui/window_id ui/keypad_digits ui/bar_item)
 
@@ -66,7 +61,7 @@ function(qf_layer_of file out)
   cmake_path(REMOVE_EXTENSION file LAST_ONLY OUTPUT_VARIABLE stem)
   if(file MATCHES "^(shell|tools/qfmkdisc)/main\\.cpp$")
     set(layer "")
-  elseif(stem IN_LIST QF_DISC_FORMAT_FILES)
+  elseif(file MATCHES "^format/")
     set(layer disc_format)
   elseif(file MATCHES "^platform/host/modules/")
     set(layer host_modules)
@@ -104,7 +99,7 @@ function(qf_layer_reach layer out)
 endfunction()
 
 file(GLOB_RECURSE QF_LAYERED_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
-     platform/*.h platform/*.cpp ui/*.h ui/*.cpp shell/*.h shell/*.cpp disc/*.h disc/*.cpp
+     format/*.h format/*.cpp platform/*.h platform/*.cpp ui/*.h ui/*.cpp shell/*.h shell/*.cpp disc/*.h disc/*.cpp
      catalogue/*.h catalogue/*.cpp documents/*.h documents/*.cpp search/*.h search/*.cpp
      output/*.h output/*.cpp figures/*.h figures/*.cpp export/*.h export/*.cpp tools/qfmkdisc/*.h tools/qfmkdisc/*.cpp)
 foreach(layer IN LISTS QF_LAYERS)

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <optional>
 
-#include "disc/little_endian.h"
+#include "format/little_endian.h"
 #include "ui/screen.h"
 #include "ui/keys.h"
 

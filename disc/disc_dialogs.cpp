@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "format/cp437.h"
 
 #include "ui/keys.h"
 #include "ui/palette.h"

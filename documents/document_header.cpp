@@ -14,7 +14,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "documents/char_class.h"
+#include "format/char_class.h"
 
 namespace qf {
 

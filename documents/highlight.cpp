@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "documents/char_class.h"
+#include "format/char_class.h"
 
 namespace qf {
 

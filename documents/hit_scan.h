@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "disc/disc_layout.h"
+#include "format/disc_layout.h"
 #include "documents/text_window.h"
 
 namespace qf {

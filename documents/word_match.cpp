@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "documents/char_class.h"
+#include "format/char_class.h"
 
 namespace qf {
 

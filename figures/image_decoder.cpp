@@ -38,7 +38,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "disc/little_endian.h"
+#include "format/little_endian.h"
 
 namespace qf {
 namespace {

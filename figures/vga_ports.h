@@ -3,7 +3,7 @@
 // after it.
 #include <cstdint>
 
-#include "disc/little_endian.h"
+#include "format/little_endian.h"
 #include "platform/display_adapter.h"
 
 namespace qf {

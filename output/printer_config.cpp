@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "disc/little_endian.h"
+#include "format/little_endian.h"
 #include "ui/screen.h"
 
 namespace qf {

@@ -10,7 +10,7 @@
 #include <cdio/audio.h>
 #include <cdio/logging.h>
 
-#include "disc/little_endian.h"
+#include "format/little_endian.h"
 #include "platform/cdio_source.h"
 
 namespace qf::platform {

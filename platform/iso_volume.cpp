@@ -49,7 +49,7 @@
 #include <cdio/bytesex.h>
 #include <cdio/iso9660.h>
 
-#include "disc/little_endian.h"
+#include "format/little_endian.h"
 #include "platform/disc_image.h"
 #include "platform/sector_cache.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "catalogue/catalogue_state.h"
-#include "documents/char_class.h"
+#include "format/char_class.h"
 #include "search/docset_ops.h"
 
 namespace qf {

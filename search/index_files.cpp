@@ -1,4 +1,4 @@
-// Index files and key lookup, over the byte grammar of search/index_format.h.
+// Index files and key lookup, over the byte grammar of format/index_format.h.
 //
 // Nothing read from either file is trusted: blocks are decoded within their 2048 bytes and
 // the window's arrays, keys are cut at 30 bytes, and reads past the end give zeros.
@@ -9,7 +9,7 @@
 #include <bit>
 #include <cstring>
 
-#include "disc/little_endian.h"
+#include "format/little_endian.h"
 #include "platform/dos.h"
 #include "search/docset_ops.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The index files of a database and the lookup of keys in them. The byte layout of the
-// dictionary (.idx) and postings (.mas) files is in search/index_format.h.
+// dictionary (.idx) and postings (.mas) files is in format/index_format.h.
 #include <array>
 #include <algorithm>
 #include <cstdint>
@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "disc/disc_layout.h"
-#include "disc/little_endian.h"
-#include "search/index_format.h"
+#include "format/disc_layout.h"
+#include "format/little_endian.h"
+#include "format/index_format.h"
 #include "search/search_types.h"
 
 namespace qf {

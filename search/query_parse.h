@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "documents/char_class.h"
+#include "format/char_class.h"
 #include "search/line_result.h"
 #include "search/search_types.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "disc/disc_layout.h"
+#include "format/disc_layout.h"
 
 namespace qf {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/cp437.h"
+#include "format/cp437.h"
 #include "shell/program.h"
 #include "shell/run.h"
 

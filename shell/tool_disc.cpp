@@ -9,7 +9,7 @@
 #include "catalogue/entry_list.h"
 #include "documents/document_store.h"
 #include "export/text_forms.h"
-#include "platform/cp437.h"
+#include "format/cp437.h"
 #include "platform/file.h"
 #include "shell/headless_runner.h"
 #include "shell/program.h"

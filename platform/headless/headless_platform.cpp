@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "disc/little_endian.h"
+#include "format/little_endian.h"
 #include "platform/key_names.h"
 
 namespace qf::platform {

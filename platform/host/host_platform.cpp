@@ -10,7 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "disc/little_endian.h"
+#include "format/little_endian.h"
 #include "platform/host/host_audio.h"
 #include "platform/host/host_terminal.h"
 #include "platform/host/picture_window.h"

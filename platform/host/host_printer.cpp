@@ -1,6 +1,6 @@
 #include "platform/host/host_printer.h"
 
-#include "platform/cp437.h"
+#include "format/cp437.h"
 
 #include <cctype>
 #include <cerrno>

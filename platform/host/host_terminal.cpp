@@ -19,7 +19,7 @@
 #endif
 #include <ncursesw/curses.h>
 
-#include "platform/cp437.h"
+#include "format/cp437.h"
 #include "platform/host/host_platform.h"
 #include "platform/key_names.h"
 #include "platform/platform.h"

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "format/cp437.h"
 #include "platform/key_names.h"
 
 namespace qf::platform {

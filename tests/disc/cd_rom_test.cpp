@@ -4,7 +4,7 @@
 
 #include "disc/cd_rom.h"
 #include "disc/disc_dialogs.h"
-#include "platform/cp437.h"
+#include "format/cp437.h"
 #include "shell/headless_runner.h"
 #include "tests/support/program_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "format/cp437.h"
 #include "platform/dos.h"
 #include "platform/vga/adapter_spec.h"
 #include "shell/headless_runner.h"

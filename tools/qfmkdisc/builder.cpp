@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "disc/disc_layout.h"
+#include "format/disc_layout.h"
 #include "tools/qfmkdisc/catalogue.h"
 #include "tools/qfmkdisc/documents.h"
 #include "tools/qfmkdisc/index_writer.h"

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/entry_wrap.h"
-#include "disc/disc_layout.h"
+#include "format/entry_wrap.h"
+#include "format/disc_layout.h"
 
 namespace qfmkdisc {
 

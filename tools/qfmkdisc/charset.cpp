@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/cp437.h"
+#include "format/cp437.h"
 
 namespace qfmkdisc {
 namespace {

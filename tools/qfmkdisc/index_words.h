@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "documents/char_class.h"
+#include "format/char_class.h"
 
 namespace qfmkdisc {
 

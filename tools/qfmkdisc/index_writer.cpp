@@ -1,5 +1,5 @@
 // Index writer: the words, authors, subjects and titles indexes of one database, in the byte
-// grammar of search/index_format.h. Blocks are cut within what the reader holds in memory.
+// grammar of format/index_format.h. Blocks are cut within what the reader holds in memory.
 
 #include "tools/qfmkdisc/index_writer.h"
 
@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-#include "disc/little_endian.h"
+#include "format/little_endian.h"
 #include "tools/qfmkdisc/index_words.h"
 
 namespace qfmkdisc {

@@ -1,6 +1,6 @@
 // The index writer of the disc builder: turns the documents of one database into its four
 // indexes (words, authors, subjects, titles), each a dictionary file (.idx) and a postings
-// file (.mas). The byte layout of both files is in search/index_format.h.
+// file (.mas). The byte layout of both files is in format/index_format.h.
 #pragma once
 
 #include <cstddef>
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "disc/disc_layout.h"
-#include "search/index_format.h"
+#include "format/disc_layout.h"
+#include "format/index_format.h"
 
 namespace qfmkdisc {
 
-// Limits of the index format (search/index_format.h), in the builder's types; a source that
+// Limits of the index format (format/index_format.h), in the builder's types; a source that
 // breaks one is refused with a message.
 inline constexpr unsigned INDEX_MAX_DOCUMENTS = qf::MAX_DOCUMENTS;  // document numbers 0..19999
 inline constexpr std::size_t INDEX_MAX_KEY_LENGTH = qf::MAX_KEY_LENGTH;  // bytes of a key

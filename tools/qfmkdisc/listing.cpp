@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "disc/disc_layout.h"
+#include "format/disc_layout.h"
 #include "tools/qfmkdisc/catalogue.h"
 #include "tools/qfmkdisc/source.h"
 

@@ -30,7 +30,7 @@
 // neighbouring blocks.
 #include <cstdint>
 
-#include "disc/disc_layout.h"
+#include "format/disc_layout.h"
 
 namespace qf {
 

@@ -1,4 +1,4 @@
-#include "catalogue/entry_wrap.h"
+#include "format/entry_wrap.h"
 
 #include <algorithm>
 
