@@ -31,8 +31,8 @@ constexpr std::array<std::string_view, 1> ISO_EXTENSIONS{".iso"};
 constexpr std::array<std::string_view, 1> CUE_EXTENSIONS{".cue"};
 
 constexpr std::array KINDS{
-    ImageKind{"ISO 9660 image", ISO_EXTENSIONS, lay_out_iso_file},
-    ImageKind{"cue sheet", CUE_EXTENSIONS, lay_out_cue_sheet},
+    ImageKind{"ISO 9660 image", ISO_EXTENSIONS, nullptr, lay_out_iso_file},
+    ImageKind{"cue sheet", CUE_EXTENSIONS, nullptr, lay_out_cue_sheet},
 };
 
 std::string lower_extension(const fs::path& p) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/byte_source.h"
 #include "platform/track_layout.h"
 
 namespace qf::platform {
@@ -16,6 +17,9 @@ struct ImageKind {
   std::string_view name;  // what the messages call the kind: "cue sheet"
   // The extensions (lower case, with the dot) that name such a file.
   std::span<const std::string_view> extensions;
+  // Whether the file's own bytes show it to be of this kind, whatever its name (a signature at
+  // its start or end); nullptr for a kind known by its name only.
+  bool (*recognises)(ByteSource& file);
   // Lays the disc out from the image's file at `path`; nothing, with the reason, when it
   // cannot be read.
   std::optional<TrackLayout> (*lay_out)(const std::filesystem::path& path, std::string& error);
