@@ -9,10 +9,6 @@ namespace {
 
 constexpr std::uint32_t PLANE_SIZE = 0x10000;
 
-// The card's general registers: the miscellaneous output register (written at one port, read
-// at another) and the input status register, which also sets the attribute controller's
-// flip-flop back to the index.
-constexpr std::uint16_t MISC_WRITE_PORT = 0x3C2, MISC_READ_PORT = 0x3CC, STATUS_PORT = 0x3DA, MONO_STATUS_PORT = 0x3BA;
 // The input status as a program polling it sees it: in the vertical retrace (bit 3), the
 // display off (bit 0).
 constexpr std::uint8_t STATUS_IN_RETRACE = 0x09;
@@ -90,7 +86,7 @@ void EmulatedVga::out(std::uint16_t port, std::uint8_t value) {
   if (personality_->out(*this, port, value)) return;
   switch (port) {
     case AttributeController::PORT: attributes_.write(value); return;
-    case MISC_WRITE_PORT: misc_ = value; return;
+    case MISC_OUTPUT_PORT: misc_ = value; return;
     case Sequencer::INDEX_PORT: sequencer_.select(value); return;
     case Sequencer::DATA_PORT: write_indexed(RegisterFile::sequencer, sequencer_.index(), value); return;
     case GraphicsController::INDEX_PORT: graphics_.select(value); return;
@@ -112,7 +108,7 @@ std::uint8_t EmulatedVga::in(std::uint16_t port) {
   switch (port) {
     case AttributeController::PORT: return attributes_.index();
     case AttributeController::READ_PORT: return attributes_.read();
-    case MISC_READ_PORT: return misc_;
+    case MISC_OUTPUT_READ_PORT: return misc_;
     case Sequencer::INDEX_PORT: return sequencer_.index();
     case Sequencer::DATA_PORT: return read_indexed(RegisterFile::sequencer, sequencer_.index());
     case GraphicsController::INDEX_PORT: return graphics_.index();

@@ -76,6 +76,11 @@ class EmulatedVga : public DisplayAdapter {
  public:
   static constexpr std::uint16_t ROM_SEGMENT = 0xC000;
   static constexpr std::size_t ROM_SIZE = 0x8000;
+  // The general registers: the miscellaneous output register (written at one port, read back
+  // at another) and the input status register, whose read also sets the attribute
+  // controller's flip-flop back to the index.
+  static constexpr std::uint16_t MISC_OUTPUT_PORT = 0x3C2, MISC_OUTPUT_READ_PORT = 0x3CC, STATUS_PORT = 0x3DA,
+                                 MONO_STATUS_PORT = 0x3BA;
 
   explicit EmulatedVga(const AdapterSpec& spec = {});
   // A different card in the same slot (the platform keeps referring to this object).
