@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/invariant.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_list.h"
 #include "disc/cd_rom.h"
@@ -53,6 +54,7 @@ class ContentsScreen {
   KeyCode run() {
     enter_level();
     for (;;) {
+      QF_INVARIANT(cursor_in_list(), "the contents' current and top lines within its list");
       highlight(BLUE_ON_GREY);
       // The first level lies under the main bar, whose entries take clicks.
       const KeyCode k = read_list_key(p_, window(), bar_first_row(), bar_last_row(), level_ == 1);
@@ -118,6 +120,11 @@ class ContentsScreen {
   }
 
   int visible() const { return std::max(0, std::min(20 - 2 * level_, count())); }
+
+  // The current line and the top line are lines of the list.
+  bool cursor_in_list() const {
+    return count() == 0 || (current_ >= 0 && current_ < count() && top_ >= 0 && top_ < count());
+  }
 
   void draw() {
     const WindowRecord& w = record();
@@ -310,6 +317,11 @@ class ContentsScreen {
     if (s.first_line >= 0 && s.first_line < count()) {
       top_ = s.first_line;
       current_ = entry_start(std::min(s.first_line + s.offset, count() - 1));
+    } else {
+      // The list read again is shorter than it was left (the disc no longer reads as it did):
+      // it starts at its top, as a list without a position does.
+      top_ = 0;
+      current_ = 0;
     }
     draw();
     return 0;
