@@ -108,6 +108,13 @@ class ContentsScreen {
                        .frame_style = FRAME_SINGLE, .frame_attr = WHITE_ON_BLUE, .fill_attr = WHITE_ON_BLUE, .highlight_attr = BLUE_ON_GREY});
       open_window(p_, window());
     }
+    restore_position();
+    draw();
+  }
+
+  // Where the level was left, when that is a line of its list (a list read again shorter than
+  // it was, as from a disc that no longer reads as it did, starts at its top).
+  void restore_position() {
     const SavedPosition& s = contents_.saved[static_cast<std::size_t>(level_)];
     if (s.first_line >= 0 && s.first_line < count()) {
       top_ = s.first_line;
@@ -116,7 +123,6 @@ class ContentsScreen {
       top_ = 0;
       current_ = 0;
     }
-    draw();
   }
 
   int visible() const { return std::max(0, std::min(20 - 2 * level_, count())); }
@@ -313,16 +319,7 @@ class ContentsScreen {
     --level_;
     show_status_hint(p_, level_ == 1 ? 0 : 1);
     build();
-    const SavedPosition& s = contents_.saved[static_cast<std::size_t>(level_)];
-    if (s.first_line >= 0 && s.first_line < count()) {
-      top_ = s.first_line;
-      current_ = entry_start(std::min(s.first_line + s.offset, count() - 1));
-    } else {
-      // The list read again is shorter than it was left (the disc no longer reads as it did):
-      // it starts at its top, as a list without a position does.
-      top_ = 0;
-      current_ = 0;
-    }
+    restore_position();
     draw();
     return 0;
   }
