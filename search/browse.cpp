@@ -235,7 +235,7 @@ int Browser::run() {
   for (;;) {
     show_status_line(s_, std::string_view(BROWSE_STATUS), WHITE_ON_RED);
     // Digits are typed into the Find field, whatever Num Lock says.
-    const KeyCode k = run_list(s_, WindowId::index_browser, bar_row_, bar_move_, 1, KeypadDigits::stay_digits);
+    const KeyCode k = run_list(s_, WindowId::index_browser, bar_row_, bar_move_, UnusedKeys::hand_back, KeypadDigits::stay_digits);
     bar_move_ = 0;
     switch (k) {
       case KEY_HOME: home(); break;

@@ -240,7 +240,7 @@ int highlight_menu_row(Screen& s, WindowId menu, int row) {
   return 0;
 }
 
-KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, KeypadDigits keypad, bool bar_clicks) {
+KeyCode run_list(Screen& s, WindowId id, int& row, int step, UnusedKeys unused, KeypadDigits keypad, bool bar_clicks) {
   const WindowRecord& w = clamped_window(s.ui, id);
   int rows = w.bottom - w.top - 1;
   const int width = w.right - w.left - 1;
@@ -262,11 +262,11 @@ KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, K
         set_attr_run(s, w.top + 1 + row, w.left + 1, width, w.fill_attr);
         const int wanted = row + (k == KEY_UP ? -1 : 1);
         row = std::clamp(wanted, 0, rows - 1);
-        if (pass_through == 1 && row != wanted) return k;
+        if (unused == UnusedKeys::hand_back && row != wanted) return k;
         break;
       }
       default:
-        if (pass_through == 1) return k;
+        if (unused == UnusedKeys::hand_back) return k;
         beep(s);
     }
   }
