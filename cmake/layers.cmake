@@ -30,7 +30,7 @@
 set(QF_ENGINE_FILES
   search/index_files search/query_parse search/evaluate search/phrase search/docset_ops
   search/search_types search/line_result
-  documents/document_store documents/document_header documents/text_window documents/text_rows
+  documents/document_store documents/document_header documents/line_rule documents/text_window documents/text_rows
   documents/word_match documents/highlight documents/hit_scan
   figures/image_decoder figures/display_state figures/display_detection figures/graphics_modes
   figures/vga_ports figures/image_display figures/display_cards
