@@ -28,6 +28,9 @@ class CrtController : public IndexedUnit {
   static constexpr std::uint8_t OVERFLOW_DISPLAY_END_8 = 0x02, OVERFLOW_DISPLAY_END_9 = 0x40;
   // Maximum scan line: the scan lines of a row less one, scan doubling, and line compare bit 9.
   static constexpr std::uint8_t SCAN_LINES = 0x1F, DOUBLE_SCAN = 0x80, LINE_COMPARE_9 = 0x40;
+  // The offset register counts the distance from a line to the next in words of a plane, and
+  // in a 256-colour mode in units of eight bytes of memory.
+  static constexpr int PLANAR_OFFSET_UNIT = 2, CHAINED_OFFSET_UNIT = 8;
 
   static constexpr bool is_standard(std::uint8_t index) { return index <= LAST_STANDARD; }
 

@@ -195,9 +195,8 @@ Frame EmulatedVga::frame() const {
   };
   std::size_t pixel = 0;
   if (colour256) {
-    // Chained memory: the start address counts double words (four planes' bytes), the offset
-    // register eight bytes.
-    const std::size_t stride = crtc_.line_offset(8);
+    // Chained memory: the start address counts double words (four planes' bytes).
+    const std::size_t stride = crtc_.line_offset(CrtController::CHAINED_OFFSET_UNIT);
     const auto width = static_cast<std::size_t>(f.width);
     std::uint8_t* out = f.rgb.data();
     std::array<std::uint32_t, Dac::COLOURS> colours{};
@@ -218,9 +217,9 @@ Frame EmulatedVga::frame() const {
     }
     return f;
   }
-  // Planar memory: the start address and the offset register (in words) count plane bytes,
-  // each eight pixels, a bit of each plane a pixel.
-  const std::size_t stride = crtc_.line_offset(2);
+  // Planar memory: the start address counts plane bytes, each eight pixels, a bit of each
+  // plane a pixel.
+  const std::size_t stride = crtc_.line_offset(CrtController::PLANAR_OFFSET_UNIT);
   const std::uint8_t enable = attributes_.plane_enable();
   for (int y = 0; y < f.height; ++y) {
     for (int x = 0; x < f.width; ++x) {

@@ -42,6 +42,10 @@ constexpr ModeTable MODE_3{0x67,
                            {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A,
                             0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x0C, 0x00, 0x0F, 0x08, 0x00}};
 
+// The standard modes: the text modes (0-3, and 7 of a monochrome display, all kept as mode 3),
+// 640 x 480 in 16 colours on four planes, and 320 x 200 in 256 colours.
+constexpr int MODE_LAST_TEXT = 3, MODE_MONO_TEXT = 7, MODE_PLANAR_640 = 0x12, MODE_256_COLOURS = 0x13;
+
 // The standard BIOS functions the figures use (AH, or the whole of AX).
 constexpr int BIOS_SET_MODE = 0x00, BIOS_GET_MODE = 0x0F;
 constexpr std::uint16_t BIOS_SET_PALETTE = 0x1002, BIOS_SET_COLOUR = 0x1010, BIOS_SET_COLOURS = 0x1012,
@@ -57,9 +61,9 @@ constexpr std::uint8_t STATE_SUPPORTED = 0x1B;
 
 bool EmulatedVga::set_mode(int mode) {
   const ModeTable* table = nullptr;
-  if (mode <= 3 || mode == 7) table = &MODE_3;
-  else if (mode == 0x12) table = &MODE_12;
-  else if (mode == 0x13) table = &MODE_13;
+  if (mode <= MODE_LAST_TEXT || mode == MODE_MONO_TEXT) table = &MODE_3;
+  else if (mode == MODE_PLANAR_640) table = &MODE_12;
+  else if (mode == MODE_256_COLOURS) table = &MODE_13;
   if (table == nullptr) {
     for (const ExtendedMode& m : personality_->extended_modes())
       if (m.number == mode) return set_extended_mode(m);
@@ -79,13 +83,13 @@ bool EmulatedVga::set_mode(int mode) {
 
 bool EmulatedVga::set_extended_mode(const ExtendedMode& m, int bytes_per_line) {
   if (static_cast<std::uint32_t>(bytes_per_line) * static_cast<std::uint32_t>(m.height) > memory_size()) return false;
-  set_mode(0x13);
+  set_mode(MODE_256_COLOURS);
   // 640 pixels need twice the dot clock of mode 13h: eight pixels a character clock.
   crtc_.reg(CrtController::HORIZONTAL_DISPLAY_END) = static_cast<std::uint8_t>(m.width / 8 - 1);
   crtc_.set_vertical_display_end(m.height - 1);
   // A scan line a row (no doubling), line compare bit 9 as in mode 13h.
   crtc_.reg(CrtController::MAXIMUM_SCAN_LINE) = CrtController::LINE_COMPARE_9;
-  crtc_.reg(CrtController::OFFSET) = static_cast<std::uint8_t>(bytes_per_line / 8);
+  crtc_.reg(CrtController::OFFSET) = static_cast<std::uint8_t>(bytes_per_line / CrtController::CHAINED_OFFSET_UNIT);
   mode_ = m.number;
   kind_ = ModeKind::extended256;
   return true;
