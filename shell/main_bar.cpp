@@ -127,7 +127,8 @@ BarOutcome run_main_bar(Program& p) {
         close_catalogue(p.catalogue);
         return BarOutcome::restart_disc;
       case BarStep::again_with_beep:
-        // A cancelled dialog of Change/Exit: its menu opens again.
+        // A cancelled dialog of Change/Exit (or a database list with nothing to show): the
+        // entry opens again.
         beep(p);
         continue;
       case BarStep::key:

@@ -17,8 +17,8 @@ void console_error(Screen& s, int row, std::string_view text) {
 }
 
 // A window lies on the screen, framed (top above bottom, left before right), and its save
-// buffer holds each of its cells: make_window refuses any other, and nothing may move a window
-// while its buffer holds what lies under it.
+// buffer holds each of its cells: make_window refuses any other, and a window is put back
+// where it was opened (the index browser moves its record's top while its list runs, and back).
 bool lies_on_screen(const WindowRecord& w) {
   return 0 <= w.top && w.top < w.bottom && w.bottom < TEXT_ROWS && 0 <= w.left && w.left < w.right &&
          w.right < TEXT_COLUMNS &&

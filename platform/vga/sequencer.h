@@ -20,7 +20,7 @@ class Sequencer : public IndexedUnit {
 
   static constexpr bool is_standard(std::uint8_t index) { return index <= LAST_STANDARD; }
   // Whether a write of the processor reaches plane `plane` (0-3).
-  bool writes_plane(unsigned plane) const { return (reg(MAP_MASK) >> plane) & 1u; }
+  bool writes_plane(unsigned plane) const { return (static_cast<unsigned>(reg(MAP_MASK)) >> plane) & 1u; }
   bool chain_4() const { return (reg(MEMORY_MODE) & CHAIN_4) != 0; }
 };
 
