@@ -132,10 +132,11 @@ int claim(Kind kind, int dir_fd, pid_t pid, std::string_view name) {
   return -1;
 }
 
-bool all_digits(std::string_view s) {
-  if (s.empty()) return false;
+// A number, or numbers with dots between ("1234", "1234.0.5678").
+bool numbers(std::string_view s) {
+  if (s.empty() || s.front() == '.' || s.back() == '.') return false;
   for (char c : s)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.') return false;
   return true;
 }
 
@@ -197,7 +198,7 @@ void remove_stale_files(const std::filesystem::path& parent, std::string_view na
 
 void remove_stale_folders(const std::filesystem::path& parent, std::string_view prefix) {
   each_name(parent, prefix, [&parent](int dir_fd, std::string_view entry, std::string_view rest) {
-    if (!all_digits(rest)) return;
+    if (!numbers(rest)) return;
     const std::string n(entry);
     const int fd = ::openat(dir_fd, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;

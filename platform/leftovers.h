@@ -54,8 +54,9 @@ bool mark_in_use(int fd);
 // makes them) that no running program holds: those of a run that was killed.
 void remove_stale_files(const std::filesystem::path& parent, std::string_view name);
 
-// Removes the folders in `parent` named `prefix` and a number (".OUT.building.1234") that no
-// running program holds, with everything in them; only this user's.
+// Removes the folders in `parent` named `prefix` and a number, or numbers with dots between
+// (".OUT.building.1234", "qfmkdisc-runs.1234.0.5678"), that no running program holds, with
+// everything in them; only this user's.
 void remove_stale_folders(const std::filesystem::path& parent, std::string_view prefix);
 
 }  // namespace qf::platform
