@@ -72,7 +72,9 @@ HostPrinter::HostPrinter(PrinterTargets targets, PaperSize paper) : targets_(std
 }
 
 HostPrinter::~HostPrinter() {
-  abandon_job();
+  // A job still open when the program ends (a signal ended it) is dropped by its sink, not
+  // added half printed.
+  job_ = nullptr;
   sinks_.clear();
   if (pdf_writer_) pdf_writer_->release_fonts();
 }

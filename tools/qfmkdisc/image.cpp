@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <poll.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -511,15 +512,20 @@ int build_disc_image(const fs::path& source, const fs::path& target, const Build
   } parent_closer{parent_fd};
   qf::platform::Leftover leftover = qf::platform::Leftover::folder(parent_fd, name);
   const fs::path folder = parent / name;
-  int rc = build_disc(source, folder, options, error, summary);
-  if (rc == 0) {
-    const int in_use = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    qf::platform::mark_in_use(in_use);
-    rc = ext == ".iso" ? write_iso_image(folder, target, error)
-                       : write_cue_image(folder, source / "audio", target, error, layout);
-    if (in_use >= 0) ::close(in_use);
-  }
   std::error_code ec;
+  fs::remove_all(folder, ec);
+  if (::mkdirat(parent_fd, name.c_str(), 0700) != 0) {
+    error = folder.string() + ": " + std::strerror(errno);
+    return -1;
+  }
+  const int in_use = ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  qf::platform::mark_in_use(in_use);
+  // The disc is built inside it (its own working folder too), so that one folder holds all.
+  int rc = build_disc(source, folder / "disc", options, error, summary);
+  if (rc == 0)
+    rc = ext == ".iso" ? write_iso_image(folder / "disc", target, error)
+                       : write_cue_image(folder / "disc", source / "audio", target, error, layout);
+  if (in_use >= 0) ::close(in_use);
   fs::remove_all(folder, ec);
   leftover.release();
   return rc;
