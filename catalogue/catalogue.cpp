@@ -113,9 +113,9 @@ int read_catalogue_record(CatalogueState& c, int n) {
 }
 
 SectionKind section_kind_of(std::string_view code) {
-  if (code.starts_with("AFAMILY") || code.starts_with("AU_")) return SECTION_A_FAMILY;
-  if (code.starts_with("IFAMILY") || code.starts_with("IM_")) return SECTION_I_FAMILY;
-  return SECTION_OTHER;
+  if (code.starts_with("AFAMILY") || code.starts_with("AU_")) return SectionKind::a_family;
+  if (code.starts_with("IFAMILY") || code.starts_with("IM_")) return SectionKind::i_family;
+  return SectionKind::other;
 }
 
 bool has_packed_mark(const char* bytes) {

@@ -23,7 +23,7 @@ inline constexpr int EXCLUDED_WORD_PIECE = 29;
 
 // What a section head's first code says about its section. Only the A family changes
 // behaviour: its stand-alone audio records are entries of their own.
-enum SectionKind : int { SECTION_OTHER = 0, SECTION_I_FAMILY = 1, SECTION_A_FAMILY = 2 };
+enum class SectionKind { other = 0, i_family = 1, a_family = 2 };
 
 // The fields of one catalogue record. A parse sets only the fields of its record type and
 // leaves the others as the previous record had them.
@@ -72,7 +72,7 @@ struct CatalogueState {
   std::array<char, CATALOGUE_RECORD_READ> record_bytes{};  // the 126 bytes last read
   int header_count = 0;
   bool packed_store = false;
-  SectionKind section_kind = SECTION_OTHER;
+  SectionKind section_kind = SectionKind::other;
 
   // MENUTEXT.IDX: entry d is the title record of document d (the low 16 bits are used).
   std::vector<std::uint32_t> index;

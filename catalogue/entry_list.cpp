@@ -98,7 +98,7 @@ int append_entry(CatalogueState& c, EntryList& list, int& n) {
   const CatalogueRecord entry = c.record;
   // A stand-alone audio record outside an A-family section is no entry. The record after it
   // (past its continuations) is left for the caller: when it is not an entry, the list ends there.
-  if (entry.type == 'A' && c.section_kind != SECTION_A_FAMILY) return skip_continuations(c, n);
+  if (entry.type == 'A' && c.section_kind != SectionKind::a_family) return skip_continuations(c, n);
   if (entry.type != 'S' && entry.type != 'A') return skip_continuations(c, n);
 
   EntryBuilder build(list);

@@ -355,7 +355,7 @@ class DatabaseExport {
   // A table or a text: the file of a selection (`from` the document naming it) or of a
   // contents entry or a catalogue document (`from` empty).
   const Asset& table_or_text(std::string_view name, std::string_view title, std::string_view from) {
-    const bool table = document_kind(name) == KIND_TABLE;
+    const bool table = document_kind(name) == DocumentKind::table;
     // Known by the file that opens: the document's own in the disc's layout for a contents
     // entry, else the first place that holds the file.
     std::vector<std::string> at = places(name, from);
@@ -409,10 +409,10 @@ class DatabaseExport {
 
   // A selection or a contents entry: what a link to it opens (null when it could not be made).
   const Asset* item(std::string_view name, std::string_view sound, std::string_view title, std::string_view from) {
-    const int kind = document_kind(name);
-    if (kind == KIND_AUDIO || kind == KIND_AUDIO_REPEAT) return &clip(name);
-    if (kind == KIND_IMAGE_SCF || kind == KIND_IMAGE_TIF) return &figure(name, sound, title, from);
-    if (kind == KIND_FLI) return nullptr;
+    const DocumentKind kind = document_kind(name);
+    if (is_audio_kind(kind)) return &clip(name);
+    if (is_picture_kind(kind)) return &figure(name, sound, title, from);
+    if (kind == DocumentKind::fli) return nullptr;
     return &table_or_text(name, title, from);
   }
 
@@ -523,10 +523,10 @@ class DatabaseExport {
   }
 
   void document_page(const CatalogueDocument& d) {
-    const int kind = document_kind(d.name);
+    const DocumentKind kind = document_kind(d.name);
     const std::string title = d.title.empty() ? d.name : d.title;
-    const bool picture = kind == KIND_IMAGE_SCF || kind == KIND_IMAGE_TIF;
-    const bool audio = kind == KIND_AUDIO || kind == KIND_AUDIO_REPEAT;
+    const bool picture = is_picture_kind(kind);
+    const bool audio = is_audio_kind(kind);
     DocumentFile f;
     DocumentHeader header;
     const Asset* shown = nullptr;
@@ -590,7 +590,7 @@ class DatabaseExport {
   }
 
   void html_document(Writer& w, const CatalogueDocument& d, const std::string& title, const DocumentHeader& h,
-                     DocumentFile& f, const Asset* shown, int kind) {
+                     DocumentFile& f, const Asset* shown, DocumentKind kind) {
     const std::string t = html_text(title);
     page_start(w, t, "../");
     w.put("<nav class=\"trail\"><a href=\"../index.html\">Databases</a> &rsaquo; <a href=\"index.html\">" +
@@ -600,7 +600,7 @@ class DatabaseExport {
     header_fields(w, h);
     if (f) {
       w.put("<div class=\"text\">\n");
-      body(w, f, h, kind == KIND_TABLE);
+      body(w, f, h, kind == DocumentKind::table);
       w.put("</div>\n");
     }
     shown_item(w, shown, title);
@@ -610,10 +610,10 @@ class DatabaseExport {
   }
 
   void markdown_document(Writer& w, const CatalogueDocument& d, const std::string& title, const DocumentHeader& h,
-                         DocumentFile& f, const Asset* shown, int kind) {
+                         DocumentFile& f, const Asset* shown, DocumentKind kind) {
     front_matter(w, d, h);
     w.put("# " + markdown_line(title) + "\n\n");
-    if (f) body(w, f, h, kind == KIND_TABLE);
+    if (f) body(w, f, h, kind == DocumentKind::table);
     shown_item(w, shown, title);
     selections_list(w, d, h);
   }
@@ -697,11 +697,10 @@ class DatabaseExport {
   // ---- JSON Lines
 
   void json_document(Writer& w, const CatalogueDocument& d) {
-    const int kind = document_kind(d.name);
+    const DocumentKind kind = document_kind(d.name);
     DocumentFile f;
     DocumentHeader h;
-    if (kind != KIND_IMAGE_SCF && kind != KIND_IMAGE_TIF && kind != KIND_AUDIO && kind != KIND_AUDIO_REPEAT &&
-        kind != KIND_FLI) {
+    if (!is_picture_kind(kind) && !is_audio_kind(kind) && kind != DocumentKind::fli) {
       f = in_.store.open(d.name);
       if (!f) {
         fail(d.name, "cannot be opened");

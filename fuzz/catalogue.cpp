@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     e.section = c.record.number;
   }
   for (int d = 0; d < c.database_count; ++d) {
-    c.section_kind = qf::SECTION_OTHER;
+    c.section_kind = qf::SectionKind::other;
     qf::prepare_contents(c, w->contents, w->list, d);
   }
 

@@ -11,8 +11,8 @@ namespace qf {
 IndexMenuOutcome run_browse_menu(const SearchParts& parts, WindowId menu, int& row);
 // The index browser of one index kind: 27 when left with Escape, -1 when the index cannot be
 // opened.
-int browse_index(const SearchParts& parts, int row);
+int browse_index(const SearchParts& parts, IndexKind kind);
 // The word that a chosen key hands on for highlighting: an author's surname, or a key up to
 // and including its first "*".
-std::string browse_term(int kind, std::string_view key);
+std::string browse_term(IndexKind kind, std::string_view key);
 }  // namespace qf

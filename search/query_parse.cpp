@@ -109,10 +109,10 @@ AuthorQuery split_author_query(std::string_view text) {
   return q;
 }
 
-ParsedLine parse_query_line(int kind, std::string_view text) {
+ParsedLine parse_query_line(IndexKind kind, std::string_view text) {
   ParsedLine out;
   out.kind = kind;
-  if (kind == INDEX_AUTHORS) {
+  if (kind == IndexKind::authors) {
     const AuthorQuery q = split_author_query(text);
     out.surname = q.surname;
     out.first_name = q.first_name;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_list.h"
@@ -15,27 +16,29 @@ namespace qf {
 namespace {
 
 constexpr std::size_t QUERY_LINE_CHARS = 30;
-constexpr const char* INDEX_NAMES[] = {"words", "authors", "subjects", "titles"};
 constexpr const char* OPERATOR_NAMES[] = {"and", "or", "not", "off", "use"};
 
-const char* operator_name(int op, int line) { return line == 0 ? "use" : OPERATOR_NAMES[std::clamp(op, 0, 3)]; }
-
-int operator_of(std::string_view word) {
-  std::string w(word);
-  for (char& c : w) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  if (w == "and") return OP_AND;
-  if (w == "or") return OP_OR;
-  if (w == "not") return OP_NOT;
-  if (w == "off") return OP_OFF;
-  return -1;
+const char* operator_name(QueryOperator op, int line) {
+  return line == 0 || op == QueryOperator::NONE ? "use" : OPERATOR_NAMES[static_cast<std::size_t>(op)];
 }
 
-int index_kind_of(std::string_view name) {
-  for (int k = 0; k < 4; ++k) {
-    const std::string_view n = INDEX_NAMES[k];
-    if (name == n || name == n.substr(0, n.size() - 1)) return k;
+std::optional<QueryOperator> operator_of(std::string_view word) {
+  std::string w(word);
+  for (char& c : w) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  if (w == "and") return QueryOperator::AND;
+  if (w == "or") return QueryOperator::OR;
+  if (w == "not") return QueryOperator::NOT;
+  if (w == "off") return QueryOperator::OFF;
+  return std::nullopt;
+}
+
+// "words" or "word", and so on.
+std::optional<IndexKind> index_kind_of(std::string_view name) {
+  for (int k = 0; k < INDEX_KINDS; ++k) {
+    const std::string_view n = index_kind_name(static_cast<IndexKind>(k));
+    if (name == n || name == n.substr(0, n.size() - 1)) return static_cast<IndexKind>(k);
   }
-  return -1;
+  return std::nullopt;
 }
 
 std::string trimmed(std::string_view s) {
@@ -83,7 +86,7 @@ std::vector<TitleOutcome> titles_of(Program& p, const DocSet& found) {
 
 // The query evaluated as the search screen evaluates it, line by line, then combined from the
 // top. A line the screen refuses (a message) takes part with no documents.
-DatabaseOutcome search_database(ToolDisc& disc, int database, int kind, const std::vector<ToolQueryLine>& lines,
+DatabaseOutcome search_database(ToolDisc& disc, int database, IndexKind kind, const std::vector<ToolQueryLine>& lines,
                                 bool with_titles) {
   DatabaseOutcome out;
   out.database = database;
@@ -93,16 +96,16 @@ DatabaseOutcome search_database(ToolDisc& disc, int database, int kind, const st
   const std::string& code = p.catalogue.current.code;
   reset_index(s.index);
   if (open_index(s.index, p.platform.dos, postings_path(code, kind), dictionary_path(code, kind)) != 0) {
-    out.error = "the database " + code + " has no " + INDEX_NAMES[kind] + " index";
+    out.error = "the database " + code + " has no " + std::string(index_kind_name(kind)) + " index";
     return out;
   }
   s.work.expansions.clear();
-  std::array<int, MAX_QUERY_LINES> ops{};
-  ops.fill(OP_NONE);
+  QueryOperators ops{};
+  ops.fill(QueryOperator::NONE);
   for (DocSet& d : s.line_docs) d.clear();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const ToolQueryLine& l = lines[i];
-    ops[i] = i == 0 ? OP_OR : l.op;
+    ops[i] = i == 0 ? QueryOperator::OR : l.op;
     LineOutcome o{l, 0, {}, 0};
     if (search_key_too_short(l.text)) {
       o.message = std::string(SEARCH_KEY_TOO_SHORT);
@@ -140,9 +143,9 @@ std::string documents_text(int n) {
   return std::to_string(n) + (n == 1 ? " document" : " documents");
 }
 
-std::string text_of(ToolDisc& disc, const DatabaseOutcome& o, int kind, bool with_titles) {
+std::string text_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind, bool with_titles) {
   const DatabaseEntry& e = disc.catalogue().databases[static_cast<std::size_t>(o.database)];
-  std::string out = e.code + ": " + utf8_of(e.title) + " (" + INDEX_NAMES[kind] + ")\n";
+  std::string out = e.code + ": " + utf8_of(e.title) + " (" + std::string(index_kind_name(kind)) + ")\n";
   for (std::size_t i = 0; i < o.lines.size(); ++i) {
     const LineOutcome& l = o.lines[i];
     out += padded(operator_name(l.line.op, static_cast<int>(i)), 4) + " " + padded(l.line.text, QUERY_LINE_CHARS) + " " +
@@ -155,9 +158,10 @@ std::string text_of(ToolDisc& disc, const DatabaseOutcome& o, int kind, bool wit
   return out;
 }
 
-std::string json_of(ToolDisc& disc, const DatabaseOutcome& o, int kind) {
+std::string json_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind) {
   const DatabaseEntry& e = disc.catalogue().databases[static_cast<std::size_t>(o.database)];
-  std::string out = "{\"database\": " + json_string(e.code) + ", \"index\": \"" + INDEX_NAMES[kind] + "\", \"lines\": [";
+  std::string out = "{\"database\": " + json_string(e.code) + ", \"index\": \"" + std::string(index_kind_name(kind)) +
+                    "\", \"lines\": [";
   for (std::size_t i = 0; i < o.lines.size(); ++i) {
     const LineOutcome& l = o.lines[i];
     if (i > 0) out += ", ";
@@ -175,7 +179,7 @@ std::string json_of(ToolDisc& disc, const DatabaseOutcome& o, int kind) {
 }
 
 struct SearchOptions {
-  int kind = INDEX_WORDS;
+  IndexKind kind = IndexKind::words;
   std::string database;  // "" the first, "all" every one
   bool json = false;
   bool from_input = false;
@@ -248,17 +252,17 @@ bool tokenize_query_line(std::string_view line, std::vector<QueryToken>& tokens,
 bool parse_tool_query(const std::vector<QueryToken>& tokens, std::vector<ToolQueryLine>& lines, std::string& error) {
   lines.clear();
   bool need_line = true;  // at the start, and after an operator
-  int next_op = OP_OR;
+  QueryOperator next_op = QueryOperator::OR;
   for (const QueryToken& t : tokens) {
     // A query starts with a line, never an operator: a first word "and" is the word.
-    const int op = t.literal || lines.empty() ? -1 : operator_of(t.text);
-    if (op >= 0) {
+    const std::optional<QueryOperator> op = t.literal || lines.empty() ? std::nullopt : operator_of(t.text);
+    if (op) {
       if (need_line) {
         error = "the operator '" + t.text + "' has no query line before it";
         return false;
       }
       need_line = true;
-      next_op = op;
+      next_op = *op;
       continue;
     }
     if (need_line) {
@@ -353,8 +357,9 @@ ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHo
       for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
       o.database = lower == "all" ? "all" : value;
     } else if (name == "--index") {
-      o.kind = index_kind_of(value);
-      if (o.kind < 0) return usage_error("--index takes words, authors, subjects or titles");
+      const std::optional<IndexKind> kind = index_kind_of(value);
+      if (!kind) return usage_error("--index takes words, authors, subjects or titles");
+      o.kind = *kind;
     } else if (name == "--queries") {
       if (value != "-") return usage_error("--queries takes - (the queries on standard input)");
       o.from_input = true;

@@ -10,8 +10,6 @@ namespace qf {
 
 namespace {
 
-bool is_text_kind(int kind) { return kind == KIND_TEXT || kind == KIND_TEXT_TID || kind == KIND_TEXT_TFG || kind == KIND_TABLE; }
-
 // The body's lines one after another, as the viewer's rows show them from the top of the text
 // to its end (lines are never cut here: a terminal or a pager scrolls sideways itself, and a
 // line that runs on without a line end comes whole). The text goes to `out` and is handed on as
@@ -81,7 +79,7 @@ ToolOutput run_show_command(const std::vector<std::string>& args, const ToolHost
   }
   if (a.operands.size() != 1) return usage_error("give one document name (see qf show --help)");
   const std::string& name = a.operands[0];
-  const int kind = document_kind(name);
+  const DocumentKind kind = document_kind(name);
   if (name.empty() || name.size() > static_cast<std::size_t>(DOCUMENT_NAME_MAX) ||
       name.find_first_of("\\/:") != std::string::npos)
     return usage_error("'" + name + "' is not a document name (such as KJ001.txt)");

@@ -237,7 +237,7 @@ std::vector<std::vector<CatalogueDocument>> catalogue_documents(CatalogueState& 
     if (owner < 0 || record <= 0) continue;
     EntryList& list = *held;
     list.clear();
-    c.section_kind = SECTION_OTHER;
+    c.section_kind = SectionKind::other;
     append_entry(c, list, record);
     if (list.count == 0 || list.lines[0].kind != 'S') continue;
     CatalogueDocument doc;

@@ -218,9 +218,9 @@ TEST(CatalogueRecord, SectionKindFromTheHeadsFirstCode) {
     const char* code;
     SectionKind kind;
   } cases[] = {
-      {"AFAMILY  ", SECTION_A_FAMILY}, {"AU_HYMNS ", SECTION_A_FAMILY}, {"IFAMILY2 ", SECTION_I_FAMILY},
-      {"IM_MAPS  ", SECTION_I_FAMILY}, {"afamily  ", SECTION_OTHER},    {"AFAMIL   ", SECTION_OTHER},
-      {"AU       ", SECTION_OTHER},    {"BIBLE    ", SECTION_OTHER},    {"", SECTION_OTHER},
+      {"AFAMILY  ", SectionKind::a_family}, {"AU_HYMNS ", SectionKind::a_family}, {"IFAMILY2 ", SectionKind::i_family},
+      {"IM_MAPS  ", SectionKind::i_family}, {"afamily  ", SectionKind::other},    {"AFAMIL   ", SectionKind::other},
+      {"AU       ", SectionKind::other},    {"BIBLE    ", SectionKind::other},    {"", SectionKind::other},
   };
   for (const Case& c : cases) EXPECT_EQ(section_kind_of(c.code), c.kind) << c.code;
 }

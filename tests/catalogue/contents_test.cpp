@@ -128,7 +128,7 @@ TEST(Contents, ArrowsStopAtTheEnds) {
 TEST(Contents, DocumentsOneAfterAnother) {
   ContentsFixture f;
   // A search made before is not the one that found these documents.
-  f.p().search.criteria.operators[0] = OP_AND;
+  f.p().search.criteria.operators[0] = QueryOperator::AND;
   f.p().search.criteria.lines[0] = "light";
   // Genesis 1, F3 to Genesis 2 (printed), F3 on the last document: back to the list with a
   // beep (the audio entry after it is no document).

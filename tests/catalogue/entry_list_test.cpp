@@ -85,7 +85,7 @@ TEST(EntryList, StandAloneAudioRecords) {
   {
     CatalogueFixture f;
     f.open_catalogue(rs);
-    f.p().catalogue.section_kind = SECTION_A_FAMILY;
+    f.p().catalogue.section_kind = SectionKind::a_family;
     int n = 3;
     EXPECT_EQ(append_entry(f.p().catalogue, f.p().entries, n), 0);
     EXPECT_EQ(f.lines(), (std::vector<std::string>{"A reading of Genesis"}));
