@@ -44,12 +44,12 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_state.h"
 #include "platform/file.h"
-#include "platform/folder_dos.h"
-#include "platform/video.h"
+#include "platform/screenless_dos.h"
 #include "search/docset_ops.h"
 #include "search/evaluate.h"
 #include "search/index_files.h"
 #include "search/query_parse.h"
+#include "search/run_query.h"
 #include "tools/qfmkdisc/builder.h"
 #include "tools/qfmkdisc/index_words.h"
 #include "tools/qfmkdisc/index_writer.h"
@@ -436,26 +436,26 @@ struct Query {
   // The question holds a word the database excludes (or a wildcard that expands to one): the
   // program refuses it or leaves those keys out, FTS5 answers it. Shown, never in the goals.
   bool comparable = true;
+  qf::SearchCriteria criteria = {};  // the lines as the search screen holds them (with_criteria)
 };
 
-// The disc's files through the DOS services over a folder. The console and the text memory
-// they may write to are never shown.
-struct ScreenNobodySees {
-  qf::platform::TextVideo video;
-};
-class DiscDos : private ScreenNobodySees, public qf::platform::FolderDos {
- public:
-  DiscDos() : FolderDos(video) {}
-  void write_stdout(std::string_view) override {}
-};
+// The query with its lines as the search screen holds them: their texts and operators.
+Query with_criteria(Query q) {
+  q.criteria.operators.fill(qf::QueryOperator::NONE);
+  for (std::size_t i = 0; i < q.lines.size(); ++i) {
+    q.criteria.lines[i] = q.lines[i].text;
+    q.criteria.operators[i] = i == 0 ? qf::QueryOperator::OR : q.lines[i].op;
+  }
+  return q;
+}
 
+// The program's search over the disc's files, through the DOS services over a folder.
 struct Engine {
-  DiscDos dos;
+  qf::platform::ScreenlessDos dos;
   qf::IndexState index;
   qf::QueryWork work;
   qf::ExcludedWords excluded;
-  std::array<qf::DocSet, qf::MAX_QUERY_LINES> line_docs{};
-  qf::DocSet line_result, result;
+  qf::QueryOutcome found;  // of the last run
   qf::LineResult failure;  // the first line that failed, in the last run
   explicit Engine(const fs::path& disc) {
     dos.map_drive('C', disc, true);
@@ -469,23 +469,14 @@ struct Engine {
   // Evaluates every line and combines them from the top, as the search screen does; -1 when a
   // line fails.
   int run(const Query& q) {
-    work.expansions.clear();
-    qf::QueryOperators ops{};
-    ops.fill(qf::QueryOperator::NONE);
+    qf::run_query(index, q.kind, q.criteria, excluded, work, found);
     for (std::size_t i = 0; i < q.lines.size(); ++i) {
-      const qf::LineResult h =
-          qf::evaluate_line(index, qf::parse_query_line(q.kind, q.lines[i].text), static_cast<int>(i), excluded, work,
-                            line_result);
-      if (h.found()) line_docs[i] = line_result;
-      else line_docs[i].clear();
-      if (h.failed()) {
-        failure = h;
+      if (found.lines[i].failed()) {
+        failure = found.lines[i];
         return -1;
       }
-      ops[i] = i == 0 ? qf::QueryOperator::OR : q.lines[i].op;
     }
-    qf::combine_lines(line_docs, ops, result);
-    return qf::count_documents(result);
+    return qf::count_documents(found.documents);
   }
 };
 
@@ -899,7 +890,8 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
               "FTS5 warm", "ratio", "qf cold", "FTS5 cold", "ratio");
   int disagreements = 0;
   std::optional<qf::IndexKind> open_kind;
-  for (const Query& q : choose_queries(docs, v)) {
+  for (const Query& chosen : choose_queries(docs, v)) {
+    const Query q = with_criteria(chosen);
     if (q.kind != open_kind) {
       if (engine.open(q.kind) != 0) {
         std::printf("cannot open the %s index\n", std::string(qf::index_kind_name(q.kind)).c_str());
@@ -912,7 +904,7 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
     const int ours_n = engine.run(q);
     std::vector<int> ours_docs;
     for (int d = 0; d < qf::MAX_DOCUMENTS; ++d)
-      if (engine.result.has(d)) ours_docs.push_back(d);
+      if (engine.found.documents.has(d)) ours_docs.push_back(d);
     const std::vector<int> fts_docs = fts.documents(q.fts);
     const int fts_n = fts.count(q.fts);
     const bool same = ours_docs == fts_docs && fts_n == static_cast<int>(fts_docs.size());
@@ -958,7 +950,7 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
                          qf::QueryOperator::AND, qf::QueryOperator::OR,  qf::QueryOperator::OFF};
   std::vector<double> redraw;
   for (int r = 0; r < reps; ++r)
-    redraw.push_back(seconds([&] { qf::combine_lines(engine.line_docs, ops, engine.result); }));
+    redraw.push_back(seconds([&] { qf::combine_lines(engine.work.line_docs, ops, engine.found.documents); }));
   std::printf("combination after a commit (combined counts of 7 lines): %s\n", show_time(median(redraw)).c_str());
   return disagreements;
 }
@@ -1024,7 +1016,7 @@ int main(int argc, char** argv) {
     const bool cold = !std::strcmp(argv[1], "--profile-cold");
     Engine e(fs::path(QF_BENCH_DATA) / argv[3]);
     e.open(qf::IndexKind::words);
-    Query q{"profile", qf::IndexKind::words, {{qf::QueryOperator::OR, argv[2]}}, {}, true};
+    const Query q = with_criteria({"profile", qf::IndexKind::words, {{qf::QueryOperator::OR, argv[2]}}, {}, true});
     int n = 0;
     for (int i = 0; i < 2000; ++i) {
       if (cold) {

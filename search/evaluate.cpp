@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "catalogue/catalogue_state.h"
+#include "catalogue/catalogue.h"
 #include "format/char_class.h"
 #include "search/docset_ops.h"
 
@@ -297,6 +297,7 @@ std::string evaluation_message(const LineResult& h) {
       std::snprintf(buf, sizeof buf, " Word %d Excluded   ", h.word);
       return buf;
     case LineError::no_memory: return " Not enough memory ";
+    case LineError::key_too_short: return std::string(SEARCH_KEY_TOO_SHORT);
     case LineError::not_found:
       std::snprintf(buf, sizeof buf, " Word %d Not Found  ", h.word);
       return buf;

@@ -42,7 +42,9 @@ struct ExpansionTable {
 
 // What the evaluation of a query keeps from one line to the next.
 struct QueryWork {
-  ExpansionTable expansions;  // shared by the whole query
+  std::array<DocSet, MAX_QUERY_LINES> line_docs{};  // each line's documents, as last found
+  DocSet line_result;                               // the documents of the line evaluated last
+  ExpansionTable expansions;                        // shared by the whole query
   PhraseLimits phrase;
 };
 

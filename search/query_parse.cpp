@@ -68,6 +68,7 @@ std::string LineResult::describe() const {
     case LineError::not_found: return "not found " + std::to_string(word);
     case LineError::too_many_expansions: return "too many expansions " + std::to_string(word);
     case LineError::no_memory: return "no memory";
+    case LineError::key_too_short: return "key too short";
   }
   return "?";
 }

@@ -9,6 +9,7 @@
 #include "search/evaluate.h"
 #include "search/index_files.h"
 #include "search/index_kind_menu.h"
+#include "search/run_query.h"
 #include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -87,7 +88,7 @@ void QueryEntry::combine() {
   QueryOperators ops = criteria().operators;
   for (int i = 1; i < MAX_QUERY_LINES; ++i)
     if (criteria().lines[static_cast<std::size_t>(i)].empty()) ops[static_cast<std::size_t>(i)] = QueryOperator::NONE;
-  const CombinedCounts counts = combine_lines(search_.line_docs, ops, search_.result_docs);
+  const CombinedCounts counts = combine_lines(search_.work.line_docs, ops, search_.result_docs);
   for (int i = 0; i < MAX_QUERY_LINES; ++i) {
     const int n = counts[static_cast<std::size_t>(i)];
     char buf[16];
@@ -117,11 +118,10 @@ Next QueryEntry::off_line_backwards(KeyCode k) {
 
 Next QueryEntry::evaluate(KeyCode k) {
   SearchState& s = search_;
-  const LineResult h = evaluate_line(s.index, parse_query_line(kind_, line()), v_, excluded_, s.work,
-                                     s.line_result, [this] {
-                                       fill_area(s_, row(), COUNT_COLUMN, row(), 77, BLACK_ON_BLACK);
-                                       put_string(s_, row(), COUNT_COLUMN, " Searching ", FLASHING_WHITE_ON_BLUE);
-                                     });
+  const LineResult h = evaluate_query_line(s.index, kind_, line(), v_, excluded_, s.work, [this] {
+    fill_area(s_, row(), COUNT_COLUMN, row(), 77, BLACK_ON_BLACK);
+    put_string(s_, row(), COUNT_COLUMN, " Searching ", FLASHING_WHITE_ON_BLUE);
+  });
   last_result_ = h;
   if (!h.found()) {
     put_string(s_, row(), COUNT_COLUMN, evaluation_message(h), FLASHING_WHITE_ON_RED);
@@ -129,7 +129,6 @@ Next QueryEntry::evaluate(KeyCode k) {
     advance_ = false;
     return Next::stay;
   }
-  s.line_docs[static_cast<std::size_t>(v_)] = s.line_result;
   evaluated() = line();
   char buf[24];
   std::snprintf(buf, sizeof buf, "   %4d      ", h.count);
@@ -215,7 +214,7 @@ Next QueryEntry::word_field() {
         if (line().empty()) continue;
         line().pop_back();
         if (line().empty()) {
-          search_.line_docs[static_cast<std::size_t>(v_)].clear();
+          search_.work.line_docs[static_cast<std::size_t>(v_)].clear();
           combine();
           put_string(s_, row(), COUNT_COLUMN, std::string(21, ' '), WHITE_ON_BLUE);
           evaluated().clear();
@@ -248,7 +247,7 @@ QueryResult QueryEntry::run() {
   combined_op_.fill(QueryOperator::NONE);
   s.terms.groups.count = 0;
   // A new query starts from empty sets: nothing of the last one is combined into it.
-  for (DocSet& d : s.line_docs) d.clear();
+  for (DocSet& d : s.work.line_docs) d.clear();
   s.result_docs.clear();
   s.work.expansions.clear();
 

@@ -4,7 +4,6 @@
 
 #include "export/exporter.h"
 #include "export/text_forms.h"
-#include "shell/program.h"
 
 namespace qf {
 
@@ -110,10 +109,11 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
   platform::DiscSource source;
   if (!open_tool_disc(a, host, disc, "export", out, &source)) return out;
   std::vector<int> chosen;
+  Catalogue& c = disc.catalogue();
   if (e.database == "all") {
-    for (int i = 0; i < disc.catalogue().database_count; ++i) chosen.push_back(i);
+    for (int i = 0; i < c.database_count(); ++i) chosen.push_back(i);
   } else {
-    const int i = disc.find_database(e.database);
+    const int i = c.find_database(e.database);
     if (i < 0) return usage_error("the disc has no database " + e.database);
     chosen.push_back(i);
   }
@@ -123,15 +123,14 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
   std::unique_ptr<platform::OutputFolder> target = host.output(e.out, one_file, e.force, error);
   if (!target) return usage_error(error);
 
-  CatalogueState& c = disc.catalogue();
-  const std::vector<std::vector<CatalogueDocument>> documents = catalogue_documents(c);
-  ExportInput input{.store = disc.program().documents.store, .audio = nullptr, .encoder = nullptr, .png = nullptr, .databases = {}};
+  const std::vector<std::vector<CatalogueDocument>> documents = c.documents_by_database();
+  ExportInput input{.store = disc.store(), .audio = nullptr, .encoder = nullptr, .png = nullptr, .databases = {}};
   for (int i : chosen) {
-    const DatabaseEntry& entry = c.databases[static_cast<std::size_t>(i)];
+    const DatabaseEntry& entry = c.database(i);
     ExportDatabase db;
     db.code = entry.code;
     db.title = entry.title;
-    db.contents = contents_tree(c, entry.section);
+    db.contents = c.contents_tree(i);
     db.documents = documents[static_cast<std::size_t>(i)];
     input.databases.push_back(std::move(db));
   }

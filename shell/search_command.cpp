@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "catalogue/catalogue.h"
-#include "catalogue/entry_list.h"
+#include "search/docset_ops.h"
 #include "search/evaluate.h"
 #include "search/index_files.h"
-#include "shell/program.h"
+#include "search/run_query.h"
 
 namespace qf {
 
@@ -67,65 +68,56 @@ struct DatabaseOutcome {
   std::vector<TitleOutcome> titles;
 };
 
+// What a search keeps from one query to the next: the open index and the query's work. Its
+// room is taken once, so that a stream of queries runs in the same memory.
+struct Searcher {
+  IndexState index;
+  QueryWork work;
+  QueryOutcome found;
+};
+
 // The titles of the documents found, in document order, from their title entries; a document
 // without one is counted but not listed, as in the title list.
-std::vector<TitleOutcome> titles_of(Program& p, const DocSet& found) {
+std::vector<TitleOutcome> titles_of(Catalogue& c, const DocSet& found) {
   std::vector<TitleOutcome> out;
-  EntryList& list = p.entries;
-  for (int d = 0; d < MAX_DOCUMENTS; ++d) {
-    if (!found.has(d)) continue;
-    int n = title_record_of(p.catalogue, d);
-    if (n <= 0) continue;
-    list.clear();
-    append_entry(p.catalogue, list, n);
-    if (list.count == 0) continue;
-    out.push_back({list.lines[0].code, joined_entry_text(list, 0, list.count)});
-  }
+  for_each_document(found, [&](int d) {
+    if (std::optional<CatalogueDocument> doc = c.document(d)) out.push_back({doc->name, doc->title});
+    return true;
+  });
   return out;
 }
 
 // The query evaluated as the search screen evaluates it, line by line, then combined from the
 // top. A line the screen refuses (a message) takes part with no documents.
-DatabaseOutcome search_database(ToolDisc& disc, int database, IndexKind kind, const std::vector<ToolQueryLine>& lines,
-                                bool with_titles) {
+DatabaseOutcome search_database(ToolDisc& disc, Searcher& searcher, int database, IndexKind kind,
+                                const std::vector<ToolQueryLine>& lines, bool with_titles) {
   DatabaseOutcome out;
   out.database = database;
   disc.choose(database);
-  Program& p = disc.program();
-  SearchState& s = p.search;
-  const std::string& code = p.catalogue.current.code;
-  reset_index(s.index);
-  if (open_index(s.index, p.platform.dos, postings_path(code, kind), dictionary_path(code, kind)) != 0) {
+  const std::string& code = disc.catalogue().database(database).code;
+  IndexState& index = searcher.index;
+  reset_index(index);
+  if (open_index(index, disc.dos(), postings_path(code, kind), dictionary_path(code, kind)) != 0) {
     out.error = "the database " + code + " has no " + std::string(index_kind_name(kind)) + " index";
     return out;
   }
-  s.work.expansions.clear();
-  QueryOperators ops{};
-  ops.fill(QueryOperator::NONE);
-  for (DocSet& d : s.line_docs) d.clear();
+  SearchCriteria query;
+  query.operators.fill(QueryOperator::NONE);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const ToolQueryLine& l = lines[i];
-    ops[i] = i == 0 ? QueryOperator::OR : l.op;
-    LineOutcome o{l, 0, {}, 0};
-    if (search_key_too_short(l.text)) {
-      o.message = std::string(SEARCH_KEY_TOO_SHORT);
-    } else {
-      const LineResult h = evaluate_line(s.index, parse_query_line(kind, l.text), static_cast<int>(i),
-                                         p.catalogue.excluded, s.work, s.line_result);
-      if (h.found()) {
-        o.count = h.count;
-        s.line_docs[i] = s.line_result;
-      } else {
-        o.message = trimmed(evaluation_message(h));
-      }
-    }
-    out.lines.push_back(o);
+    query.lines[i] = lines[i].text;
+    query.operators[i] = i == 0 ? QueryOperator::OR : lines[i].op;
   }
-  const CombinedCounts combined = combine_lines(s.line_docs, ops, s.result_docs);
-  for (std::size_t i = 0; i < out.lines.size(); ++i) out.lines[i].combined = std::max(0, combined[i]);
+  const QueryOutcome& found = searcher.found;
+  run_query(index, kind, query, disc.excluded(), searcher.work, searcher.found);
+  close_index(index);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const LineResult& r = found.lines[i];
+    LineOutcome o{lines[i], r.found() ? r.count : 0, r.found() ? std::string() : trimmed(evaluation_message(r)),
+                  std::max(0, found.combined[i])};
+    out.lines.push_back(std::move(o));
+  }
   out.total = out.lines.empty() ? 0 : out.lines.back().combined;
-  close_index(s.index);
-  if (with_titles) out.titles = titles_of(p, s.result_docs);
+  if (with_titles) out.titles = titles_of(disc.catalogue(), found.documents);
   return out;
 }
 
@@ -144,7 +136,7 @@ std::string documents_text(int n) {
 }
 
 std::string text_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind, bool with_titles) {
-  const DatabaseEntry& e = disc.catalogue().databases[static_cast<std::size_t>(o.database)];
+  const DatabaseEntry& e = disc.catalogue().database(o.database);
   std::string out = e.code + ": " + utf8_of(e.title) + " (" + std::string(index_kind_name(kind)) + ")\n";
   for (std::size_t i = 0; i < o.lines.size(); ++i) {
     const LineOutcome& l = o.lines[i];
@@ -159,7 +151,7 @@ std::string text_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind, bo
 }
 
 std::string json_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind) {
-  const DatabaseEntry& e = disc.catalogue().databases[static_cast<std::size_t>(o.database)];
+  const DatabaseEntry& e = disc.catalogue().database(o.database);
   std::string out = "{\"database\": " + json_string(e.code) + ", \"index\": \"" + std::string(index_kind_name(kind)) +
                     "\", \"lines\": [";
   for (std::size_t i = 0; i < o.lines.size(); ++i) {
@@ -186,20 +178,21 @@ struct SearchOptions {
 };
 
 // One query: its output, and whether it found documents (-1 when no database could be searched).
-int run_query(ToolDisc& disc, const SearchOptions& o, const std::vector<ToolQueryLine>& lines, ToolOutput& out) {
-  const CatalogueState& c = disc.catalogue();
+int search_query(ToolDisc& disc, Searcher& searcher, const SearchOptions& o, const std::vector<ToolQueryLine>& lines,
+                 ToolOutput& out) {
+  const Catalogue& c = disc.catalogue();
   std::vector<int> databases;
   if (o.database == "all") {
-    for (int i = 0; i < c.database_count; ++i) databases.push_back(i);
+    for (int i = 0; i < c.database_count(); ++i) databases.push_back(i);
   } else {
-    databases.push_back(o.database.empty() ? 0 : disc.find_database(o.database));
+    databases.push_back(o.database.empty() ? 0 : c.find_database(o.database));
   }
   const bool all = o.database == "all";
   bool found = false;
   bool searched = false;
   std::string text, json;
   for (const int d : databases) {
-    const DatabaseOutcome r = search_database(disc, d, o.kind, lines, !all || o.json);
+    const DatabaseOutcome r = search_database(disc, searcher, d, o.kind, lines, !all || o.json);
     if (!r.error.empty()) {
       out.err += "qf search: " + r.error + "\n";
       continue;
@@ -376,17 +369,18 @@ ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHo
 
   ToolDisc disc;
   if (!open_tool_disc(a, host, disc, "search", out)) return out;
-  if (!o.database.empty() && o.database != "all" && disc.find_database(o.database) < 0) {
+  if (!o.database.empty() && o.database != "all" && disc.catalogue().find_database(o.database) < 0) {
     std::string codes;
-    for (int i = 0; i < disc.catalogue().database_count; ++i)
-      codes += std::string(codes.empty() ? "" : ", ") + disc.catalogue().databases[static_cast<std::size_t>(i)].code;
+    for (int i = 0; i < disc.catalogue().database_count(); ++i)
+      codes += std::string(codes.empty() ? "" : ", ") + disc.catalogue().database(i).code;
     return usage_error("the disc has no database " + o.database + " (it has " + codes + ")");
   }
 
+  const auto searcher = std::make_unique<Searcher>();
   bool every_found = true, any_error = false, any_query = false;
   const auto run = [&](const std::vector<ToolQueryLine>& lines) {
     any_query = true;
-    const int r = run_query(disc, o, lines, out);
+    const int r = search_query(disc, *searcher, o, lines, out);
     if (r < 0) any_error = true;
     if (r <= 0) every_found = false;
     if (host.flush) host.flush(out);

@@ -4,7 +4,6 @@
 #include "documents/document_header.h"
 #include "documents/document_store.h"
 #include "export/document_text.h"
-#include "shell/program.h"
 
 namespace qf {
 
@@ -87,7 +86,7 @@ ToolOutput run_show_command(const std::vector<std::string>& args, const ToolHost
 
   ToolDisc disc;
   if (!open_tool_disc(a, host, disc, "show", out)) return out;
-  DocumentStore& store = disc.program().documents.store;
+  DocumentStore& store = disc.store();
   DocumentFile f = store.open(name);
   // Tables and texts named by a document are files of their own in either layout.
   if (!f) f = store.open_file(store.selection_path(name), ReadMode::binary);
@@ -126,23 +125,21 @@ ToolOutput run_list_command(const std::vector<std::string>& args, const ToolHost
   }
   ToolDisc disc;
   if (!open_tool_disc(a, host, disc, "list", out)) return out;
-  CatalogueState& c = disc.catalogue();
-  out.out += c.packed_store ? "Documents in packages\n" : "Documents in files\n";
-  int records = 0;
-  while (read_catalogue_record(c, records + 1) == 0) ++records;
-  const std::size_t documents = c.index.size();
+  Catalogue& c = disc.catalogue();
+  out.out += c.packed() ? "Documents in packages\n" : "Documents in files\n";
+  const int records = c.record_count();
+  const std::size_t documents = c.document_count();
   out.out += std::to_string(documents) + (documents == 1 ? " document, " : " documents, ") + std::to_string(records) +
              " catalogue records\n";
-  for (int i = 0; i < c.database_count; ++i) {
-    const DatabaseEntry& e = c.databases[static_cast<std::size_t>(i)];
+  for (int i = 0; i < c.database_count(); ++i) {
+    const DatabaseEntry& e = c.database(i);
     std::string kind;
-    if (e.section > 0 && read_catalogue_record(c, e.section) == 0) {
-      kind = c.record.first_code;
+    if (e.section > 0 && c.read_record(e.section) == 0) {
+      kind = c.record().first_code;
       kind.erase(kind.find_last_not_of(' ') + 1);
-      c.section_kind = section_kind_of(c.record.first_code);
     }
     out.out += "\n" + e.code + ": " + utf8_of(e.title) + "  [" + kind + "]\n";
-    list_entries(contents_tree(c, e.section), 1, out.out);
+    list_entries(c.contents_tree(i), 1, out.out);
   }
   return out;
 }
