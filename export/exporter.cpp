@@ -177,7 +177,7 @@ class DatabaseExport {
       document_page(d);
       if (progress) progress(db_, ++done, static_cast<int>(db_.documents.size()));
       if (html() && written(d.number))
-        titles += "[" + json_utf8(in_folder(page_of(d))) + "," + json_text(d.title.empty() ? d.name : d.title) + "," +
+        titles += "[" + json_string(in_folder(page_of(d))) + "," + json_text(d.title.empty() ? d.name : d.title) + "," +
                   json_text(db_.code) + "],\n";
     }
     index_page();
@@ -189,7 +189,7 @@ class DatabaseExport {
   std::string in_folder(std::string_view file) const { return folder_ + "/" + std::string(file); }
 
   void fail(std::string_view name, std::string_view why) {
-    r_.failures.push_back(utf8_text(db_.code) + " " + utf8_text(name) + ": " + std::string(why));
+    r_.failures.push_back(disc_text(db_.code) + " " + disc_text(name) + ": " + std::string(why));
   }
 
   // Each heading's path from the root is kept once; a leaf names the path it stands under.
@@ -714,7 +714,7 @@ class DatabaseExport {
       return s + "]";
     };
     if (o_.bulk)
-      w.put("{\"index\":{\"_index\":" + json_utf8(o_.bulk_index) + ",\"_id\":" + json_text(db_.code + "-" + d.name) +
+      w.put("{\"index\":{\"_index\":" + host_json(o_.bulk_index) + ",\"_id\":" + json_text(db_.code + "-" + d.name) +
             "}}\n");
     w.put("{\"database\":" + json_text(db_.code) + ",\"name\":" + json_text(d.name) +
           ",\"number\":" + std::to_string(d.number) + ",\"title\":" + json_text(d.title) +

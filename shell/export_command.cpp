@@ -4,6 +4,7 @@
 
 #include "export/exporter.h"
 #include "export/text_forms.h"
+#include "format/user_text.h"
 
 namespace qf {
 
@@ -57,7 +58,7 @@ std::string format_name(ExportFormat f) {
 // "KJV  [##########                    ]   400 of 1398 documents"
 std::string progress_line(const ExportDatabase& db, int done, int total) {
   const int filled = total > 0 ? done * BAR_WIDTH / total : BAR_WIDTH;
-  return "\r" + utf8_text(db.code) + "  [" + std::string(static_cast<std::size_t>(filled), '#') +
+  return "\r" + disc_text(db.code) + "  [" + std::string(static_cast<std::size_t>(filled), '#') +
          std::string(static_cast<std::size_t>(BAR_WIDTH - filled), ' ') + "]  " + std::to_string(done) + " of " +
          std::to_string(total) + " documents" + (done == total ? "\n" : "");
 }
@@ -93,7 +94,7 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
   ExportArgs e;
   std::string error;
   auto usage_error = [&](const std::string& message) {
-    out.err += "qf export: " + message + "\n";
+    out.error("export", message);
     out.code = TOOL_USAGE_ERROR;
     return out;
   };
@@ -162,10 +163,10 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
 
   int wanted = 0;
   for (const ExportDatabase& db : input.databases) wanted += static_cast<int>(db.documents.size());
-  for (const std::string& f : r.failures) out.err += "qf export: " + f + "\n";
+  for (const std::string& f : r.failures) out.error("export", f);
   std::string summary = "Exported " + plural(r.documents, "document", "documents") + " of " + std::to_string(wanted) +
                         " from " + plural(r.databases, "database", "databases") + " as " + format_name(e.options.format) +
-                        " to " + e.out;
+                        " to " + host_text(e.out);
   if (!one_file)
     summary += ": " + plural(r.tables, "table", "tables") + ", " + plural(r.texts, "text", "texts") + ", " +
                plural(r.figures, "figure", "figures") + ", " + plural(r.clips, "clip", "clips");

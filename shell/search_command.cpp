@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "catalogue/catalogue.h"
+#include "format/user_text.h"
 #include "search/docset_ops.h"
 #include "search/evaluate.h"
 #include "search/index_files.h"
@@ -98,7 +99,7 @@ DatabaseOutcome search_database(ToolDisc& disc, Searcher& searcher, int database
   IndexState& index = searcher.index;
   reset_index(index);
   if (open_index(index, disc.dos(), postings_path(code, kind), dictionary_path(code, kind)) != 0) {
-    out.error = "the database " + code + " has no " + std::string(index_kind_name(kind)) + " index";
+    out.error = "the database " + disc_text(code) + " has no " + std::string(index_kind_name(kind)) + " index";
     return out;
   }
   SearchCriteria query;
@@ -137,7 +138,7 @@ std::string documents_text(int n) {
 
 std::string text_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind, bool with_titles) {
   const DatabaseEntry& e = disc.catalogue().database(o.database);
-  std::string out = e.code + ": " + utf8_of(e.title) + " (" + std::string(index_kind_name(kind)) + ")\n";
+  std::string out = disc_text(e.code) + ": " + disc_text(e.title) + " (" + std::string(index_kind_name(kind)) + ")\n";
   for (std::size_t i = 0; i < o.lines.size(); ++i) {
     const LineOutcome& l = o.lines[i];
     out += padded(operator_name(l.line.op, static_cast<int>(i)), 4) + " " + padded(l.line.text, QUERY_LINE_CHARS) + " " +
@@ -146,18 +147,18 @@ std::string text_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind, bo
   }
   out += documents_text(o.total) + "\n";
   if (with_titles)
-    for (const TitleOutcome& t : o.titles) out += padded(t.name, 12) + "  " + utf8_of(t.title) + "\n";
+    for (const TitleOutcome& t : o.titles) out += disc_text(padded(t.name, 12)) + "  " + disc_text(t.title) + "\n";
   return out;
 }
 
 std::string json_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind) {
   const DatabaseEntry& e = disc.catalogue().database(o.database);
-  std::string out = "{\"database\": " + json_string(e.code) + ", \"index\": \"" + std::string(index_kind_name(kind)) +
+  std::string out = "{\"database\": " + disc_json(e.code) + ", \"index\": \"" + std::string(index_kind_name(kind)) +
                     "\", \"lines\": [";
   for (std::size_t i = 0; i < o.lines.size(); ++i) {
     const LineOutcome& l = o.lines[i];
     if (i > 0) out += ", ";
-    out += "{\"line\": " + json_string(l.line.text) + ", \"operator\": \"" + operator_name(l.line.op, static_cast<int>(i)) +
+    out += "{\"line\": " + host_json(l.line.text) + ", \"operator\": \"" + operator_name(l.line.op, static_cast<int>(i)) +
            "\", \"count\": " + std::to_string(l.count) +
            ", \"message\": " + (l.message.empty() ? std::string("null") : json_string(l.message)) +
            ", \"combined\": " + std::to_string(l.combined) + "}";
@@ -165,7 +166,7 @@ std::string json_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind) {
   out += "], \"titles\": [";
   for (std::size_t i = 0; i < o.titles.size(); ++i) {
     if (i > 0) out += ", ";
-    out += "{\"name\": " + json_string(o.titles[i].name) + ", \"title\": " + json_string(o.titles[i].title) + "}";
+    out += "{\"name\": " + disc_json(o.titles[i].name) + ", \"title\": " + disc_json(o.titles[i].title) + "}";
   }
   return out + "]}";
 }
@@ -194,7 +195,7 @@ int search_query(ToolDisc& disc, Searcher& searcher, const SearchOptions& o, con
   for (const int d : databases) {
     const DatabaseOutcome r = search_database(disc, searcher, d, o.kind, lines, !all || o.json);
     if (!r.error.empty()) {
-      out.err += "qf search: " + r.error + "\n";
+      out.error("search", r.error);
       continue;
     }
     searched = true;
@@ -332,7 +333,7 @@ ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHo
   ToolArgs a;
   std::string error;
   auto usage_error = [&](const std::string& message) {
-    out.err += "qf search: " + message + "\n";
+    out.error("search", message);
     out.code = TOOL_USAGE_ERROR;
     return out;
   };
@@ -372,7 +373,7 @@ ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHo
   if (!o.database.empty() && o.database != "all" && disc.catalogue().find_database(o.database) < 0) {
     std::string codes;
     for (int i = 0; i < disc.catalogue().database_count(); ++i)
-      codes += std::string(codes.empty() ? "" : ", ") + disc.catalogue().database(i).code;
+      codes += std::string(codes.empty() ? "" : ", ") + disc_text(disc.catalogue().database(i).code);
     return usage_error("the disc has no database " + o.database + " (it has " + codes + ")");
   }
 
@@ -395,8 +396,8 @@ ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHo
       const InputLine got = host.read_line(line, QUERY_INPUT_LINE_MAX);
       if (got == InputLine::end) break;
       if (got == InputLine::too_long) {
-        out.err += "qf search: standard input, line " + std::to_string(line_number) + ": longer than " +
-                   std::to_string(QUERY_INPUT_LINE_MAX) + " characters; the rest of the input is not read\n";
+        out.error("search", "standard input, line " + std::to_string(line_number) + ": longer than " +
+                                std::to_string(QUERY_INPUT_LINE_MAX) + " characters; the rest of the input is not read");
         any_error = true;
         break;
       }
@@ -405,7 +406,7 @@ ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHo
       std::vector<QueryToken> tokens;
       std::vector<ToolQueryLine> lines;
       if (!tokenize_query_line(line, tokens, error) || !parse_tool_query(tokens, lines, error)) {
-        out.err += "qf search: standard input, line " + std::to_string(line_number) + ": " + error + "\n";
+        out.error("search", "standard input, line " + std::to_string(line_number) + ": " + error);
         any_error = true;
         continue;
       }

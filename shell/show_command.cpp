@@ -4,6 +4,7 @@
 #include "documents/document_header.h"
 #include "documents/document_store.h"
 #include "export/document_text.h"
+#include "format/user_text.h"
 
 namespace qf {
 
@@ -16,7 +17,7 @@ namespace {
 void body_text(DocumentFile& f, std::int32_t body_position, ToolOutput& out, const ToolHost& host) {
   constexpr std::size_t HAND_ON_AT = 1 << 20;
   for_each_body_piece(f, body_position, [&](std::string_view text, bool line_ends) {
-    out.out += utf8_of(text);
+    append_disc_text(out.out, text);
     if (line_ends) out.out += "\n";
     if (host.flush && out.out.size() >= HAND_ON_AT) host.flush(out);
   });
@@ -25,7 +26,7 @@ void body_text(DocumentFile& f, std::int32_t body_position, ToolOutput& out, con
 std::string header_text(const DocumentHeader& h) {
   std::string out;
   auto field = [&out](std::string_view name, const std::string& value) {
-    if (!value.empty()) out += std::string(name) + ": " + utf8_of(value) + "\n";
+    if (!value.empty()) out += std::string(name) + ": " + disc_text(value) + "\n";
   };
   field("Title", h.title);
   for (const std::string& a : h.authors) field("Author", a);
@@ -43,8 +44,8 @@ std::string header_text(const DocumentHeader& h) {
 // The contents, an entry a line indented by level; each leaf with what it opens.
 void list_entries(const std::vector<ContentsEntry>& entries, int level, std::string& out) {
   for (const ContentsEntry& e : entries) {
-    out += std::string(static_cast<std::size_t>(2 * level), ' ') + utf8_of(e.text);
-    if (e.leaf) out += "  = " + e.name + (e.audio.empty() ? "" : " + " + e.audio);
+    out += std::string(static_cast<std::size_t>(2 * level), ' ') + disc_text(e.text);
+    if (e.leaf) out += "  = " + disc_text(e.name) + (e.audio.empty() ? "" : " + " + disc_text(e.audio));
     out += "\n";
     list_entries(e.children, level + 1, out);
   }
@@ -67,7 +68,7 @@ ToolOutput run_show_command(const std::vector<std::string>& args, const ToolHost
   ToolArgs a;
   std::string error;
   auto usage_error = [&](const std::string& message) {
-    out.err += "qf show: " + message + "\n";
+    out.error("show", message);
     out.code = TOOL_USAGE_ERROR;
     return out;
   };
@@ -115,7 +116,7 @@ ToolOutput run_list_command(const std::vector<std::string>& args, const ToolHost
   ToolArgs a;
   std::string error;
   if (!split_tool_args(args, {}, {}, a, error) || (!a.help && !a.operands.empty())) {
-    out.err = "qf list: " + (error.empty() ? "takes no operands (see qf list --help)" : error) + "\n";
+    out.error("list", error.empty() ? "takes no operands (see qf list --help)" : error);
     out.code = TOOL_USAGE_ERROR;
     return out;
   }
@@ -138,7 +139,7 @@ ToolOutput run_list_command(const std::vector<std::string>& args, const ToolHost
       kind = c.record().first_code;
       kind.erase(kind.find_last_not_of(' ') + 1);
     }
-    out.out += "\n" + e.code + ": " + utf8_of(e.title) + "  [" + kind + "]\n";
+    out.out += "\n" + disc_text(e.code) + ": " + disc_text(e.title) + "  [" + disc_text(kind) + "]\n";
     list_entries(c.contents_tree(i), 1, out.out);
   }
   return out;

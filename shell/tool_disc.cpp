@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "export/text_forms.h"
-#include "format/cp437.h"
-#include "platform/file.h"
+#include "format/user_text.h"
 
 namespace qf {
 
@@ -40,35 +38,12 @@ bool ToolDisc::open(const platform::DiscSource& disc, std::string& error) {
 
 void ToolDisc::choose(int i) { load_excluded_words(dos_, excluded_, catalogue_.database(i).code); }
 
-std::string utf8_of(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (char ch : cp437) {
-    const auto b = static_cast<unsigned char>(ch);
-    // A line feed or carriage return in a disc's text is shown as its glyph, as every other
-    // control byte is: one record stays one line of the output.
-    if (b >= 32 && b < 127) {
-      out.push_back(ch);
-    } else {
-      out.append(platform::cp437_to_utf8(b));
-    }
-  }
-  return out;
-}
-
-std::string json_string(std::string_view cp437) {
-  // Control bytes stay escaped; the code page's other characters, 127 among them, as UTF-8.
-  std::string utf8;
-  utf8.reserve(cp437.size());
-  for (char ch : cp437) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 127) {
-      utf8.push_back(ch);
-    } else {
-      utf8.append(platform::cp437_to_utf8(b));
-    }
-  }
-  return json_utf8(utf8);
+void ToolOutput::error(std::string_view command, std::string_view message) {
+  err += "qf ";
+  err += command;
+  err += ": ";
+  err += host_text(message);
+  err += "\n";
 }
 
 bool split_tool_args(const std::vector<std::string>& args, const std::vector<std::string>& with_value,
@@ -125,7 +100,7 @@ bool open_tool_disc(const ToolArgs& args, const ToolHost& host, ToolDisc& disc, 
   if (!found || !disc.open(*found, error)) {
     // A reason from the disc's own reading names the image already; the others name the disc here.
     const bool named = !found || !disc.read_error().empty() || args.disc.empty();
-    out.err += std::string("qf ") + command + ": " + (named ? "" : args.disc + ": ") + error + "\n";
+    out.error(command, (named ? "" : args.disc + ": ") + error);
     out.code = TOOL_USAGE_ERROR;
     return false;
   }

@@ -1,8 +1,7 @@
 #pragma once
 // A disc opened for the shell's commands (qf search, show, list, export): DOS services with the
 // disc in drive D:, its catalogue and its document store, and nothing of the interactive
-// program; and the helpers that turn the disc's code page 437 text into what a terminal or a
-// script takes.
+// program; and what the commands share: their arguments and their output.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -20,11 +19,16 @@
 
 namespace qf {
 
-// What a command prints and the status it ends with.
+// What a command prints and the status it ends with. The text is the user's: a disc's bytes in
+// it have gone through disc_text (format/user_text.h), and the messages through error().
 struct ToolOutput {
   int code = 0;
   std::string out;
   std::string err;
+  // A message for standard error, "qf COMMAND: MESSAGE": what it quotes of a disc, a cue
+  // sheet, a file name or the command line is taken as host bytes (host_text), so that no
+  // control byte and nothing but UTF-8 reaches the terminal.
+  void error(std::string_view command, std::string_view message);
 };
 
 // A line read from standard input: a whole one, the start of one longer than asked for (no
@@ -83,11 +87,6 @@ class ToolDisc {
   DocumentStore store_;
   ExcludedWords excluded_;
 };
-
-// Code page 437 text as UTF-8, every control byte (line ends too) as its code-page glyph.
-std::string utf8_of(std::string_view cp437);
-// A JSON string of code page 437 text: quoted, escaped, in UTF-8.
-std::string json_string(std::string_view cp437);
 
 // Splits a command's arguments into options and operands. "--" ends the options.
 struct ToolArgs {

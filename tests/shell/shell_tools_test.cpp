@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "format/user_text.h"
 #include "shell/headless_runner.h"
 #include "shell/program.h"
 #include "shell/search_command.h"
@@ -496,7 +497,7 @@ TEST_F(ShellToolsTest, ListIsTheDiscBuildersListing) {
     std::string expected, error;
     ASSERT_TRUE(qfmkdisc::list_disc(disc, expected, error)) << error;
     std::string listed;  // the builder lists the disc's own bytes, a line at a time
-    for (const std::string& line : lines_of(expected)) listed += utf8_of(line) + "\n";
+    for (const std::string& line : lines_of(expected)) listed += disc_text(line) + "\n";
     const ToolOutput r = tool({"list", "--disc", disc.string()});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, listed) << disc;
