@@ -184,7 +184,8 @@ TEST(HostileText, EveryExportFormHoldsGlyphs) {
   }
 }
 
-// A cue sheet's names and tokens, and the name of the sheet itself, quoted in the messages.
+// A cue sheet's names and tokens, and the name of the sheet itself, quoted in the messages of
+// every command.
 TEST(HostileText, CueSheetMessagesAreCleanAndSayWhat) {
   test::TempFolder t;
   const std::string sheet_name = "d\xff\xfe\x1b[31m.cue";
@@ -197,14 +198,20 @@ TEST(HostileText, CueSheetMessagesAreCleanAndSayWhat) {
       {"FILE \"a.bin\" \x1b]2;x\x07\n", "is a file of type \u2190]2;x\u2022"},
       {"FILE \"a.bin\" BINARY\n  TRACK 01 \xed\xa0\x80\x9b\n", "track 1 is \uFFFD\uFFFD\uFFFD\uFFFD;"},
   };
+  t.write("a.bin", std::string(2352 * 20, '\0'));
+  const std::string out = (t.path() / "out.jsonl").string();
+  const std::vector<std::vector<std::string>> commands = {
+      {"list"}, {"show", "TB000.txt"}, {"search", "lamb"}, {"export", "--format", "jsonl", out}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.said);
     const fs::path cue = t.write(sheet_name, c.sheet);
-    t.write("a.bin", std::string(2352 * 20, '\0'));
-    const ToolOutput r = run_tool_command({"list", "--disc", cue.string()}, test::tool_host_for(cue));
-    EXPECT_EQ(r.code, 2);
-    EXPECT_TRUE(clean(r.err));
-    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    for (std::vector<std::string> args : commands) {
+      SCOPED_TRACE(args[0] + ": " + c.said);
+      args.insert(args.begin() + 1, {"--disc", cue.string()});
+      const ToolOutput r = run_tool_command(args, test::tool_host_for(cue));
+      EXPECT_EQ(r.code, 2);
+      EXPECT_TRUE(clean(r.err));
+      EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
   }
 }
 
