@@ -32,12 +32,12 @@
 # stands for its .h and .cpp). They include nothing of the screens, ui/ or shell/.
 set(QF_ENGINE_FILES
   search/index_files search/query_parse search/evaluate search/phrase search/docset_ops
-  search/search_types search/line_result
+  search/search_types search/line_result search/run_query
   documents/document_store documents/document_header documents/line_rule documents/text_window documents/text_rows
   documents/word_match documents/highlight documents/hit_scan
   figures/image_decoder figures/display_state figures/display_detection figures/graphics_modes
   figures/vga_ports figures/image_display figures/display_cards
-  catalogue/catalogue catalogue/catalogue_state
+  catalogue/catalogue catalogue/catalogue_state catalogue/entry_list
   output/print_layout
   disc/audio_clip
   export/export_files export/export_model export/document_text export/text_forms export/table_cells
