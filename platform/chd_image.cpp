@@ -41,9 +41,12 @@ struct Header {
 std::optional<Header> read_header(ByteSource& file, std::string& error) {
   const std::string& name = file.name();
   std::array<std::uint8_t, HEADER_BYTES> b{};
-  if (file.size() < 16 || !file.read(0, 16, reinterpret_cast<char*>(b.data())) ||
-      std::memcmp(b.data(), TAG.data(), TAG.size()) != 0) {
+  if (!is_chd_image(file)) {
     error = name + " is not a CHD image";
+    return std::nullopt;
+  }
+  if (file.size() < 16 || !file.read(0, 16, reinterpret_cast<char*>(b.data()))) {
+    error = name + ": its header is cut short";
     return std::nullopt;
   }
   if (const std::uint64_t version = be(b.data() + 12, 4); version != VERSION) {

@@ -265,7 +265,8 @@ TEST(ChdImage, ADamagedImageIsRefusedWithItsReason) {
     std::string bytes;
     std::string refusal;
   } cases[] = {
-      {"cut to its tag", made.substr(0, 8), "disc.chd is not a CHD image"},
+      {"no tag", "MComprHX" + made.substr(8), "disc.chd is not a CHD image"},
+      {"cut after its tag", made.substr(0, 8), "disc.chd: its header is cut short"},
       {"cut inside its header", made.substr(0, 100), "disc.chd: its header is cut short"},
       {"of version 4", edit(made, [](std::string& b) { set_be(b, 12, 4, 4); }),
        "disc.chd is a CHD of version 4, which is not read: chdman copy -i disc.chd -o NEW.chd makes one of version 5"},

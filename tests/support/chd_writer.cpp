@@ -170,7 +170,7 @@ ChdFile write_chd(const std::vector<ChdTrackBytes>& tracks, const ChdWriteOption
   put_be(out, 124, 4);
   put_be(out, 5, 4);
   for (int i = 0; i < 4; ++i) out.push_back(compressed ? options.codec.at(static_cast<std::size_t>(i)) : '\0');
-  put_be(out, 0, 12);
+  out.append(12, '\0');  // no second, third or fourth codec
   put_be(out, logical, 8);
   put_be(out, 0, 8);  // the map's offset, below
   put_be(out, 0, 8);  // the metadata's
