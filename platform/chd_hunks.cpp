@@ -30,16 +30,21 @@ constexpr std::array CODEC_TAGS{
     CodecTag{tag("cdzs"), ChdCodec::cd_zstd}, CodecTag{tag("cdfl"), ChdCodec::cd_flac},
 };
 
-constexpr std::array<std::uint16_t, 256> make_crc16_table() {
-  std::array<std::uint16_t, 256> t{};
+// CRC16[k][b]: the CRC of byte b followed by k zero bytes, so that eight bytes are taken at once.
+using Crc16Tables = std::array<std::array<std::uint16_t, 256>, 8>;
+constexpr Crc16Tables make_crc16_tables() {
+  Crc16Tables t{};
   for (unsigned i = 0; i < 256; ++i) {
     unsigned c = i << 8;
     for (int k = 0; k < 8; ++k) c = (c & 0x8000) ? (c << 1) ^ 0x1021 : c << 1;
-    t[i] = static_cast<std::uint16_t>(c);
+    t[0][i] = static_cast<std::uint16_t>(c);
   }
+  for (std::size_t k = 1; k < t.size(); ++k)
+    for (unsigned i = 0; i < 256; ++i)
+      t[k][i] = static_cast<std::uint16_t>(t[k - 1][i] << 8 ^ t[0][t[k - 1][i] >> 8]);
   return t;
 }
-constexpr std::array<std::uint16_t, 256> CRC16 = make_crc16_table();
+constexpr Crc16Tables CRC16 = make_crc16_tables();
 
 // The FLAC block the packer picks for `bytes` of samples: a quarter of them (stereo, 16 bits),
 // halved until at most `most`.
@@ -142,7 +147,14 @@ bool expand_chd_hunk(ChdCodec codec, std::span<const std::uint8_t> in, std::span
 }
 
 std::uint16_t chd_crc16(std::span<const std::uint8_t> bytes, std::uint16_t crc) {
-  for (const std::uint8_t b : bytes) crc = static_cast<std::uint16_t>(crc << 8 ^ CRC16[(crc >> 8 ^ b) & 0xFF]);
+  const std::uint8_t* b = bytes.data();
+  std::size_t n = bytes.size();
+  for (; n >= 8; n -= 8, b += 8) {
+    const unsigned x = crc ^ (unsigned{b[0]} << 8 | b[1]);
+    crc = static_cast<std::uint16_t>(CRC16[7][x >> 8] ^ CRC16[6][x & 0xFF] ^ CRC16[5][b[2]] ^ CRC16[4][b[3]] ^
+                                     CRC16[3][b[4]] ^ CRC16[2][b[5]] ^ CRC16[1][b[6]] ^ CRC16[0][b[7]]);
+  }
+  for (; n > 0; --n, ++b) crc = static_cast<std::uint16_t>(crc << 8 ^ CRC16[0][(crc >> 8 ^ *b) & 0xFF]);
   return crc;
 }
 
