@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/chd_hunk_map.h"
 #include "platform/chd_image.h"
 #include "platform/cue_tracks.h"
 #include "platform/host/host_image_codecs.h"
@@ -346,6 +347,37 @@ TEST(ChdImage, ADamagedImageIsRefusedWithItsReason) {
   EXPECT_EQ(first_refusal(t.write("disc.chd", made), none),
             "disc.chd cannot be read: the decompressors of CHD images are not installed with this program");
   EXPECT_EQ(first_refusal(disc.chd("none"), none), "");
+}
+
+// chdman leaves out the sync and the parity of a sector whose parity it finds right (its ECC
+// bitmap): the disc builder's sectors, mode 1 and mode 2, are all found right.
+TEST(ChdImage, ChdmanFindsTheParityOfTheBuildersSectorsRight) {
+  for (const char* options : {"", "--mode2"}) {
+    const test::ChdDisc disc(options);
+    const fs::path chd = disc.chd("cdzl");
+    std::string error;
+    std::shared_ptr<ImageFile> file = ImageFile::open(chd, "disc.chd", error);
+    ASSERT_TRUE(file) << error;
+    std::string header(124, '\0');
+    ASSERT_TRUE(file->read(0, header.size(), header.data()));
+    ChdMapShape shape;
+    shape.offset = be_at(header, 40, 8);
+    shape.hunk_bytes = static_cast<std::uint32_t>(be_at(header, 56, 4));
+    shape.unit_bytes = 2448;
+    shape.hunks = (be_at(header, 32, 8) + shape.hunk_bytes - 1) / shape.hunk_bytes;
+    shape.compressed = true;
+    shape.codecs = {true, false, false, false};
+    const std::optional<std::vector<ChdHunk>> map = read_chd_hunk_map(*file, shape, "disc.chd", error);
+    ASSERT_TRUE(map) << error;
+    // The hunks of the data track's first 200 sectors: 8 frames each, one byte of their bitmap.
+    for (std::size_t h = 0; h < 25; ++h) {
+      const ChdHunk& hunk = (*map)[h];
+      ASSERT_EQ(hunk.kind, ChdHunk::Kind::packed) << options << " hunk " << h;
+      char bitmap = 0;
+      ASSERT_TRUE(file->read(hunk.offset, 1, &bitmap));
+      EXPECT_EQ(static_cast<unsigned char>(bitmap), 0xFF) << options << " hunk " << h;
+    }
+  }
 }
 
 TEST(ChdImage, KnownByItsTagAndItsName) {
