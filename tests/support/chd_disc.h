@@ -1,7 +1,7 @@
 #pragma once
 // A small disc for the CHD tests: a text database and a clip of two seconds on the audio track,
 // built by the disc builder as a cue sheet with its BIN files, and the CHDs that chdman
-// createcd (Debian's mame-tools) makes of that sheet.
+// createcd makes of that sheet.
 #include <cstdint>
 #include <filesystem>
 #include <string>
