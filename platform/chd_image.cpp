@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/invariant.h"
 #include "platform/chd_hunk_map.h"
 #include "platform/chd_hunks.h"
 #include "platform/chd_tracks.h"
@@ -130,9 +131,12 @@ class ChdImage : public ByteSource {
   const std::vector<std::uint8_t>* hunk(std::uint64_t number) {
     const ChdHunk& h = map_[static_cast<std::size_t>(number)];
     if (h.kind == ChdHunk::Kind::copy) number = h.offset;
+    QF_INVARIANT(number < map_.size() && map_[static_cast<std::size_t>(number)].kind != ChdHunk::Kind::copy,
+                 "a copy is of a hunk that is no copy");
     ++clock_;
     for (Slot& s : cache_)
       if (s.used != 0 && s.number == number) {
+        QF_INVARIANT(s.bytes.size() == header_.hunk_bytes, "a slot of the cache holds a whole hunk");
         s.used = clock_;
         return &s.bytes;
       }
@@ -170,7 +174,8 @@ class ChdImage : public ByteSource {
         }
         break;
       case ChdHunk::Kind::copy:
-        return false;  // the map resolves every copy to the hunk it copies
+        QF_INVARIANT(false, "the map resolves every copy to the hunk it copies");
+        return false;
     }
     if (h.checked && chd_crc16(out) != h.crc) {
       error_ = which + " is damaged: its bytes do not match their check";

@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
       printers.default_folder = qf::platform::host_data_folder();
       printer = std::make_unique<qf::platform::HostPrinter>(printers);
       session.machine().printer.forward = printer.get();
+      session.machine().printer.keep_bytes = 0;
     }
     const int code = session.run(options.keys, options.program_args);
     if (!session.script_error().empty()) {
