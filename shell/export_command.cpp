@@ -78,7 +78,7 @@ std::string export_command_usage() {
          "  jsonl     the file OUT: a JSON object a line per document (database, name, title, the\n"
          "            header fields, contents_path, text)\n"
          "\n"
-         "  --disc DISC      the disc: a folder, an .iso image or a .cue sheet (default: the demo disc)\n"
+         "  --disc DISC      the disc: a folder, an .iso image, a .cue sheet or a .chd image (default: the demo disc)\n"
          "  --bulk INDEX     jsonl: an action line before each document, for a search cluster's bulk\n"
          "                   loader ({\"index\":{\"_index\":INDEX,\"_id\":...}})\n"
          "  --audio FORMAT   the clips' files: wav (the default) or flac\n"

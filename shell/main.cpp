@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format/user_text.h"
+#include "platform/host/host_image_codecs.h"
 #include "platform/host/host_modules.h"
 #include "platform/host/host_output_folder.h"
 #include "platform/host/host_platform.h"
@@ -49,6 +50,7 @@ bool disc_drives(const qf::HostOptions& o, std::vector<qf::platform::DiscSource>
   for (std::size_t i = 0; i < o.discs.size(); ++i) {
     auto d = qf::platform::disc_source(o.discs[i], error);
     if (!d) return false;
+    d->codecs = qf::platform::host_image_codecs();
     d->audio = o.disc_audio[i];
     if (!d->audio.empty() && !std::filesystem::is_regular_file(d->audio)) {
       error = "no audio file " + d->audio.string();

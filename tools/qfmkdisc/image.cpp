@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "format/cd_sector.h"
 #include "platform/leftovers.h"
 #include "platform/safe_file.h"
 
@@ -132,70 +133,32 @@ bool master_volume(const fs::path& disc, std::uint32_t first_sector,
   return false;
 }
 
-// --- Mode 1 sectors: sync, header, data, EDC (CRC over the first 2064 bytes) and the P and Q
-// parity of the Reed-Solomon product code over header and data, as a drive checks them. ---
+// --- Raw data sectors, as a drive reads them (format/cd_sector.h): mode 1 (sync, header, the
+// 2048 bytes, EDC, P and Q parity), or mode 2 form 1 (a subheader before the 2048 bytes, the
+// EDC over subheader and data, the parity). ---
 
-struct SectorCodes {
-  std::array<std::uint8_t, 256> f{}, b{};
-  std::array<std::uint32_t, 256> edc{};
-  SectorCodes() {
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      const std::uint32_t j = (i << 1) ^ ((i & 0x80) ? 0x11D : 0);
-      f[i] = static_cast<std::uint8_t>(j);
-      b[i ^ j] = static_cast<std::uint8_t>(i);
-      std::uint32_t e = i;
-      for (int k = 0; k < 8; ++k) e = (e >> 1) ^ ((e & 1) ? 0xD8018001u : 0);
-      edc[i] = e;
-    }
+void raw_sector(std::uint32_t sector, const char* data, bool mode2, std::uint8_t* out) {
+  std::memset(out, 0, RAW_SECTOR);
+  std::memcpy(out, qf::CD_SYNC.data(), qf::CD_SYNC.size());
+  const std::uint32_t at = sector + LEAD_IN;
+  auto bcd = [](std::uint32_t v) { return static_cast<std::uint8_t>((v / 10) << 4 | (v % 10)); };
+  const std::uint8_t header[4] = {bcd(at / (60 * SECTORS_PER_SECOND)), bcd(at / SECTORS_PER_SECOND % 60),
+                                  bcd(at % SECTORS_PER_SECOND), static_cast<std::uint8_t>(mode2 ? 2 : 1)};
+  std::size_t edc_from = 0, edc_to = 2064;
+  if (mode2) {
+    // Subheader, twice: file 0, channel 0, submode "data", coding 0.
+    out[18] = out[22] = 0x08;
+    std::memcpy(out + 24, data, DATA_BLOCK);
+    edc_from = 16;
+    edc_to = 2072;
+  } else {
+    std::memcpy(out + 16, data, DATA_BLOCK);
   }
-  void parity(const std::uint8_t* src, std::size_t major_count, std::size_t minor_count, std::size_t major_mult,
-              std::size_t minor_inc, std::uint8_t* dest) const {
-    const std::size_t size = major_count * minor_count;
-    for (std::size_t major = 0; major < major_count; ++major) {
-      std::size_t index = (major >> 1) * major_mult + (major & 1);
-      std::uint8_t a = 0, c = 0;
-      for (std::size_t minor = 0; minor < minor_count; ++minor) {
-        const std::uint8_t t = src[index];
-        index += minor_inc;
-        if (index >= size) index -= size;
-        a ^= t;
-        c ^= t;
-        a = f[a];
-      }
-      a = b[f[a] ^ c];
-      dest[major] = a;
-      dest[major + major_count] = a ^ c;
-    }
-  }
-  // A raw data sector: mode 1 (sync, header, the 2048 bytes, EDC, P and Q parity), or mode 2
-  // form 1 (a subheader before the 2048 bytes, the EDC over subheader and data, the parity
-  // computed with the header taken as zero, as the standard has it for mode 2).
-  void sector(std::uint32_t sector, const char* data, bool mode2, std::uint8_t* out) const {
-    std::memset(out, 0, RAW_SECTOR);
-    std::memset(out + 1, 0xFF, 10);
-    const std::uint32_t at = sector + LEAD_IN;
-    auto bcd = [](std::uint32_t v) { return static_cast<std::uint8_t>((v / 10) << 4 | (v % 10)); };
-    const std::uint8_t header[4] = {bcd(at / (60 * SECTORS_PER_SECOND)), bcd(at / SECTORS_PER_SECOND % 60),
-                                    bcd(at % SECTORS_PER_SECOND), static_cast<std::uint8_t>(mode2 ? 2 : 1)};
-    std::size_t edc_from = 0, edc_to = 2064;
-    if (mode2) {
-      // Subheader, twice: file 0, channel 0, submode "data", coding 0.
-      out[18] = out[22] = 0x08;
-      std::memcpy(out + 24, data, DATA_BLOCK);
-      edc_from = 16;
-      edc_to = 2072;
-    } else {
-      std::memcpy(out + 12, header, 4);
-      std::memcpy(out + 16, data, DATA_BLOCK);
-    }
-    std::uint32_t e = 0;
-    for (std::size_t i = edc_from; i < edc_to; ++i) e = (e >> 8) ^ edc[(e ^ out[i]) & 0xFF];
-    for (int i = 0; i < 4; ++i) out[edc_to + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(e >> (8 * i));
-    parity(out + 12, 86, 24, 2, 86, out + 2076);   // P
-    parity(out + 12, 52, 43, 86, 88, out + 2248);  // Q
-    std::memcpy(out + 12, header, 4);
-  }
-};
+  std::memcpy(out + qf::CD_HEADER, header, 4);
+  const std::uint32_t e = qf::cd_edc(out + edc_from, edc_to - edc_from);
+  for (int i = 0; i < 4; ++i) out[edc_to + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(e >> (8 * i));
+  qf::put_cd_parity(out);
+}
 
 std::string msf(std::uint32_t frames) {
   char b[16];
@@ -409,7 +372,6 @@ int write_cue_image(const fs::path& disc, const fs::path& audio_folder, const fs
     return true;
   };
   std::uint32_t at = 0;  // the sector written next
-  const SectorCodes codes;
   std::vector<char> block(DATA_BLOCK);
   std::vector<std::uint8_t> raw(RAW_SECTOR);
   const int data_track = audio_first ? 2 : 1;
@@ -418,12 +380,12 @@ int write_cue_image(const fs::path& disc, const fs::path& audio_folder, const fs
     // The pregap of a data track that follows audio is empty data sectors.
     std::fill(block.begin(), block.end(), '\0');
     for (; ok && at < data_start; ++at) {
-      codes.sector(at, block.data(), layout.mode2, raw.data());
+      raw_sector(at, block.data(), layout.mode2, raw.data());
       ok = out->write(raw.data(), RAW_SECTOR);
     }
     for (std::uint32_t s = 0; ok && s < data_sectors; ++s, ++at) {
       ok = read_block(block.data());
-      codes.sector(at, block.data(), layout.mode2, raw.data());
+      raw_sector(at, block.data(), layout.mode2, raw.data());
       ok = ok && out->write(raw.data(), RAW_SECTOR);
     }
   };
