@@ -4,8 +4,12 @@
 #include <array>
 #include <cctype>
 
+#include "platform/cdrdao_toc.h"
+#include "platform/clonecd_image.h"
 #include "platform/cue_tracks.h"
+#include "platform/mds_image.h"
 #include "platform/named_file.h"
+#include "platform/nrg_image.h"
 
 namespace qf::platform {
 
@@ -29,10 +33,18 @@ std::optional<TrackLayout> lay_out_iso_file(const fs::path& path, std::string& e
 
 constexpr std::array<std::string_view, 1> ISO_EXTENSIONS{".iso"};
 constexpr std::array<std::string_view, 1> CUE_EXTENSIONS{".cue"};
+constexpr std::array<std::string_view, 1> CLONECD_EXTENSIONS{".ccd"};
+constexpr std::array<std::string_view, 1> TOC_EXTENSIONS{".toc"};
+constexpr std::array<std::string_view, 1> NRG_EXTENSIONS{".nrg"};
+constexpr std::array<std::string_view, 1> MDS_EXTENSIONS{".mds"};
 
 constexpr std::array KINDS{
     ImageKind{"ISO 9660 image", ISO_EXTENSIONS, nullptr, lay_out_iso_file},
     ImageKind{"cue sheet", CUE_EXTENSIONS, nullptr, lay_out_cue_sheet},
+    ImageKind{"CloneCD image", CLONECD_EXTENSIONS, recognises_clonecd, lay_out_clonecd},
+    ImageKind{"cdrdao table of contents", TOC_EXTENSIONS, recognises_cdrdao_toc, lay_out_cdrdao_toc},
+    ImageKind{"Nero image", NRG_EXTENSIONS, recognises_nrg, lay_out_nrg},
+    ImageKind{"Alcohol image", MDS_EXTENSIONS, recognises_mds, lay_out_mds},
 };
 
 std::string lower_extension(const fs::path& p) {
