@@ -51,59 +51,6 @@ const Discs& discs() {
   return d;
 }
 
-// What libcdio reads of an image: nothing (not a kind it reads), its tracks' starts, or those
-// and the data track's bytes. (Its Nero reader reads the bytes of 2336-byte sectors only, and
-// its cdrdao reader finds a track where its stretch begins in the file, so only a table of one
-// file in disc order; it reads no #offset.)
-enum class Libcdio { none, tracks, bytes };
-
-// An image of the cue sheet's disc, made beside it.
-struct Made {
-  std::string kind;  // how the test names it
-  std::function<void(const test::Dump&, const fs::path& image)> make;
-  std::string file;  // the image's name
-  Libcdio libcdio = Libcdio::none;
-  bool mode2_only = false;  // a form only a mode 2 data track has
-};
-
-const Made MADE[] = {
-    {"clonecd", [](const test::Dump& d, const fs::path& f) { test::write_clonecd(d, f); }, "disc.ccd"},
-    {"clonecd-without-sub", [](const test::Dump& d, const fs::path& f) { test::write_clonecd(d, f, false); }, "nosub.ccd"},
-    {"toc", [](const test::Dump& d, const fs::path& f) { test::write_cdrdao_toc(d, f); }, "cdrdao.toc", Libcdio::bytes},
-    {"toc-as-read", [](const test::Dump& d, const fs::path& f) { test::write_cdrdao_toc(d, f, test::TocStyle::read_cd); },
-     "read.toc"},
-    {"toc-cooked-wave",
-     [](const test::Dump& d, const fs::path& f) { test::write_cdrdao_toc(d, f, test::TocStyle::cooked_wave); },
-     "cooked.toc"},
-    {"nrg", [](const test::Dump& d, const fs::path& f) { test::write_nrg(d, f); }, "disc.nrg", Libcdio::tracks},
-    {"nrg-cooked", [](const test::Dump& d, const fs::path& f) { test::write_nrg(d, f, {2, test::NrgData::cooked}); },
-     "cooked.nrg", Libcdio::tracks},
-    {"nrg-2336", [](const test::Dump& d, const fs::path& f) { test::write_nrg(d, f, {2, test::NrgData::mode2_2336}); },
-     "mode2.nrg", Libcdio::bytes, true},
-    {"nrg-version-1", [](const test::Dump& d, const fs::path& f) { test::write_nrg(d, f, {1, test::NrgData::raw}); },
-     "old.nrg", Libcdio::tracks},
-    {"nrg-version-1-2336",
-     [](const test::Dump& d, const fs::path& f) { test::write_nrg(d, f, {1, test::NrgData::mode2_2336}); }, "old2.nrg",
-     Libcdio::bytes, true},
-    {"nrg-one-at-a-time",
-     [](const test::Dump& d, const fs::path& f) { test::write_nrg(d, f, {2, test::NrgData::raw, true}); }, "tao.nrg"},
-    {"mds", [](const test::Dump& d, const fs::path& f) { test::write_mds(d, f); }, "disc.mds"},
-    {"mds-named-in-utf16", [](const test::Dump& d, const fs::path& f) { test::write_mds(d, f, {false, true}); }, "wide.mds"},
-};
-
-// The images of a disc that its forms apply to.
-std::vector<std::pair<const Made*, fs::path>> images_of(const fs::path& cue, const test::Dump& dump) {
-  std::vector<std::pair<const Made*, fs::path>> out;
-  const bool mode2 = std::any_of(dump.tracks().begin(), dump.tracks().end(), [](const auto& t) { return t.mode2; });
-  for (const Made& m : MADE) {
-    if (m.mode2_only && !mode2) continue;
-    const fs::path image = cue.parent_path() / m.file;
-    if (!fs::exists(image)) m.make(dump, image);
-    out.emplace_back(&m, image);
-  }
-  return out;
-}
-
 std::optional<TrackLayout> lay_out(const fs::path& image, std::string& error) {
   const ImageKind* kind = image_kind_of(image);
   if (kind == nullptr) {
@@ -136,8 +83,8 @@ TEST(ImageKinds, EachKindLaysOutTheDiscOfItsCueSheet) {
     const test::DumpTrack& audio = dump.tracks()[dump.tracks().front().audio ? 0 : 1];
     const std::string expected_samples = audio_sectors(*expected_audio, audio.start, audio.end - audio.start);
     ASSERT_EQ(expected_samples.size(), std::size_t{audio.end - audio.start} * CD_AUDIO_SECTOR);
-    for (const auto& [m, image] : images_of(cue, dump)) {
-      const std::string what = cue.parent_path().filename().string() + " as " + m->kind;
+    for (const auto& [m, image] : test::images_of(cue, dump)) {
+      const std::string what = cue.parent_path().filename().string() + " as " + m->name;
       auto layout = lay_out(image, error);
       ASSERT_TRUE(layout) << what << ": " << error;
       const auto track = layout_data_track(*layout, image.filename().string(), error);
@@ -171,9 +118,9 @@ TEST(ImageKinds, LibcdioFindsTheSameTracksAndBytes) {
   cdio_loglevel_default = CDIO_LOG_ERROR;
   for (const fs::path& cue : discs().cues) {
     const test::Dump dump(cue);
-    for (const auto& [m, image] : images_of(cue, dump)) {
-      if (m->libcdio == Libcdio::none) continue;
-      const std::string what = cue.parent_path().filename().string() + " as " + m->kind;
+    for (const auto& [m, image] : test::images_of(cue, dump)) {
+      if (m->libcdio == test::Libcdio::none) continue;
+      const std::string what = cue.parent_path().filename().string() + " as " + m->name;
       const InFolder here(image.parent_path());
       const Cdio cdio(image.extension() == ".nrg" ? cdio_open_nrg(image.c_str()) : cdio_open_cdrdao(image.c_str()));
       ASSERT_NE(cdio.p, nullptr) << what;
@@ -186,7 +133,7 @@ TEST(ImageKinds, LibcdioFindsTheSameTracksAndBytes) {
       for (const test::DumpTrack& t : dump.tracks()) {
         const auto n = static_cast<track_t>(cdio_get_first_track_num(cdio.p) + t.number - 1);
         EXPECT_EQ(cdio_get_track_lsn(cdio.p, n), static_cast<lsn_t>(t.start)) << what << " track " << t.number;
-        if (m->libcdio != Libcdio::bytes) continue;
+        if (m->libcdio != test::Libcdio::bytes) continue;
         if (t.audio) {
           // libcdio hands a cdrdao table's raw samples over as the file stores them, high byte
           // first; turned round they are the ones played.

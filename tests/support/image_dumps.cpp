@@ -1,5 +1,6 @@
 #include "tests/support/image_dumps.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -411,6 +412,42 @@ void write_mds(const Dump& dump, const fs::path& mds, MdsForm form) {
   for (const char ch : name) b.le(static_cast<unsigned char>(ch), form.wide_name ? 2 : 1);
   b.zeros(form.wide_name ? 2 : 1);
   std::ofstream(mds, std::ios::binary) << b.s;
+}
+
+const std::vector<ImageForm>& image_forms() {
+  static const std::vector<ImageForm> forms = {
+      {"clonecd", "disc.ccd", [](const Dump& d, const fs::path& f) { write_clonecd(d, f); }},
+      {"clonecd-without-sub", "nosub.ccd", [](const Dump& d, const fs::path& f) { write_clonecd(d, f, false); }},
+      {"toc", "cdrdao.toc", [](const Dump& d, const fs::path& f) { write_cdrdao_toc(d, f); }, Libcdio::bytes},
+      {"toc-as-read", "read.toc", [](const Dump& d, const fs::path& f) { write_cdrdao_toc(d, f, TocStyle::read_cd); }},
+      {"toc-cooked-wave", "cooked.toc",
+       [](const Dump& d, const fs::path& f) { write_cdrdao_toc(d, f, TocStyle::cooked_wave); }},
+      {"nrg", "disc.nrg", [](const Dump& d, const fs::path& f) { write_nrg(d, f); }, Libcdio::tracks},
+      {"nrg-cooked", "cooked.nrg", [](const Dump& d, const fs::path& f) { write_nrg(d, f, {2, NrgData::cooked}); },
+       Libcdio::tracks},
+      {"nrg-2336", "mode2.nrg", [](const Dump& d, const fs::path& f) { write_nrg(d, f, {2, NrgData::mode2_2336}); },
+       Libcdio::bytes, true},
+      {"nrg-version-1", "old.nrg", [](const Dump& d, const fs::path& f) { write_nrg(d, f, {1, NrgData::raw}); },
+       Libcdio::tracks},
+      {"nrg-version-1-2336", "old2.nrg", [](const Dump& d, const fs::path& f) { write_nrg(d, f, {1, NrgData::mode2_2336}); },
+       Libcdio::bytes, true},
+      {"nrg-one-at-a-time", "tao.nrg", [](const Dump& d, const fs::path& f) { write_nrg(d, f, {2, NrgData::raw, true}); }},
+      {"mds", "disc.mds", [](const Dump& d, const fs::path& f) { write_mds(d, f); }},
+      {"mds-named-in-utf16", "wide.mds", [](const Dump& d, const fs::path& f) { write_mds(d, f, {false, true}); }},
+  };
+  return forms;
+}
+
+std::vector<std::pair<const ImageForm*, fs::path>> images_of(const fs::path& cue, const Dump& dump) {
+  std::vector<std::pair<const ImageForm*, fs::path>> out;
+  const bool mode2 = std::any_of(dump.tracks().begin(), dump.tracks().end(), [](const DumpTrack& t) { return t.mode2; });
+  for (const ImageForm& form : image_forms()) {
+    if (form.mode2_only && !mode2) continue;
+    const fs::path image = cue.parent_path() / form.file;
+    if (!fs::exists(image)) form.make(dump, image);
+    out.emplace_back(&form, image);
+  }
+  return out;
 }
 
 }  // namespace qf::test

@@ -67,4 +67,24 @@ struct MdsForm {
 // NAME.mds and NAME.mdf.
 void write_mds(const Dump& dump, const std::filesystem::path& mds, MdsForm form = {});
 
+// What libcdio reads of a form: nothing (not a kind it reads), its tracks' starts, or those and
+// the bytes of its tracks. (Its Nero reader reads the bytes of 2336-byte sectors only; its
+// cdrdao reader finds a track where its stretch begins in the file, so only in a table of one
+// file in disc order, and it reads no #offset.)
+enum class Libcdio { none, tracks, bytes };
+
+// A kind of image in one of its forms, made from a disc's cue sheet.
+struct ImageForm {
+  std::string name;   // how the tests name it: "nrg-version-1"
+  std::string file;   // the image's name, beside the cue sheet
+  std::function<void(const Dump&, const std::filesystem::path& image)> make;
+  Libcdio libcdio = Libcdio::none;
+  bool mode2_only = false;  // a form only a mode 2 data track has
+};
+const std::vector<ImageForm>& image_forms();
+
+// Every form of the disc of `cue` that fits it, made beside the cue sheet (once).
+std::vector<std::pair<const ImageForm*, std::filesystem::path>> images_of(const std::filesystem::path& cue,
+                                                                         const Dump& dump);
+
 }  // namespace qf::test
