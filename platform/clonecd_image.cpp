@@ -145,7 +145,7 @@ class Parser {
     if (line.empty() || line.front() == ';' || line.front() == '#') return true;
     if (line.front() == '[') {
       if (line.back() != ']') return refuse("a section name has no closing ]");
-      return take_section(upper(trimmed(line.substr(1, line.size() - 2))));
+      return take_section(trimmed(line.substr(1, line.size() - 2)));
     }
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
@@ -164,20 +164,22 @@ class Parser {
     return true;
   }
 
-  bool take_section(const std::string& section) {
+  bool take_section(std::string_view written) {
+    const std::string section = upper(written);
+    const std::string shown = "[" + std::string(written.substr(0, 40)) + "]";
     section_ = Kind::other;
     if (section == "DISC") {
       section_ = Kind::disc;
     } else if (section.rfind("ENTRY", 0) == 0) {
       const std::optional<std::int64_t> n = numbered(section, "ENTRY");
-      if (!n || *n < 0 || *n > LAST_ENTRY) return refuse("[" + section + "] is not an entry 0 to 999");
+      if (!n || *n < 0 || *n > LAST_ENTRY) return refuse(shown + " is not an entry 0 to 999");
       if (!entries_.emplace(*n, Entry{}).second) return refuse("[Entry " + std::to_string(*n) + "] is given twice");
       entry_ = &entries_[*n];
       entry_->line = line_;
       section_ = Kind::entry;
     } else if (section.rfind("TRACK", 0) == 0) {
       const std::optional<std::int64_t> n = numbered(section, "TRACK");
-      if (!n || *n < 1 || *n > LAST_DISC_TRACK) return refuse("[" + section + "] is not a track 1 to 99");
+      if (!n || *n < 1 || *n > LAST_DISC_TRACK) return refuse(shown + " is not a track 1 to 99");
       if (!track_sections_.emplace(*n, TrackSection{}).second)
         return refuse("[TRACK " + std::to_string(*n) + "] is given twice");
       track_ = &track_sections_[*n];
@@ -281,7 +283,8 @@ class Parser {
           return fail(of_table("track " + std::to_string(t.number) + " lies in a session before track " +
                                std::to_string(before.number) + "'s"));
         if (t.index0.value_or(t.start) <= before.start)
-          return fail(of_table("track " + std::to_string(t.number) + " starts before track " + std::to_string(before.number)));
+          return fail(of_table("track " + std::to_string(t.number) + " does not start after track " +
+                               std::to_string(before.number)));
       }
       toc.tracks.push_back(t);
     }

@@ -86,6 +86,7 @@ class Reader {
 
   std::optional<MdsDisc> read() {
     std::uint8_t head[HEAD];
+    if (file_.size() < HEAD) return fail(name_ + " is too short to be a media descriptor");
     if (!bytes(0, HEAD, head, "its head")) return std::nullopt;
     if (std::memcmp(head, SIGNATURE, 16) != 0) return fail(name_ + " is not a media descriptor");
     if (head[16] != 1)
@@ -97,7 +98,7 @@ class Reader {
     const std::uint32_t sessions_at = le32(head + 80);
     for (unsigned s = 0; s < sessions; ++s) {
       std::uint8_t block[SESSION];
-      if (!bytes(std::uint64_t{sessions_at} + s * SESSION, SESSION, block, "its sessions")) return std::nullopt;
+      if (!bytes(std::uint64_t{sessions_at} + s * SESSION, SESSION, block, "the blocks of its sessions")) return std::nullopt;
       if (!take_session(block, static_cast<int>(s) + 1)) return std::nullopt;
     }
     if (disc_.tracks.empty()) return fail(name_ + " names no track");
@@ -113,10 +114,15 @@ class Reader {
     error_ = name_ + ": " + why;
     return false;
   }
+  // `n` bytes from `at` on; when the descriptor ends before them, "disc.mds ends before WHAT".
   bool bytes(std::uint64_t at, std::size_t n, std::uint8_t* into, const std::string& what) {
     if (at > file_.size() || file_.size() - at < n || !file_.read(at, n, reinterpret_cast<char*>(into)))
-      return refuse(what + " lie past its end");
+      return ends_before(what);
     return true;
+  }
+  bool ends_before(const std::string& what) {
+    error_ = name_ + " ends before " + what;
+    return false;
   }
 
   bool take_session(const std::uint8_t* block, int session) {
@@ -177,12 +183,17 @@ class Reader {
     if (!bytes(footer_at, FOOTER, footer, "the file name of " + track)) return false;
     const std::uint32_t at = le32(footer);
     const bool wide = le32(footer + 4) != 0;
+    // The name and its NUL, in one read of at most the longest name.
+    const std::size_t unit = wide ? 2 : 1;
+    if (at >= file_.size()) return ends_before("the file name of " + track);
+    std::vector<std::uint8_t> text(static_cast<std::size_t>(std::min<std::uint64_t>(file_.size() - at, (LONGEST_NAME + 1) * unit)));
+    if (!bytes(at, text.size(), text.data(), "the file name of " + track)) return false;
     std::string name;
-    for (std::size_t i = 0;; ++i) {
-      if (i == LONGEST_NAME) return refuse("the file name of " + track + " is longer than any name");
-      std::uint8_t c[2] = {0, 0};
-      if (!bytes(std::uint64_t{at} + i * (wide ? 2 : 1), wide ? 2 : 1, c, "the file name of " + track)) return false;
-      const std::uint32_t code = wide ? le16(c) : c[0];
+    for (std::size_t i = 0;; i += unit) {
+      if (i + unit > text.size())
+        return text.size() > LONGEST_NAME * unit ? refuse("the file name of " + track + " is longer than any name")
+                                                 : ends_before("the end of the file name of " + track);
+      const std::uint32_t code = wide ? le16(&text[i]) : text[i];
       if (code == 0) break;
       if (wide && code >= 0xD800 && code < 0xE000) return refuse("the file name of " + track + " is no UTF-16 text");
       if (wide) append_utf8(name, code);
