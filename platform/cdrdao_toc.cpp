@@ -207,14 +207,16 @@ class Parser {
     error_ = std::move(why);
     return std::nullopt;
   }
+  // Refuses the statement being read, on the line it begins.
   bool refuse(const std::string& why) {
-    error_ = std::string(name_) + ": line " + std::to_string(token_.line) + ": " + why;
+    error_ = std::string(name_) + ": line " + std::to_string(statement_line_) + ": " + why;
     return false;
   }
   bool advance() { return lexer_.next(token_); }
   bool word_is(const char* w) const { return token_.kind == Token::Kind::word && token_.text == w; }
 
   bool statement() {
+    statement_line_ = token_.line;
     if (token_.kind != Token::Kind::word) return refuse("a table of contents has no " + shown(token_) + " here");
     const std::string word = token_.text;
     if (word == "TRACK") return track();
@@ -396,6 +398,7 @@ class Parser {
   std::string_view name_;
   std::string& error_;
   Token token_;
+  int statement_line_ = 1;
   TocDisc disc_;
 };
 

@@ -153,7 +153,8 @@ class Parser {
       if (section_ == Kind::other) return true;
       return refuse(std::string(line.substr(0, 40)) + " is no KEY=VALUE line");
     }
-    const std::string key = upper(trimmed(line.substr(0, equals)));
+    written_key_ = std::string(trimmed(line.substr(0, equals)).substr(0, 40));
+    const std::string key = upper(written_key_);
     const std::string_view value = trimmed(line.substr(equals + 1));
     switch (section_) {
       case Kind::disc: return take_disc(key, value);
@@ -188,15 +189,16 @@ class Parser {
     return true;
   }
 
-  std::optional<std::int64_t> value_number(const std::string& key, std::string_view value) {
+  // The value of the line's key as a number; nothing, and the line refused, for anything else.
+  std::optional<std::int64_t> value_number(std::string_view value) {
     const std::optional<std::int64_t> n = number_of(value);
-    if (!n) refuse(key + "=" + std::string(value.substr(0, 20)) + " is not a number");
+    if (!n) refuse(written_key_ + "=" + std::string(value.substr(0, 20)) + " is not a number");
     return n;
   }
 
   bool take_disc(const std::string& key, std::string_view value) {
     if (key != "DATATRACKSSCRAMBLED") return true;
-    const std::optional<std::int64_t> n = value_number("DataTracksScrambled", value);
+    const std::optional<std::int64_t> n = value_number(value);
     if (!n) return false;
     if (*n != 0) return refuse("its data tracks are scrambled, which the program does not read");
     return true;
@@ -214,7 +216,7 @@ class Parser {
     else if (key == "PSEC") field = &entry_->psec;
     else if (key == "PFRAME") field = &entry_->pframe;
     else return true;
-    *field = value_number(key, value);
+    *field = value_number(value);
     if (!*field) return false;
     if (session) entry_->session = *session;
     if (adr) entry_->adr = *adr;
@@ -224,7 +226,7 @@ class Parser {
 
   bool take_track(const std::string& key, std::string_view value) {
     if (key == "MODE") {
-      track_->mode = value_number("MODE", value);
+      track_->mode = value_number(value);
       if (!track_->mode) return false;
       if (*track_->mode < 0 || *track_->mode > 2)
         return refuse("MODE=" + std::to_string(*track_->mode) + " is no mode the program reads (0 audio, 1, 2)");
@@ -232,8 +234,8 @@ class Parser {
     }
     if (key.rfind("INDEX", 0) != 0) return true;
     const std::optional<std::int64_t> index = numbered(key, "INDEX");
-    if (!index || *index < 0 || *index > LAST_INDEX) return refuse(key + " is not an INDEX 0 to 99");
-    const std::optional<std::int64_t> at = value_number(key, value);
+    if (!index || *index < 0 || *index > LAST_INDEX) return refuse(written_key_ + " is not an INDEX 0 to 99");
+    const std::optional<std::int64_t> at = value_number(value);
     if (!at) return false;
     if (*index == 0) track_->index0 = *at;
     return true;
@@ -297,6 +299,7 @@ class Parser {
   std::string& error_;
   int line_ = 1;
   Kind section_ = Kind::other;
+  std::string written_key_;  // the key of the line read, as written
   std::map<std::int64_t, Entry> entries_;
   std::map<std::int64_t, TrackSection> track_sections_;
   Entry* entry_ = nullptr;
