@@ -225,7 +225,7 @@ done
 rm -rf "$tmp"
 # Alcohol: the head, one session, the entries of points A0h, A1h, A2h and of the tracks, their
 # extra blocks, the footer and the name. mds_track MODE SIZE START OFFSET EXTRA FOOTER POINT
-mds_head() { printf 'MEDIA DESCRIPTOR'; byte 1; byte 3; le 2 0; le 2 1; zeros 60; le 4 88; le 4 0; }
+mds_head() { printf 'MEDIA DESCRIPTOR'; byte 1; byte 3; le 2 0; le 2 1; zeros 58; le 4 88; le 4 0; }
 mds_session() { le 4 -150; le 4 "$1"; le 2 1; byte $((3 + $2)); byte 3; le 2 1; le 2 "$2"; le 4 0; le 4 112; }  # END TRACKS
 mds_point() { byte 0; byte 0; byte 0x14; byte 0; byte "$1"; zeros 75; }
 mds_track() {

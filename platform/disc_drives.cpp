@@ -48,7 +48,7 @@ std::optional<DiscSource> disc_source(const fs::path& path, std::string& error) 
     d.kind = DiscSource::Kind::image;
     d.image = kind;
   } else {
-    error = fs::exists(st) ? path.string() + " is not a disc (a folder, an .iso or .cue image, or a CD-ROM drive)"
+    error = fs::exists(st) ? path.string() + " is not a disc (a folder, an .iso, .cue, .ccd, .toc, .nrg or .mds image, or a CD-ROM drive)"
                            : "no disc " + path.string();
     return std::nullopt;
   }

@@ -91,7 +91,18 @@ struct Hostile {
   const char* form;  // the image's form (test::image_forms)
   std::function<void(const fs::path& image)> damage;
   std::string reason;  // what `qf list` says
+  bool whole = true;   // the reason is the whole message, else a part of it
 };
+
+constexpr const char* CANARY = "CANARY-FROM-OUTSIDE-THE-IMAGE";
+
+// A file outside the image's folder, full of the canary, that a table names.
+void name_outside(const fs::path& image, const std::string& from, const std::string& to) {
+  std::string sectors;
+  while (sectors.size() < 2352 * 40) sectors += CANARY;
+  write_bytes(image.parent_path().parent_path() / "outside.bin", sectors);
+  replace_text(image, from, to);
+}
 
 fs::path beside(const fs::path& image, const std::string& extension) {
   fs::path p = image;
@@ -190,6 +201,13 @@ const Hostile CASES[] = {
      "disc.mds: track 2 starts past the end of disc.mdf"},
     {"AlcoholNameWithoutEnd", "mds", [](const fs::path& i) { cut_to(i, fs::file_size(i) - 1); },
      "disc.mds ends before the end of the file name of track 1"},
+    // Files outside the image's folder are never read.
+    {"CdrdaoFileOutsideTheFolder", "toc",
+     [](const fs::path& i) { name_outside(i, "FILE \"cdrdao.bin\" 00:00:00", "FILE \"../outside.bin\" 00:00:00"); },
+     "outside.bin", false},
+    {"AlcoholFileOutsideTheFolder", "mds",
+     [](const fs::path& i) { name_outside(i, std::string("*.mdf\0", 6), std::string("../outside.bin\0", 15)); },
+     "outside.bin", false},
 };
 
 void PrintTo(const Hostile& h, std::ostream* os) { *os << h.name; }
@@ -198,7 +216,7 @@ class HostileImageKind : public ::testing::TestWithParam<Hostile> {};
 
 void expect_survived(const test::CommandRun& r, const std::string& what) {
   EXPECT_TRUE(r.status >= 0 && r.status <= 2) << what << " ended with " << r.status << "\n" << r.out;
-  for (const char* bad : {"Sanitizer", "runtime error", "LeakSanitizer"})
+  for (const char* bad : {"Sanitizer", "runtime error", "LeakSanitizer", CANARY})
     EXPECT_EQ(r.out.find(bad), std::string::npos) << what << ": " << bad << "\n" << r.out;
 }
 
@@ -209,13 +227,15 @@ TEST_P(HostileImageKind, SaysWhatIsWrongAndSurvives) {
   const auto& forms = test::image_forms();
   const auto form = std::find_if(forms.begin(), forms.end(), [&](const test::ImageForm& f) { return f.name == h.form; });
   ASSERT_NE(form, forms.end()) << h.form;
-  const fs::path image = t.path() / form->file;
+  const fs::path image = t.path() / "image" / form->file;
+  fs::create_directories(image.parent_path());
   form->make(dump, image);
   h.damage(image);
   const std::string disc = " --disc '" + image.string() + "'";
   const auto listed = test::run_command("timeout -s KILL 60 " + std::string(QF_EXECUTABLE) + " list" + disc + " 2>&1");
   EXPECT_EQ(listed.status, 2) << listed.out;
-  EXPECT_EQ(listed.out, "qf list: " + h.reason + "\n");
+  if (h.whole) EXPECT_EQ(listed.out, "qf list: " + h.reason + "\n");
+  else EXPECT_NE(listed.out.find(h.reason), std::string::npos) << listed.out;
   expect_survived(listed, "qf list");
   const test::TempFolder home;
   const auto walked = test::run_command("timeout -s KILL 60 " + std::string(QF_EXECUTABLE) + " --headless --home '" +
