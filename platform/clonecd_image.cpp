@@ -95,7 +95,6 @@ std::optional<std::int64_t> numbered(const std::string& section, std::string_vie
 }
 
 struct Entry {
-  int line = 0;
   std::int64_t session = 1;
   std::optional<std::int64_t> point;
   std::int64_t adr = 1;
@@ -153,8 +152,9 @@ class Parser {
       if (section_ == Kind::other) return true;
       return refuse(std::string(line.substr(0, 40)) + " is no KEY=VALUE line");
     }
-    written_key_ = std::string(trimmed(line.substr(0, equals)).substr(0, 40));
-    const std::string key = upper(written_key_);
+    const std::string_view written = trimmed(line.substr(0, equals));
+    written_key_ = std::string(written.substr(0, 40));
+    const std::string key = upper(written);
     const std::string_view value = trimmed(line.substr(equals + 1));
     switch (section_) {
       case Kind::disc: return take_disc(key, value);
@@ -176,7 +176,6 @@ class Parser {
       if (!n || *n < 0 || *n > LAST_ENTRY) return refuse(shown + " is not an entry 0 to 999");
       if (!entries_.emplace(*n, Entry{}).second) return refuse("[Entry " + std::to_string(*n) + "] is given twice");
       entry_ = &entries_[*n];
-      entry_->line = line_;
       section_ = Kind::entry;
     } else if (section.rfind("TRACK", 0) == 0) {
       const std::optional<std::int64_t> n = numbered(section, "TRACK");
