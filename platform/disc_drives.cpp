@@ -50,7 +50,7 @@ std::optional<DiscSource> disc_source(const fs::path& path, std::string& error) 
     d.kind = DiscSource::Kind::image;
     d.image = kind;
   } else {
-    error = fs::exists(st) ? path.string() + " is not a disc (a folder, an .iso, .cue or .chd image, or a CD-ROM drive)"
+    error = fs::exists(st) ? path.string() + " is not a disc (a folder, an .iso, .cue, .chd, .ccd, .toc, .nrg or .mds image, or a CD-ROM drive)"
                            : "no disc " + path.string();
     return std::nullopt;
   }
