@@ -35,6 +35,9 @@ ToolDisc::~ToolDisc() = default;
 Program& ToolDisc::program() { return session_->program(); }
 CatalogueState& ToolDisc::catalogue() { return program().catalogue; }
 std::string ToolDisc::read_error() { return program().platform.dos.disc_error(TOOL_DISC_DRIVE); }
+std::vector<std::string> ToolDisc::notes() {
+  return session_ ? program().platform.dos.disc_notes(TOOL_DISC_DRIVE) : std::vector<std::string>();
+}
 
 bool ToolDisc::open(const platform::DiscSource& disc, std::string& error) {
   // Drive C: is never used: the commands read the disc and write nothing.
@@ -173,7 +176,11 @@ bool open_tool_disc(const ToolArgs& args, const ToolHost& host, ToolDisc& disc, 
                     platform::DiscSource* source) {
   std::string error;
   const std::optional<platform::DiscSource> found = host.disc(args.disc, error);
-  if (!found || !disc.open(*found, error)) {
+  const bool opened = found && disc.open(*found, error);
+  // What was read otherwise than the image says, once, before anything else.
+  if (found)
+    for (const std::string& note : disc.notes()) out.err += std::string("qf ") + command + ": " + note + "\n";
+  if (!opened) {
     // A reason from the disc's own reading names the image already; the others name the disc here.
     const bool named = !found || !disc.read_error().empty() || args.disc.empty();
     out.err += std::string("qf ") + command + ": " + (named ? "" : args.disc + ": ") + error + "\n";

@@ -73,6 +73,8 @@ class ToolDisc {
   // Why the disc, or the last of its directories or files that failed, could not be read ("" when
   // all could).
   std::string read_error();
+  // What was read otherwise than the disc's image says.
+  std::vector<std::string> notes();
 
   // The database of that code (without regard to case), or -1.
   int find_database(std::string_view code) const;
