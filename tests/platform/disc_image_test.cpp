@@ -201,7 +201,7 @@ TEST(DiscImage, ACueSheetReadsTheBinFileItNames) {
   const fs::path split = im.t.write("split.cue", "FILE \"a.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
                                                  "FILE b.bin BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
   EXPECT_FALSE(open_cue_image(split, error));
-  EXPECT_EQ(error, "a.bin, named by split.cue, was not found");
+  EXPECT_EQ(error, "split.cue names a.bin, which is not beside it: put the BIN beside the sheet or correct its FILE line");
 }
 
 }  // namespace
