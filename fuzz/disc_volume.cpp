@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/disc_image.h"
 
@@ -52,9 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int listed = 0; !todo.empty() && listed < 64; ++listed) {
     const std::string dir = todo.front();
     todo.pop_front();
-    const auto* entries = disc->list(dir);
-    if (entries == nullptr) continue;
-    for (const auto& e : *entries) {
+    (void)disc->find(dir, "MENUTEXT.IDX");
+    // A copy: the listing is valid only until the next lookup, and the files are read below.
+    const auto* listed = disc->list(dir);
+    if (listed == nullptr) continue;
+    const std::vector<qf::platform::DiscEntry> entries = *listed;
+    for (const auto& e : entries) {
       (void)qf::platform::disc_name_matches(e.name, "MENUTEXT.IDX");
       if (e.directory) {
         todo.push_back(dir.empty() ? e.name : dir + "/" + e.name);
@@ -66,5 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   (void)disc->last_error();
+  (void)disc->notes();
   return 0;
 }

@@ -160,6 +160,17 @@ for ((i = 0; i < 105; i++)); do printf 'the second piece '; done | head -c 2100 
 truncate -s 14336 "$iso"
 printf "\x01\x00\x02" >"$out/disc_texts/printer-short"
 printf "\x01\x00\x00\x00\x02\x00" >"$out/disc_texts/printer-full"
+# Files as a disc argument names them: the head of an ISO 9660 image, of raw sectors, a sheet.
+mkdir -p "$out/image_recognition"
+if command -v xorriso >/dev/null; then
+  head -c 40000 "$work/iso.iso" >"$out/image_recognition/iso" 2>/dev/null || true
+fi
+"$tool" "$src" "$work/raw.cue" >/dev/null && head -c 40000 "$work/raw.bin" >"$out/image_recognition/raw"
+"$tool" "$src" "$work/raw2.cue" --mode2 --bin-per-track >/dev/null 2>&1 &&
+  head -c 40000 "$work/raw2 (Track 1).bin" >"$out/image_recognition/raw-mode2" || true
+cp "$work/raw.cue" "$out/image_recognition/cue-sheet"
+iconv -f UTF-8 -t UTF-16 "$work/raw.cue" >"$out/image_recognition/cue-sheet-utf-16"
+
 rm -rf "$work"
 
 # Cue sheets over the cue_sheet target's BIN files: the layouts the disc builder writes (one BIN,
@@ -169,3 +180,10 @@ printf 'FILE "a.bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n  TRA
 printf 'FILE "a.bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\nFILE "b.bin" BINARY\n  TRACK 02 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:00:05\n' >"$out/cue_sheet/dump"
 printf 'FILE "b.bin" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\nFILE "a.bin" BINARY\n  TRACK 02 MODE2/2352\n    INDEX 00 00:00:00\n    INDEX 01 00:00:10\n' >"$out/cue_sheet/audio-first"
 printf 'REM gaps\r\nFILE "sub\\c.bin" BINARY\r\n  TRACK 01 MODE1/2048\r\n    INDEX 01 00:00:00\r\n    POSTGAP 00:00:10\r\nFILE b.bin BINARY\r\n  TRACK 02 AUDIO\r\n    PREGAP 00:02:00\r\n    INDEX 01 00:00:00\r\n  TRACK 03 AUDIO\r\n    INDEX 00 00:00:10\r\n    INDEX 01 00:00:12\r\n    INDEX 02 00:00:14\r\n' >"$out/cue_sheet/gaps"
+# The forms a dump comes in: BINs named in another case, by a Windows path, a missing audio
+# BIN, a link that leads out; CR-only and UTF-16 text.
+printf 'FILE "A.BIN" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\nFILE "C:\\dumps\\mixed.bin" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\nFILE "gone.bin" BINARY\n  TRACK 03 AUDIO\n    INDEX 01 00:00:00\n' >"$out/cue_sheet/collected"
+printf 'FILE "a.bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\nFILE "out.bin" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n' >"$out/cue_sheet/link-out"
+printf 'FILE "a.bin" BINARY\r  TRACK 01 MODE1/2352\r    INDEX 01 00:00:00\r' >"$out/cue_sheet/cr-only"
+printf 'FILE "a.bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n' | iconv -f UTF-8 -t UTF-16 >"$out/cue_sheet/utf-16"
+

@@ -7,6 +7,7 @@
 #include <limits>
 #include <list>
 #include <map>
+#include <set>
 
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
@@ -115,7 +116,8 @@ bool in(const std::vector<std::uint32_t>& sectors, std::uint32_t s) {
 }  // namespace
 
 // The listings of one image, by the place of their directories on the disc, least recently
-// used out once they take more than the budget leaves beside the sector cache.
+// used out once they take more than the budget leaves beside the sector cache (the largest one
+// aside).
 class DiscImage::Listings {
  public:
   static constexpr std::size_t BUDGET =
@@ -129,11 +131,16 @@ class DiscImage::Listings {
   }
   const Listing* add(std::uint32_t first, std::uint32_t size, std::unique_ptr<Listing> listing) {
     bytes_ += listing->bytes;
+    sizes_.insert(listing->bytes);
     used_.push_front(Slot{Key{first, size}, std::move(listing)});
     index_[used_.front().key] = used_.begin();
-    // The newest stays, whatever it takes.
-    while (bytes_ > BUDGET && used_.size() > 1) {
-      bytes_ -= used_.back().listing->bytes;
+    // The largest listing stands beside the budget, so that one directory larger than the
+    // budget does not push out, and is not pushed out by, the small ones on the way to it; the
+    // newest stays whatever it takes.
+    while (used_.size() > 1 && bytes_ - *sizes_.rbegin() > BUDGET) {
+      const std::size_t gone = used_.back().listing->bytes;
+      bytes_ -= gone;
+      sizes_.erase(sizes_.find(gone));
       index_.erase(used_.back().key);
       used_.pop_back();
     }
@@ -149,6 +156,7 @@ class DiscImage::Listings {
   };
   std::list<Slot> used_;  // most recently used first
   std::map<Key, std::list<Slot>::iterator> index_;
+  std::multiset<std::size_t> sizes_;  // of the listings kept
   std::size_t bytes_ = 0;
 };
 

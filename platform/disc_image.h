@@ -36,8 +36,9 @@ struct DiscEntry {
 
 // What the caches of one image may hold at once: its sector cache (SectorCache) and the
 // listings of its directories, least recently used out, whatever its directories claim. The
-// listing last asked for is always kept, so beyond the budget an image holds at most one
-// listing, which the bound on a directory's size (4 MB on the disc) bounds in turn.
+// largest listing kept stands beside the budget (so that one directory larger than the budget
+// is not read again for every small one on the way to it): beyond the budget an image holds at
+// most one listing, which the bound on a directory's size (4 MB on the disc) bounds in turn.
 inline constexpr std::size_t IMAGE_CACHE_BUDGET = 4u * 1024 * 1024;
 
 class DiscImage {
