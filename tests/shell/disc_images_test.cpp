@@ -520,6 +520,46 @@ TEST(DiscImages, AnImageThatCannotBeReadSaysWhy) {
   EXPECT_EQ(s.attr(18, 29), 0x71);
 }
 
+// An image cut short (a copy broken off) is named when the disc is opened, and a document past
+// the cut says where it lies; the documents before it still open.
+TEST(DiscImages, AnImageCutShortIsNamedWhenOpened) {
+  test::TempFolder src, t, home;
+  write_source(src);
+  const fs::path folder = t.path() / "disc";
+  std::string error;
+  ASSERT_EQ(qfmkdisc::build_disc(src.path(), folder, {}, error), 0) << error;
+  const fs::path image = t.path() / "cut.iso";
+  const auto laid = test::write_iso(test::iso_tree(folder), image);
+  const std::uint64_t whole = fs::file_size(image) / 2048;
+  std::uint32_t last = 0;
+  std::string last_doc;
+  for (const auto& [path, sector] : laid)
+    if (path.rfind("QF/", 0) == 0 && path.find(".TXT") != std::string::npos && sector > last) {
+      last = sector;
+      last_doc = path;
+    }
+  ASSERT_FALSE(last_doc.empty());
+  fs::resize_file(image, std::uint64_t{last} * 2048);
+  const std::string holds = "cut.iso holds " + std::to_string(last) + " of the " + std::to_string(whole) +
+                            " sectors its volume needs";
+  const std::string note = holds + ": it was cut short; copy it again from the disc or where it came from";
+  const auto qf = [](const std::string& args) {
+    return test::run_command("timeout 20 " + std::string(QF_EXECUTABLE) + " " + args);
+  };
+  auto r = qf("list --disc " + image.string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("qf list: " + note + "\n"), std::string::npos) << r.out;
+  ASSERT_EQ(last_doc, "QF/KJ00/KJ001.TXT");  // Psalm 23, laid last
+  r = qf("show --disc " + image.string() + " KJ001.txt");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_EQ(r.out, "qf show: " + note + "\nqf show: cut.iso: the file /QF/KJ00/KJ001.txt lies past the end of cut.iso, which" +
+                       holds.substr(holds.find(" holds")) + "\n");
+  EXPECT_EQ(qf("show --disc " + image.string() + " KJ000.txt").status, 0);
+  // Said once on standard error by the program, after its run.
+  r = qf("--headless --home " + home.path().string() + " --disc " + image.string() + " --keys 'Enter Enter Esc'");
+  EXPECT_NE(r.out.find("qf: " + note + "\n"), std::string::npos) << r.out;
+}
+
 // A volume that opens but whose catalogue or documents lie past its end: the reason of the
 // directory or file that failed, in place of "not a Quillfinder disc" or "holds no document".
 TEST(DiscImages, AFileOrDirectoryPastTheEndSaysWhy) {
