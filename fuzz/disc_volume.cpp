@@ -8,7 +8,6 @@
 #include <cstring>
 #include <deque>
 #include <string>
-#include <vector>
 
 #include "platform/disc_image.h"
 
@@ -54,11 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string dir = todo.front();
     todo.pop_front();
     (void)disc->find(dir, "MENUTEXT.IDX");
-    // A copy: the listing is valid only until the next lookup, and the files are read below.
-    const auto* listed = disc->list(dir);
-    if (listed == nullptr) continue;
-    const std::vector<qf::platform::DiscEntry> entries = *listed;
-    for (const auto& e : entries) {
+    // Valid until the next lookup; reading the files below looks up nothing.
+    const auto* entries = disc->list(dir);
+    if (entries == nullptr) continue;
+    for (const auto& e : *entries) {
       (void)qf::platform::disc_name_matches(e.name, "MENUTEXT.IDX");
       if (e.directory) {
         todo.push_back(dir.empty() ? e.name : dir + "/" + e.name);
