@@ -78,11 +78,9 @@ std::optional<CueMode> mode_of(const std::string& word) {
   return std::nullopt;
 }
 
-// A control byte that no line of a sheet's text holds (a tab is a blank).
-bool is_junk(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return (b < 0x20 && b != '\t' && b != '\f' && b != '\v') || b == 0x7F;
-}
+// A byte that no text holds: a file with one is some other file given as a sheet (a BIN, a
+// picture). Other control bytes are the sheet's words, quoted as the messages show them.
+bool is_junk(char c) { return c == '\0'; }
 
 void append_utf8(std::string& out, std::uint32_t c) {
   if (c < 0x80) {

@@ -79,9 +79,6 @@ TEST(CueSheet, SheetsAsEditorsSaveThem) {
   EXPECT_EQ(error_of(bin), "disc.cue is not a cue sheet: its line 1 holds the byte 00h, which no text has; give the .cue "
                            "that came with the BIN files");
   EXPECT_EQ(error_of("\x89PNG\r\n\x1A\n"), "disc.cue names no track");
-  EXPECT_EQ(error_of("FILE a.bin BINARY\n\x1B]2;title\x07\n"),
-            "disc.cue is not a cue sheet: its line 2 holds the byte 1Bh, which no text has; give the .cue that came with "
-            "the BIN files");
   for (const std::string& no : {bin, std::string("REM only\nTITLE x\n"), std::string("TRACK 01 AUDIO\n"), std::string()})
     EXPECT_FALSE(looks_like_cue_sheet(no));
 }
