@@ -75,6 +75,12 @@ bool disc_drives(const qf::HostOptions& o, std::vector<qf::platform::DiscSource>
   return true;
 }
 
+// What was read otherwise than the discs' images say (a BIN found in another case, audio that
+// is missing), on standard error once.
+void say_disc_notes(const std::vector<std::string>& notes) {
+  for (const std::string& n : notes) qf::platform::host_write_stderr("qf: " + n + "\n");
+}
+
 // qf search, show, list and export read the disc of --disc, else the demo disc, as a headless run
 // does.
 int run_tool(const std::vector<std::string>& args) {
@@ -185,6 +191,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     qf::platform::host_write_stdout(qf::headless_report(session, options));
+    say_disc_notes(session.disc_notes());
     return code;
   }
 
@@ -193,6 +200,7 @@ int main(int argc, char** argv) {
                                 options.frames};
   setup.mouse = !options.no_mouse;
   int code = 0;
+  std::vector<std::string> notes;
   {
     qf::platform::HostPlatform host(setup);
     try {
@@ -204,6 +212,9 @@ int main(int argc, char** argv) {
         code = 2;
       }
     }
+    notes = host.disc_notes();
   }
+  // Said once the terminal is the shell's again.
+  say_disc_notes(notes);
   return code;
 }

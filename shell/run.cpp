@@ -118,7 +118,8 @@ DiscStart disc_start(Program& p) {
 
   const std::string index_path = std::string(1, p.disc.disc_drive_letter) + ":\\MENUTEXT.IDX";
   if (p.catalogue.load_index(p.platform.dos, index_path) != 0) {
-    show_not_a_disc_screen(p, p.platform.dos.disc_error(p.disc.disc_drive_letter));
+    show_not_a_disc_screen(p, p.platform.dos.disc_error(p.disc.disc_drive_letter),
+                           p.platform.dos.disc_notes(p.disc.disc_drive_letter));
     return DiscStart::leave;
   }
 

@@ -260,6 +260,8 @@ HostPlatform::~HostPlatform() = default;
 
 Platform& HostPlatform::platform() { return parts_->platform; }
 
+const std::vector<std::string>& HostPlatform::disc_notes() const { return parts_->dos.notes_seen(); }
+
 std::map<std::string, std::string> host_environment() {
   std::map<std::string, std::string> env;
   for (char** e = environ; e && *e; ++e) {

@@ -35,6 +35,9 @@ class HostPlatform {
   HostPlatform(const HostPlatform&) = delete;
   HostPlatform& operator=(const HostPlatform&) = delete;
   Platform& platform();
+  // What was read otherwise than the discs' images say, each once (for standard error after the
+  // run).
+  const std::vector<std::string>& disc_notes() const;
 
  private:
   struct Parts;
