@@ -1,5 +1,6 @@
-// The host entry: takes the host's options, builds the platform (terminal or headless) and runs
-// the program on it. The only place outside platform/ that knows which host it runs on.
+// The host entry: takes the host's options, builds the platform (the terminal, a window of its
+// own or headless) and runs the program on it. The only place outside platform/ that knows which
+// host it runs on.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/desktop_window.h"
 #include "platform/host/host_modules.h"
 #include "platform/host/host_output_folder.h"
 #include "platform/host/host_platform.h"
@@ -187,9 +189,21 @@ int main(int argc, char** argv) {
   qf::platform::HostSetup setup{default_home(options), discs, !options.no_cd_extension, printers, adapter,
                                 options.frames};
   setup.mouse = !options.no_mouse;
+  // The window when asked for, and when there is no terminal to run in but a desktop (a
+  // launcher's start); else the terminal.
+  const bool window_by_default = !options.window && !qf::platform::host_has_terminal() && qf::platform::host_has_desktop();
+  setup.window = options.window || window_by_default;
+  setup.aspect = options.aspect;
   int code = 0;
   {
     qf::platform::HostPlatform host(setup);
+    if (!host.failure().empty()) {
+      qf::platform::host_write_stderr(
+          window_by_default ? "qf: needs a terminal (standard input is not one) or a window (" + host.failure() +
+                                  "); --headless runs without either\n"
+                            : "qf: cannot open the window: " + host.failure() + "\n");
+      return 2;
+    }
     try {
       code = qf::run_program(host.platform(), options.program_args);
     } catch (const qf::platform::RunEnded& e) {
