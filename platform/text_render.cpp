@@ -1,5 +1,7 @@
 #include "platform/text_render.h"
 
+#include <algorithm>
+
 namespace qf::platform {
 
 BlinkPhase blink_phase_at(std::int64_t milliseconds) {
@@ -12,7 +14,12 @@ void cursor_scan_lines(CursorShape shape, int& first, int& last) {
   last = 0;
   if (shape.hidden()) return;
   const int start = shape.start & 0x1F, end = shape.end & 0x1F;
-  if (start > 7 || end > 7 || start > end) return;
+  if (start > end) return;
+  if (end > 7) {  // a shape in the lines of a taller cell (a monochrome display's 14), as given
+    first = start;
+    last = std::min(end, GLYPH_HEIGHT - 1);
+    return;
+  }
   first = start == 6 && end == 7 ? 14 : start * 2;
   last = end * 2 + 1;
 }

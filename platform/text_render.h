@@ -41,7 +41,9 @@ BlinkPhase blink_phase_at(std::int64_t milliseconds);
 
 // The scan lines of a cell (0..15) the cursor covers: its shape is given in the lines of an
 // 8-line cell, as the BIOS takes it, and stretched over the 16 of this font; the usual
-// underline (lines 6 and 7) is the two bottom scan lines. first > last: none.
+// underline (lines 6 and 7) is the two bottom scan lines; a shape that ends below line 7 is in
+// the lines of a taller cell (a monochrome display's) and is taken as it stands. first > last:
+// none.
 void cursor_scan_lines(CursorShape shape, int& first, int& last);
 
 // The screen's 640 x 400 pixels.

@@ -22,6 +22,11 @@ std::unique_ptr<ProgramWindow> ProgramWindow::open(const ModuleFolders& modules,
     error = "the desktop's video system does not start";
     return nullptr;
   }
+  return in(std::move(window), options, std::move(font));
+}
+
+std::unique_ptr<ProgramWindow> ProgramWindow::in(std::unique_ptr<DesktopWindow> window, const ProgramWindowOptions& options,
+                                                 TextFont font) {
   auto w = std::unique_ptr<ProgramWindow>(new ProgramWindow(std::move(window), options, std::move(font)));
   // Up at once, black, as a monitor is before the program draws.
   w->window_->show(render_text_screen(TextMemory{}, {}, {}, w->font_), TEXT_PIXEL_WIDTH, w->text_area_height());

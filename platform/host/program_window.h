@@ -29,6 +29,9 @@ class ProgramWindow {
   // The window, shown at once in black; nothing, and why, when the desktop has no window for it.
   static std::unique_ptr<ProgramWindow> open(const ModuleFolders& modules, const ProgramWindowOptions& options,
                                              TextFont font, std::string& error);
+  // The program's window in a window made otherwise (a test's).
+  static std::unique_ptr<ProgramWindow> in(std::unique_ptr<DesktopWindow> window, const ProgramWindowOptions& options,
+                                           TextFont font);
 
   // Shows the screen as it stands now: the card's frame while a graphics mode is on, else the
   // text screen with its blink and cursor at this moment. Drawn again only when it changed.
