@@ -169,3 +169,15 @@ printf 'FILE "a.bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n  TRA
 printf 'FILE "a.bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\nFILE "b.bin" BINARY\n  TRACK 02 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:00:05\n' >"$out/cue_sheet/dump"
 printf 'FILE "b.bin" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\nFILE "a.bin" BINARY\n  TRACK 02 MODE2/2352\n    INDEX 00 00:00:00\n    INDEX 01 00:00:10\n' >"$out/cue_sheet/audio-first"
 printf 'REM gaps\r\nFILE "sub\\c.bin" BINARY\r\n  TRACK 01 MODE1/2048\r\n    INDEX 01 00:00:00\r\n    POSTGAP 00:00:10\r\nFILE b.bin BINARY\r\n  TRACK 02 AUDIO\r\n    PREGAP 00:02:00\r\n    INDEX 01 00:00:00\r\n  TRACK 03 AUDIO\r\n    INDEX 00 00:00:10\r\n    INDEX 01 00:00:12\r\n    INDEX 02 00:00:14\r\n' >"$out/cue_sheet/gaps"
+
+# Console fonts: the host's own where it has them (compressed and not), and a small font of
+# each version made here, so that the target starts from whole fonts either way.
+mkdir -p "$out/console_font"
+for f in /usr/share/consolefonts/Lat15-VGA16.psf.gz /usr/share/consolefonts/FullGreek-VGA16.psf.gz; do
+  [[ -f $f ]] || continue
+  cp "$f" "$out/console_font/"
+  gzip -dc "$f" >"$out/console_font/$(basename "$f" .gz)"
+done
+{ printf '\x36\x04\x02\x10'; head -c 4096 /dev/zero | tr '\0' '\x55'; for ((i = 0; i < 256; i++)); do printf "\\x$(printf %02x $((i < 128 ? i : 63)))\x00\xff\xff"; done; } >"$out/console_font/psf1-table"
+{ printf '\x72\xb5\x4a\x86\x00\x00\x00\x00\x20\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00\x00\x10\x00\x00\x00\x10\x00\x00\x00\x08\x00\x00\x00'
+  head -c 32 /dev/zero; printf 'A\xce\x91\xff\xe2\x95\x94\xfee\xcc\x81\xff'; } >"$out/console_font/psf2-table"

@@ -86,8 +86,12 @@ std::vector<BiosKey> WindowKeyDecoder::take(const WindowInput& in) {
   std::vector<BiosKey> keys;
   if (in.kind == WindowInput::Kind::key) {
     const BiosKey k = bios_key_for(in.keycode, in.modifiers);
-    drop_text_ = k.ch != 0 || k.scan != 0;
-    if (drop_text_) keys.push_back(k);
+    const bool gave = k.ch != 0 || k.scan != 0;
+    if (gave) keys.push_back(k);
+    // The presses that give a key and also type (Alt or Ctrl with a character key, the keypad's
+    // digits): their text is not typed again.
+    const bool types = (in.keycode >= 32 && in.keycode < 127) || (in.keycode >= SDLK_KP_1 && in.keycode <= SDLK_KP_PERIOD);
+    drop_text_ = gave && types;
     return keys;
   }
   if (in.kind != WindowInput::Kind::text) {

@@ -10,7 +10,7 @@
 //   the keypad                     digits with Num Lock on, else the cursor keys it is marked with
 //   Enter, Escape, Tab, Backspace and the cursor and editing keys
 // Other characters come as the text they type. A key press that gave a key is not typed again
-// by the text the window may send with it.
+// by the text the window sends with it.
 #include <vector>
 
 #include "platform/host/desktop_window.h"
