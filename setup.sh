@@ -5,6 +5,7 @@
 #   bash setup.sh bench  build the benchmark and run it (its figures are in the README)
 #   bash setup.sh bench-figures  the same for the figure benchmark
 #   bash setup.sh bench-viewer   the same for the viewer benchmark
+#   bash setup.sh bench-latency  the same for the latency benchmark (under a virtual X server)
 #   bash setup.sh build  build only
 #   bash setup.sh fuzz [SECONDS]  build the fuzz targets and run each for SECONDS (default 60)
 set -euo pipefail
@@ -113,11 +114,16 @@ case $what in
     cmake --build build/bench --target qf_viewer_bench -j "$jobs"
     exec build/bench/bench/qf_viewer_bench "${@:2}"
     ;;
+  bench-latency)
+    cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
+    cmake --build build/bench --target qf_latency_bench -j "$jobs"
+    exec xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/bench/qf_latency_bench "${@:2}"
+    ;;
   build)
     build build/release
     ;;
   *)
-    echo "usage: bash setup.sh demo|test|bench|bench-figures|bench-viewer|build|fuzz [SECONDS]" >&2
+    echo "usage: bash setup.sh demo|test|bench|bench-figures|bench-viewer|bench-latency|build|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac
