@@ -94,9 +94,11 @@ class WindowBench {
       XSetInputFocus(d, w, RevertToParent, CurrentTime);
       XSync(d, False);
       // Welcome, the publisher's picture, the disclaimer, the database list: the main bar.
+      // (Each screen is given time to come up whole: a screen may drop keys typed ahead.)
+      settle(d, w, 500);
       for (KeySym k : {XK_Return, XK_space, XK_Return, XK_Return}) {
         key(d, k);
-        settle(d, w);
+        settle(d, w, 500);
       }
       for (int r = 0; r < o_.rounds; ++r) {
         const std::vector<std::uint8_t> before = grab(d, w);
@@ -105,7 +107,7 @@ class WindowBench {
         while (grab(d, w) == before && ms_since(t) < 2000) {
         }
         times.push_back(ms_since(t));
-        settle(d, w);
+        settle(d, w, 100);
       }
     }
     ::kill(pid, SIGKILL);
@@ -148,11 +150,11 @@ class WindowBench {
     XDestroyImage(im);
     return out;
   }
-  // Until the window has not changed for 100 ms.
-  static void settle(Display* d, Window w) {
+  // Until the window has not changed for that long.
+  static void settle(Display* d, Window w, int quiet_ms) {
     std::vector<std::uint8_t> last = grab(d, w);
     Clock::time_point same = Clock::now();
-    while (ms_since(same) < 100) {
+    while (ms_since(same) < quiet_ms) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       std::vector<std::uint8_t> now = grab(d, w);
       if (now != last) {
@@ -189,7 +191,7 @@ class TerminalBench {
     // Welcome, the publisher's picture (drawn in the terminal), the disclaimer, the list.
     for (const char* k : {"\r", " ", "\r", "\r"}) {
       send(master, k);
-      drain(master, 300);
+      drain(master, 500);
     }
     for (int r = 0; r < o_.rounds; ++r) {
       const Clock::time_point t = Clock::now();

@@ -54,6 +54,8 @@ class DesktopWindow {
   virtual void show(const Frame& frame, int area_width, int area_height) = 0;
   virtual void hide() = 0;  // what was done in it meanwhile is dropped
   virtual void take_input(std::vector<WindowInput>& into) = 0;
+  // Waits until something is done in the window, at most that long.
+  virtual void wait_input(int milliseconds) = 0;
   virtual void toggle_full_screen() = 0;
   virtual bool numlock_on() const = 0;
   virtual void size(int& width, int& height) const = 0;

@@ -209,6 +209,7 @@ class WindowFront : public Front {
 
  private:
   static constexpr int BEL_FREQUENCY = 896, BEL_TICKS = 4;
+  static constexpr int BLINK_CHECK_MS = 10;
 
   // Shows the screen and takes the files dropped; a frame of the card is recorded and shown at
   // the program's reads of the keyboard (the card changes only while the program draws).
@@ -235,7 +236,8 @@ class WindowFront : public Front {
           if (in.key.ch == 3 && break_enabled_) throw RunEnded(RunEnded::Why::interrupted);
           return is_mouse_key(in.key) ? mouse_key(in.key.scan, in.mouse) : in.key;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Woken by the window at once; else soon enough for the blink to be drawn on time.
+        front_.window_->wait_input(BLINK_CHECK_MS);
       }
     }
     bool numlock_on() override { return front_.window_->numlock_on(); }

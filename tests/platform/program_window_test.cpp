@@ -25,6 +25,7 @@ class RecordingWindow : public DesktopWindow {
     into.insert(into.end(), input_.begin(), input_.end());
     input_.clear();
   }
+  void wait_input(int) override {}
   void toggle_full_screen() override { ++full_screens_; }
   bool numlock_on() const override { return true; }
   void size(int& w, int& h) const override {

@@ -1,6 +1,7 @@
 // The window module: a window of the desktop through SDL2's video.
 #include <SDL2/SDL.h>
 
+#include <array>
 #include <vector>
 
 #include "platform/host/desktop_window.h"
@@ -60,8 +61,14 @@ class SdlWindow : public DesktopWindow {
       texture_height_ = frame.height;
     }
     if (!texture_) return;
+    // The DAC's 6-bit values as 8-bit ones (63 is 255).
+    static constexpr auto EIGHT_BITS = [] {
+      std::array<std::uint8_t, 64> t{};
+      for (std::size_t v = 0; v < t.size(); ++v) t[v] = static_cast<std::uint8_t>(v * 255 / 63);
+      return t;
+    }();
     rgb_.resize(frame.rgb.size());
-    for (std::size_t i = 0; i < rgb_.size(); ++i) rgb_[i] = static_cast<std::uint8_t>(frame.rgb[i] * 255 / 63);
+    for (std::size_t i = 0; i < rgb_.size(); ++i) rgb_[i] = EIGHT_BITS[frame.rgb[i] & 63];
     SDL_UpdateTexture(texture_, nullptr, rgb_.data(), frame.width * 3);
     area_width_ = area_width;
     area_height_ = area_height;
@@ -115,6 +122,8 @@ class SdlWindow : public DesktopWindow {
       }
     }
   }
+
+  void wait_input(int milliseconds) override { SDL_WaitEventTimeout(nullptr, milliseconds); }
 
   void toggle_full_screen() override {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
