@@ -3,7 +3,7 @@
 // Right and Left take turns there (each moves the bar's highlight and pulls down the next menu):
 //
 //   window    the key sent to the X server (XTest, as a keyboard types it) until the window's
-//             pixels over the bar and its menus differ, read from the server
+//             pixels over the bar differ, read from the server every 0.2 ms
 //   terminal  the key's bytes written to qf's terminal (a pseudo-terminal of 80 x 25) until qf
 //             has written the screen's change and then nothing for 20 ms (the last byte's time)
 //
@@ -104,13 +104,12 @@ class WindowBench {
         const std::vector<std::uint8_t> before = grab(d, w);
         const Clock::time_point t = Clock::now();
         key(d, r % 2 ? XK_Left : XK_Right);
-        while (grab(d, w) == before && ms_since(t) < 2000) {
-        }
+        while (grab(d, w) == before && ms_since(t) < 2000) std::this_thread::sleep_for(std::chrono::microseconds(200));
         times.push_back(ms_since(t));
         settle(d, w, 100);
       }
     }
-    ::kill(pid, SIGKILL);
+    ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
     XCloseDisplay(d);
     fs::remove_all(home);
@@ -139,12 +138,15 @@ class WindowBench {
     XTestFakeKeyEvent(d, code, False, 0);
     XFlush(d);
   }
-  // The window's pixels over the bar and its pull-down menus (its top third).
+  // The window's pixels over the main bar's row (row 2 of the text screen, centred in the
+  // window at its whole scale): a small grab, so that looking does not hold the server up.
   static std::vector<std::uint8_t> grab(Display* d, Window w) {
     XWindowAttributes a{};
     XGetWindowAttributes(d, w, &a);
+    const int scale = std::max(1, a.width / 640), top = std::max(0, (a.height - 400 * scale) / 2);
     std::vector<std::uint8_t> out;
-    XImage* im = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height / 3), AllPlanes, ZPixmap);
+    XImage* im = XGetImage(d, w, 0, top + 2 * 16 * scale, static_cast<unsigned>(a.width), static_cast<unsigned>(16 * scale),
+                           AllPlanes, ZPixmap);
     if (!im) return out;
     out.assign(im->data, im->data + static_cast<std::size_t>(im->bytes_per_line) * static_cast<std::size_t>(im->height));
     XDestroyImage(im);
