@@ -78,8 +78,10 @@ KeyCode change_disc_dialog(Program& p) {
   put_string(p, 11, 10, "  Use ESCape to cancel, the disc was not changed.  ", WHITE_ON_RED);
   KeyCode result = 0;
   while (result == 0) {
-    const KeyCode k = read_key(p);
-    if (k == KEY_ENTER) {
+    // A disc dropped on the program's window is in the drive: as Enter.
+    const KeyCode k = read_input(p);
+    if (is_mouse_code(k) && k != KEY_DISC_DROP) continue;
+    if (k == KEY_ENTER || k == KEY_DISC_DROP) {
       // Time for the drive to take the new disc; keys do not shorten it.
       wait_seconds(p, CHANGE_DISC_PAUSE_SECONDS, true);
       result = CHANGE_EXIT_RESTART;

@@ -187,8 +187,8 @@ class WindowSpeaker : public Speaker {
   std::unique_ptr<SoundDevice> device_;
 };
 
-// A disc dropped on the window: the disc put in the drive the program reads.
-using DropDisc = std::function<void(const std::filesystem::path&)>;
+// A file dropped on the window: true when it is a disc, put in the drive the program reads.
+using DropDisc = std::function<bool(const std::filesystem::path&)>;
 
 // The whole program in a window of its own.
 class WindowFront : public Front {
@@ -217,7 +217,7 @@ class WindowFront : public Front {
     if (reading && recorder_) recorder_->observe(card_);
     if (reading || !card_.graphics_on()) window_->show(video_, card_);
     while (std::optional<std::filesystem::path> p = window_->take_drop())
-      if (drop_) drop_(*p);
+      if (drop_ && drop_(*p)) window_->push_input(TerminalInput({0, DISC_DROP_SCAN}, {}));
   }
 
   class WindowKeyboard : public Keyboard {
@@ -430,10 +430,11 @@ HostPlatform::HostPlatform(const HostSetup& setup) {
     const std::optional<DiscSource> disc = disc_source(path, error);
     if (!disc || drives.empty()) {
       p.front->speaker().tone(200, 1);
-      return;
+      return false;
     }
     const char current = p.dos.current_drive();
     p.dos.put_in_drive(drives.find(current) != std::string::npos ? current : drives.front(), *disc);
+    return true;
   });
 }
 

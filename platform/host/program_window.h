@@ -39,6 +39,8 @@ class ProgramWindow {
   // Takes what was done in the window: whether a key or a mouse event now waits, and the next.
   bool input_waiting();
   bool next_input(TerminalInput& input);
+  // Hands the program an input of the host's own (a dropped disc, once it is in the drive).
+  void push_input(const TerminalInput& input) { inputs_.push_back(input); }
   // Waits until something is done in the window, at most that long.
   void wait_input(int milliseconds) { window_->wait_input(milliseconds); }
   // The path of a file dropped on the window since last asked.

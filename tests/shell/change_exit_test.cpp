@@ -125,6 +125,21 @@ TEST(ChangeExit, EnterInTheChangeDiscDialogRestartsTheDiscStart) {
   EXPECT_TRUE(again.screen_has("The Devil's Dictionary │"));
 }
 
+// A disc dropped on the program's window is the dialog's Enter; elsewhere a drop does nothing
+// there and then (the drive reads its new disc at the next disc start).
+TEST(ChangeExit, ADiscDroppedOnTheChangeDiscDialogIsItsEnter) {
+  ShellRun r(test::TWO_DATABASES);
+  r.disc.write("disclaim.txt", "Read me first\n");
+  HeadlessSession& s = r.run("Enter Enter Down Enter E Enter Drop @screen");
+  ASSERT_EQ(s.snapshots().size(), 1u);
+  EXPECT_NE(s.snapshots()[0].find("Read me first"), std::string::npos);
+  EXPECT_TRUE(s.tones().empty());
+  ShellRun bar(test::TWO_DATABASES);
+  HeadlessSession& t = bar.run("Enter Enter Drop Right Drop");
+  EXPECT_TRUE(t.tones().empty());
+  EXPECT_EQ(t.program().shell.current_item, BarItem::browse);
+}
+
 TEST(ChangeExit, ChangeDriveDialog) {
   ShellRun r;
   HeadlessSession& s = r.run("Enter E Down Enter");
