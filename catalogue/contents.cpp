@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/invariant.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_list.h"
 #include "disc/cd_rom.h"
@@ -53,6 +54,7 @@ class ContentsScreen {
   KeyCode run() {
     enter_level();
     for (;;) {
+      QF_INVARIANT(cursor_in_list(), "the contents' current and top lines within its list");
       highlight(BLUE_ON_GREY);
       // The first level lies under the main bar, whose entries take clicks.
       const KeyCode k = read_list_key(p_, window(), bar_first_row(), bar_last_row(), level_ == 1);
@@ -106,6 +108,13 @@ class ContentsScreen {
                        .frame_style = FRAME_SINGLE, .frame_attr = WHITE_ON_BLUE, .fill_attr = WHITE_ON_BLUE, .highlight_attr = BLUE_ON_GREY});
       open_window(p_, window());
     }
+    restore_position();
+    draw();
+  }
+
+  // Where the level was left, when that is a line of its list (a list read again shorter than
+  // it was, as from a disc that no longer reads as it did, starts at its top).
+  void restore_position() {
     const SavedPosition& s = contents_.saved[static_cast<std::size_t>(level_)];
     if (s.first_line >= 0 && s.first_line < count()) {
       top_ = s.first_line;
@@ -114,10 +123,14 @@ class ContentsScreen {
       top_ = 0;
       current_ = 0;
     }
-    draw();
   }
 
   int visible() const { return std::max(0, std::min(20 - 2 * level_, count())); }
+
+  // The current line and the top line are lines of the list.
+  bool cursor_in_list() const {
+    return count() == 0 || (current_ >= 0 && current_ < count() && top_ >= 0 && top_ < count());
+  }
 
   void draw() {
     const WindowRecord& w = record();
@@ -306,11 +319,7 @@ class ContentsScreen {
     --level_;
     show_status_hint(p_, level_ == 1 ? 0 : 1);
     build();
-    const SavedPosition& s = contents_.saved[static_cast<std::size_t>(level_)];
-    if (s.first_line >= 0 && s.first_line < count()) {
-      top_ = s.first_line;
-      current_ = entry_start(std::min(s.first_line + s.offset, count() - 1));
-    }
+    restore_position();
     draw();
     return 0;
   }

@@ -44,24 +44,24 @@ void show_no_database(Screen& s) {
 
 }  // namespace
 
-KeyCode choose_database(Screen& p, CatalogueState& c, ContentsState& contents, DatabaseListFrom from,
-                        KeypadDigits keypad) {
+DatabaseChoice choose_database(Screen& p, CatalogueState& c, ContentsState& contents, DatabaseListFrom from,
+                               KeypadDigits keypad) {
   const bool startup = from == DatabaseListFrom::disc_start;
   if (startup) {
     c.file.close();
     c.file = platform::File::open(p.platform.dos, "MENUTEXT.DAT", "rb");
     if (!c.file) {
       show_cannot_find_database(p);
-      return -1;
+      return {};
     }
     read_database_list(c, true);
     if (c.database_count == 0) {
       show_no_database(p);
-      return -1;
+      return {};
     }
     make_list_window(p, c);
   }
-  if (c.database_count == 0 || !c.window_created) return -1;
+  if (c.database_count == 0 || !c.window_created) return {};
 
   const int shown = std::min(c.database_count, MAX_DATABASES_SHOWN);
   const int saved = c.current.selection;
@@ -76,7 +76,8 @@ KeyCode choose_database(Screen& p, CatalogueState& c, ContentsState& contents, D
     const int width = w.right - w.left - 1;
     for (;;) {
       // Chosen from the main bar, the list lies under it and its entries take clicks.
-      k = run_list(p, WindowId::database_list, row, 0, startup ? 0 : 1, keypad, !startup);
+      k = run_list(p, WindowId::database_list, row, 0, startup ? UnusedKeys::beep : UnusedKeys::hand_back, keypad,
+                   !startup);
       const int before = row;
       if (k == KEY_ENTER || k == KEY_ESCAPE || k == KEY_LEFT || k == KEY_RIGHT) break;
       if (k == KEY_HOME || k == KEY_PGUP) {
@@ -115,7 +116,7 @@ KeyCode choose_database(Screen& p, CatalogueState& c, ContentsState& contents, D
     close_window(p, WindowId::database_list);
     show_status_line(p, std::string_view(""), GREY_ON_BLACK);
   }
-  return k;
+  return {k == KEY_ENTER ? DatabaseListResult::chosen : DatabaseListResult::left, k};
 }
 
 void close_catalogue(CatalogueState& c) { c.file.close(); }

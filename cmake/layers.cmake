@@ -13,6 +13,7 @@
 #                          (the character set of the screen and the disc), the disc's limits,
 #                          little-endian numbers, character classes and whole words, the index
 #                          files' grammar, and how catalogue entries wrap into list lines
+#                 qf_base  what every layer may use: the invariant checks (base/invariant.h)
 #   qf_platform_headless   scripted keys, virtual clock, recorded tones (on qf_platform)
 #   qf_platform_host       the terminal, the real clock, the printers (on qf_platform)
 #     host modules         what qf_platform_host loads when first needed: the figure window, the
@@ -29,7 +30,7 @@
 set(QF_ENGINE_FILES
   search/index_files search/query_parse search/evaluate search/phrase search/docset_ops
   search/search_types search/line_result
-  documents/document_store documents/document_header documents/text_window documents/text_rows
+  documents/document_store documents/document_header documents/line_rule documents/text_window documents/text_rows
   documents/word_match documents/highlight documents/hit_scan
   figures/image_decoder figures/display_state figures/display_detection figures/graphics_modes
   figures/vga_ports figures/image_display figures/display_cards
@@ -43,8 +44,9 @@ set(QF_ENGINE_FILES
 set(QF_STATE_FILES ui/window_id ui/keypad_digits ui/bar_item)
 
 # Each layer and the layers right below it.
-set(QF_LAYERS disc_format platform platform_headless platform_host host_modules engines state ui screens shell qfmkdisc)
-set(QF_LAYER_USES_disc_format)
+set(QF_LAYERS base disc_format platform platform_headless platform_host host_modules engines state ui screens shell qfmkdisc)
+set(QF_LAYER_USES_base)
+set(QF_LAYER_USES_disc_format base)
 set(QF_LAYER_USES_platform disc_format)
 set(QF_LAYER_USES_platform_headless platform)
 set(QF_LAYER_USES_platform_host platform)
@@ -61,6 +63,8 @@ function(qf_layer_of file out)
   cmake_path(REMOVE_EXTENSION file LAST_ONLY OUTPUT_VARIABLE stem)
   if(file MATCHES "^(shell|tools/qfmkdisc)/main\\.cpp$")
     set(layer "")
+  elseif(file MATCHES "^base/")
+    set(layer base)
   elseif(file MATCHES "^format/")
     set(layer disc_format)
   elseif(file MATCHES "^platform/host/modules/")
@@ -99,7 +103,7 @@ function(qf_layer_reach layer out)
 endfunction()
 
 file(GLOB_RECURSE QF_LAYERED_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
-     format/*.h format/*.cpp platform/*.h platform/*.cpp ui/*.h ui/*.cpp shell/*.h shell/*.cpp disc/*.h disc/*.cpp
+     base/*.h base/*.cpp format/*.h format/*.cpp platform/*.h platform/*.cpp ui/*.h ui/*.cpp shell/*.h shell/*.cpp disc/*.h disc/*.cpp
      catalogue/*.h catalogue/*.cpp documents/*.h documents/*.cpp search/*.h search/*.cpp
      output/*.h output/*.cpp figures/*.h figures/*.cpp export/*.h export/*.cpp tools/qfmkdisc/*.h tools/qfmkdisc/*.cpp)
 foreach(layer IN LISTS QF_LAYERS)

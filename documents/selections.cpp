@@ -75,7 +75,7 @@ void show_selections(const DocumentParts& d, const DocumentHeader& header, std::
       put_string(p, 2 + i, left + 1, std::string_view(text).substr(0, static_cast<std::size_t>(len)), WHITE_ON_BLUE);
       if (left + 1 + len <= 78) fill_area(p, 2 + i, left + 1 + len, 2 + i, 78, WHITE_ON_BLUE);
     }
-    const KeyCode k = run_list(p, WindowId::selection_list, row, 0, 1, keypad);
+    const KeyCode k = run_list(p, WindowId::selection_list, row, 0, UnusedKeys::hand_back, keypad);
     const bool all_visible = n <= v;
     switch (k) {
       case KEY_UP:

@@ -318,14 +318,16 @@ ViewResult view_text(const DocumentParts& d, std::string_view path, const Docume
   return result;
 }
 
-// The figure screen's 1 (F3), 2 (Shift-F3) and -1 (no pictures at all) as the viewer's results.
-ViewResult figure_result(int shown) {
+// The figure screen's way out as the viewer's: F3 and Shift-F3 go on to the next and the
+// previous document.
+ViewResult figure_result(FigureResult shown) {
   switch (shown) {
-    case 1: return ViewResult::next;
-    case 2: return ViewResult::previous;
-    case -1: return ViewResult::figure_refused;
-    default: return ViewResult::closed;
+    case FigureResult::next: return ViewResult::next;
+    case FigureResult::previous: return ViewResult::previous;
+    case FigureResult::refused: return ViewResult::figure_refused;
+    case FigureResult::closed: break;
   }
+  return ViewResult::closed;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "base/invariant.h"
+
 namespace qf::platform {
 
 namespace fs = std::filesystem;
@@ -42,6 +44,7 @@ SafeFile& SafeFile::operator=(SafeFile&& other) noexcept {
   in_place_ = other.in_place_;
   durability_ = other.durability_;
   failed_ = other.failed_;
+  closed_ = other.closed_;
   written_ = other.written_;
   errno_ = other.errno_;
   target_ = std::move(other.target_);
@@ -112,6 +115,7 @@ SafeFile SafeFile::create(const fs::path& target, const WriteFaults& faults, Dur
 }
 
 bool SafeFile::put(const void* data, std::size_t size, bool may_retry) {
+  QF_INVARIANT(!closed_, "a file is not written once it has been committed or discarded");
   if (fd_ < 0 || failed_) return false;
   const char* p = static_cast<const char*>(data);
   std::size_t allowed = size;
@@ -195,6 +199,7 @@ bool SafeFile::commit() {
   }
   const int fd = fd_;
   fd_ = -1;
+  closed_ = true;
   if (in_place_) {
     if (::close(fd) != 0 || faults_.close_fails) return fail(target_.string(), faults_.close_fails ? EIO : errno);
     return true;
@@ -236,7 +241,10 @@ bool SafeFile::commit() {
 }
 
 void SafeFile::discard() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) {
+    ::close(fd_);
+    closed_ = true;
+  }
   fd_ = -1;
   if (!in_place_ && !working_.empty()) ::unlink(working_.c_str());
   working_.clear();

@@ -48,6 +48,7 @@ class SafeFile {
   bool is_open() const { return fd_ >= 0; }
   explicit operator bool() const { return is_open(); }
   // False when not every byte was taken (a full disk); the file then can no longer be committed.
+  // A file is not written once it has been committed or discarded.
   bool write(const void* data, std::size_t size) { return put(data, size, false); }
   bool write(std::string_view bytes) { return write(bytes.data(), bytes.size()); }
   // The same, except that a write that took none of its bytes leaves the file fit to commit, for
@@ -83,6 +84,7 @@ class SafeFile {
   bool in_place_ = false;
   Durability durability_ = Durability::at_commit;
   bool failed_ = false;
+  bool closed_ = false;  // committed or discarded: written no more
   std::int64_t written_ = 0;
   int errno_ = 0;
   std::filesystem::path target_;

@@ -29,7 +29,7 @@ class Browser {
  public:
   Browser(Screen& s, SearchState& search, int kind, const ShowTitles& show_titles)
       : s_(s), search_(search), kind_(kind), show_titles_(show_titles) {}
-  int run();
+  BrowseResult run();
 
  private:
   IndexState& ix() { return search_.index; }
@@ -223,7 +223,7 @@ void Browser::select() {
   }
 }
 
-int Browser::run() {
+BrowseResult Browser::run() {
   open_window(s_, WindowId::index_browser);
   draw_frame();
   place_find_cursor();
@@ -235,7 +235,7 @@ int Browser::run() {
   for (;;) {
     show_status_line(s_, std::string_view(BROWSE_STATUS), WHITE_ON_RED);
     // Digits are typed into the Find field, whatever Num Lock says.
-    const KeyCode k = run_list(s_, WindowId::index_browser, bar_row_, bar_move_, 1, KeypadDigits::stay_digits);
+    const KeyCode k = run_list(s_, WindowId::index_browser, bar_row_, bar_move_, UnusedKeys::hand_back, KeypadDigits::stay_digits);
     bar_move_ = 0;
     switch (k) {
       case KEY_HOME: home(); break;
@@ -278,7 +278,7 @@ int Browser::run() {
         close_index(ix());
         set_cursor_visible(s_, 0);
         close_window(s_, WindowId::index_browser);
-        return KEY_ESCAPE;
+        return BrowseResult::left;
       case KEY_ENTER:
       case KEY_F10: select(); break;
       default:
@@ -304,8 +304,9 @@ std::string browse_term(int kind, std::string_view key) {
   return term;
 }
 
-int browse_index(const SearchParts& parts, int row) {
-  if (open_database_index(parts.screen, parts.search.index, parts.catalogue.current.code, row) != 0) return -1;
+BrowseResult browse_index(const SearchParts& parts, int row) {
+  if (open_database_index(parts.screen, parts.search.index, parts.catalogue.current.code, row) != 0)
+    return BrowseResult::no_index;
   Browser b(parts.screen, parts.search, row, parts.show_titles);
   return b.run();
 }

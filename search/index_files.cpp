@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/invariant.h"
 #include "format/little_endian.h"
 #include "platform/dos.h"
 #include "search/docset_ops.h"
@@ -231,6 +232,7 @@ int PostingsPages::take_slots(int count) {
     moved = true;
   }
   if (moved) ++epoch_;
+  QF_INVARIANT(first >= 0 && first + count <= capacity, "the slots taken for a read lie in the cache");
   return first;
 }
 
@@ -239,6 +241,7 @@ const std::uint8_t* PostingsPages::page(std::uint32_t number, std::uint32_t& siz
   if (!dos_ || handle_ < 0) return nullptr;
   if (const int at = find(number); at >= 0) {
     Slot& s = slots_[static_cast<std::size_t>(at)];
+    QF_INVARIANT(s.number == number, "a postings page found in the slot that holds it");
     s.last_use = ++uses_;
     size = s.size;
     return room_.get() + static_cast<std::size_t>(at) * PAGE_BYTES;

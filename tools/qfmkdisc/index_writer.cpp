@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "base/invariant.h"
 #include "format/little_endian.h"
 #include "tools/qfmkdisc/index_words.h"
 
@@ -471,6 +472,8 @@ bool write_index(IndexBuild& index, bool authors, const std::vector<std::string>
     if (!authors && !is_excluded(sorted_excluded, key) && keys.documents[k] > INDEX_MAX_KEY_DOCUMENTS)
       excluded.emplace_back(key);
     unsigned in_entry = INDEX_MAX_KEY_DOCUMENTS;  // a new entry at the key's first document
+    std::uint32_t previous_document = 0;
+    bool first_posting = true;
     holding.clear();
     while (!heap.empty() && heap.top().first == rank[k]) {
       holding.push_back(heap.top().second);
@@ -487,6 +490,11 @@ bool write_index(IndexBuild& index, bool authors, const std::vector<std::string>
       if (left_out) continue;
       for (std::size_t i = 0; i < group.size();) {
         const std::uint32_t document = group[i] >> 16;
+        // The search merges a key's postings as sorted lists: runs are taken in the order of
+        // their documents, and a run's groups keep the order the documents came in.
+        QF_INVARIANT(first_posting || document > previous_document, "a key's postings in document order");
+        first_posting = false;
+        previous_document = document;
         std::size_t end = i;
         while (end < group.size() && group[end] >> 16 == document) ++end;
         if (in_entry == INDEX_MAX_KEY_DOCUMENTS) {
@@ -562,6 +570,7 @@ PreparedDocument IndexWriter::prepare(const IndexDocument& doc) const {
 bool IndexWriter::add(const IndexDocument& doc, std::string& error) { return add(prepare(doc), error); }
 
 bool IndexWriter::add(const PreparedDocument& doc, std::string& error) {
+  QF_INVARIANT(!finished_, "no document goes to an index writer once it has been finished");
   const auto label = [&] { return document_label(doc.name, doc.number); };
   if (doc.number >= INDEX_MAX_DOCUMENTS) {
     error = label() + ": the number is not below " + std::to_string(INDEX_MAX_DOCUMENTS);
@@ -626,6 +635,9 @@ bool IndexWriter::spill(std::string& error) {
 }
 
 int IndexWriter::finish(const std::filesystem::path& db_dir, std::vector<std::string>& excluded, std::string& error) {
+  // The runs are merged once: the memory of the last one is given up as it is written.
+  QF_INVARIANT(!finished_, "an index writer is finished once");
+  finished_ = true;
   excluded.clear();
   std::error_code ec;
   std::filesystem::create_directories(db_dir, ec);

@@ -69,7 +69,7 @@ class IndexWriter {
   IndexWriter& operator=(const IndexWriter&) = delete;
 
   // Indexes one document; false with a message in `error` naming the document when it breaks
-  // a limit (or comes out of order).
+  // a limit (or comes out of order). Documents are added before finish(), which is called once.
   bool add(const IndexDocument& doc, std::string& error);
   // The same in two steps: prepare() cuts a document into its keys and may run on any thread
   // (it reads only the excluded words); add() takes the prepared documents in number order.
@@ -90,6 +90,7 @@ class IndexWriter {
   std::filesystem::path spill_dir_;
   unsigned added_ = 0;
   unsigned last_number_ = 0;
+  bool finished_ = false;  // the indexes are written: the writer takes no more
   std::string last_name_;
 };
 
