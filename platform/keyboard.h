@@ -20,6 +20,9 @@ inline constexpr std::uint8_t MOUSE_CLICK_SCAN = 0xF0;
 inline constexpr std::uint8_t MOUSE_WHEEL_UP_SCAN = 0xF1;
 inline constexpr std::uint8_t MOUSE_WHEEL_DOWN_SCAN = 0xF2;
 inline constexpr std::uint8_t DISC_DROP_SCAN = 0xF3;
+// The window's close button, a key of its own too (not one of the mouse's: every screen that
+// reads keys meets it, and the exit question is asked there).
+inline constexpr std::uint8_t WINDOW_CLOSE_SCAN = 0xF4;
 constexpr bool is_mouse_key(BiosKey k) {
   return k.ch == 0 && k.scan >= MOUSE_CLICK_SCAN && k.scan <= DISC_DROP_SCAN;
 }

@@ -142,6 +142,18 @@ ChangeExitOutcome change_drive_dialog(Program& p) {
   return *outcome;
 }
 
+void ask_before_closing(Program& p) {
+  platform::Video& video = p.platform.video;
+  const platform::TextMemory cells = video.text_memory();
+  const int row = video.cursor_row(), column = video.cursor_column();
+  const platform::CursorShape shape = video.cursor_shape();
+  const ExitAnswer answer = confirm_exit(p);
+  if (answer == ExitAnswer::yes) throw platform::RunEnded(platform::RunEnded::Why::closed);
+  video.text_memory() = cells;
+  set_cursor_shape(p, shape.start, shape.end);
+  set_cursor(p, row, column);
+}
+
 ExitAnswer confirm_exit(Program& p) {
   draw_box(p, 9, 26, 12, 62, 1, CYAN_ON_BLACK);
   put_string(p, 10, 28, "  Are you sure you want to exit?  ", WHITE_ON_BLACK);

@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
     try {
       code = qf::run_program(host.platform(), options.program_args);
     } catch (const qf::platform::RunEnded& e) {
-      code = 130;
+      code = e.why == qf::platform::RunEnded::Why::closed ? 0 : 130;
       if (e.why == qf::platform::RunEnded::Why::no_terminal) {
         qf::platform::host_write_stderr("qf: needs a terminal (standard input is not one); --headless runs without one\n");
         code = 2;

@@ -79,8 +79,9 @@ void ProgramWindow::pump() {
   for (const WindowInput& in : taken_) {
     switch (in.kind) {
       case WindowInput::Kind::close:
-        // Closing asks as Change/Exit does (Alt-X); a figure is left first, as by Escape.
-        inputs_.push_back(graphics_ ? named_key("Esc") : named_key("Alt-X"));
+        // Closing asks as Change/Exit does, wherever the program stands; a figure is left by it
+        // as by Escape.
+        inputs_.push_back(graphics_ ? named_key("Esc") : BiosKey{0, WINDOW_CLOSE_SCAN});
         break;
       case WindowInput::Kind::click:
       case WindowInput::Kind::wheel: {

@@ -93,7 +93,7 @@ TEST(ProgramWindow, ClicksAndTheWheelAreOnTheTextScreensCells) {
   EXPECT_TRUE(no_mouse.inputs().empty());
 }
 
-// Closing asks as Change/Exit does (Alt-X), or leaves a figure as Escape does; Alt+Enter is the
+// Closing is the close key (the program asks), or leaves a figure as Escape does; Alt+Enter is the
 // full screen, no key; a dropped file is kept for the drive; keys are the keyboard's.
 TEST(ProgramWindow, CloseFullScreenDropsAndKeys) {
   WindowFixture w;
@@ -110,7 +110,7 @@ TEST(ProgramWindow, CloseFullScreenDropsAndKeys) {
   drop.kind = WindowInput::Kind::drop;
   drop.text = "/discs/bible.cue";
   w.input = {close, alt_enter, f10, drop};
-  const std::vector<TerminalInput> want{named_key("Alt-X"), named_key("F10")};
+  const std::vector<TerminalInput> want{BiosKey{0, WINDOW_CLOSE_SCAN}, named_key("F10")};
   EXPECT_EQ(w.inputs(), want);
   EXPECT_EQ(w.full_screens, 1);
   EXPECT_EQ(w.window->take_drop(), std::filesystem::path("/discs/bible.cue"));

@@ -180,6 +180,8 @@ class DesktopWindow : public ::testing::Test {
 // Welcome, the publisher's picture, the disclaimer, the database list and the main bar; a
 // click on the bar's Contents, the chart of the verses from it and Escape back, the wheel; and
 // Alt-X, whose question ends the program with y. Each screen exactly as the program draws it.
+// (The close button, which no window manager here can press, is tested as the headless
+// runner's Close.)
 TEST_F(DesktopWindow, TheProgramRunsInItsWindowAsInTheTerminal) {
   test::TempFolder frames;
   WindowRun run(home_, frames.path());
