@@ -272,3 +272,14 @@ printf 'FILE "a.bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\nFILE 
 printf 'FILE "a.bin" BINARY\r  TRACK 01 MODE1/2352\r    INDEX 01 00:00:00\r' >"$out/cue_sheet/cr-only"
 printf 'FILE "a.bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n' | iconv -f UTF-8 -t UTF-16 >"$out/cue_sheet/utf-16"
 
+# Console fonts: the host's own where it has them (compressed and not), and a small font of
+# each version made here, so that the target starts from whole fonts either way.
+mkdir -p "$out/console_font"
+for f in /usr/share/consolefonts/Lat15-VGA16.psf.gz /usr/share/consolefonts/FullGreek-VGA16.psf.gz; do
+  [[ -f $f ]] || continue
+  cp "$f" "$out/console_font/"
+  gzip -dc "$f" >"$out/console_font/$(basename "$f" .gz)"
+done
+{ printf '\x36\x04\x02\x10'; head -c 4096 /dev/zero | tr '\0' '\x55'; for ((i = 0; i < 256; i++)); do printf "\\x$(printf %02x $((i < 128 ? i : 63)))\x00\xff\xff"; done; } >"$out/console_font/psf1-table"
+{ printf '\x72\xb5\x4a\x86\x00\x00\x00\x00\x20\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00\x00\x10\x00\x00\x00\x10\x00\x00\x00\x08\x00\x00\x00'
+  head -c 32 /dev/zero; printf 'A\xce\x91\xff\xe2\x95\x94\xfee\xcc\x81\xff'; } >"$out/console_font/psf2-table"

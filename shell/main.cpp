@@ -1,6 +1,7 @@
-// The host entry: takes the host's options, builds the platform (terminal or headless) and runs
-// the program on it. The only place outside platform/ that knows which host it runs on. Its
-// messages quote names and tokens of the host and of cue sheets: they go out through host_text.
+// The host entry: takes the host's options, builds the platform (the terminal, a window of its
+// own or headless) and runs the program on it. The only place outside platform/ that knows which
+// host it runs on. Its messages quote names and tokens of the host and of cue sheets: they go
+// out through host_text.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "format/user_text.h"
+#include "platform/host/desktop_window.h"
 #include "platform/host/host_image_codecs.h"
 #include "platform/host/host_modules.h"
 #include "platform/host/host_output_folder.h"
@@ -199,14 +201,26 @@ int main(int argc, char** argv) {
   qf::platform::HostSetup setup{default_home(options), discs, !options.no_cd_extension, printers, adapter,
                                 options.frames};
   setup.mouse = !options.no_mouse;
+  // The window when asked for, and when there is no terminal to run in but a desktop (a
+  // launcher's start); else the terminal.
+  const bool window_by_default = !options.window && !qf::platform::host_has_terminal() && qf::platform::host_has_desktop();
+  setup.window = options.window || window_by_default;
+  setup.aspect = options.aspect;
   int code = 0;
   std::vector<std::string> notes;
   {
     qf::platform::HostPlatform host(setup);
+    if (!host.failure().empty()) {
+      qf::platform::host_write_stderr(
+          window_by_default ? "qf: needs a terminal (standard input is not one) or a window (" + host.failure() +
+                                  "); --headless runs without either\n"
+                            : "qf: cannot open the window: " + host.failure() + "\n");
+      return 2;
+    }
     try {
       code = qf::run_program(host.platform(), options.program_args);
     } catch (const qf::platform::RunEnded& e) {
-      code = 130;
+      code = e.why == qf::platform::RunEnded::Why::closed ? 0 : 130;
       if (e.why == qf::platform::RunEnded::Why::no_terminal) {
         qf::platform::host_write_stderr("qf: needs a terminal (standard input is not one); --headless runs without one\n");
         code = 2;
