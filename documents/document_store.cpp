@@ -27,6 +27,8 @@
 #include <array>
 #include <cctype>
 
+#include "format/user_text.h"
+
 namespace qf {
 
 namespace {
@@ -79,6 +81,21 @@ std::string member_name_of(std::string_view path) {
 
 // --- an open document ---
 
+void DocumentFile::note_failed_read() {
+  if (fault_ || dos_ == nullptr) return;
+  fault_ = dos_->read_fault(at_.drive);
+  if (!fault_) fault_ = {disc_text(at_.shown) + " cannot be read", disc_text(at_.shown) + " cannot be read"};
+}
+
+void DocumentFile::note_nothing_at(long at) {
+  if (fault_ || dos_ == nullptr || at < start_ || at >= end()) return;
+  const long now = dos_->length(file_.handle());
+  if (now >= end()) return;
+  std::string why = disc_text(at_.shown) + " was cut short while it was read: it now holds " + std::to_string(std::max(now, 0L)) +
+                    " of the " + std::to_string(at_.file_length) + " bytes it held when it was opened";
+  fault_ = {why, why};
+}
+
 int DocumentFile::seek(std::int32_t offset, platform::SeekOrigin origin) {
   if (!file_) return -1;
   if (!member_) return file_.seek(offset, origin);
@@ -102,7 +119,12 @@ long DocumentFile::tell() {
 
 char* DocumentFile::read_line(char* buffer, int size) {
   if (!file_ || size <= 0) return nullptr;
-  if (!member_) return file_.gets(buffer, size);
+  if (!member_) {
+    char* line = file_.gets(buffer, size);
+    if (file_.error()) note_failed_read();
+    else if (line == nullptr) note_nothing_at(file_.tell());
+    return line;
+  }
   long pos = file_.tell();
   if (pos < start_ || pos > end()) return nullptr;
   // One line of at most size - 1 characters, up to the member's end; in text mode CR LF reads as
@@ -112,6 +134,8 @@ char* DocumentFile::read_line(char* buffer, int size) {
     int c = pos < end() ? file_.getc() : -1;
     if (c < 0 || (text_ && c == CTRL_Z)) {
       if (c == CTRL_Z) file_.seek(pos, platform::SeekOrigin::set);
+      if (c < 0 && file_.error()) note_failed_read();
+      else if (c < 0) note_nothing_at(pos);
       member_ended_ = true;
       break;
     }
@@ -157,10 +181,16 @@ long DocumentFile::seek_raw(std::int64_t offset, platform::SeekOrigin origin) {
 long DocumentFile::read_raw(void* buffer, long count) {
   if (!file_ || count < 0) return -1;
   const int fd = file_.handle();
-  if (!member_) return dos_->read(fd, buffer, count);
-  const long pos = dos_->seek(fd, 0, platform::SeekOrigin::current);
-  if (pos < start_ || pos > end()) return -2;
-  return dos_->read(fd, buffer, std::min(count, end() - pos));
+  long pos = -1;
+  if (member_) {
+    pos = dos_->seek(fd, 0, platform::SeekOrigin::current);
+    if (pos < start_ || pos > end()) return -2;
+    count = std::min(count, end() - pos);
+  }
+  const long n = dos_->read(fd, buffer, count);
+  if (n < 0) note_failed_read();
+  if (n == 0 && count > 0) note_nothing_at(pos >= 0 ? pos : dos_->seek(fd, 0, platform::SeekOrigin::current));
+  return n;
 }
 
 long DocumentFile::read_span(std::int64_t offset, void* buffer, long count) {
@@ -194,12 +224,23 @@ DocumentFile DocumentStore::open_path(std::string_view path, ReadMode mode) {
   return packed_ ? open_member(path, mode) : open_file(path, mode);
 }
 
+DocumentFile DocumentStore::refused(std::string why, bool missing) {
+  platform::ReadFault fault = dos_->read_fault(disc_drive_);
+  if (fault) return DocumentFile::refused(std::move(fault), false);
+  return DocumentFile::refused({why, why}, missing);
+}
+
 DocumentFile DocumentStore::open_file(std::string_view path, ReadMode mode) {
   if (dos_ == nullptr) return {};
+  dos_->forget_read_fault(disc_drive_);
   platform::File f = platform::File::open(*dos_, path, fopen_mode(mode));
-  if (!f) return {};
+  if (!f) {
+    const std::string shown = disc_text(path);
+    if (dos_->exists(path)) return refused(shown + " cannot be opened", false);
+    return refused(shown + " is not on the disc", true);
+  }
   const long length = dos_->length(f.handle());
-  return DocumentFile(*dos_, std::move(f), mode, false, 0, length);
+  return DocumentFile(*dos_, std::move(f), mode, false, 0, length, {disc_drive_, std::string(path), length});
 }
 
 const DocumentStore::Directory* DocumentStore::directory(const std::string& package_path, platform::File& package) {
@@ -230,19 +271,28 @@ const DocumentStore::Directory* DocumentStore::directory(const std::string& pack
 
 DocumentFile DocumentStore::open_member(std::string_view path, ReadMode mode) {
   if (dos_ == nullptr) return {};
+  dos_->forget_read_fault(disc_drive_);
   const std::string package = package_path(package_name_of(path));
+  // What the messages call them.
+  const std::string shown = disc_text(package), document = disc_text(name_of_path(path));
   platform::File f = platform::File::open(*dos_, package, "rb");
-  if (!f) return {};
+  if (!f) {
+    if (dos_->exists(package)) return refused(shown + " cannot be opened", false);
+    return refused(shown + ", the package of " + document + ", is not on the disc", true);
+  }
   const Directory* d = directory(package, f);
-  if (d == nullptr) return {};
+  if (d == nullptr && f.error()) return refused(shown + " cannot be read", false);
+  if (d == nullptr) return refused("the package " + shown + " is damaged: its header or its directory does not fit it", false);
   const std::string name = member_name_of(path);
   const auto m = std::find_if(d->members.begin(), d->members.end(), [&](const PackageMember& e) { return e.name == name; });
-  if (m == d->members.end()) return {};
+  if (m == d->members.end()) return refused(document + " is not in its package " + shown, true);
   // A member that runs past the end of the package is damaged: nothing of it is read.
-  if (static_cast<long long>(m->offset) + m->length > d->file_length) return {};
+  if (static_cast<long long>(m->offset) + m->length > d->file_length)
+    return refused("the package " + shown + " is damaged: " + document + " runs past its end", false);
   const long start = static_cast<long>(m->offset);
-  if (f.seek(start, platform::SeekOrigin::set) != 0) return {};
-  return DocumentFile(*dos_, std::move(f), mode, true, start, static_cast<long>(m->length));
+  if (f.seek(start, platform::SeekOrigin::set) != 0) return refused(shown + " cannot be read", false);
+  return DocumentFile(*dos_, std::move(f), mode, true, start, static_cast<long>(m->length),
+                      {disc_drive_, package, d->file_length});
 }
 
 }  // namespace qf

@@ -64,12 +64,25 @@ struct PackageMember {
 };
 
 // An open document. Moves, does not copy; closes itself.
+//
+// A read that fails, or that finds the document's file ended before the bytes it held when it
+// was opened (cut short since), is not the document's end: the file keeps why, beside what
+// the read gave, until it is closed. So a reader tells a document it could not read from one
+// that is empty, whatever it reads with.
 class DocumentFile {
  public:
   DocumentFile() = default;
   explicit operator bool() const { return file_.is_open(); }
   // The length of the document (of its member in a package).
   long length() const { return length_; }
+
+  // Why the document could not be opened, or the first of its reads that failed or ended
+  // early, in the user's terms (UTF-8, as the host names files), with its cause; empty while
+  // every read gave what the document holds.
+  const platform::ReadFault& fault() const { return fault_; }
+  // A file that could not be opened because the disc has no such document (no file, package or
+  // member of its name), rather than one that could not be read.
+  bool missing() const { return missing_; }
 
   // Buffered reads, as a C stream gives them. seek: 0, or -1. tell: -1 when not open.
   int seek(std::int32_t offset, platform::SeekOrigin origin);
@@ -78,11 +91,12 @@ class DocumentFile {
   char* read_line(char* buffer, int size);
   // True once a read has met the end (as feof), and for a closed document.
   bool at_end();
-  // True once a buffered read has failed (as ferror): the end met was not the document's.
-  bool failed() const { return file_.error(); }
+  // True once a read has failed or ended early: the end met was not the document's (fault()).
+  bool failed() const { return static_cast<bool>(fault_); }
 
   // Unbuffered reads on the handle. seek_raw: the new position, or -1. read_raw: the bytes
-  // read, -1 on a read error, -2 when the position lies outside the document's member.
+  // read (0 at the end), -1 on a read error, -2 when the
+  // position lies outside the document's member.
   long seek_raw(std::int64_t offset, platform::SeekOrigin origin);
   long read_raw(void* buffer, long count);
   // Up to `count` bytes from `offset` on, read on until they are all in or a read gives none:
@@ -93,10 +107,29 @@ class DocumentFile {
 
  private:
   friend class DocumentStore;
-  DocumentFile(platform::Dos& dos, platform::File file, ReadMode mode, bool member, long start, long length)
+  // Where the file lies and what the messages call it: the disc drive, and the file read (the
+  // document's own, or its package).
+  struct Place {
+    char drive = 'C';
+    std::string shown;
+    long file_length = 0;  // the whole file's, when it was opened
+  };
+  DocumentFile(platform::Dos& dos, platform::File file, ReadMode mode, bool member, long start, long length, Place at)
       : dos_(&dos), file_(std::move(file)), text_(mode == ReadMode::text), member_(member), start_(start),
-        length_(length) {}
+        length_(length), at_(std::move(at)) {}
+  // A file that could not be opened, and why.
+  static DocumentFile refused(platform::ReadFault fault, bool missing) {
+    DocumentFile f;
+    f.fault_ = std::move(fault);
+    f.missing_ = missing;
+    return f;
+  }
   long end() const { return start_ + length_; }
+  // A read that failed (-1, or a stream's error): the disc's reason, else the file's.
+  void note_failed_read();
+  // A read that gave nothing at file offset `at`: an early end when the file now holds fewer
+  // bytes than the document's span (a text's Ctrl-Z ends it where the file goes on).
+  void note_nothing_at(long at);
 
   platform::Dos* dos_ = nullptr;
   platform::File file_;
@@ -105,6 +138,9 @@ class DocumentFile {
   bool member_ended_ = false;  // a line read has met the member's end
   long start_ = 0;
   long length_ = 0;
+  Place at_;
+  platform::ReadFault fault_;
+  bool missing_ = false;
 };
 
 // The documents of the disc in the drive: made at disc start, when the disc drive and the
@@ -120,8 +156,8 @@ class DocumentStore {
   bool packed() const { return packed_; }
   char disc_drive() const { return disc_drive_; }
 
-  // A document by its name ("GEN00001.txt"). An empty file when the document, its package or
-  // its member cannot be found, or the package is damaged.
+  // A document by its name ("GEN00001.txt"). An empty file, with its fault, when the document,
+  // its package or its member cannot be found or read, or the package is damaged.
   DocumentFile open(std::string_view name, ReadMode mode = ReadMode::binary);
   // A file found at a path ("D:\QF\GENF\GENF0001.tab"): the file itself in the plain layout, the
   // member the path's name names in the packed layout.
@@ -143,6 +179,9 @@ class DocumentStore {
     std::vector<PackageMember> members;  // in file order
   };
   DocumentFile open_member(std::string_view path, ReadMode mode);
+  // The empty file of an open that failed: the disc's reason when it gave one (a fault the
+  // open met), else `why`; `missing` when the disc gave none and the file is not there.
+  DocumentFile refused(std::string why, bool missing);
   // The package's directory, read on first use; nullptr when the package is missing or damaged.
   const Directory* directory(const std::string& package_path, platform::File& package);
 

@@ -76,7 +76,7 @@ class LineSplitter {
 // viewer's window reads it; its end is the last byte above a blank, so a stretch of blanks and
 // line ends is held back until text follows it: as its length when it is blanks alone, else as
 // where it starts, to be read again.
-void for_each_body_piece(DocumentFile& f, std::int32_t body_position,
+bool for_each_body_piece(DocumentFile& f, std::int32_t body_position,
                          const std::function<void(std::string_view, bool)>& piece) {
   const std::int64_t body = std::max<std::int32_t>(0, body_position);
   LineSplitter lines(piece);
@@ -98,6 +98,7 @@ void for_each_body_piece(DocumentFile& f, std::int32_t body_position,
       } else {
         again.resize(static_cast<std::size_t>(want));
         n = std::clamp<long>(f.read_span(from, again.data(), want), 0, want);
+        if (f.failed()) return false;
         to_line_bytes(again.data(), static_cast<std::size_t>(n));
       }
       feed(from, from + n, again.data());
@@ -112,10 +113,14 @@ void for_each_body_piece(DocumentFile& f, std::int32_t body_position,
   bool held_ends = false;     // the stretch held from `end` on holds a line end
   for (;;) {
     const long n = std::clamp<long>(f.read_span(at, run.get(), RUN), 0, RUN);
+    if (f.failed()) return false;
     to_line_bytes(run.get(), static_cast<std::size_t>(n));
     const long last = text_end(run.get(), n);
     if (last > 0) {
-      if (end < at && !feed_held(end, at, !held_ends)) break;
+      if (end < at && !feed_held(end, at, !held_ends)) {
+        if (f.failed()) return false;
+        break;
+      }
       feed(at, at + last, run.get());
       end = at + last;
       held_ends = false;
@@ -128,11 +133,12 @@ void for_each_body_piece(DocumentFile& f, std::int32_t body_position,
   const char closing[TEXT_CLOSING_BYTES] = {};
   feed(end, end + TEXT_CLOSING_BYTES, closing);
   lines.end();
+  return true;
 }
 
-void for_each_body_line(DocumentFile& f, std::int32_t body_position, const std::function<void(std::string_view)>& line) {
+bool for_each_body_line(DocumentFile& f, std::int32_t body_position, const std::function<void(std::string_view)>& line) {
   std::string whole;
-  for_each_body_piece(f, body_position, [&](std::string_view text, bool line_ends) {
+  return for_each_body_piece(f, body_position, [&](std::string_view text, bool line_ends) {
     whole += text;
     if (!line_ends) return;
     line(whole);

@@ -188,8 +188,13 @@ class DatabaseExport {
   std::string page_of(const CatalogueDocument& d) const { return numbered("", d.number, 5) + ext_; }
   std::string in_folder(std::string_view file) const { return folder_ + "/" + std::string(file); }
 
-  void fail(std::string_view name, std::string_view why) {
-    r_.failures.push_back(disc_text(db_.code) + " " + disc_text(name) + ": " + std::string(why));
+  std::string item_of(std::string_view name) const { return disc_text(db_.code) + " " + disc_text(name); }
+  void fail(std::string_view name, std::string_view why) { r_.failures.push_back({item_of(name), std::string(why), {}}); }
+  // An item whose file could not be opened or read: a file that is not there "cannot be
+  // opened"; one that could not be read says why, and what struck it.
+  void fail_read(std::string_view name, const DocumentFile& f) {
+    if (f.missing() || !f.fault()) fail(name, "cannot be opened");
+    else r_.failures.push_back({item_of(name), f.fault().reason, f.fault().cause});
   }
 
   // Each heading's path from the root is kept once; a leaf names the path it stands under.
@@ -362,13 +367,17 @@ class DatabaseExport {
     // entry, else the first place that holds the file.
     std::vector<std::string> at = places(name, from);
     DocumentFile f;
+    DocumentFile refused;  // the first place whose file is there but could not be read
     std::string key = table ? "table" : "text";
     if (from.empty()) f = in_.store.open(name);
     if (f) {
       key += "|" + upper(std::string(1, in_.store.disc_drive()) + ":" + document_path(name));
     } else {
-      for (std::size_t i = 0; !f && i < at.size(); ++i)
+      if (!f.missing()) refused = std::move(f);
+      for (std::size_t i = 0; !f && i < at.size(); ++i) {
         if ((f = in_.store.open_file(at[i], ReadMode::binary))) at = {at[i]};
+        else if (!f.missing() && !refused.failed()) refused = std::move(f);
+      }
       for (const std::string& p : at) key += "|" + upper(p);
     }
     if (const auto found = assets_.find(key); found != assets_.end()) return found->second;
@@ -376,10 +385,14 @@ class DatabaseExport {
     a.kind = table ? AssetKind::table : AssetKind::text;
     a.title = std::string(title);
     if (!f) {
-      fail(name, "cannot be opened");
+      fail_read(name, refused.failed() ? refused : f);
       return assets_.emplace(key, std::move(a)).first->second;
     }
     const DocumentHeader header = read_document_header(f);
+    if (f.failed()) {
+      fail_read(name, f);
+      return assets_.emplace(key, std::move(a)).first->second;
+    }
     if (!header.title.empty()) a.title = header.title;
     a.file = next_name(a.kind) + ext_;
     a.page = a.file;
@@ -396,6 +409,7 @@ class DatabaseExport {
                                  w.put("# " + t + "\n\n");
                                }
                                body(w, f, header, table);
+                               if (f.failed()) return false;  // no page of part of a text
                                if (html()) {
                                  w.put("</main>\n");
                                  page_end(w);
@@ -404,7 +418,8 @@ class DatabaseExport {
                                return w.ok;
                              },
                              error);
-    if (!a.ok) fail(name, error);
+    if (f.failed()) fail_read(name, f);
+    else if (!a.ok) fail(name, error);
     else ++(table ? r_.tables : r_.texts);
     return assets_.emplace(key, std::move(a)).first->second;
   }
@@ -539,11 +554,11 @@ class DatabaseExport {
       }
     } else {
       f = in_.store.open(d.name);
-      if (!f) {
-        fail(d.name, "cannot be opened");
+      if (f) header = read_document_header(f);
+      if (!f || f.failed()) {
+        fail_read(d.name, f);
         return;
       }
-      header = read_document_header(f);
     }
     std::string error;
     const bool ok = write_export_file(out_, in_folder(page_of(d)),
@@ -551,11 +566,14 @@ class DatabaseExport {
                                         Writer w{file};
                                         if (html()) html_document(w, d, title, header, f, shown, kind);
                                         else markdown_document(w, d, title, header, f, shown, kind);
+                                        if (f.failed()) return false;  // no page of part of a text
                                         if (!w.ok) why = "cannot be written (is the disk full?)";
                                         return w.ok;
                                       },
                                       error);
-    if (ok) {
+    if (f.failed()) {
+      fail_read(d.name, f);
+    } else if (ok) {
       ++r_.documents;
       if (static_cast<std::size_t>(d.number) >= written_.size()) written_.resize(static_cast<std::size_t>(d.number) + 1);
       written_[static_cast<std::size_t>(d.number)] = true;
@@ -704,12 +722,14 @@ class DatabaseExport {
     DocumentHeader h;
     if (!is_picture_kind(kind) && !is_audio_kind(kind) && kind != DocumentKind::fli) {
       f = in_.store.open(d.name);
-      if (!f) {
-        fail(d.name, "cannot be opened");
+      if (f) h = read_document_header(f);
+      if (!f || f.failed()) {
+        fail_read(d.name, f);
         return;
       }
-      h = read_document_header(f);
     }
+    // A record whose text cannot be read to its end is taken back whole.
+    const std::int64_t start = w.file.tell();
     auto list = [](const std::vector<std::string>& items) {
       std::string s = "[";
       for (std::size_t i = 0; i < items.size(); ++i) s += (i ? "," : "") + json_text(items[i]);
@@ -737,6 +757,11 @@ class DatabaseExport {
       });
     }
     w.put("\"}\n");
+    if (f.failed()) {
+      fail_read(d.name, f);
+      if (!w.file.cut_back(start)) w.ok = false;
+      return;
+    }
     if (w.ok) ++r_.documents;
   }
 
@@ -788,8 +813,8 @@ void root_index(const ExportInput& in, const ExportOptions& o, const std::vector
         return w.ok;
       },
       error);
-  if (!ok) r.failures.push_back(error);
-  if (html && !write_export_text(out, "style.css", STYLE, error)) r.failures.push_back(error);
+  if (!ok) r.failures.push_back({{}, error, {}});
+  if (html && !write_export_text(out, "style.css", STYLE, error)) r.failures.push_back({{}, error, {}});
 }
 
 constexpr std::string_view SEARCH_SCRIPT =
@@ -825,7 +850,7 @@ void search_page(const std::string& titles, platform::OutputFolder& out, ExportR
   std::string error;
   if (!write_export_text(out, "search-index.js", "var QF_TITLES = [\n" + titles + "];\n", error) ||
       !write_export_text(out, "search.js", SEARCH_SCRIPT, error)) {
-    r.failures.push_back(error);
+    r.failures.push_back({{}, error, {}});
     return;
   }
   std::string page;
@@ -838,7 +863,7 @@ void search_page(const std::string& titles, platform::OutputFolder& out, ExportR
           "<noscript><p>The search needs JavaScript; the contents of each database lead to every document "
           "without it.</p></noscript>\n<p id=\"count\"></p>\n<ol id=\"hits\"></ol>\n"
           "<script src=\"search-index.js\"></script>\n<script src=\"search.js\"></script>\n</main>\n</body>\n</html>\n";
-  if (!write_export_text(out, "search.html", page, error)) r.failures.push_back(error);
+  if (!write_export_text(out, "search.html", page, error)) r.failures.push_back({{}, error, {}});
 }
 
 }  // namespace
@@ -874,7 +899,7 @@ ExportReport export_disc(const ExportInput& input, const ExportOptions& options,
                                       },
                                       error);
     if (!ok) {
-      r.failures.push_back(error);
+      r.failures.push_back({{}, error, {}});
       r.documents = 0;
     }
     return r;

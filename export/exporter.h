@@ -35,6 +35,15 @@ struct ExportInput {
   std::string audio_missing = {};
 };
 
+// An item that could not be exported: which ("KJV KJ02R.txt"; empty for a file of the export's
+// own) and why (UTF-8). One that could not be read has the cause of that too, which may have
+// struck many ("disc (Track 1).bin holds 4700 of the 9640 sectors its volume needs").
+struct ExportFailure {
+  std::string item;
+  std::string why;
+  std::string cause;  // empty for an item that was read
+};
+
 struct ExportReport {
   int databases = 0;
   int documents = 0;
@@ -42,8 +51,8 @@ struct ExportReport {
   int texts = 0;
   int figures = 0;
   int clips = 0;
-  int clips_left_out = 0;             // no audio track to take them from
-  std::vector<std::string> failures;  // an item that could not be exported, and why (UTF-8)
+  int clips_left_out = 0;  // no audio track to take them from
+  std::vector<ExportFailure> failures;
 };
 
 // Called after each document: the database, the documents done of its total.

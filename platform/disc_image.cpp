@@ -83,6 +83,7 @@ class CdioTrack : public SectorSource {
 struct DiscImage::Listing {
   bool ok = false;
   std::string why;  // for a directory that cannot be read: the reason, kept for last_error()
+  std::string cause;  // and what it comes from, when that is not the directory's own
   std::vector<DiscEntry> entries;
   std::vector<std::uint32_t> by_name;  // indexes into `entries`, by dos_key, then by name
   std::size_t bytes = 0;                // what it takes in memory
@@ -193,12 +194,13 @@ const DiscImage::Listing* DiscImage::walk(const std::string& path, std::vector<s
       } else {
         made->entries.clear();
         made->why = last_error_;
-        made->bytes = sizeof(Listing) + bytes_of(made->why);
+        made->cause = last_cause_;
+        made->bytes = sizeof(Listing) + bytes_of(made->why) + bytes_of(made->cause);
       }
       l = listings_->add(dir.first_sector, dir.size, std::move(made));
     }
     if (!l->ok) {
-      failed(l->why);
+      failed(l->why, l->cause);
       return nullptr;
     }
     if (start >= path.size()) return l;

@@ -65,6 +65,15 @@ class DiscImage {
   // Why the last directory or file that could not be read could not, in the user's terms
   // ("disc.iso: the directory /QF goes past the end of the image"); "" while all could.
   const std::string& last_error() const { return last_error_; }
+  // What that failure comes from when it strikes other files as well ("disc (Track 1).bin
+  // holds 4700 of the 9640 sectors its volume needs"); the reason itself when it is that
+  // file's own.
+  const std::string& last_cause() const { return last_cause_.empty() ? last_error_ : last_cause_; }
+  // Forgets the last failure, so that the reason of the next one is known to be its own.
+  void forget_error() {
+    last_error_.clear();
+    last_cause_.clear();
+  }
   // What was found when the image was opened that the user is to be told ("disc.iso holds 4700
   // of the 9640 sectors its volume needs: ...").
   const std::vector<std::string>& notes() const { return notes_; }
@@ -81,7 +90,10 @@ class DiscImage {
   virtual bool read_directory(const DiscEntry& dir, const std::string& path, std::vector<DiscEntry>& out) = 0;
   // `count` bytes from byte `offset` of the file whose first sector is `first`.
   virtual bool read_bytes(std::uint32_t first, std::uint64_t offset, std::size_t count, char* into) = 0;
-  void failed(std::string why) { last_error_ = std::move(why); }
+  void failed(std::string why, std::string cause = {}) {
+    last_error_ = std::move(why);
+    last_cause_ = std::move(cause);
+  }
   void note(std::string what) { notes_.push_back(std::move(what)); }
 
  private:
@@ -94,6 +106,7 @@ class DiscImage {
   std::unique_ptr<Listings> listings_;
   std::vector<DiscEntry> without_loops_;  // list()'s answer for a listing with a loop left out
   std::string last_error_;
+  std::string last_cause_;  // "" when the reason is its own cause
   std::vector<std::string> notes_;
 };
 

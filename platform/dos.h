@@ -14,6 +14,16 @@ namespace qf::platform {
 enum class OpenMode { read, write, read_write };
 enum class SeekOrigin { set, current, end };
 
+// Why a file of a disc could not be opened or read, in the user's terms: the reason, which
+// names what failed, and what it comes from, which may strike other files as well ("disc
+// (Track 1).bin holds 4700 of the 9640 sectors its volume needs"; the reason again when it is
+// the file's own). Empty when nothing failed.
+struct ReadFault {
+  std::string reason;
+  std::string cause;
+  explicit operator bool() const { return !reason.empty(); }
+};
+
 class Dos {
  public:
   virtual ~Dos() = default;
@@ -31,6 +41,15 @@ class Dos {
     (void)letter;
     return {};
   }
+  // The fault of the last directory or file of the disc in a drive that failed since
+  // forget_read_fault, or why the disc cannot be read at all; empty when none failed. A read
+  // that returned -1 has left its own.
+  virtual ReadFault read_fault(char letter) {
+    std::string why = disc_error(letter);
+    return {why, why};
+  }
+  // Forgets the drive's last fault, so that one met next is known to be the next call's own.
+  virtual void forget_read_fault(char letter) { (void)letter; }
   // What was read otherwise than the disc's image says, in the user's terms ("disc.cue names
   // disc (track 1).bin: read Disc (Track 1).bin, its name in another case"); empty for a disc
   // read as it is.

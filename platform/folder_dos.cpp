@@ -178,6 +178,19 @@ std::string FolderDos::disc_error(char letter) {
   return it->second.disc ? it->second.disc->last_error() : it->second.disc_error;
 }
 
+ReadFault FolderDos::read_fault(char letter) {
+  auto it = drives_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+  if (it == drives_.end()) return {};
+  const Drive& d = it->second;
+  if (!d.disc) return {d.disc_error, d.disc_error};
+  return {d.disc->last_error(), d.disc->last_cause()};
+}
+
+void FolderDos::forget_read_fault(char letter) {
+  auto it = drives_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+  if (it != drives_.end() && it->second.disc) it->second.disc->forget_error();
+}
+
 std::vector<std::string> FolderDos::disc_notes(char letter) {
   auto it = drives_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
   return it == drives_.end() ? std::vector<std::string>() : it->second.disc_notes;

@@ -58,6 +58,8 @@ class FolderDos : public Dos {
   std::string current_directory(char drive) override;
   bool change_directory(std::string_view path) override;
   std::string disc_error(char letter) override;
+  ReadFault read_fault(char letter) override;
+  void forget_read_fault(char letter) override;
   std::vector<std::string> disc_notes(char letter) override;
   // Every note of every disc read so far, each once, in the order they were first met: what
   // the shell says to the user once.

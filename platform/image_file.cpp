@@ -36,11 +36,23 @@ std::unique_ptr<ImageFile> ImageFile::adopt(int fd, const std::string& name, std
 ImageFile::~ImageFile() { ::close(fd_); }
 
 bool ImageFile::read(std::uint64_t offset, std::size_t count, char* into) {
+  error_.clear();
   if (offset > size_ || count > size_ - offset) return false;
   while (count > 0) {
     const ssize_t n = ::pread(fd_, into, count, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;  // an error, or a file cut short since it was opened
+    if (n < 0) {
+      error_ = name_ + " cannot be read (" + std::strerror(errno) + ")";
+      return false;
+    }
+    if (n == 0) {
+      // Cut short since it was opened (a copy still being made, or one broken off).
+      struct stat st {};
+      const std::string now = ::fstat(fd_, &st) == 0 ? std::to_string(st.st_size) + " of the " : "fewer than the ";
+      error_ = name_ + " was cut short while it was read: it now holds " + now + std::to_string(size_) +
+               " bytes it held when the disc was opened";
+      return false;
+    }
     into += n;
     offset += static_cast<std::uint64_t>(n);
     count -= static_cast<std::size_t>(n);
@@ -59,14 +71,19 @@ class IsoFileTrack : public SectorSource {
   std::uint32_t first() const override { return 0; }
   std::uint32_t end() const override { return end_; }
   bool read(std::uint32_t sector, std::uint32_t count, char* into) override {
+    error_.clear();
     if (sector >= end_ || count > end_ - sector) return false;
-    return file_->read(std::uint64_t{sector} * DATA_SECTOR, std::size_t{count} * DATA_SECTOR, into);
+    if (file_->read(std::uint64_t{sector} * DATA_SECTOR, std::size_t{count} * DATA_SECTOR, into)) return true;
+    error_ = file_->read_error();
+    return false;
   }
   std::string name() const override { return file_->name(); }
+  std::string read_error() const override { return error_; }
 
  private:
   std::unique_ptr<ImageFile> file_;
   std::uint32_t end_;
+  std::string error_;
 };
 
 }  // namespace

@@ -29,6 +29,8 @@ class ImageFile : public ByteSource {
   std::uint64_t size() const override { return size_; }
   const std::string& name() const override { return name_; }
   bool read(std::uint64_t offset, std::size_t count, char* into) override;
+  // Why the last read failed: the host's error, or the file cut short since it was opened.
+  std::string read_error() const override { return error_; }
   std::string_view note() const override { return note_; }
   void set_note(std::string note) { note_ = std::move(note); }
 
@@ -38,6 +40,7 @@ class ImageFile : public ByteSource {
   std::uint64_t size_;
   std::string name_;
   std::string note_;
+  std::string error_;
 };
 
 // An ISO 9660 image file as the data track it was made from: sector 0 at its first byte, as

@@ -184,7 +184,7 @@ class IsoVolume : public DiscImage {
     const std::vector<DiscExtent> one{{file.first_sector, file.size}};
     for (const DiscExtent& x : file.extents.empty() ? one : file.extents)
       if (x.size != 0 && !within_track(x.first_sector, x.size)) {
-        failed(name() + ": the file " + shown(directory, file.name) + past_the_end());
+        failed(name() + ": the file " + shown(directory, file.name) + past_the_end(), cut_cause_);
         return false;
       }
     return true;
@@ -197,9 +197,11 @@ class IsoVolume : public DiscImage {
   bool read_bytes(std::uint32_t first, std::uint64_t offset, std::size_t count, char* into) override {
     if (cache_.read(first, offset, count, into)) return true;
     const std::uint64_t sector = first + offset / BLOCK;
-    failed(!cut_short_.empty() && sector + (offset % BLOCK + count + BLOCK - 1) / BLOCK > track_->end()
-               ? name() + " cannot be read at sector " + std::to_string(sector) + ", past the end of " + cut_short_
-               : unread(name() + " cannot be read at sector " + std::to_string(sector)));
+    if (!cut_short_.empty() && sector + (offset % BLOCK + count + BLOCK - 1) / BLOCK > track_->end())
+      failed(name() + " cannot be read at sector " + std::to_string(sector) + ", past the end of " + cut_short_,
+             cut_cause_);
+    else
+      failed_to_read(name() + " cannot be read at sector " + std::to_string(sector));
     return false;
   }
 
@@ -207,6 +209,13 @@ class IsoVolume : public DiscImage {
   explicit IsoVolume(std::unique_ptr<SectorSource> track) : track_(std::move(track)), cache_(*track_) {}
 
   std::string name() const { return track_->name(); }
+  // A read of the track that failed: what the track says, which strikes every file it holds
+  // as it strikes this one; else `fallback`, which names the place and whose cause is that the
+  // track has places that cannot be read (a scratched disc).
+  void failed_to_read(std::string fallback) {
+    if (std::string why = track_->read_error(); !why.empty()) failed(std::move(why));
+    else failed(std::move(fallback), name() + " has sectors that cannot be read");
+  }
   // Why a read of the track failed: what the track says, else `fallback`.
   std::string unread(std::string fallback) const {
     std::string why = track_->read_error();
@@ -246,6 +255,9 @@ class IsoVolume : public DiscImage {
   // When the track holds fewer sectors than its volume says it has: "disc (Track 1).bin, which
   // holds 4700 of the 9640 sectors its volume needs".
   std::string cut_short_;
+  // What strikes every file past that end: "disc (Track 1).bin holds 4700 of the 9640 sectors
+  // its volume needs"; "" when the track is whole.
+  std::string cut_cause_;
 };
 
 std::unique_ptr<DiscImage> IsoVolume::open(std::unique_ptr<SectorSource> source, std::string& error) {
@@ -287,6 +299,7 @@ std::unique_ptr<DiscImage> IsoVolume::open(std::unique_ptr<SectorSource> source,
     const std::string holds =
         " holds " + std::to_string(held) + " of the " + std::to_string(needed) + " sectors its volume needs";
     volume->cut_short_ = name + ", which" + holds;
+    volume->cut_cause_ = name + holds;
     volume->note(name + holds + ": it was cut short; copy it again from the disc or where it came from");
   }
   // Without Rock Ridge names, a Joliet tree gives the names as they were made.
@@ -383,7 +396,7 @@ bool IsoVolume::read_directory(const DiscEntry& dir, const std::string& path, st
     return false;
   }
   if (!within_track(dir.first_sector, dir.size)) {
-    failed(name() + ": " + what + past_the_end());
+    failed(name() + ": " + what + past_the_end(), cut_cause_);
     return false;
   }
   // The file whose records go on (flagged 80h): its name as the records spell it, and its entry
@@ -416,7 +429,7 @@ bool IsoVolume::read_directory(const DiscEntry& dir, const std::string& path, st
   std::array<unsigned char, BLOCK> sector;
   for (std::uint32_t done = 0; done < dir.size; done += BLOCK) {
     if (!read_sector(std::uint64_t{dir.first_sector} + done / BLOCK, sector.data())) {
-      failed(unread(name() + ": " + what + " cannot be read"));
+      failed_to_read(name() + ": " + what + " cannot be read");
       return false;
     }
     each_record(sector.data(), std::min<std::size_t>(BLOCK, dir.size - done), each);

@@ -21,6 +21,12 @@ class OutputFile {
   virtual std::int64_t length() = 0;
   // Reads back what was written (an encoder that revisits its header); the count read.
   virtual std::size_t read(void* into, std::size_t size) = 0;
+  // Takes back what was written from `length` on, the position then at the new end (a record
+  // that could not be finished); false where that cannot be done.
+  virtual bool cut_back(std::int64_t length) {
+    (void)length;
+    return false;
+  }
 };
 
 class OutputFolder {

@@ -232,6 +232,12 @@ bool SafeFile::seek(std::int64_t position) {
   return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) == static_cast<off_t>(position);
 }
 
+bool SafeFile::cut_back(std::int64_t length) {
+  if (fd_ < 0 || in_place_ || failed_ || length < 0 || length > this->length()) return false;
+  if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) return fail(shown_.string(), errno);
+  return ::lseek(fd_, static_cast<off_t>(length), SEEK_SET) == static_cast<off_t>(length);
+}
+
 std::int64_t SafeFile::tell() const { return fd_ < 0 ? -1 : static_cast<std::int64_t>(::lseek(fd_, 0, SEEK_CUR)); }
 
 std::int64_t SafeFile::length() const {

@@ -77,6 +77,9 @@ class SafeFile {
   std::int64_t length() const;
   // Reads back from the position what was written; the count read.
   std::size_t read(void* into, std::size_t size);
+  // Takes back what was written from `length` on (a writer drops the record it could not
+  // finish), the position then at the new end; false for a target written in place.
+  bool cut_back(std::int64_t length);
   bool failed() const { return failed_; }
   std::int64_t bytes_written() const { return written_; }
   // Puts the file in the target's place; true only when the target now holds every byte

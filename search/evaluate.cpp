@@ -30,7 +30,11 @@ bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 // Adds a key's documents to a set, without clearing it; `end` as for postings_to_docset.
 void add_postings(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end) {
   ix.postings_a.walk_ending_at(end > offset ? end : 0);
-  for (int i = 0; i < documents && ix.postings_a.holds(offset, 4); ++i) {
+  for (int i = 0; i < documents; ++i) {
+    if (!ix.postings_a.holds(offset, 4)) {  // cut off by the file's end
+      ix.postings_a.note_cut();
+      break;
+    }
     const std::uint16_t d = ix.postings_a.u16_at(offset);
     const std::uint16_t n = ix.postings_a.u16_at(offset + 2);
     set.add(d);
@@ -130,6 +134,18 @@ LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number
   const IndexKind kind = parsed.kind;
   const int n = parsed.count;
   out.clear();
+  // What a word's lookup finds missing is missing only when the index could be read there; a
+  // line some of whose words could not be read is evaluated on as before, and is then not told
+  // as found (its documents are only what could be read).
+  clear_index_fault(ix);
+  int unread_word = 0;  // 1-based: the first word whose key or postings could not be read
+  const auto check = [&](int word) {
+    if (unread_word == 0 && !index_fault(ix).empty()) unread_word = word;
+  };
+  const auto failure = [&](LineError e, int word) {
+    check(word);
+    return unread_word != 0 ? LineResult::failure(LineError::unreadable, unread_word) : LineResult::failure(e, word);
+  };
 
   for (int j = 0; j < n; ++j) {
     WordRecord& w = parsed.words[static_cast<std::size_t>(j)];
@@ -139,7 +155,7 @@ LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number
     const std::string_view stem = std::string_view(w.text).substr(0, wild);
     const bool place_holder = wild == std::string::npos && w.text.size() == 1;
     if (place_holder) continue;  // any word stands there: nothing to look up
-    if (locate_key(ix, stem) != 0) return LineResult::failure(LineError::not_found, j + 1);
+    if (locate_key(ix, stem) != 0) return failure(LineError::not_found, j + 1);
 
     if (wild != std::string::npos) {
       t.first[b] = t.total;
@@ -172,19 +188,20 @@ LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number
         }
         if (!step_to_next_key(ix)) break;  // the last key of the index
       }
-      if (t.total >= MAX_EXPANSIONS) return LineResult::failure(LineError::too_many_expansions, j + 1);
+      check(j + 1);
+      if (t.total >= MAX_EXPANSIONS) return failure(LineError::too_many_expansions, j + 1);
       continue;
     }
 
     std::string key;
     int documents = 0;
     std::uint32_t offset = 0;
-    if (read_entry(ix, key, documents, offset) != 1 || key != w.text)
-      return LineResult::failure(LineError::not_found, j + 1);
+    if (read_entry(ix, key, documents, offset) != 1 || key != w.text) return failure(LineError::not_found, j + 1);
     w.documents = documents;
     w.postings_offset = offset;
     w.postings_end = postings_end_of_cursor(ix);
     if (n == 1) postings_to_docset(ix, offset, documents, out, w.postings_end);
+    check(j + 1);
   }
   if (n >= 2) {
     // Every word is looked up before any postings are read, so a word that is not found costs
@@ -204,6 +221,7 @@ LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number
       const WordRecord& w = parsed.words[j];
       if (r == 0) postings_to_docset(ix, w.postings_offset, w.documents, out, ix.word_places[j], w.postings_end);
       else narrow_by_postings(ix, w.postings_offset, w.documents, out, ix.word_places[j], w.postings_end);
+      check(static_cast<int>(j) + 1);
     }
     if (parsed.bracket) {
       check_proximity(ix, n, parsed.words.data(), out);
@@ -211,7 +229,9 @@ LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number
       if (before_phrase_check) before_phrase_check();
       if (check_phrase(ix, work.phrase, n, parsed.words.data(), out) < 0) return LineResult::failure(LineError::no_memory);
     }
+    check(1);  // the positions of a phrase or a proximity pair
   }
+  if (unread_word != 0) return LineResult::failure(LineError::unreadable, unread_word);
   return LineResult::documents(count_documents(out));
 }
 
@@ -298,6 +318,7 @@ std::string evaluation_message(const LineResult& h) {
       return buf;
     case LineError::no_memory: return " Not enough memory ";
     case LineError::key_too_short: return std::string(SEARCH_KEY_TOO_SHORT);
+    case LineError::unreadable: return " Cannot Read Index  ";
     case LineError::not_found:
       std::snprintf(buf, sizeof buf, " Word %d Not Found  ", h.word);
       return buf;

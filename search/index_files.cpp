@@ -1,16 +1,21 @@
 // Index files and key lookup, over the byte grammar of format/index_format.h.
 //
 // Nothing read from either file is trusted: blocks are decoded within their 2048 bytes and
-// the window's arrays, keys are cut at 30 bytes, and reads past the end give zeros.
+// the window's arrays, keys are cut at 30 bytes, and reads past the end give zeros. A read
+// that fails, a block the file does not hold or a list of postings the file ends inside is
+// kept as the index's fault, so that a key that could not be read is never taken for one the
+// index lacks.
 
 #include "search/index_files.h"
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cstring>
 
 #include "base/invariant.h"
 #include "format/little_endian.h"
+#include "format/user_text.h"
 #include "platform/dos.h"
 #include "search/docset_ops.h"
 
@@ -167,6 +172,7 @@ void PostingsPages::attach(platform::Dos* dos, int handle) {
   if (handle < 0) room_.reset();
   uses_ = 0;
   reads_ = 0;
+  clear_faults();
   ++epoch_;
 }
 
@@ -260,8 +266,11 @@ const std::uint8_t* PostingsPages::page(std::uint32_t number, std::uint32_t& siz
   const int first = take_slots(count);
   std::uint8_t* into = room_.get() + static_cast<std::size_t>(first) * PAGE_BYTES;
   ++reads_;
-  const long got = std::max(0L, dos_->read_at(handle_, std::uint64_t{number} * PAGE_BYTES, into,
-                                              static_cast<long>(count) * PAGE_BYTES));
+  long got = dos_->read_at(handle_, std::uint64_t{number} * PAGE_BYTES, into, static_cast<long>(count) * PAGE_BYTES);
+  if (got < 0) {
+    read_failed_ = true;
+    got = 0;
+  }
   for (int k = 0; k < count; ++k) {
     const long have = std::clamp<long>(got - static_cast<long>(k) * PAGE_BYTES, 0, PAGE_BYTES);
     if (k > 0 && have == 0) break;
@@ -324,7 +333,10 @@ std::size_t PostingsStream::read_at(std::uint32_t offset, void* out, std::size_t
     at += n;
     if (page_end_ - page_start_ < PostingsPages::PAGE_BYTES) break;  // the file's last page
   }
-  if (done < count) std::memset(dst + done, 0, count - done);
+  if (done < count) {
+    std::memset(dst + done, 0, count - done);
+    note_cut();
+  }
   return done;
 }
 
@@ -379,16 +391,52 @@ void forget_blocks(IndexState& ix) {
 }
 }  // namespace
 
+namespace {
+
+// "KJV: WORDS.IDX" for "\KJV\words.idx": the database's code and the file's name.
+std::string index_file_name(std::string_view path) {
+  const std::size_t slash = path.find_last_of("\\:");
+  std::string name(path.substr(slash == std::string_view::npos ? 0 : slash + 1));
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string_view folder = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+  if (const std::size_t up = folder.find_last_of("\\:"); up != std::string_view::npos) folder.remove_prefix(up + 1);
+  return folder.empty() ? name : disc_text(folder) + ": " + name;
+}
+
+// The first fault met is the one kept: what follows it may come of it.
+void note_fault(IndexState& ix, std::string why) {
+  if (ix.fault.empty()) ix.fault = std::move(why);
+}
+
+// A read of an index file that failed: the disc's reason, else the file's name.
+void note_failed_read(IndexState& ix, const std::string& file) {
+  platform::ReadFault f = ix.dos ? ix.dos->read_fault(ix.drive) : platform::ReadFault{};
+  note_fault(ix, f ? f.reason : file + " cannot be read");
+}
+
+
+}  // namespace
+
 int open_index(IndexState& ix, platform::Dos& dos, std::string_view postings, std::string_view dictionary) {
   close_index(ix);
   forget_blocks(ix);
   ix.dos = &dos;
+  ix.drive = postings.size() >= 2 && postings[1] == ':' ? postings[0] : dos.current_drive();
+  ix.dictionary_name = index_file_name(dictionary);
+  ix.postings_name = index_file_name(postings);
+  ix.fault.clear();
+  // A file that is simply not there leaves no fault: the index is missing, not unreadable.
+  auto refused = [&] {
+    if (const platform::ReadFault f = dos.read_fault(ix.drive)) ix.fault = f.reason;
+    return -1;
+  };
+  dos.forget_read_fault(ix.drive);
   const int a = dos.open(postings, platform::OpenMode::read);
-  if (a < 0) return -1;
+  if (a < 0) return refused();
   const int d = dos.open(dictionary, platform::OpenMode::read);
   if (d < 0) {
     dos.close(a);
-    return -1;
+    return refused();
   }
   ix.postings_pages.attach(&dos, a);
   ix.postings_a.share(ix.postings_pages);
@@ -398,7 +446,7 @@ int open_index(IndexState& ix, platform::Dos& dos, std::string_view postings, st
   // The header, the letter table and the block-key table in one read: the first lookup needs
   // them all.
   std::array<std::uint8_t, INDEX_HEADER_FIXED_BYTES + BLOCK_KEY_TABLE_LIMIT> head{};
-  dos.read_at(d, 0, head.data(), static_cast<long>(head.size()));
+  const long held = dos.read_at(d, 0, head.data(), static_cast<long>(head.size()));
   IndexHeader& h = ix.header;
   h.first_block = le16(head.data());
   h.last_block = le16(head.data() + 2);
@@ -413,7 +461,30 @@ int open_index(IndexState& ix, platform::Dos& dos, std::string_view postings, st
   const auto table = static_cast<std::size_t>(h.key_count * std::max(h.key_width, 0));
   h.block_keys.assign(head.begin() + INDEX_HEADER_FIXED_BYTES,
                       head.begin() + INDEX_HEADER_FIXED_BYTES + static_cast<long>(table));
+  if (held < 0) {
+    note_failed_read(ix, ix.dictionary_name);
+  } else if (held < INDEX_HEADER_FIXED_BYTES) {
+    // Blocks and a table that the file does not hold are found out as they are read; a header
+    // it does not hold leaves nothing to read.
+    note_fault(ix, ix.dictionary_name + " is damaged: it ends inside its header");
+  }
+  if (!ix.fault.empty()) {
+    close_index(ix);
+    return -1;
+  }
   return 0;
+}
+
+const std::string& index_fault(IndexState& ix) {
+  if (ix.fault.empty() && ix.postings_pages.read_failed()) note_failed_read(ix, ix.postings_name);
+  if (ix.fault.empty() && ix.postings_pages.cut())
+    note_fault(ix, ix.postings_name + " is damaged: the postings of a key run past its end");
+  return ix.fault;
+}
+
+void clear_index_fault(IndexState& ix) {
+  ix.fault.clear();
+  ix.postings_pages.clear_faults();
 }
 
 void close_index(IndexState& ix) {
@@ -467,11 +538,21 @@ int load_block(IndexState& ix, int b) {
     if (c.number == b) cached = &c;
     if (!oldest || c.last_use < oldest->last_use) oldest = &c;
   }
-  if (!cached && ix.block_cache.size() < BLOCK_CACHE_SIZE) oldest = &ix.block_cache.emplace_back();
+  const bool room = !cached && ix.block_cache.size() < BLOCK_CACHE_SIZE;
+  if (room) oldest = &ix.block_cache.emplace_back();
   if (!cached) {
     std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE + KEY_COPY_BYTES> bytes{};
-    // A short or failed read leaves zeros: a block of no keys.
-    ix.dos->read_at(ix.dictionary, std::uint64_t(b) * DICTIONARY_BLOCK_SIZE, bytes.data(), DICTIONARY_BLOCK_SIZE);
+    // A short read leaves zeros behind the keys; a block that cannot be read, or that the file
+    // no longer holds, is no block of no keys: the window stays as it was.
+    const long got =
+        ix.dos->read_at(ix.dictionary, std::uint64_t(b) * DICTIONARY_BLOCK_SIZE, bytes.data(), DICTIONARY_BLOCK_SIZE);
+    if (got < 0) note_failed_read(ix, ix.dictionary_name);
+    if (got == 0)
+      note_fault(ix, ix.dictionary_name + " is damaged: its block " + std::to_string(b) + " lies past the end of the file");
+    if (got <= 0) {
+      if (room) ix.block_cache.pop_back();
+      return -1;
+    }
     cached = oldest;
     decode_block(bytes.data(), cached->block);
     cached->number = b;
@@ -648,7 +729,10 @@ void walk_postings_within(PostingsStream& in, std::uint32_t offset, int document
     const std::uint8_t* b = nullptr;
     const std::uint32_t avail = in.bytes_from(offset, b);
     if (avail < 4) {
-      if (!in.holds(offset, 4)) return;  // cut off by the file's end
+      if (!in.holds(offset, 4)) {  // cut off by the file's end
+        in.note_cut();
+        return;
+      }
       const std::uint16_t d = in.u16_at(offset);
       const std::uint16_t n = in.u16_at(offset + 2);
       if (!on(d, offset)) return;

@@ -51,6 +51,12 @@ class PostingsPages {
   unsigned epoch() const { return epoch_; }
   // Reads made from the file since it was attached.
   long reads() const { return reads_; }
+  // Since the file was attached or clear_faults: a read of it failed; a walk found a list of
+  // postings cut off by its end.
+  bool read_failed() const { return read_failed_; }
+  bool cut() const { return cut_; }
+  void note_cut() { cut_ = true; }
+  void clear_faults() { read_failed_ = cut_ = false; }
 
   static constexpr std::uint32_t NO_PAGE = 0xFFFFFFFFu;
 
@@ -84,6 +90,8 @@ class PostingsPages {
   unsigned uses_ = 0;
   unsigned epoch_ = 0;
   long reads_ = 0;
+  bool read_failed_ = false;
+  bool cut_ = false;
 };
 
 // Reads a postings file through its pages: the short reads of a postings walk cost no system
@@ -104,8 +112,13 @@ class PostingsStream {
   }
   int handle() const { return pages_ ? pages_->handle() : -1; }
   bool is_open() const { return handle() >= 0; }
-  // Reads count bytes at offset; returns the number that the file held.
+  // Reads count bytes at offset; returns the number that the file held (fewer are a list cut
+  // off by the file's end, noted on the pages).
   std::size_t read_at(std::uint32_t offset, void* out, std::size_t count);
+  // A list being walked that ends before its postings do.
+  void note_cut() {
+    if (pages_) pages_->note_cut();
+  }
   // The `count` bytes at offset where they lie, when one page holds them all (else nullptr):
   // good while pages_epoch() stays as it was.
   const std::uint8_t* view_at(std::uint32_t offset, std::uint32_t count) {
@@ -208,6 +221,11 @@ struct CachedBlock {
 
 struct IndexState {
   platform::Dos* dos = nullptr;
+  char drive = 0;  // where the files lie, for the disc's reason of a read that failed
+  // What messages call the files: "KJV: WORDS.IDX", "KJV: WORDS.MAS".
+  std::string dictionary_name, postings_name;
+  // Why the index cannot be read as it stands (see index_fault); "" while all went well.
+  std::string fault;
   // The postings file is opened once: every read of it seeks first, so the readers of two lists
   // at once (a proximity pair) need no handle of their own.
   PostingsPages postings_pages;
@@ -227,9 +245,17 @@ std::string dictionary_path(std::string_view database_code, IndexKind kind);
 std::string postings_path(std::string_view database_code, IndexKind kind);
 
 void reset_index(IndexState& ix);
-// 0, or -1 when either file cannot be opened (the screens then tell the user so).
+// 0, or -1 when either file cannot be opened or the dictionary's header is damaged (the screens
+// then tell the user so); index_fault then says why, unless a file is simply not there.
 int open_index(IndexState& ix, platform::Dos& dos, std::string_view postings, std::string_view dictionary);
 void close_index(IndexState& ix);
+// Why the index could not be read as it stands since it was opened or the fault cleared, in the
+// user's terms: the disc's reason for a read that failed, else what is damaged ("KJV: WORDS.IDX
+// is damaged: its block 12 lies past the end of the file"); ""
+// while every read gave what the files hold. A reader that finds nothing where it read tells
+// "not there" from "could not be read" by it.
+const std::string& index_fault(IndexState& ix);
+void clear_index_fault(IndexState& ix);
 
 int estimate_block(const IndexState& ix, std::string_view name);
 int load_block(IndexState& ix, int block);

@@ -15,6 +15,7 @@ enum class LineError {
   too_many_expansions,  // the query's wildcard words matched 100 keys while this word was expanded
   no_memory,            // the phrase check would have held more positions than allowed
   key_too_short,        // a line of one character, which is never searched
+  unreadable,           // the index could not be read where the word's key or postings lie (index_fault says why)
 };
 
 struct LineResult {

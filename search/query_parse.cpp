@@ -69,6 +69,7 @@ std::string LineResult::describe() const {
     case LineError::too_many_expansions: return "too many expansions " + std::to_string(word);
     case LineError::no_memory: return "no memory";
     case LineError::key_too_short: return "key too short";
+    case LineError::unreadable: return "unreadable " + std::to_string(word);
   }
   return "?";
 }

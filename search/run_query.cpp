@@ -17,6 +17,7 @@ LineResult evaluate_query_line(IndexState& index, IndexKind kind, std::string_vi
 void run_query(IndexState& index, IndexKind kind, const SearchCriteria& query, const ExcludedWords& excluded,
                QueryWork& work, QueryOutcome& out, QueryTerms terms) {
   work.expansions.clear();
+  out.fault.clear();
   int last_in_use = -1;
   for (int i = 0; i < MAX_QUERY_LINES; ++i) {
     const auto at = static_cast<std::size_t>(i);
@@ -24,6 +25,7 @@ void run_query(IndexState& index, IndexKind kind, const SearchCriteria& query, c
     if (query.operators[at] == QueryOperator::NONE) continue;
     last_in_use = i;
     out.lines[at] = evaluate_query_line(index, kind, query.lines[at], i, excluded, work);
+    if (out.lines[at].error == LineError::unreadable && out.fault.empty()) out.fault = index_fault(index);
     if (!out.lines[at].found()) work.line_docs[at].clear();
   }
   out.combined = combine_lines(work.line_docs, query.operators, out.documents);

@@ -5,6 +5,7 @@
 // take a whole query at once (run_query). Nothing here draws.
 #include <array>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "search/evaluate.h"
@@ -36,6 +37,9 @@ struct QueryOutcome {
   // The words of the lines, for highlighting in the viewer, when they were asked for.
   int term_count = 0;
   TermList terms;
+  // Why the index could not be read, from the first line that met it (LineError::unreadable);
+  // "" when every line could be.
+  std::string fault;
 };
 
 // Whether a query gathers the words of its lines for highlighting: a front end that shows the

@@ -65,6 +65,31 @@ std::string progress_line(const ExportDatabase& db, int done, int total) {
 
 std::string plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
+// The failures on standard error: each item named once. A cause that struck several items (a
+// disc image cut short) is not said with each of them but once after them, with their count;
+// one that struck a single item is said with it. Returns the items that could not be read.
+int report_failures(const std::vector<ExportFailure>& failures, ToolOutput& out) {
+  std::vector<std::pair<std::string, int>> causes;  // in the order first met
+  for (const ExportFailure& f : failures) {
+    if (f.cause.empty()) continue;
+    const auto at = std::find_if(causes.begin(), causes.end(), [&](const auto& c) { return c.first == f.cause; });
+    if (at == causes.end()) causes.emplace_back(f.cause, 1);
+    else ++at->second;
+  }
+  const auto shared = [&](const std::string& cause) {
+    return std::any_of(causes.begin(), causes.end(), [&](const auto& c) { return c.first == cause && c.second > 1; });
+  };
+  int unread = 0;
+  for (const ExportFailure& f : failures) {
+    if (!f.cause.empty()) ++unread;
+    if (!f.cause.empty() && shared(f.cause)) out.error("export", f.item + ": could not be read");
+    else out.error("export", f.item.empty() ? f.why : f.item + ": " + f.why);
+  }
+  for (const auto& [cause, count] : causes)
+    if (count > 1) out.error("export", cause + ": " + plural(count, "document", "documents") + " could not be read");
+  return unread;
+}
+
 }  // namespace
 
 std::string export_command_usage() {
@@ -84,8 +109,9 @@ std::string export_command_usage() {
          "  --audio FORMAT   the clips' files: wav (the default) or flac\n"
          "  --force          write into an OUT that exists already (its files of the same names are\n"
          "                   replaced)\n"
-         "Exit status: 0; 1 when some item could not be exported (each is named on standard error,\n"
-         "the rest is exported); 2 on a usage or disc error.\n";
+         "Exit status: 0; 1 when some item could not be exported or read (each is named on standard\n"
+         "error, a cause that struck several once with their count, and the rest is exported); 2 on\n"
+         "a usage or disc error.\n";
 }
 
 ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHost& host) {
@@ -161,11 +187,11 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
     };
   }
   ExportReport r = export_disc(input, e.options, *target, progress);
-  if (!target->finish(error)) r.failures.push_back(error);
+  if (!target->finish(error)) r.failures.push_back({{}, error, {}});
 
   int wanted = 0;
   for (const ExportDatabase& db : input.databases) wanted += static_cast<int>(db.documents.size());
-  for (const std::string& f : r.failures) out.error("export", f);
+  const int unread = report_failures(r.failures, out);
   std::string summary = "Exported " + plural(r.documents, "document", "documents") + " of " + std::to_string(wanted) +
                         " from " + plural(r.databases, "database", "databases") + " as " + format_name(e.options.format) +
                         " to " + host_text(e.out);
@@ -175,6 +201,7 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
   if (r.clips_left_out > 0)
     summary += " (" + plural(r.clips_left_out, "clip", "clips") + " left out: " +
                (input.audio_missing.empty() ? "the disc has no audio track" : input.audio_missing) + ")";
+  if (unread > 0) summary += "; " + plural(unread, "document", "documents") + " could not be read";
   out.out += summary + "\n";
   out.code = r.failures.empty() ? 0 : EXPORT_SOME_FAILED;
   return out;

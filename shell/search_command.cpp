@@ -99,7 +99,10 @@ DatabaseOutcome search_database(ToolDisc& disc, Searcher& searcher, int database
   IndexState& index = searcher.index;
   reset_index(index);
   if (open_index(index, disc.dos(), postings_path(code, kind), dictionary_path(code, kind)) != 0) {
-    out.error = "the database " + disc_text(code) + " has no " + std::string(index_kind_name(kind)) + " index";
+    // An index whose files are not there is missing; one that is there but cannot be read says why.
+    out.error = index_fault(index);
+    if (out.error.empty())
+      out.error = "the database " + disc_text(code) + " has no " + std::string(index_kind_name(kind)) + " index";
     return out;
   }
   SearchCriteria query;
@@ -111,6 +114,11 @@ DatabaseOutcome search_database(ToolDisc& disc, Searcher& searcher, int database
   const QueryOutcome& found = searcher.found;
   run_query(index, kind, query, disc.excluded(), searcher.work, searcher.found);
   close_index(index);
+  // A line whose words could not be read found nothing that can be told: no counts, the reason.
+  if (!found.fault.empty()) {
+    out.error = found.fault;
+    return out;
+  }
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const LineResult& r = found.lines[i];
     LineOutcome o{lines[i], r.found() ? r.count : 0, r.found() ? std::string() : trimmed(evaluation_message(r)),

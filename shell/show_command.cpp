@@ -14,9 +14,9 @@ namespace {
 // to its end (lines are never cut here: a terminal or a pager scrolls sideways itself, and a
 // line that runs on without a line end comes whole). The text goes to `out` and is handed on as
 // it grows, so that a vast document never lies in memory whole.
-void body_text(DocumentFile& f, std::int32_t body_position, ToolOutput& out, const ToolHost& host) {
+bool body_text(DocumentFile& f, std::int32_t body_position, ToolOutput& out, const ToolHost& host) {
   constexpr std::size_t HAND_ON_AT = 1 << 20;
-  for_each_body_piece(f, body_position, [&](std::string_view text, bool line_ends) {
+  return for_each_body_piece(f, body_position, [&](std::string_view text, bool line_ends) {
     append_disc_text(out.out, text);
     if (line_ends) out.out += "\n";
     if (host.flush && out.out.size() >= HAND_ON_AT) host.flush(out);
@@ -89,16 +89,17 @@ ToolOutput run_show_command(const std::vector<std::string>& args, const ToolHost
   if (!open_tool_disc(a, host, disc, "show", out)) return out;
   DocumentStore& store = disc.store();
   DocumentFile f = store.open(name);
-  // Tables and texts named by a document are files of their own in either layout.
-  if (!f) f = store.open_file(store.selection_path(name), ReadMode::binary);
-  if (!f) {
-    // A document the disc's directories could not be read for is not simply missing.
-    const std::string why = disc.read_error();
-    return usage_error(why.empty() ? "the disc holds no document " + name : why);
-  }
+  // Tables and texts named by a document are files of their own in either layout; a document
+  // that could not be read where it lies is not looked for elsewhere.
+  if (!f && f.missing()) f = store.open_file(store.selection_path(name), ReadMode::binary);
+  if (!f) return usage_error(f.missing() ? "the disc holds no document " + name : f.fault().reason);
   const DocumentHeader header = read_document_header(f);
-  if (a.options.empty()) body_text(f, header.body_position, out, host);
-  else out.out = header_text(header);
+  if (!f.failed()) {
+    if (a.options.empty()) body_text(f, header.body_position, out, host);
+    else out.out = header_text(header);
+  }
+  // What was read is printed; the reason says where it stopped.
+  if (f.failed()) return usage_error(f.fault().reason);
   return out;
 }
 

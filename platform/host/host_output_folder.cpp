@@ -30,6 +30,7 @@ class HostOutputFile : public OutputFile {
   std::int64_t tell() override { return file_.tell(); }
   std::int64_t length() override { return file_.length(); }
   std::size_t read(void* into, std::size_t size) override { return file_.read(into, size); }
+  bool cut_back(std::int64_t length) override { return file_.cut_back(length); }
 
   // Moves the file to its name; on failure nothing of it is left.
   bool finish(std::string& error) {
