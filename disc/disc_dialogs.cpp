@@ -36,31 +36,36 @@ std::string screen_text(std::string_view utf8) {
   return text;
 }
 
-// The reason and then each note, each from a line of its own, broken at blanks into lines of
-// the reason's width; what does not fit in the rows is cut.
-std::vector<std::string> reason_lines(std::string_view reason, const std::vector<std::string>& notes) {
-  std::vector<std::string> lines;
-  std::vector<std::string_view> paragraphs;
-  if (!reason.empty()) paragraphs.push_back(reason);
-  for (const std::string& n : notes) paragraphs.push_back(n);
-  for (std::string_view paragraph : paragraphs) {
-    const std::string text = screen_text(paragraph);
-    std::string_view rest = text;
-    while (!rest.empty() && lines.size() < REASON_LINES) {
-      std::size_t cut = rest.size();
-      if (cut > REASON_WIDTH) {
-        cut = rest.rfind(' ', REASON_WIDTH);
-        if (cut == std::string_view::npos || cut == 0) cut = REASON_WIDTH;
-      }
-      lines.emplace_back(rest.substr(0, cut));
-      rest.remove_prefix(cut);
-      while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+// Adds `paragraph` to `lines`, broken at blanks, while there are fewer than `most`.
+void add_lines(std::vector<std::string>& lines, std::string_view paragraph, std::size_t width, std::size_t most) {
+  const std::string text = screen_text(paragraph);
+  std::string_view rest = text;
+  while (!rest.empty() && lines.size() < most) {
+    std::size_t cut = rest.size();
+    if (cut > width) {
+      cut = rest.rfind(' ', width);
+      if (cut == std::string_view::npos || cut == 0) cut = width;
     }
+    lines.emplace_back(rest.substr(0, cut));
+    rest.remove_prefix(cut);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   }
-  return lines;
 }
 
+// Where the reason of "Cannot open file" goes: on the rows below the dialog, as its box lines
+// run (from column 9, 56 wide, a blank at either end).
+constexpr int OPEN_REASON_ROW = 12;
+constexpr int OPEN_BOX_COLUMN = 9;
+constexpr std::size_t OPEN_BOX_WIDTH = 56;
+constexpr std::size_t OPEN_REASON_LINES = 8;  // rows 12 to 19
+
 }  // namespace
+
+std::vector<std::string> reason_lines(std::string_view reason, std::size_t width, std::size_t most) {
+  std::vector<std::string> lines;
+  add_lines(lines, reason, width, most);
+  return lines;
+}
 
 void show_not_a_disc_screen(Screen& p, std::string_view reason, const std::vector<std::string>& notes) {
   fill_area(p, 0, 0, 24, 79, BLUE_ON_GREY);
@@ -69,18 +74,27 @@ void show_not_a_disc_screen(Screen& p, std::string_view reason, const std::vecto
   put_string(p, 9, 9, "Please contact your vendor for the correct software for reading", BLUE_ON_GREY);
   put_string(p, 10, 34, "this CD-ROM.", BLUE_ON_GREY);
   put_string(p, 13, 25, "  Press any key to continue.  ", CYAN_ON_BLACK);
+  // The reason and then each note, each from a line of its own.
+  std::vector<std::string> lines;
+  add_lines(lines, reason, REASON_WIDTH, REASON_LINES);
+  for (const std::string& n : notes) add_lines(lines, n, REASON_WIDTH, REASON_LINES);
   int row = REASON_ROW;
-  for (const std::string& line : reason_lines(reason, notes)) {
+  for (const std::string& line : lines) {
     put_string(p, row++, (80 - static_cast<int>(line.size())) / 2, line, BLUE_ON_GREY);
   }
   wait_any_key(p);
 }
 
-void show_cannot_open_file(Screen& p, std::string_view path) {
+void show_cannot_open_file(Screen& p, std::string_view path, std::string_view reason) {
   const std::string line = " Cannot open file: " + std::string(path.substr(0, 25)) + " ";
   put_string(p, 9, (79 - static_cast<int>(line.size())) / 2, line, WHITE_ON_RED);
   put_string(p, 10, 9, " Possible reasons:  CD-ROM drive not properly installed ", BLUE_ON_CYAN);
   put_string(p, 11, 9, " or recognized; config.sys has files= set too low.      ", BLUE_ON_CYAN);
+  int row = OPEN_REASON_ROW;
+  for (std::string text : reason_lines(reason, OPEN_BOX_WIDTH - 2, OPEN_REASON_LINES)) {
+    text.resize(OPEN_BOX_WIDTH - 2, ' ');
+    put_string(p, row++, OPEN_BOX_COLUMN, " " + text + " ", BLUE_ON_CYAN);
+  }
   wait_any_key(p);
 }
 

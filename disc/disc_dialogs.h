@@ -17,8 +17,13 @@ void wait_any_key(Screen& s);
 // the notice with what to do, and below it the notes of what was read otherwise than the image
 // says (a BIN found in another case), so that the user learns what to mend.
 void show_not_a_disc_screen(Screen& s, std::string_view reason = {}, const std::vector<std::string>& notes = {});
-// A document, table or figure file that cannot be opened; written over the current screen.
-void show_cannot_open_file(Screen& s, std::string_view path);
+// A document, table or figure file that cannot be opened or read; written over the current
+// screen. `reason`, when one is known (UTF-8, as the document store gives it), is written on
+// the lines below the dialog's own, in its colours, broken at blanks.
+void show_cannot_open_file(Screen& s, std::string_view path, std::string_view reason = {});
+// A reason (UTF-8) in the screen's characters, broken at blanks into at most `most` lines of at
+// most `width` characters; what does not fit is cut.
+std::vector<std::string> reason_lines(std::string_view reason, std::size_t width, std::size_t most);
 // MENUTEXT.DAT cannot be opened.
 void show_cannot_find_database(Screen& s);
 

@@ -74,10 +74,16 @@ class TableView {
         body_(std::max<std::int32_t>(0, body)),
         rows_(window_, 24 - top_row_, body_, SLIDE_AHEAD, SLIDE_BACK_BELOW) {}
 
+  // Ends when the table is left, or when a read of it fails or ends early: the dialog of a
+  // file that cannot be opened, with the reason, is shown then.
   void run() {
     window_.load(1);
     rows_.layout_body();
     for (;;) {
+      if (file_.failed()) {
+        show_cannot_open_file(s_, path_, file_.fault().reason);
+        return;
+      }
       widen();
       draw();
       const KeyCode k = read_menu_key(s_);
@@ -222,14 +228,20 @@ void show_table(const DocumentParts& d, std::string_view selection_path, std::st
   std::string path(selection_path);
   DocumentFile f = store.open_file(path, ReadMode::binary);
   if (!f) {
-    path = in_document_directory(selection_path, document_directory);
-    f = store.open_file(path, ReadMode::binary);
+    // It may stand in its document's folder instead; when it is not there either, the reason
+    // told is the first place's if its file is there but could not be read.
+    const std::string other = in_document_directory(selection_path, document_directory);
+    DocumentFile there = store.open_file(other, ReadMode::binary);
+    if (there || f.missing() || !there.missing()) {
+      path = other;
+      f = std::move(there);
+    }
   }
-  if (!f) {
-    show_cannot_open_file(p, path);
+  const DocumentHeader header = f ? read_document_header(f) : DocumentHeader{};
+  if (!f || f.failed()) {
+    show_cannot_open_file(p, path, f.fault().reason);
     return;
   }
-  const DocumentHeader header = read_document_header(f);
 
   const TableTitle title = lay_out_table_title(header.title);
   draw_title(p, title);

@@ -76,11 +76,13 @@ class Viewer {
   ViewResult run() {
     window_.load(1);
     layout(body_);
+    if (file_.failed()) return unreadable();
     draw();
     for (;;) {
       const KeyCode k = read_scroll_key(p_);
       if (const Step result = act(k)) return *result;
       keep_window();
+      if (file_.failed()) return unreadable();
     }
   }
 
@@ -156,6 +158,13 @@ class Viewer {
   Step fail() {
     beep(p_);
     return GO_ON;
+  }
+
+  // A read of the document failed or ended early: its text cannot be shown as it is. The
+  // dialog of a document that cannot be opened, with the reason, and the viewer ends.
+  ViewResult unreadable() {
+    show_cannot_open_file(p_, path_, file_.fault().reason);
+    return ViewResult::closed;
   }
 
   bool bottom_past_end() const { return rows_.bottom() == PAST_END; }
@@ -352,12 +361,12 @@ ViewResult open_document_view(const DocumentParts& d, std::string_view document_
   } else {
     draw_title(p, title);
     DocumentFile f = d.documents.store.open(document_name);
-    if (!f) {
-      show_cannot_open_file(p, path);
+    const DocumentHeader header = f ? read_document_header(f) : DocumentHeader{};
+    if (!f || f.failed()) {
+      show_cannot_open_file(p, path, f.fault().reason);
       close_window(p, WindowId::viewer);
       return ViewResult::closed;
     }
-    const DocumentHeader header = read_document_header(f);
     show_status_line(p, status_text(term_count, header.selection_count() > 0), WHITE_ON_RED);
     result = view_text(d, path, origin, f, term_count, terms, header);
   }

@@ -55,9 +55,10 @@ bool write_all(platform::Dos& dos, int handle, std::string_view bytes) {
 
 enum class CopyResult { done, write_failed, source_unreadable };
 
-// Writes the header and the document.
+// Writes the header and the document; `unread` says why a document could not be read, when
+// its store knows.
 CopyResult write_copy(Screen& s, DocumentStore& store, std::string_view path, PathPlace place,
-                      const DocumentOrigin& origin, int target, const std::string& date) {
+                      const DocumentOrigin& origin, int target, const std::string& date, std::string& unread) {
   platform::Dos& dos = s.platform.dos;
   bool ok = write_all(dos, target, get_banner_line(s) + "\n");
   ok = ok && write_all(dos, target, format_text("    File: %s         %s\r\n", std::string(path).c_str(), date.c_str()));
@@ -66,6 +67,7 @@ CopyResult write_copy(Screen& s, DocumentStore& store, std::string_view path, Pa
   ok = ok && write_all(dos, target, format_text("Database: %.70s\r\n\r\n\r\n", std::string(origin.database_title).c_str()));
   if (!ok) return CopyResult::write_failed;
   DocumentFile doc = store.open_at(path, ReadMode::binary, place);
+  unread = doc.fault().reason;
   // A header without its document is no copy.
   if (!doc || doc.seek_raw(0, platform::SeekOrigin::set) != 0) return CopyResult::source_unreadable;
   char buffer[COPY_BUFFER];
@@ -73,7 +75,8 @@ CopyResult write_copy(Screen& s, DocumentStore& store, std::string_view path, Pa
   for (long n; (n = doc.read_raw(buffer, COPY_BUFFER)) > 0; copied += n)
     if (!write_all(dos, target, std::string_view(buffer, static_cast<std::size_t>(n)))) return CopyResult::write_failed;
   // A read that failed, or a file that ended early, cut the document short.
-  return copied == doc.length() ? CopyResult::done : CopyResult::source_unreadable;
+  unread = doc.fault().reason;
+  return copied == doc.length() && !doc.failed() ? CopyResult::done : CopyResult::source_unreadable;
 }
 
 }  // namespace
@@ -101,7 +104,8 @@ void copy_to_file(Screen& s, DocumentStore& store, std::string_view path, const 
       } else if (target < 0) {
         report_on_prompt_row(s, name, CANNOT_OPEN_TARGET);
       } else {
-        CopyResult r = write_copy(s, store, path, place, origin, target, date);
+        std::string unread;
+        CopyResult r = write_copy(s, store, path, place, origin, target, date, unread);
         // A full disk must not pass for a finished copy: only a whole one is put in place.
         if (r == CopyResult::done) {
           if (dos.commit(target)) break;
@@ -110,7 +114,7 @@ void copy_to_file(Screen& s, DocumentStore& store, std::string_view path, const 
           dos.close(target);
         }
         if (r == CopyResult::source_unreadable) {
-          show_cannot_open_file(s, path);
+          show_cannot_open_file(s, path, unread);
           break;
         }
         report_on_prompt_row(s, name, " Write failed, copy incomplete -- any key ");

@@ -284,7 +284,7 @@ PrintResult print_table_from(const PrintRun& run, PrintSource& source, const Pri
 PrintResult print_document(const PrintRun& run, DocumentStore& store, std::string_view path, const DocumentOrigin& origin) {
   DocumentFile f = store.open_path(path, ReadMode::text);
   if (!f) {
-    show_cannot_open_file(run.screen, path);
+    show_cannot_open_file(run.screen, path, f.fault().reason);
     return PrintResult::failed;
   }
   const DocumentHeader header = read_document_header(f);
@@ -293,14 +293,14 @@ PrintResult print_document(const PrintRun& run, DocumentStore& store, std::strin
   const PrintHeading heading{path, origin.database_title, header.title, banner, origin.criteria};
   const PrintResult result = print_document_from(run, source, heading, header.body_position);
   if (result != PrintResult::printed || !source.failed()) return result;
-  show_cannot_open_file(run.screen, path);
+  show_cannot_open_file(run.screen, path, f.fault().reason);
   return PrintResult::failed;
 }
 
 PrintResult print_table(const PrintRun& run, DocumentStore& store, const TableToPrint& table, const DocumentOrigin& origin) {
   DocumentFile f = store.open_at(table.path, ReadMode::text, table.place);
   if (!f) {
-    show_cannot_open_file(run.screen, table.path);
+    show_cannot_open_file(run.screen, table.path, f.fault().reason);
     return PrintResult::failed;
   }
   StoreSource source(f);
@@ -308,7 +308,7 @@ PrintResult print_table(const PrintRun& run, DocumentStore& store, const TableTo
   const PrintHeading heading{table.path, origin.database_title, origin.title, banner, origin.criteria};
   const PrintResult result = print_table_from(run, source, heading, table.title_lines, table.width, table.body_offset);
   if (result != PrintResult::printed || !source.failed()) return result;
-  show_cannot_open_file(run.screen, table.path);
+  show_cannot_open_file(run.screen, table.path, f.fault().reason);
   return PrintResult::failed;
 }
 

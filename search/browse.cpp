@@ -196,6 +196,7 @@ void Browser::select() {
   s.criteria.operators[1] = QueryOperator::NONE;
   postings_to_docset(ix(), offset, documents, s.result_docs);
   move_cursor(ix(), -bar_row_, false);
+  if (!index_fault(ix()).empty()) return;  // no titles of what could not be read
 
   // The chosen key goes to the fourth row while the title list is open.
   int moved = 0;
@@ -232,7 +233,21 @@ BrowseResult Browser::run() {
   name_.clear();
   bar_row_ = bar_move_ = 0;
   home();
+  const auto leave = [&] {
+    window().top = saved_top;
+    window().row_limit = 0;
+    close_index(ix());
+    set_cursor_visible(s_, 0);
+    close_window(s_, WindowId::index_browser);
+    return BrowseResult::left;
+  };
   for (;;) {
+    // An index that cannot be read where the list or a key's postings lie ends the browser
+    // with the box of an index that cannot be opened, and the reason.
+    if (const std::string& fault = index_fault(ix()); !fault.empty()) {
+      show_no_indexes(s_, fault);
+      return leave();
+    }
     show_status_line(s_, std::string_view(BROWSE_STATUS), WHITE_ON_RED);
     // Digits are typed into the Find field, whatever Num Lock says.
     const KeyCode k = run_list(s_, WindowId::index_browser, bar_row_, bar_move_, UnusedKeys::hand_back, KeypadDigits::stay_digits);
@@ -272,13 +287,7 @@ BrowseResult Browser::run() {
           place_find_cursor();
         }
         break;
-      case KEY_ESCAPE:
-        window().top = saved_top;
-        window().row_limit = 0;
-        close_index(ix());
-        set_cursor_visible(s_, 0);
-        close_window(s_, WindowId::index_browser);
-        return BrowseResult::left;
+      case KEY_ESCAPE: return leave();
       case KEY_ENTER:
       case KEY_F10: select(); break;
       default:

@@ -28,8 +28,12 @@ IndexMenuOutcome run_index_kind_menu(Screen& s, WindowId menu, int& row,
                                      const std::function<void(IndexKind kind)>& open);
 
 // Opens the index of a kind of the database with this code: 0, or -1 after the "No indexes
-// available" box, shown when either of its files cannot be opened.
+// available" box, shown when either of its files cannot be opened (with the reason when they
+// are there but cannot be read).
 int open_database_index(Screen& s, IndexState& index, std::string_view database_code, IndexKind kind);
+// The "No indexes available" box, which closes on Escape; `reason` (UTF-8), for an index that is
+// there but cannot be read, on the rows below it.
+void show_no_indexes(Screen& s, std::string_view reason = {});
 
 // How the search screens show the titles of the documents found: the terms are handed on to
 // the viewer for highlighting.

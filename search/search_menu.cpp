@@ -123,6 +123,12 @@ Next QueryEntry::evaluate(KeyCode k) {
     put_string(s_, row(), COUNT_COLUMN, " Searching ", FLASHING_WHITE_ON_BLUE);
   });
   last_result_ = h;
+  // An index that cannot be read where the line's words lie gives the box of an index that
+  // cannot be opened, with the reason; the search ends with it, as it does then.
+  if (h.error == LineError::unreadable) {
+    show_no_indexes(s_, index_fault(s.index));
+    return Next::escape;
+  }
   if (!h.found()) {
     put_string(s_, row(), COUNT_COLUMN, evaluation_message(h), FLASHING_WHITE_ON_RED);
     beep(s_);
