@@ -266,10 +266,12 @@ const std::uint8_t* PostingsPages::page(std::uint32_t number, std::uint32_t& siz
   const int first = take_slots(count);
   std::uint8_t* into = room_.get() + static_cast<std::size_t>(first) * PAGE_BYTES;
   ++reads_;
-  long got = dos_->read_at(handle_, std::uint64_t{number} * PAGE_BYTES, into, static_cast<long>(count) * PAGE_BYTES);
+  const long got =
+      dos_->read_at(handle_, std::uint64_t{number} * PAGE_BYTES, into, static_cast<long>(count) * PAGE_BYTES);
   if (got < 0) {
+    // Kept as no page: a read that failed is not the file's end, and may be read again.
     read_failed_ = true;
-    got = 0;
+    return nullptr;
   }
   for (int k = 0; k < count; ++k) {
     const long have = std::clamp<long>(got - static_cast<long>(k) * PAGE_BYTES, 0, PAGE_BYTES);

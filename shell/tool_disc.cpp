@@ -18,9 +18,10 @@ ToolDisc::~ToolDisc() = default;
 std::string ToolDisc::read_error() { return dos_.disc_error(TOOL_DISC_DRIVE); }
 std::vector<std::string> ToolDisc::notes() { return dos_.disc_notes(TOOL_DISC_DRIVE); }
 
-bool ToolDisc::open(const platform::DiscSource& disc, std::string& error) {
+bool ToolDisc::open(const platform::DiscSource& disc, std::string& error, const MountDisc& mount) {
   // The commands read the disc and write nothing: it is the one drive.
-  platform::mount_disc(dos_, TOOL_DISC_DRIVE, disc);
+  if (mount) mount(dos_, TOOL_DISC_DRIVE, disc);
+  else platform::mount_disc(dos_, TOOL_DISC_DRIVE, disc);
   dos_.select_drive(TOOL_DISC_DRIVE);
   dos_.change_directory("\\");
   if (!catalogue_.open(dos_, TOOL_DISC_DRIVE)) {
@@ -98,7 +99,7 @@ bool open_tool_disc(const ToolArgs& args, const ToolHost& host, ToolDisc& disc, 
                     platform::DiscSource* source) {
   std::string error;
   const std::optional<platform::DiscSource> found = host.disc(args.disc, error);
-  const bool opened = found && disc.open(*found, error);
+  const bool opened = found && disc.open(*found, error, host.mount);
   // What was read otherwise than the image says, once, before anything else.
   if (found)
     for (const std::string& note : disc.notes()) out.error(command, note);

@@ -31,6 +31,10 @@ struct ToolOutput {
   void error(std::string_view command, std::string_view message);
 };
 
+// How a disc is put in a drive of the commands' DOS (platform::mount_disc, unless a host puts
+// one of its own making there).
+using MountDisc = std::function<void(platform::FolderDos& dos, char letter, const platform::DiscSource& disc)>;
+
 // A line read from standard input: a whole one, the start of one longer than asked for (no
 // more of the input is then read), or the end of the input.
 enum class InputLine { line, too_long, end };
@@ -39,6 +43,9 @@ enum class InputLine { line, too_long, end };
 // host's default disc), and the standard input.
 struct ToolHost {
   std::function<std::optional<platform::DiscSource>(const std::string& disc, std::string& error)> disc;
+  // Puts that disc in the drive; unset, as it is (a test puts a disc whose reads fail in a
+  // stretch of sectors there, as a scratched disc's do).
+  MountDisc mount;
   // The next line of standard input, without its line end, in at most `max_bytes` bytes.
   std::function<InputLine(std::string& line, std::size_t max_bytes)> read_line;
   // Hands on what a command has printed so far and empties it, so that a stream of queries
@@ -67,9 +74,9 @@ class ToolDisc {
   ToolDisc(const ToolDisc&) = delete;
   ToolDisc& operator=(const ToolDisc&) = delete;
 
-  // Puts the disc in drive D: and reads its catalogue; false with a message when it is no
-  // Quillfinder disc or lists no database.
-  bool open(const platform::DiscSource& disc, std::string& error);
+  // Puts the disc in drive D: (through `mount` when given) and reads its catalogue; false with a
+  // message when it is no Quillfinder disc or lists no database.
+  bool open(const platform::DiscSource& disc, std::string& error, const MountDisc& mount = {});
   platform::Dos& dos() { return dos_; }
   Catalogue& catalogue() { return catalogue_; }
   DocumentStore& store() { return store_; }

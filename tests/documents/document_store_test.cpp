@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "shell/program.h"
 #include "tests/documents/disc_fixture.h"
 
@@ -135,6 +138,8 @@ TEST(DocumentStore, PackedOpenFailsCleanly) {
     const char* what;
     std::string bytes;
     const char* member;
+    const char* reason;  // why the open failed
+    bool missing;        // no such document, rather than one that cannot be read
   };
   std::string high_count = package_bytes({{"00001", "x\r\n"}});
   high_count[16] = 1;
@@ -145,15 +150,17 @@ TEST(DocumentStore, PackedOpenFailsCleanly) {
   past_end[22 + 10] = '\x40';  // length 64 in a file of 39 bytes
   std::string negative = package_bytes({{"00001", "x\r\n"}});
   negative[15] = '\xff';
+  const char* const spoilt = "the package D:\\QF\\GE\\GEN.pkg is damaged: its header or its directory does not fit it";
   const Damage cases[] = {
-      {"missing member", package_bytes({{"00001", "x\r\n"}}), "GEN00009.txt"},
-      {"high half of the count set", high_count, "GEN00001.txt"},
-      {"count beyond the file", huge_count, "GEN00001.txt"},
-      {"member past the end of the file", past_end, "GEN00001.txt"},
-      {"negative count", negative, "GEN00001.txt"},
-      {"empty directory", package_bytes({}), "GEN00001.txt"},
-      {"short header", std::string(10, 'P'), "GEN00001.txt"},
-      {"no package", "", "XYZ00001.txt"},
+      {"missing member", package_bytes({{"00001", "x\r\n"}}), "GEN00009.txt", "GEN00009.txt is not in its package D:\\QF\\GE\\GEN.pkg", true},
+      {"high half of the count set", high_count, "GEN00001.txt", spoilt, false},
+      {"count beyond the file", huge_count, "GEN00001.txt", spoilt, false},
+      {"member past the end of the file", past_end, "GEN00001.txt",
+       "the package D:\\QF\\GE\\GEN.pkg is damaged: GEN00001.txt runs past its end", false},
+      {"negative count", negative, "GEN00001.txt", "GEN00001.txt is not in its package D:\\QF\\GE\\GEN.pkg", true},
+      {"empty directory", package_bytes({}), "GEN00001.txt", "GEN00001.txt is not in its package D:\\QF\\GE\\GEN.pkg", true},
+      {"short header", std::string(10, 'P'), "GEN00001.txt", spoilt, false},
+      {"no package", "", "XYZ00001.txt", "D:\\QF\\XY\\XYZ.pkg, the package of XYZ00001.txt, is not on the disc", true},
   };
   for (const Damage& c : cases) {
     DiscFixture f;
@@ -161,6 +168,8 @@ TEST(DocumentStore, PackedOpenFailsCleanly) {
     f.disc.write("QF/GE/GEN.pkg", c.bytes);
     DocumentFile d = f.store().open(c.member);
     EXPECT_FALSE(d) << c.what;
+    EXPECT_EQ(d.fault().reason, c.reason) << c.what;
+    EXPECT_EQ(d.missing(), c.missing) << c.what;
     char line[8];
     EXPECT_EQ(d.read_line(line, 8), nullptr) << c.what;
     EXPECT_TRUE(d.at_end()) << c.what;
@@ -168,6 +177,73 @@ TEST(DocumentStore, PackedOpenFailsCleanly) {
     EXPECT_EQ(d.seek_raw(0, SeekOrigin::set), -1) << c.what;
     EXPECT_EQ(d.read_raw(line, 8), -1) << c.what;
     EXPECT_EQ(d.tell(), -1) << c.what;
+  }
+}
+
+// A read that fails, or finds the document's file cut short since it was opened, is the
+// document's fault and not its end, whichever way it is read and in either layout; the ends a
+// document has (its last byte, a text's Ctrl-Z) are none.
+TEST(DocumentStore, AReadThatFailsOrEndsEarlyIsAFaultNotTheEnd) {
+  const std::string text = "one\r\ntwo\r\n" + std::string(6000, 'x') + "\r\nlast\r\n";
+  enum class Damage { none, cut_short, read_fails };
+  enum class Reader { lines, span };
+  const struct {
+    const char* what;
+    bool packed;
+    Damage damage;
+    Reader reader;
+    ReadMode mode;
+  } cases[] = {
+      {"whole, by lines", false, Damage::none, Reader::lines, ReadMode::binary},
+      {"whole, by spans", true, Damage::none, Reader::span, ReadMode::binary},
+      {"a text ended by Ctrl-Z", false, Damage::none, Reader::lines, ReadMode::text},
+      {"cut short, by lines", false, Damage::cut_short, Reader::lines, ReadMode::binary},
+      {"cut short, as a text", false, Damage::cut_short, Reader::lines, ReadMode::text},
+      {"cut short, by spans", false, Damage::cut_short, Reader::span, ReadMode::binary},
+      {"package cut short, by lines", true, Damage::cut_short, Reader::lines, ReadMode::binary},
+      {"package cut short, by spans", true, Damage::cut_short, Reader::span, ReadMode::binary},
+      {"a read fails, by lines", false, Damage::read_fails, Reader::lines, ReadMode::binary},
+      {"a read fails, by spans", true, Damage::read_fails, Reader::span, ReadMode::binary},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DiscFixture f;
+    f.packed(c.packed);
+    const std::string body = c.mode == ReadMode::text ? text + "\x1a" + "after the end" : text;
+    const std::string file = c.packed ? "QF/GE/GEN.pkg" : "QF/GEN0/GEN00001.txt";
+    const std::string shown = c.packed ? "D:\\QF\\GE\\GEN.pkg" : "\\QF\\GEN0\\GEN00001.txt";
+    f.disc.write(file, c.packed ? package_bytes({{"00001", body}}) : body);
+    const auto held = std::filesystem::file_size(f.disc.path() / file);
+    DocumentFile d = f.store().open("GEN00001.txt", c.mode);
+    ASSERT_TRUE(d);
+    std::string reason;
+    if (c.damage == Damage::cut_short) {
+      std::filesystem::resize_file(f.disc.path() / file, 100);
+      reason = shown + " was cut short while it was read: it now holds 100 of the " + std::to_string(held) +
+               " bytes it held when it was opened";
+    }
+    if (c.damage == Damage::read_fails) {
+      f.machine.dos.faults = {{platform::DosOp::read, f.machine.dos.calls(platform::DosOp::read) + 1}};
+      reason = shown + " cannot be read";
+    }
+    std::string read;
+    if (c.reader == Reader::lines) {
+      char line[512];
+      while (d.read_line(line, sizeof line)) read += line;
+    } else {
+      char block[2048];
+      for (std::int64_t at = 0;; at += 2048) {
+        const long n = d.read_span(at, block, 2048);
+        read.append(block, static_cast<std::size_t>(std::max(n, 0L)));
+        if (n < 2048) break;
+      }
+    }
+    EXPECT_EQ(d.fault().reason, reason);
+    EXPECT_EQ(d.failed(), !reason.empty());
+    EXPECT_FALSE(d.missing());
+    if (c.damage == Damage::none) {
+      EXPECT_EQ(read.size(), c.mode == ReadMode::text ? text.size() - 4 : text.size());  // CR LF read as LF
+    }
   }
 }
 

@@ -185,6 +185,67 @@ TEST_F(EvaluateTest, PostingsCutShortFindOnlyWhatTheFileHolds) {
   }
 }
 
+// A word whose block or postings could not be read is no word the index lacks: the line is
+// unreadable, at that word, and the index says why; the next line, read whole, is as ever.
+TEST_F(EvaluateTest, AWordThatCannotBeReadIsNotAWordNotFound) {
+  // "cat" and "sat" in block 1, "the" alone in block 2.
+  const IndexBytes whole = make_index({{fk("cat", {{1, {0}}, {2, {4}}}), fk("sat", {{1, {1}}, {2, {5}}})},
+                                       {fk("the", {{3, {2}}})}});
+  using platform::DosOp;
+  const struct {
+    const char* what;
+    std::size_t dictionary_bytes;  // of the file kept (0: all)
+    std::size_t postings_bytes;
+    DosOp failing;  // its next call that fails, after the index is open (count: none)
+    int after;      // calls of the line before it: 0 its first read
+    const char* line;
+    const char* result;
+    const char* fault;
+  } cases[] = {
+      {"intact, a word it lacks", 0, 0, DosOp::count, 0, "dog", "not found 1", ""},
+      {"intact", 0, 0, DosOp::count, 0, "the", "1", ""},
+      {"block 2 cut off", 2 * 2048, 0, DosOp::count, 0, "the", "unreadable 1",
+       "DB: WORDS.IDX is damaged: its block 2 lies past the end of the file"},
+      {"a word past the blocks kept", 2 * 2048, 0, DosOp::count, 0, "thy", "unreadable 1",
+       "DB: WORDS.IDX is damaged: its block 2 lies past the end of the file"},
+      {"postings cut inside cat's", 0, 6, DosOp::count, 0, "cat", "unreadable 1",
+       "DB: WORDS.MAS is damaged: the postings of a key run past its end"},
+      {"postings cut inside sat's", 0, 18, DosOp::count, 0, "cat sat", "unreadable 2",
+       "DB: WORDS.MAS is damaged: the postings of a key run past its end"},
+      {"a wildcard over postings cut", 0, 6, DosOp::count, 0, "ca*", "unreadable 1",
+       "DB: WORDS.MAS is damaged: the postings of a key run past its end"},
+      {"the block's read fails", 0, 0, DosOp::read, 0, "cat", "unreadable 1", "DB: WORDS.IDX cannot be read"},
+      {"the postings' read fails", 0, 0, DosOp::read, 1, "cat", "unreadable 1", "DB: WORDS.MAS cannot be read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    IndexBytes bytes = whole;
+    if (c.dictionary_bytes) bytes.dictionary.resize(c.dictionary_bytes);
+    if (c.postings_bytes) bytes.postings.resize(c.postings_bytes);
+    write_index(f, bytes);
+    reset_index(ix);
+    ASSERT_EQ(open_index(ix, f.machine.dos, "\\DB\\words.mas", "\\DB\\words.idx"), 0);
+    f.machine.dos.faults.clear();
+    if (c.failing != DosOp::count) f.machine.dos.faults = {{c.failing, f.machine.dos.calls(c.failing) + 1 + c.after}};
+    EXPECT_EQ(eval(c.line), c.result);
+    EXPECT_EQ(index_fault(ix), c.fault);
+    f.machine.dos.faults.clear();
+    if (c.dictionary_bytes == 0 && c.postings_bytes == 0) {
+      EXPECT_EQ(eval("sat"), "2");  // the next line reads what it can
+      EXPECT_EQ(index_fault(ix), "");
+    }
+  }
+  // A dictionary that ends inside its header is refused when the index is opened, with why.
+  f.home.write("DB/words.idx", std::string(30, '\0'));
+  reset_index(ix);
+  EXPECT_EQ(open_index(ix, f.machine.dos, "\\DB\\words.mas", "\\DB\\words.idx"), -1);
+  EXPECT_EQ(index_fault(ix), "DB: WORDS.IDX is damaged: it ends inside its header");
+  // A file that is not there leaves the index missing, not damaged.
+  std::filesystem::remove(f.home.path() / "DB" / "words.idx");
+  EXPECT_EQ(open_index(ix, f.machine.dos, "\\DB\\words.mas", "\\DB\\words.idx"), -1);
+  EXPECT_EQ(index_fault(ix), "");
+}
+
 TEST_F(EvaluateTest, ExpansionsAreCountedOverTheWholeQuery) {
   open("words", in_blocks(word_keys()));
   ExpansionTable& t = work.expansions;
