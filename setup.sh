@@ -119,6 +119,7 @@ case $what in
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
     cmake --build build/bench --target qf_image_bench -j "$jobs"
     exec build/bench/bench/qf_image_bench "${@:2}"
+    ;;
   bench-latency)
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
     cmake --build build/bench --target qf_latency_bench -j "$jobs"
