@@ -1,41 +1,26 @@
 #pragma once
 // The disc's catalogue and the chosen database: the open MENUTEXT.DAT with its last record
 // read, the MENUTEXT.IDX entries, the database list, the chosen database and its excluded
-// words. The file layouts are described in catalogue/catalogue.h.
+// words. The file layouts are described in format/catalogue_format.h.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "format/catalogue_format.h"
 #include "format/disc_layout.h"
 #include "platform/file.h"
 #include "search/search_types.h"
 
 namespace qf {
 
-inline constexpr int CATALOGUE_RECORD_READ = 126;  // the line end is never read
-inline constexpr int MAX_DATABASES = 22;
-inline constexpr int DATABASE_TITLE_MAX = 76;
-inline constexpr int DATABASE_CODE_MAX = 8;
 inline constexpr int EXCLUDED_WORDS_SIZE = 2430;
 inline constexpr int EXCLUDED_WORD_PIECE = 29;
 
 // What a section head's first code says about its section. Only the A family changes
 // behaviour: its stand-alone audio records are entries of their own.
 enum SectionKind : int { SECTION_OTHER = 0, SECTION_I_FAMILY = 1, SECTION_A_FAMILY = 2 };
-
-// The fields of one catalogue record. A parse sets only the fields of its record type and
-// leaves the others as the previous record had them.
-struct CatalogueRecord {
-  char type = ' ';           // '*', 'S', 'A', 'C', 'M' or whatever byte 0 holds
-  bool two_code = false;     // 'S' with ':' at offset 1
-  std::string first_code;    // two-code 'S': 9 characters; title entry: its DocumentName
-  std::string second_code;   // two-code 'S' and 'M': 9 characters; title entry: 8 blanks
-  std::uint16_t number = 0;  // sub-list or section head record; 0 for a leaf
-  std::string text;          // up to 100 characters, leading blanks kept, trailing removed
-  std::string audio_name;    // 'A': the clip name, or empty when it names no audio
-};
 
 struct DatabaseEntry {
   std::string code;            // at most 8 characters

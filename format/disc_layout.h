@@ -3,9 +3,7 @@
 // so that a disc the builder accepts is one the program can read.
 namespace qf {
 
-// The catalogue (MENUTEXT.DAT): fixed records, the databases it lists and their lists.
-inline constexpr int CATALOGUE_RECORD_SIZE = 128;
-inline constexpr int CATALOGUE_TEXT_SIZE = 100;
+// The catalogue (MENUTEXT.DAT): the databases it lists and their lists.
 inline constexpr int MAX_DATABASES_SHOWN = 19;
 inline constexpr int EXCLUDED_WORDS_LIMIT = 2400;
 inline constexpr int MAX_ENTRY_LINES = 180;

@@ -39,7 +39,7 @@ constexpr std::size_t TITLE_ENTRY_LINES = 2;  // 75 titles share the title list'
 constexpr std::size_t EXCLUDED_WORDS_LIMIT = qf::EXCLUDED_WORDS_LIMIT;
 constexpr std::size_t MAX_DOCUMENT_LINE = 2000;
 constexpr std::size_t MAX_TABLE_LINE = 400;
-constexpr std::size_t MAX_HEADER_TEXT = 125;
+constexpr std::size_t MAX_HEADER_TEXT = qf::CATALOGUE_HEADER_TEXT_SIZE;
 constexpr std::size_t DISCLAIMER_LINES = 17;
 constexpr std::size_t DISCLAIMER_WIDTH = 61;
 constexpr std::size_t PUBLISHER_LINES = 24;
@@ -693,15 +693,15 @@ bool DiscBuilder::emit_list(DatabaseBuild& b, const std::vector<OutlineEntry>& l
     if (e.kind == EntryKind::AUDIO) {
       // In an audio database an A record right after an entry's own record would be
       // taken as that entry's clip: a blank A record in between is taken instead.
-      if (lone_entry_record) catalogue_.add(audio_record("", ""));
-      catalogue_.add(audio_record(e.target, records[0]));
+      if (lone_entry_record) catalogue_.add(qf::encode_audio_record("", ""));
+      catalogue_.add(qf::encode_audio_record(e.target, records[0]));
     } else {
-      const unsigned number = catalogue_.add(two_code_record(code, db.code, 0, records[0]));
+      const unsigned number = catalogue_.add(qf::encode_two_code_record(code, db.code, 0, records[0]));
       if (e.kind == EntryKind::HEADING) headings.push_back({number, &e});
     }
     lone_entry_record = e.kind != EntryKind::AUDIO && records.size() == 1 && clip.empty() && audio_family;
-    if (!clip.empty()) catalogue_.add(audio_record(clip, ""));
-    for (std::size_t r = 1; r < records.size(); ++r) catalogue_.add(continuation_record(records[r]));
+    if (!clip.empty()) catalogue_.add(qf::encode_audio_record(clip, ""));
+    for (std::size_t r = 1; r < records.size(); ++r) catalogue_.add(qf::encode_continuation_record(records[r]));
   }
   if (lines > MAX_LIST_LINES) {
     error = located(db.outline_file, head_line,
@@ -711,8 +711,8 @@ bool DiscBuilder::emit_list(DatabaseBuild& b, const std::vector<OutlineEntry>& l
     return false;
   }
   for (const auto& [record, heading] : headings) {
-    const unsigned start = catalogue_.add(other_record(db.code, heading->text.substr(0, RECORD_TEXT_SIZE)));
-    set_record_number(catalogue_.record(record), start);
+    const unsigned start = catalogue_.add(qf::encode_other_record(db.code, heading->text.substr(0, qf::CATALOGUE_TEXT_SIZE)));
+    qf::set_record_number(catalogue_.record(record), start);
     if (!emit_list(b, heading->children, heading->text, heading->line, error)) return false;
   }
   return true;
@@ -720,7 +720,7 @@ bool DiscBuilder::emit_list(DatabaseBuild& b, const std::vector<OutlineEntry>& l
 
 bool DiscBuilder::emit_titles(DatabaseBuild& b, std::string& error) {
   const SourceDatabase& db = *b.source;
-  catalogue_.add(other_record(db.code, "Titles"));
+  catalogue_.add(qf::encode_other_record(db.code, "Titles"));
   for (std::size_t index : b.documents) {
     const DiscFile& f = files_[index];
     std::string title = f.title;
@@ -734,8 +734,8 @@ bool DiscBuilder::emit_titles(DatabaseBuild& b, std::string& error) {
       title += "...";
       if (!entry_records(title, f.source, 1, records, error)) return false;
     }
-    const unsigned record = catalogue_.add(title_record(f.name, records[0]));
-    for (std::size_t r = 1; r < records.size(); ++r) catalogue_.add(continuation_record(records[r]));
+    const unsigned record = catalogue_.add(qf::encode_title_record(f.name, records[0]));
+    for (std::size_t r = 1; r < records.size(); ++r) catalogue_.add(qf::encode_continuation_record(records[r]));
     title_records_.at(f.number) = record;
   }
   return true;
@@ -743,7 +743,7 @@ bool DiscBuilder::emit_titles(DatabaseBuild& b, std::string& error) {
 
 bool DiscBuilder::write_disc(const fs::path& dir, std::string& error) {
   if (!write_file(dir / "MENUTEXT.DAT", catalogue_.bytes(), error)) return false;
-  if (!write_file(dir / "MENUTEXT.IDX", catalogue_index(title_records_), error)) return false;
+  if (!write_file(dir / "MENUTEXT.IDX", qf::encode_catalogue_index(title_records_), error)) return false;
 
   // The disc's own texts, each when the source has it; without help or messages of its own a
   // disc gets the program's standard ones, so that F1 helps on every disc.
@@ -884,26 +884,27 @@ bool DiscBuilder::run(const fs::path& target, std::string& error, BuildSummary* 
   }
   title_records_.assign(documents_, 0);
 
-  catalogue_.add(header_record(options_.packed ? "QUILLFINDER CATALOGUE, documents packed"
-                                               : "QUILLFINDER CATALOGUE"));
-  for (const std::string& h : disc_.header_lines) catalogue_.add(header_record(h));
-  catalogue_.add(other_record("", "Databases"));  // the program passes over this record
+  catalogue_.add(qf::encode_header_record(options_.packed ? "QUILLFINDER CATALOGUE, documents " + std::string(qf::PACKED_MARK)
+                                                   : std::string("QUILLFINDER CATALOGUE")));
+  for (const std::string& h : disc_.header_lines) catalogue_.add(qf::encode_header_record(h));
+  catalogue_.add(qf::encode_other_record("", "Databases"));  // the program passes over this record
   std::vector<unsigned> entries;
   for (const SourceDatabase& db : disc_.databases) {
-    entries.push_back(catalogue_.add(two_code_record(db.code, db.code, 0, db.title)));
+    entries.push_back(catalogue_.add(qf::encode_two_code_record(db.code, db.code, 0, db.title)));
   }
-  catalogue_.add(other_record("", "End of the databases"));
+  catalogue_.add(qf::encode_other_record("", "End of the databases"));
   for (std::size_t i = 0; i < builds_.size(); ++i) {
     const SourceDatabase& db = disc_.databases[i];
-    const std::string kind = db.kind == DatabaseKind::AUDIO    ? "AU_" + db.code
-                             : db.kind == DatabaseKind::IMAGES ? "IM_" + db.code
-                                                               : "TX_" + db.code;
-    const unsigned head = catalogue_.add(two_code_record(kind.substr(0, CODE_SIZE), db.code, 0, db.title));
-    set_record_number(catalogue_.record(entries[i]), head);
+    const std::string kind = std::string(db.kind == DatabaseKind::AUDIO    ? qf::AUDIO_SECTION_PREFIX
+                                         : db.kind == DatabaseKind::IMAGES ? qf::IMAGE_SECTION_PREFIX
+                                                                           : qf::TEXT_SECTION_PREFIX) +
+                             db.code;
+    const unsigned head = catalogue_.add(qf::encode_two_code_record(kind.substr(0, qf::CATALOGUE_CODE_SIZE), db.code, 0, db.title));
+    qf::set_record_number(catalogue_.record(entries[i]), head);
     if (!emit_list(builds_[i], db.contents, "", 1, error)) return fail();
     if (!emit_titles(builds_[i], error)) return fail();
   }
-  if (catalogue_.records().size() > MAX_RECORDS) {
+  if (catalogue_.records().size() > qf::CATALOGUE_MAX_RECORDS) {
     error = (disc_.dir / "disc.txt").string() + ": the catalogue would need " +
             std::to_string(catalogue_.records().size()) + " records; at most 65535";
     return fail();
