@@ -15,7 +15,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "format/catalogue_format.h"
 #include "format/disc_layout.h"
+#include "format/package_format.h"
 #include "tools/qfmkdisc/catalogue.h"
 #include "tools/qfmkdisc/documents.h"
 #include "tools/qfmkdisc/index_writer.h"
@@ -212,7 +214,7 @@ class PackageStream {
     expected_ = members;
     members_.clear();
     fd_ = create_file(path);
-    const std::string head = package_head(std::vector<std::pair<std::string, std::size_t>>(members, {"", 0}));
+    const std::string head = qf::encode_package_head(std::vector<std::pair<std::string, std::size_t>>(members, {"", 0}));
     return check(fd_ >= 0 && write_all(fd_, head), error);
   }
   bool add(const std::string& name, std::string_view bytes, std::string& error) {
@@ -221,7 +223,7 @@ class PackageStream {
   }
   bool close(std::string& error) {
     if (fd_ < 0) return true;
-    const std::string head = package_head(members_);
+    const std::string head = qf::encode_package_head(members_);
     bool ok = members_.size() == expected_ && write_all(fd_, head, 0);
     ok = ::close(fd_) == 0 && ok;
     fd_ = -1;
@@ -540,7 +542,7 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
   std::map<std::string, std::size_t> package_documents;
   if (options_.packed) {
     for (const std::size_t i : b.documents)
-      if (files_[i].number / PACKAGE_SPAN < MAX_DOCUMENTS / PACKAGE_SPAN) ++package_documents[files_[i].name.substr(0, 3)];
+      if (files_[i].number / PACKAGE_SPAN < MAX_DOCUMENTS / PACKAGE_SPAN) ++package_documents[qf::package_of(files_[i].name)];
   }
 
   const unsigned jobs = options_.jobs == 0 ? default_jobs() : std::min(options_.jobs, 64u);
@@ -572,7 +574,7 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
           std::vector<LoadedFile> out;
           out.reserve(inputs.size());
           for (const Input& in : inputs)
-            out.push_back(load_file(in.source, in.role, wrap, in.plain ? qf_dir / in.name.substr(0, 4) / in.name : fs::path(),
+            out.push_back(load_file(in.source, in.role, wrap, in.plain ? qf_dir / qf::document_folder(in.name) / in.name : fs::path(),
                                     indexes, in.number, in.name));
           return out;
         });
@@ -631,18 +633,17 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
         return false;
       }
     } else if (!options_.packed) {
-      if (!write_file(qf_dir / f.name.substr(0, 4) / f.name, loaded.bytes, error)) return false;
+      if (!write_file(qf_dir / qf::document_folder(f.name) / f.name, loaded.bytes, error)) return false;
     } else if (f.number / PACKAGE_SPAN < MAX_DOCUMENTS / PACKAGE_SPAN) {
       // Numbers rise, so a package's documents come one after another and go straight into
       // it; a package that tables and text files may share waits for the end of the disc.
-      const std::string mine = f.name.substr(0, 3);
+      const std::string mine = qf::package_of(f.name);
       if (mine != package) {
-        if (!stream.close(error) ||
-            !stream.open(qf_dir / mine.substr(0, 2) / (mine + ".pkg"), package_documents[mine], error))
+        if (!stream.close(error) || !stream.open(qf_dir / qf::package_folder(mine) / mine, package_documents[mine], error))
           return false;
         package = mine;
       }
-      if (!stream.add(f.name.substr(3, f.name.find('.') - 3), loaded.bytes, error)) return false;
+      if (!stream.add(qf::member_of(f.name), loaded.bytes, error)) return false;
     } else {
       f.bytes = std::move(loaded.bytes);
       continue;
@@ -791,22 +792,22 @@ bool DiscBuilder::write_disc(const fs::path& dir, std::string& error) {
   if (disc_.browse_names && !write_file(dir / "browse.dat", menu_file(*disc_.browse_names), error)) return false;
 
   // Documents, tables, text files and figures.
-  std::map<std::string, std::vector<PackageMember>> packages;
+  std::map<std::string, std::vector<MemberBytes>> packages;
   for (const DiscFile& f : files_) {
     if (!f.written && (f.selection_path || (f.document_path && !options_.packed))) {
-      if (!write_file(dir / "QF" / f.name.substr(0, 4) / f.name, f.bytes, error)) return false;
+      if (!write_file(dir / "QF" / qf::document_folder(f.name) / f.name, f.bytes, error)) return false;
     }
     // Printing and copying read a table or text file through the document store, which takes
     // it from its package in the packed layout, even when the viewer opened it as a selection.
     const bool read_as_document = f.document_path || (f.selection_path && f.role != FileRole::FIGURE);
     if (read_as_document && options_.packed && !f.written) {
-      packages[f.name.substr(0, 3)].push_back({f.name.substr(3, f.name.find('.') - 3), f.bytes});
+      packages[qf::package_of(f.name)].push_back({qf::member_of(f.name), f.bytes});
     }
   }
   for (auto& [package, members] : packages) {
     std::sort(members.begin(), members.end(),
-              [](const PackageMember& a, const PackageMember& b) { return a.name < b.name; });
-    const fs::path path = dir / "QF" / package.substr(0, 2) / (package + ".pkg");
+              [](const MemberBytes& a, const MemberBytes& b) { return a.name < b.name; });
+    const fs::path path = dir / "QF" / qf::package_folder(package) / package;
     if (!write_file(path, package_bytes(members), error)) return false;
   }
 

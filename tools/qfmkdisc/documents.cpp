@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <iterator>
 
+#include "format/package_format.h"
+
 namespace qfmkdisc {
 namespace {
 
 constexpr std::size_t FIELD_LINE_WIDTH = 76;
-constexpr std::size_t PACKAGE_HEADER_SIZE = 22;
-constexpr std::size_t PACKAGE_ENTRY_SIZE = 14;
 
 // Breaks a text of single blanks into lines of about `width` characters at blanks.
 std::vector<std::string> fold(const std::string& text, std::size_t width) {
@@ -38,15 +38,6 @@ void put_folded(std::string& out, const char* tag, const std::string& value) {
     if (i + 1 == lines.size()) out += '}';
     out += "\r\n";
   }
-}
-
-void put_u16(std::string& out, std::uint16_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>(v >> 8));
-}
-
-void put_u32(std::string& out, std::uint32_t v) {
-  for (int b = 0; b < 4; ++b) out.push_back(static_cast<char>((v >> (8 * b)) & 0xFF));
 }
 
 // The header ends at the first line that does not begin with '$': a body whose first line
@@ -134,30 +125,11 @@ std::string document_bytes(const SourceText& text, const std::vector<LogItem>& l
   return out;
 }
 
-std::string package_head(const std::vector<std::pair<std::string, std::size_t>>& members) {
-  std::string out = "QF PACKAGE";
-  out.resize(14, '\0');
-  put_u16(out, static_cast<std::uint16_t>(members.size()));
-  put_u16(out, 0);
-  put_u32(out, 0);
-  std::uint32_t offset =
-      static_cast<std::uint32_t>(PACKAGE_HEADER_SIZE + PACKAGE_ENTRY_SIZE * members.size());
-  for (const auto& [member, size] : members) {
-    std::string name = member.substr(0, 5);
-    name.resize(6, '\0');
-    out += name;
-    put_u32(out, offset);
-    put_u32(out, static_cast<std::uint32_t>(size));
-    offset += static_cast<std::uint32_t>(size);
-  }
-  return out;
-}
-
-std::string package_bytes(const std::vector<PackageMember>& members) {
+std::string package_bytes(const std::vector<MemberBytes>& members) {
   std::vector<std::pair<std::string, std::size_t>> sizes;
-  for (const PackageMember& m : members) sizes.emplace_back(m.name, m.data.size());
-  std::string out = package_head(sizes);
-  for (const PackageMember& m : members) out += m.data;
+  for (const MemberBytes& m : members) sizes.emplace_back(m.name, m.data.size());
+  std::string out = qf::encode_package_head(sizes);
+  for (const MemberBytes& m : members) out += m.data;
   return out;
 }
 
