@@ -596,9 +596,9 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
     }
     const bool document = files_[i].role == FileRole::DOCUMENT;
     SourceText& text = loaded.text;
-    std::vector<LogItem> log;
+    std::vector<qf::Selection> log;
     for (const SourceSelection& sel : text.selections) {
-      LogItem item;
+      qf::Selection item;
       item.description = sel.description;
       if (sel.kind == SelectionKind::AUDIO) {
         item.name = sel.clip;
@@ -613,7 +613,7 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
         if (!add_file(b, role, path, key, text.path, sel.line, index, error)) return false;
         files_[index].selection_path = true;
         item.name = files_[index].name;
-        item.clip = sel.clip;
+        item.name2 = sel.clip;
       }
       log.push_back(item);
     }

@@ -1,11 +1,8 @@
 // Documents as the builder writes them under QF.
 //
 // A text document, table or text file: CR LF lines. First "#" comment lines, then the
-// tagged header fields, each value closed by '}':
-//   $Unique_ID{..}  $Title{..}  $Author{a; b}  $Subject{..}  $Journal{..}
-//   $Volume{..}  $Date{..}  $Log{ one selection a line: description*NAME[, CLIP] }
-// Title, subject and author lists run over several lines when long (the program joins
-// them with one blank). The body follows on the next line.
+// tagged header fields of format/document_header_format.h (the title always, the others
+// when the source gives them, the selections as the $Log list), then the body.
 //
 // Names: nine characters, a two-character prefix of the database, three base-36
 // digits and the extension, e.g. KJ0A3.txt; where a name puts its file, and the packages
@@ -16,18 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "format/document_header_format.h"
 #include "tools/qfmkdisc/source.h"
 
 namespace qfmkdisc {
 
-struct LogItem {
-  std::string description;
-  std::string name;
-  std::string clip;  // second name, or empty
-};
-
 // The file's bytes: header fields from `text`, the selection list, then the body.
-std::string document_bytes(const SourceText& text, const std::vector<LogItem>& log);
+std::string document_bytes(const SourceText& text, const std::vector<qf::Selection>& log);
 
 // The body lines as written (the index writer reads them as they stand on the disc).
 std::vector<std::string> written_body(const SourceText& text);

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "format/catalogue_format.h"
+#include "format/document_header_format.h"
 #include "tools/qfmkdisc/charset.h"
 
 namespace qfmkdisc {
@@ -18,19 +20,19 @@ namespace fs = std::filesystem;
 namespace {
 
 // Limits of the header fields as the program stores them.
-constexpr std::size_t MAX_TITLE = 500;
-constexpr std::size_t MAX_SUBJECT = 2000;
-constexpr std::size_t MAX_JOURNAL = 100;
-constexpr std::size_t MAX_VOLUME = 20;
-constexpr std::size_t MAX_DATE = 20;
-constexpr std::size_t MAX_UNIQUE_ID = 30;
-constexpr std::size_t MAX_AUTHOR_NAME = 30;
-constexpr std::size_t MAX_AUTHORS = 135;
-constexpr std::size_t MAX_SELECTIONS = 50;
-constexpr std::size_t MAX_DESCRIPTION = 75;
-constexpr std::size_t COMMENT_SPACE = 1000;
-constexpr std::size_t MAX_CODE = 8;
-constexpr std::size_t MAX_DATABASE_TITLE = 76;
+constexpr std::size_t MAX_TITLE = qf::TITLE_LIMIT;
+constexpr std::size_t MAX_SUBJECT = qf::SUBJECT_LIMIT;
+constexpr std::size_t MAX_JOURNAL = qf::JOURNAL_LIMIT;
+constexpr std::size_t MAX_VOLUME = qf::VOLUME_LIMIT;
+constexpr std::size_t MAX_DATE = qf::DATE_LIMIT;
+constexpr std::size_t MAX_UNIQUE_ID = qf::UNIQUE_ID_LIMIT;
+constexpr std::size_t MAX_AUTHOR_NAME = qf::AUTHOR_LIMIT;
+constexpr std::size_t MAX_AUTHORS = qf::MAX_AUTHORS;
+constexpr std::size_t MAX_SELECTIONS = qf::MAX_SELECTIONS;
+constexpr std::size_t MAX_DESCRIPTION = qf::DESCRIPTION_LIMIT;
+constexpr std::size_t COMMENT_SPACE = qf::COMMENTS_LIMIT;
+constexpr std::size_t MAX_CODE = qf::DATABASE_CODE_MAX;
+constexpr std::size_t MAX_DATABASE_TITLE = qf::DATABASE_TITLE_MAX;
 constexpr std::size_t MAX_MENU_NAME = 18;
 constexpr std::size_t MAX_EXCLUDED_WORD = 29;
 constexpr std::size_t MAX_ENTRY_TEXT = 500;
