@@ -17,6 +17,7 @@
 
 #include "format/catalogue_format.h"
 #include "format/disc_layout.h"
+#include "format/disc_texts_format.h"
 #include "format/package_format.h"
 #include "tools/qfmkdisc/catalogue.h"
 #include "tools/qfmkdisc/documents.h"
@@ -42,10 +43,10 @@ constexpr std::size_t EXCLUDED_WORDS_LIMIT = qf::EXCLUDED_WORDS_LIMIT;
 constexpr std::size_t MAX_DOCUMENT_LINE = 2000;
 constexpr std::size_t MAX_TABLE_LINE = 400;
 constexpr std::size_t MAX_HEADER_TEXT = qf::CATALOGUE_HEADER_TEXT_SIZE;
-constexpr std::size_t DISCLAIMER_LINES = 17;
-constexpr std::size_t DISCLAIMER_WIDTH = 61;
-constexpr std::size_t PUBLISHER_LINES = 24;
-constexpr std::size_t PUBLISHER_WIDTH = 79;
+constexpr std::size_t DISCLAIMER_LINES = qf::DISCLAIMER_LINES;
+constexpr std::size_t DISCLAIMER_WIDTH = qf::DISCLAIMER_WIDTH;
+constexpr std::size_t PUBLISHER_LINES = qf::PUBLISHER_LINES;
+constexpr std::size_t PUBLISHER_WIDTH = qf::PUBLISHER_WIDTH;
 
 std::string base36(unsigned value) {
   const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "format/catalogue_format.h"
+#include "format/disc_texts_format.h"
 #include "format/document_header_format.h"
 #include "tools/qfmkdisc/charset.h"
 
@@ -33,7 +34,7 @@ constexpr std::size_t MAX_DESCRIPTION = qf::DESCRIPTION_LIMIT;
 constexpr std::size_t COMMENT_SPACE = qf::COMMENTS_LIMIT;
 constexpr std::size_t MAX_CODE = qf::DATABASE_CODE_MAX;
 constexpr std::size_t MAX_DATABASE_TITLE = qf::DATABASE_TITLE_MAX;
-constexpr std::size_t MAX_MENU_NAME = 18;
+constexpr std::size_t MAX_MENU_NAME = qf::MENU_NAME_MAX;
 constexpr std::size_t MAX_EXCLUDED_WORD = 29;
 constexpr std::size_t MAX_ENTRY_TEXT = 500;
 constexpr unsigned TAB_WIDTH = 8;
@@ -585,7 +586,7 @@ bool read_settings(const fs::path& path, std::vector<std::pair<int, std::pair<st
 bool parse_menu_names(const fs::path& path, int line, const std::string& value,
                       std::vector<std::string>& names, std::string& error) {
   names = split_list(value, '|');
-  if (names.empty() || names.size() > 4) {
+  if (names.empty() || names.size() > static_cast<std::size_t>(qf::MENU_NAMES)) {
     error = located(path, line, "give one to four menu names separated by '|'");
     return false;
   }
