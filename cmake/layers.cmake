@@ -9,10 +9,10 @@
 #           qf_engines     what computes and returns: index files and queries, the document
 #                          store, the exporter, ... (the files named in QF_ENGINE_FILES)
 #             qf_platform  the seam's interfaces, the code page, DOS files over host folders
-#               qf_disc_format  what the reader and the disc builder share: code page 437
-#                          (the character set of the screen and the disc), the disc's limits,
-#                          little-endian numbers, character classes and whole words, the index
-#                          files' grammar, and how catalogue entries wrap into list lines
+#               qf_disc_format  what the reader and the disc builder share: the byte grammar of
+#                          every disc file (a header each), code page 437 (the character set of
+#                          the screen and the disc), the disc's limits, little-endian numbers,
+#                          character classes and whole words, and how catalogue entries wrap
 #   qf_platform_headless   scripted keys, virtual clock, recorded tones (on qf_platform)
 #   qf_platform_host       the terminal, the real clock, the printers (on qf_platform)
 #     host modules         what qf_platform_host loads when first needed: the figure window, the
@@ -35,7 +35,6 @@ set(QF_ENGINE_FILES
   figures/vga_ports figures/image_display figures/display_cards
   catalogue/catalogue catalogue/catalogue_state
   output/print_layout
-  disc/audio_clip
   export/export_files export/export_model export/document_text export/text_forms export/table_cells
   export/figure_png export/clip_audio export/exporter
 )
