@@ -1,7 +1,6 @@
 #include "catalogue/catalogue.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace qf {
 
@@ -79,13 +78,12 @@ void load_excluded_words(platform::Dos& dos, ExcludedWords& words, std::string_v
   std::size_t used = 0;
   std::string piece;
   // The limit leaves room for one more piece, its NUL and the list's closing NUL.
-  while (used < static_cast<std::size_t>(EXCLUDED_WORDS_LIMIT) && f.gets(piece, EXCLUDED_WORD_PIECE)) {
-    if (!piece.empty() && piece.back() == '\n') piece.pop_back();
+  while (used < static_cast<std::size_t>(EXCLUDED_WORDS_LIMIT) && f.gets(piece, EXCLUDED_WORD_MAX)) {
+    const std::string_view word = excluded_word_of(piece);
     // An empty string ends the list: a blank line, or the line end left after a piece of a
     // long line, must not hide the words after it.
-    if (piece.empty()) continue;
-    std::memcpy(words.buffer.data() + used, piece.data(), piece.size());
-    used += piece.size();
+    if (word.empty()) continue;
+    used += word.copy(words.buffer.data() + used, word.size());
     words.buffer[used++] = '\0';
   }
   words.buffer[used] = '\0';

@@ -10,13 +10,11 @@
 
 #include "format/catalogue_format.h"
 #include "format/disc_layout.h"
+#include "format/excluded_words_format.h"
 #include "platform/file.h"
 #include "search/search_types.h"
 
 namespace qf {
-
-inline constexpr int EXCLUDED_WORDS_SIZE = 2430;
-inline constexpr int EXCLUDED_WORD_PIECE = 29;
 
 // What a section head's first code says about its section. Only the A family changes
 // behaviour: its stand-alone audio records are entries of their own.

@@ -5,7 +5,6 @@ namespace qf {
 
 // The catalogue (MENUTEXT.DAT): the databases it lists and their lists.
 inline constexpr int MAX_DATABASES_SHOWN = 19;
-inline constexpr int EXCLUDED_WORDS_LIMIT = 2400;
 inline constexpr int MAX_ENTRY_LINES = 180;
 inline constexpr int MAX_CONTENTS_LEVELS = 14;
 

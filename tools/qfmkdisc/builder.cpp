@@ -18,6 +18,7 @@
 #include "format/catalogue_format.h"
 #include "format/disc_layout.h"
 #include "format/disc_texts_format.h"
+#include "format/excluded_words_format.h"
 #include "format/package_format.h"
 #include "tools/qfmkdisc/catalogue.h"
 #include "tools/qfmkdisc/documents.h"
@@ -825,22 +826,19 @@ bool DiscBuilder::write_disc(const fs::path& dir, std::string& error) {
     for (const std::string& w : excluded) {
       if (seen.insert(w).second) words.push_back(w);
     }
-    std::size_t space = 0;
-    std::string bytes;
     for (const std::string& w : words) {
-      if (w.size() > 29) {
+      if (w.size() > static_cast<std::size_t>(qf::EXCLUDED_WORD_MAX)) {
         error = db.description.string() + ": the excluded word '" + w + "' is longer than 29 characters";
         return false;
       }
-      space += w.size() + 1;
-      bytes += w + "\r\n";
     }
+    const std::size_t space = qf::excluded_words_space(words);
     if (space > EXCLUDED_WORDS_LIMIT) {
       error = db.description.string() + ": the excluded words of " + db.code + " take " +
               std::to_string(space) + " bytes; the program keeps at most " + std::to_string(EXCLUDED_WORDS_LIMIT);
       return false;
     }
-    if (!words.empty() && !write_file(db_dir / "exclude.wrd", bytes, error)) return false;
+    if (!words.empty() && !write_file(db_dir / "exclude.wrd", qf::encode_excluded_words(words), error)) return false;
   }
   return true;
 }

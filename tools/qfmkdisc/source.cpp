@@ -13,6 +13,7 @@
 #include "format/catalogue_format.h"
 #include "format/disc_texts_format.h"
 #include "format/document_header_format.h"
+#include "format/excluded_words_format.h"
 #include "tools/qfmkdisc/charset.h"
 
 namespace qfmkdisc {
@@ -35,7 +36,7 @@ constexpr std::size_t COMMENT_SPACE = qf::COMMENTS_LIMIT;
 constexpr std::size_t MAX_CODE = qf::DATABASE_CODE_MAX;
 constexpr std::size_t MAX_DATABASE_TITLE = qf::DATABASE_TITLE_MAX;
 constexpr std::size_t MAX_MENU_NAME = qf::MENU_NAME_MAX;
-constexpr std::size_t MAX_EXCLUDED_WORD = 29;
+constexpr std::size_t MAX_EXCLUDED_WORD = qf::EXCLUDED_WORD_MAX;
 constexpr std::size_t MAX_ENTRY_TEXT = 500;
 constexpr unsigned TAB_WIDTH = 8;
 
