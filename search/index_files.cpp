@@ -17,8 +17,6 @@ namespace qf {
 
 namespace {
 
-constexpr const char* INDEX_FILE_STEMS[4] = {"words", "authors", "subjects", "titles"};
-
 // The bytes of a key's suffix from `at`: up to and including the first that carries the end
 // mark, or `room` when none does before the block ends. Eight bytes are looked at a time; the
 // block is followed by zeros, which carry no mark.
@@ -336,14 +334,18 @@ std::string index_path(std::string_view database_code, int kind, std::string_vie
   std::string path(1, '\\');
   path.append(database_code);
   path.push_back('\\');
-  path.append(INDEX_FILE_STEMS[std::clamp(kind, 0, 3)]);
+  path.append(INDEX_NAMES[static_cast<std::size_t>(std::clamp(kind, 0, 3))]);
   path.append(extension);
   return path;
 }
 }  // namespace
 
-std::string dictionary_path(std::string_view database_code, int kind) { return index_path(database_code, kind, ".idx"); }
-std::string postings_path(std::string_view database_code, int kind) { return index_path(database_code, kind, ".mas"); }
+std::string dictionary_path(std::string_view database_code, int kind) {
+  return index_path(database_code, kind, DICTIONARY_EXTENSION);
+}
+std::string postings_path(std::string_view database_code, int kind) {
+  return index_path(database_code, kind, POSTINGS_EXTENSION);
+}
 
 void reset_index(IndexState& ix) {
   close_index(ix);
@@ -387,12 +389,7 @@ int open_index(IndexState& ix, platform::Dos& dos, std::string_view postings, st
   std::array<std::uint8_t, INDEX_HEADER_FIXED_BYTES + BLOCK_KEY_TABLE_LIMIT> head{};
   dos.read_at(d, 0, head.data(), static_cast<long>(head.size()));
   IndexHeader& h = ix.header;
-  h.first_block = le16(head.data());
-  h.last_block = le16(head.data() + 2);
-  for (int i = 0; i < 26; ++i)
-    h.letter_blocks[static_cast<std::size_t>(i)] = le16(head.data() + INDEX_LETTER_BLOCKS_AT + 2 * i);
-  h.key_count = le16(head.data() + INDEX_KEY_COUNT_AT);
-  h.key_width = le16(head.data() + INDEX_KEY_WIDTH_AT);
+  static_cast<IndexHead&>(h) = decode_index_head(head.data());
   // Block 0 is the header: keys are never read from it, whatever the header says.
   h.first_block = std::max(h.first_block, 1);
   if (h.key_width < 1 || h.key_width > MAX_KEY_LENGTH) h.key_count = 0;
