@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "format/catalogue_format.h"
+#include "format/clip_format.h"
 #include "format/disc_texts_format.h"
 #include "format/document_header_format.h"
 #include "format/excluded_words_format.h"
@@ -213,7 +214,7 @@ bool parse_selection(const fs::path& file, int line, const std::string& key, con
   if (key == "audio") {
     sel.kind = SelectionKind::AUDIO;
     sel.clip = target;
-    if (!is_clip_name(target)) {
+    if (!qf::is_clip_name(target)) {
       error = located(file, line, "'" + target + "' is not an audio clip name (MMSSTDDD.aud or .aur)");
       return false;
     }
@@ -225,7 +226,7 @@ bool parse_selection(const fs::path& file, int line, const std::string& key, con
     if (comma != std::string::npos) {
       sel.clip = trim(target.substr(comma + 1));
       target = trim(target.substr(0, comma));
-      if (!is_clip_name(sel.clip)) {
+      if (!qf::is_clip_name(sel.clip)) {
         error = located(file, line, "'" + sel.clip + "' is not an audio clip name (MMSSTDDD.aud or .aur)");
         return false;
       }
@@ -297,16 +298,6 @@ bool load_source_file(const fs::path& path, SourceFile& file, std::string& error
   if (!read_whole_file(path, data, error)) return false;
   split_source_lines(path, data, file);
   return true;
-}
-
-bool is_clip_name(const std::string& name) {
-  if (name.size() != 12 || name[8] != '.') return false;
-  for (int i = 0; i < 8; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(name[static_cast<std::size_t>(i)]))) return false;
-  }
-  if ((name[2] - '0') * 10 + (name[3] - '0') >= 60) return false;
-  const std::string ext = lower(name.substr(9));
-  return ext == "aud" || ext == "aur";
 }
 
 bool load_source_text(const fs::path& path, unsigned wrap, unsigned max_line, bool title_required,
@@ -531,7 +522,7 @@ bool parse_outline(const fs::path& path, std::vector<OutlineEntry>& top, std::st
         }
       } else {
         f.entry.kind = EntryKind::AUDIO;
-        if (!is_clip_name(target)) {
+        if (!qf::is_clip_name(target)) {
           error = located(path, line_no,
                           "'" + target + "' is not an audio clip name (MMSSTDDD.aud or .aur)");
           return false;
