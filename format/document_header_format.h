@@ -22,8 +22,9 @@
 // "}" ends with its line. Lines are read 499 characters at a time and lose every trailing
 // character up to the blank; the comments keep at most 999 bytes, each line's "#" counted.
 // The builder writes each field on lines of at most 76 characters, author names and long
-// texts going on on the next line, and an empty line before a body whose first line begins
-// with "$".
+// texts going on on the next line (a word longer than that on a line of its own), no line
+// longer than the program reads whole, and an empty line before a body whose first line
+// begins with "$".
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -34,6 +35,9 @@
 namespace qf {
 
 inline constexpr int HEADER_LINE_SIZE = 500;  // a line buffer: 499 characters and a NUL
+// The longest line of a header read whole, its line end the 499th character: a longer one
+// is read in pieces, and a piece that is not a comment or field ends the header.
+inline constexpr std::size_t HEADER_LINE_TEXT_MAX = HEADER_LINE_SIZE - 2;
 inline constexpr int COMMENTS_LIMIT = 1000;
 inline constexpr std::size_t UNIQUE_ID_LIMIT = 30;
 inline constexpr std::size_t TITLE_LIMIT = 500;

@@ -190,6 +190,25 @@ bool check_field(const fs::path& file, int line, const std::string& name, const 
   return true;
 }
 
+// A text folded over the header's lines keeps a word longer than a line on a line of its own,
+// after the field's tag when it comes first: the program must read that line whole.
+bool check_words(const fs::path& file, int line, const std::string& name, const std::string& value,
+                 std::string_view tag, std::string& error) {
+  const std::size_t longest = qf::HEADER_LINE_TEXT_MAX - tag.size() - 1;  // and the closing '}'
+  for (std::size_t pos = 0; pos < value.size();) {
+    std::size_t end = value.find(' ', pos);
+    if (end == std::string::npos) end = value.size();
+    if (end - pos > longest) {
+      error = located(file, line,
+                      name + " holds a word of " + std::to_string(end - pos) + " characters; at most " +
+                          std::to_string(longest));
+      return false;
+    }
+    pos = end + 1;
+  }
+  return true;
+}
+
 // The selection parts of a header line: "Table: Books of the Bible = books.tab".
 bool parse_selection(const fs::path& file, int line, const std::string& key, const std::string& value,
                      SourceSelection& sel, std::string& error) {
@@ -347,10 +366,14 @@ bool load_source_text(const fs::path& path, unsigned wrap, unsigned max_line, bo
   for (const Field& f : fields) {
     const std::string value = f.key == "comment" ? f.value : collapse(f.value);
     if (f.key == "title") {
-      if (!check_field(path, f.line, "the title", value, MAX_TITLE, error)) return false;
+      if (!check_field(path, f.line, "the title", value, MAX_TITLE, error) ||
+          !check_words(path, f.line, "the title", value, qf::TAG_TITLE, error))
+        return false;
       text.title = value;
     } else if (f.key == "subject") {
-      if (!check_field(path, f.line, "the subject", value, MAX_SUBJECT, error)) return false;
+      if (!check_field(path, f.line, "the subject", value, MAX_SUBJECT, error) ||
+          !check_words(path, f.line, "the subject", value, qf::TAG_SUBJECT, error))
+        return false;
       text.subject = value;
     } else if (f.key == "journal") {
       if (!check_field(path, f.line, "the journal", value, MAX_JOURNAL, error)) return false;
@@ -377,6 +400,13 @@ bool load_source_text(const fs::path& path, unsigned wrap, unsigned max_line, bo
         return false;
       }
     } else if (f.key == "comment") {
+      // The program reads a comment line whole only when it is no longer than a header line.
+      if (value.size() + 1 > qf::HEADER_LINE_TEXT_MAX) {
+        error = located(path, f.line,
+                        "the comment is " + std::to_string(value.size()) + " characters long; at most " +
+                            std::to_string(qf::HEADER_LINE_TEXT_MAX - 1));
+        return false;
+      }
       // Each comment line is stored with its '#' and a terminator in 1000 bytes.
       comment_space += value.size() + 1;
       if (comment_space >= COMMENT_SPACE) {
