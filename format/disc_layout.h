@@ -1,6 +1,7 @@
 #pragma once
-// The limits of a disc's files that the program reads and the disc builder writes: one home,
-// so that a disc the builder accepts is one the program can read.
+// The limits that several of a disc's files share, which the program reads by and the disc
+// builder writes by: one home, so that a disc the builder accepts is one the program can read.
+// Each file's own limits are in its format's header.
 namespace qf {
 
 // The catalogue (MENUTEXT.DAT): the databases it lists and their lists.
