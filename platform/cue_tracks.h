@@ -8,14 +8,18 @@
 // opened when it is anything else, so a FIFO or a device cannot stall the program.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/audio_track.h"
 #include "platform/disc_image.h"
 #include "platform/sector_source.h"
+#include "platform/track_layout.h"
 
 namespace qf::platform {
 
+// The sheet's tracks laid on the disc; nothing, with the reason, for a sheet that cannot be read.
+std::optional<TrackLayout> lay_out_cue_sheet(const std::filesystem::path& cue, std::string& error);
 // The sheet's first data track, its user data by disc address; nullptr with the reason.
 std::unique_ptr<SectorSource> open_cue_data_track(const std::filesystem::path& cue, std::string& error);
 // The volume on that track.

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/cue_tracks.h"
+#include "platform/image_kinds.h"
 
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
@@ -22,6 +23,18 @@ std::string lower_extension(const fs::path& p) {
 
 }  // namespace
 
+std::unique_ptr<DiscImage> open_image_volume(const ImageKind& kind, const fs::path& path, std::string& error) {
+  std::optional<TrackLayout> layout = kind.lay_out(path, error);
+  if (!layout) return nullptr;
+  std::unique_ptr<SectorSource> track = layout_data_track(std::move(*layout), path.filename().string(), error);
+  return track ? open_volume(std::move(track), error) : nullptr;
+}
+
+std::unique_ptr<AudioTrack> open_image_audio(const ImageKind& kind, const fs::path& path, std::string& error) {
+  std::optional<TrackLayout> layout = kind.lay_out(path, error);
+  return layout ? layout_audio(std::move(*layout), path.filename().string(), error) : nullptr;
+}
+
 std::optional<DiscSource> disc_source(const fs::path& path, std::string& error) {
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
@@ -31,10 +44,9 @@ std::optional<DiscSource> disc_source(const fs::path& path, std::string& error) 
     d.kind = DiscSource::Kind::folder;
   } else if (fs::is_block_file(st)) {
     d.kind = DiscSource::Kind::device;
-  } else if (fs::is_regular_file(st) && lower_extension(path) == ".iso") {
-    d.kind = DiscSource::Kind::iso_image;
-  } else if (fs::is_regular_file(st) && lower_extension(path) == ".cue") {
-    d.kind = DiscSource::Kind::cue_sheet;
+  } else if (const ImageKind* kind = image_kind_of(path); fs::is_regular_file(st) && kind != nullptr) {
+    d.kind = DiscSource::Kind::image;
+    d.image = kind;
   } else {
     error = fs::exists(st) ? path.string() + " is not a disc (a folder, an .iso or .cue image, or a CD-ROM drive)"
                            : "no disc " + path.string();
@@ -50,7 +62,7 @@ std::vector<DiscSource> find_cd_drives(DriveSearch search) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(".", ec)) {
       if (!entry.is_regular_file(ec) || lower_extension(entry.path()) != ".cue") continue;
-      found.push_back({DiscSource::Kind::cue_sheet, entry.path().filename(), {}});
+      found.push_back({DiscSource::Kind::image, entry.path().filename(), {}, image_kind_of(entry.path())});
     }
     std::sort(found.begin(), found.end(), [](const DiscSource& a, const DiscSource& b) { return a.path < b.path; });
     return found;
@@ -67,11 +79,10 @@ void mount_disc(FolderDos& dos, char letter, const DiscSource& disc) {
     case DiscSource::Kind::folder:
       dos.map_drive(letter, disc.path, true);
       return;
-    case DiscSource::Kind::iso_image:
-      dos.map_disc_drive(letter, [path = disc.path](std::string& error) { return open_iso_image(path, error); });
-      return;
-    case DiscSource::Kind::cue_sheet:
-      dos.map_disc_drive(letter, [path = disc.path](std::string& error) { return open_cue_image(path, error); });
+    case DiscSource::Kind::image:
+      dos.map_disc_drive(letter, [path = disc.path, kind = disc.image](std::string& error) {
+        return open_image_volume(*kind, path, error);
+      });
       return;
     case DiscSource::Kind::device:
       dos.map_disc_drive(letter, [path = disc.path](std::string& error) { return open_cd_image(path.string(), error); });
@@ -81,10 +92,10 @@ void mount_disc(FolderDos& dos, char letter, const DiscSource& disc) {
 
 std::unique_ptr<AudioTrack> open_disc_audio(const DiscSource& disc, std::string& error) {
   if (!disc.audio.empty()) {
-    if (lower_extension(disc.audio) == ".cue") return open_cue_audio(disc.audio, error);
+    if (const ImageKind* kind = image_kind_of(disc.audio)) return open_image_audio(*kind, disc.audio, error);
     return open_wav_audio(disc.audio, error);
   }
-  if (disc.kind == DiscSource::Kind::cue_sheet) return open_cue_audio(disc.path, error);
+  if (disc.kind == DiscSource::Kind::image) return open_image_audio(*disc.image, disc.path, error);
   if (disc.kind == DiscSource::Kind::device) return open_cd_audio(disc.path.string(), error);
   error = disc.path.string() + " has no audio track";
   return nullptr;

@@ -9,20 +9,23 @@
 
 #include "platform/audio_track.h"
 #include "platform/folder_dos.h"
+#include "platform/image_kinds.h"
 
 namespace qf::platform {
 
 struct DiscSource {
-  enum class Kind { folder, iso_image, cue_sheet, device };
+  enum class Kind { folder, image, device };
   Kind kind = Kind::folder;
   std::filesystem::path path;
-  // The disc's audio when it is not on the disc itself: a cue sheet or a WAV file whose first
-  // sample is at 00:02:00. Empty: the audio tracks of a cue sheet or device, else none.
+  // The disc's audio when it is not on the disc itself: an image with audio tracks (a cue
+  // sheet) or a WAV file whose first sample is at 00:02:00. Empty: the audio tracks of the
+  // image or device, else none.
   std::filesystem::path audio;
+  const ImageKind* image = nullptr;  // the kind of an image
 };
 
-// What a path names as a disc: a folder, an .iso file, a .cue file or a block device (such as
-// /dev/sr0); nothing, with a message, for anything else.
+// What a path names as a disc: a folder, an image file of a kind the program reads, or a
+// block device (such as /dev/sr0); nothing, with a message, for anything else.
 std::optional<DiscSource> disc_source(const std::filesystem::path& path, std::string& error);
 
 // Where to look for CD-ROM drives: the host's drives, or the cue sheets in the current
@@ -30,6 +33,12 @@ std::optional<DiscSource> disc_source(const std::filesystem::path& path, std::st
 enum class DriveSearch { devices, images };
 // The drives libcdio finds, in its order.
 std::vector<DiscSource> find_cd_drives(DriveSearch search);
+
+// The volume on an image's first data track, and its audio tracks; nullptr with the reason.
+std::unique_ptr<DiscImage> open_image_volume(const ImageKind& kind, const std::filesystem::path& path,
+                                             std::string& error);
+std::unique_ptr<AudioTrack> open_image_audio(const ImageKind& kind, const std::filesystem::path& path,
+                                             std::string& error);
 
 // Maps the disc as a read-only drive of `dos`.
 void mount_disc(FolderDos& dos, char letter, const DiscSource& disc);

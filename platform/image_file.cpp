@@ -31,7 +31,7 @@ std::unique_ptr<ImageFile> ImageFile::open(const std::filesystem::path& path, co
 
 ImageFile::~ImageFile() { ::close(fd_); }
 
-bool ImageFile::read(std::uint64_t offset, std::size_t count, char* into) const {
+bool ImageFile::read(std::uint64_t offset, std::size_t count, char* into) {
   if (offset > size_ || count > size_ - offset) return false;
   while (count > 0) {
     const ssize_t n = ::pread(fd_, into, count, static_cast<off_t>(offset));

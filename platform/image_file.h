@@ -8,26 +8,25 @@
 #include <memory>
 #include <string>
 
+#include "platform/byte_source.h"
 #include "platform/sector_source.h"
 
 namespace qf::platform {
 
-class ImageFile {
+class ImageFile : public ByteSource {
  public:
   // The file, or nullptr with the reason in the user's terms: "disc.iso was not found",
   // "fifo.bin is not a regular file", "disc.iso cannot be read (Permission denied)". `name`
   // is what the messages call the file.
   static std::unique_ptr<ImageFile> open(const std::filesystem::path& path, const std::string& name,
                                          std::string& error);
-  ~ImageFile();
+  ~ImageFile() override;
   ImageFile(const ImageFile&) = delete;
   ImageFile& operator=(const ImageFile&) = delete;
 
-  std::uint64_t size() const { return size_; }
-  const std::string& name() const { return name_; }
-  // Reads `count` bytes from `offset` on; false when any of them lies past the end of the file
-  // or cannot be read.
-  bool read(std::uint64_t offset, std::size_t count, char* into) const;
+  std::uint64_t size() const override { return size_; }
+  const std::string& name() const override { return name_; }
+  bool read(std::uint64_t offset, std::size_t count, char* into) override;
 
  private:
   ImageFile(int fd, std::uint64_t size, std::string name) : fd_(fd), size_(size), name_(std::move(name)) {}

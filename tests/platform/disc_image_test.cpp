@@ -168,15 +168,20 @@ TEST(DiscImage, WhatADiscArgumentNames) {
   const struct {
     fs::path path;
     std::optional<DiscSource::Kind> kind;
+    std::string_view image_kind;
   } cases[] = {
-      {im.dotted, DiscSource::Kind::folder},   {im.plain_iso, DiscSource::Kind::iso_image},
-      {im.cue, DiscSource::Kind::cue_sheet},   {"/dev/null", std::nullopt},
-      {im.t.path() / "notes.txt", std::nullopt}, {im.t.path() / "missing.iso", std::nullopt},
+      {im.dotted, DiscSource::Kind::folder, ""},
+      {im.plain_iso, DiscSource::Kind::image, "ISO 9660 image"},
+      {im.cue, DiscSource::Kind::image, "cue sheet"},
+      {"/dev/null", std::nullopt, ""},
+      {im.t.path() / "notes.txt", std::nullopt, ""},
+      {im.t.path() / "missing.iso", std::nullopt, ""},
   };
   for (const auto& c : cases) {
     std::string error;
     auto d = disc_source(c.path, error);
     EXPECT_EQ(d ? std::optional(d->kind) : std::nullopt, c.kind) << c.path;
+    EXPECT_EQ(d && d->image ? d->image->name : "", c.image_kind) << c.path;
     EXPECT_EQ(error.empty(), c.kind.has_value()) << c.path;
   }
 }

@@ -103,7 +103,7 @@ TEST(IsoVolume, NamesThatWouldLeadElsewhereAreLeftOut) {
     ASSERT_TRUE(disc) << k.kind;
     EXPECT_EQ(names(*disc, ""), k.listed) << k.kind;
     HeadlessPlatform m;
-    mount_disc(m.dos, 'D', DiscSource{DiscSource::Kind::iso_image, image, {}});
+    mount_disc(m.dos, 'D', DiscSource{DiscSource::Kind::image, image, {}, image_kind_of(image)});
     EXPECT_EQ(read_all(m.dos, "D:\\QF\\AB12\\AB120001.TXT"), "doc") << k.kind;
     EXPECT_EQ(read_all(m.dos, "D:\\..\\MENUTEXT.IDX"), "idx") << k.kind;
   }
@@ -134,7 +134,7 @@ TEST(IsoVolume, DirectoriesThatLeadBackUpAreReadOnce) {
   EXPECT_EQ(disc->list("QF/AB12/UP"), nullptr);
 
   HeadlessPlatform m;
-  mount_disc(m.dos, 'D', DiscSource{DiscSource::Kind::iso_image, image, {}});
+  mount_disc(m.dos, 'D', DiscSource{DiscSource::Kind::image, image, {}, image_kind_of(image)});
   EXPECT_EQ(read_all(m.dos, "D:\\ALIAS\\AB120001.TXT"), "doc");
   EXPECT_EQ(read_all(m.dos, "D:\\QF\\AB12\\ROOT\\MENUTEXT.IDX"), "<none>");
 }
@@ -294,7 +294,7 @@ TEST(IsoVolume, RockRidgeNamesInContinuationAreas) {
   EXPECT_NE(std::find(listed.begin(), listed.end(), "menutext.idx"), listed.end());
   EXPECT_NE(std::find(listed.begin(), listed.end(), "loooooooo"), listed.end()) << ::testing::PrintToString(listed);
   HeadlessPlatform m;
-  mount_disc(m.dos, 'D', DiscSource{DiscSource::Kind::iso_image, image, {}});
+  mount_disc(m.dos, 'D', DiscSource{DiscSource::Kind::image, image, {}, image_kind_of(image)});
   EXPECT_EQ(read_all(m.dos, "D:\\MENUTEXT.IDX"), "idx");
 }
 
@@ -317,7 +317,7 @@ TEST(IsoVolume, ADirectoryMovedFromDeepInTheTree) {
   EXPECT_EQ(names(*disc, "RR_MOVED"), std::vector<std::string>{});
   EXPECT_EQ(names(*disc, "QF/AB12/DEEP"), std::vector<std::string>{"IN.TXT"});
   HeadlessPlatform m;
-  mount_disc(m.dos, 'D', DiscSource{DiscSource::Kind::iso_image, image, {}});
+  mount_disc(m.dos, 'D', DiscSource{DiscSource::Kind::image, image, {}, image_kind_of(image)});
   EXPECT_EQ(read_all(m.dos, "D:\\QF\\AB12\\DEEP\\IN.TXT"), "deep");
 }
 
@@ -373,7 +373,7 @@ TEST(IsoVolume, AFileInSeveralExtentsIsReadWhole) {
   for (const auto& k : kinds) {
     test::write_iso(root, image, k.names);
     HeadlessPlatform m;
-    mount_disc(m.dos, 'D', DiscSource{DiscSource::Kind::iso_image, image, {}});
+    mount_disc(m.dos, 'D', DiscSource{DiscSource::Kind::image, image, {}, image_kind_of(image)});
     for (const auto& f : files) {
       SCOPED_TRACE(std::string(k.kind) + " " + f.path);
       std::string dos_path = std::string("D:\\") + f.path;
@@ -456,7 +456,7 @@ TEST(IsoVolume, AFileInSeveralExtentsThatIsDamaged) {
     EXPECT_EQ(disc->last_error(), name + ": the file /QF/CUT.DAT;1 " + k.reason);
 
     HeadlessPlatform m;
-    mount_disc(m.dos, 'D', DiscSource{DiscSource::Kind::iso_image, image, {}});
+    mount_disc(m.dos, 'D', DiscSource{DiscSource::Kind::image, image, {}, image_kind_of(image)});
     EXPECT_EQ(read_all(m.dos, "D:\\QF\\CUT.DAT"), "<none>");
     EXPECT_EQ(read_all(m.dos, "D:\\QF\\BEFORE.TXT"), "before");
     if (k.records.back().iso_name == "NEXT.DAT") {
@@ -497,7 +497,7 @@ TEST(IsoVolume, FilesAreReadBySpans) {
   test::write_iso(test::iso_tree(t.path() / "src"), image);
 
   HeadlessPlatform m;
-  mount_disc(m.dos, 'D', DiscSource{DiscSource::Kind::iso_image, image, {}});
+  mount_disc(m.dos, 'D', DiscSource{DiscSource::Kind::image, image, {}, image_kind_of(image)});
   m.dos.map_drive('E', t.path() / "src", true);
   const int d = m.dos.open("D:\\QF\\BIG.DAT", OpenMode::read), e = m.dos.open("E:\\QF\\BIG.DAT", OpenMode::read);
   ASSERT_GE(d, 0);

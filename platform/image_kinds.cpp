@@ -1,0 +1,55 @@
+#include "platform/image_kinds.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "platform/cue_tracks.h"
+#include "platform/named_file.h"
+
+namespace qf::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A plain ISO 9660 image: the data track's 2048-byte sectors from sector 0 on.
+std::optional<TrackLayout> lay_out_iso_file(const fs::path& path, std::string& error) {
+  std::shared_ptr<ImageFile> file = open_regular_file(path, path.filename().string(), error);
+  if (!file) return std::nullopt;
+  TrackLayout layout;
+  TrackPiece p;
+  p.count = static_cast<std::int64_t>(std::min<std::uint64_t>(file->size() / DATA_SECTOR, 0x7fffffff));
+  p.stride = DATA_SECTOR;
+  p.name = file->name();
+  p.file = std::move(file);
+  layout.pieces.push_back(std::move(p));
+  return layout;
+}
+
+constexpr std::array<std::string_view, 1> ISO_EXTENSIONS{".iso"};
+constexpr std::array<std::string_view, 1> CUE_EXTENSIONS{".cue"};
+
+constexpr std::array KINDS{
+    ImageKind{"ISO 9660 image", ISO_EXTENSIONS, nullptr, lay_out_iso_file},
+    ImageKind{"cue sheet", CUE_EXTENSIONS, nullptr, lay_out_cue_sheet},
+};
+
+std::string lower_extension(const fs::path& p) {
+  std::string e = p.extension().string();
+  std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return e;
+}
+
+}  // namespace
+
+std::span<const ImageKind> image_kinds() { return KINDS; }
+
+const ImageKind* image_kind_of(const fs::path& path) {
+  const std::string ext = lower_extension(path);
+  for (const ImageKind& k : KINDS)
+    if (std::find(k.extensions.begin(), k.extensions.end(), ext) != k.extensions.end()) return &k;
+  return nullptr;
+}
+
+}  // namespace qf::platform

@@ -1,0 +1,34 @@
+#pragma once
+// The kinds of disc image the program reads, one row each: how a file is known for one, and how
+// its table of contents lays the disc out. Every kind is then read the same way: its first data
+// track through the ISO 9660 walk, its audio tracks as the disc's audio.
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/byte_source.h"
+#include "platform/track_layout.h"
+
+namespace qf::platform {
+
+struct ImageKind {
+  std::string_view name;  // what the messages call the kind: "cue sheet"
+  // The extensions (lower case, with the dot) that name such a file.
+  std::span<const std::string_view> extensions;
+  // Whether the file's own bytes show it to be of this kind, whatever its name (a signature at
+  // its start or end); nullptr for a kind known by its name only.
+  bool (*recognises)(ByteSource& file);
+  // Lays the disc out from the image's file at `path`; nothing, with the reason, when it
+  // cannot be read.
+  std::optional<TrackLayout> (*lay_out)(const std::filesystem::path& path, std::string& error);
+};
+
+// Every kind, in the order they are tried.
+std::span<const ImageKind> image_kinds();
+
+// The kind a file's name says it is; nullptr for none.
+const ImageKind* image_kind_of(const std::filesystem::path& path);
+
+}  // namespace qf::platform
