@@ -12,6 +12,7 @@
 // little-endian samples (left, then right), 75 sectors a second. Sector 0 lies at 00:02:00 of
 // the disc, so a clip's first sector is the whole part of its start in tenths of a second
 // times 75 / 10, less 150; a clip named before 00:02.0 starts at sector 0.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>

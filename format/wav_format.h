@@ -9,6 +9,7 @@
 // (format 1), 2 channels, 44100 Hz, 16 bits (the samples as clip_format.h has them). A data
 // chunk whose size runs past the end of the file (a size left at its maximum by a program that
 // streamed the file) holds what the file has.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
