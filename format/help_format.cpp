@@ -35,17 +35,4 @@ std::string help_text_line(std::string line) {
   return line;
 }
 
-std::string help_topic_marker(int topic, int pages) {
-  return "#H" + std::to_string(topic) + " " + std::to_string(pages) + "\r\n";
-}
-
-std::string help_text_file_line(std::string_view text) {
-  std::string line = " \"";
-  line += text;
-  line += "\"\r\n";
-  return line;
-}
-
-std::string message_block_marker(int block) { return "#M" + std::to_string(block) + "\r\n"; }
-
 }  // namespace qf
