@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/invariant.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/entry_list.h"
 #include "disc/cd_rom.h"
@@ -19,20 +20,15 @@ namespace {
 
 constexpr int DEEPEST_LEVEL = 9;  // deeper levels would leave no row of their window on screen
 
-int section_head_of(const CatalogueState& c, int database_choice) {
-  if (database_choice < 0 || database_choice >= c.database_count) return 0;
-  return c.databases[static_cast<std::size_t>(database_choice)].section;
-}
-
-void read_section_kind(CatalogueState& c, int head) {
-  if (read_catalogue_record(c, head) == 0) c.section_kind = section_kind_of(c.record.first_code);
+int section_head_of(const Catalogue& c, int database_choice) {
+  if (database_choice < 0 || database_choice >= c.database_count()) return 0;
+  return c.database(database_choice).section;
 }
 
 // Level 1 into the list, and the copy that lets the contents screen show it again without
 // reading the catalogue.
-void build_level1(CatalogueState& c, ContentsState& contents, EntryList& list, int head) {
-  read_section_kind(c, head);
-  build_entry_list(c, list, head);
+void build_level1(Catalogue& c, ContentsState& contents, EntryList& list, int head, SectionKind kind) {
+  c.build_entry_list(list, head, kind);
   contents.level1_copy = list;
   contents.prepared_section = head;
 }
@@ -44,8 +40,7 @@ bool is_audio_code(std::string_view code) {
 
 class ContentsScreen {
  public:
-  ContentsScreen(const DocumentParts& d, CatalogueState& catalogue, ContentsState& contents, EntryList& entries,
-                 int head)
+  ContentsScreen(const DocumentParts& d, Catalogue& catalogue, ContentsState& contents, EntryList& entries, int head)
       : d_(d), p_(d.screen), catalogue_(catalogue), contents_(contents), entries_(entries) {
     contents_.start_record[1] = head;
   }
@@ -53,6 +48,7 @@ class ContentsScreen {
   KeyCode run() {
     enter_level();
     for (;;) {
+      QF_INVARIANT(cursor_in_list(), "the contents' current and top lines within its list");
       highlight(BLUE_ON_GREY);
       // The first level lies under the main bar, whose entries take clicks.
       const KeyCode k = read_list_key(p_, window(), bar_first_row(), bar_last_row(), level_ == 1);
@@ -81,15 +77,16 @@ class ContentsScreen {
   void build() {
     ContentsState& c = contents_;
     if (level_ == 1) {
+      // The section's kind, from its head, holds for every level below it.
       const int head = c.start_record[1];
+      kind_ = catalogue_.section_kind(head);
       if (c.prepared_section == head && c.level1_copy.count > 0) {
-        read_section_kind(catalogue_, head);
         entries_ = c.level1_copy;
       } else {
-        build_level1(catalogue_, c, entries_, head);
+        build_level1(catalogue_, c, entries_, head, kind_);
       }
     } else {
-      build_entry_list(catalogue_, entries_, c.start_record[static_cast<std::size_t>(level_)]);
+      catalogue_.build_entry_list(entries_, c.start_record[static_cast<std::size_t>(level_)], kind_);
     }
   }
 
@@ -106,6 +103,13 @@ class ContentsScreen {
                        .frame_style = FRAME_SINGLE, .frame_attr = WHITE_ON_BLUE, .fill_attr = WHITE_ON_BLUE, .highlight_attr = BLUE_ON_GREY});
       open_window(p_, window());
     }
+    restore_position();
+    draw();
+  }
+
+  // Where the level was left, when that is a line of its list (a list read again shorter than
+  // it was, as from a disc that no longer reads as it did, starts at its top).
+  void restore_position() {
     const SavedPosition& s = contents_.saved[static_cast<std::size_t>(level_)];
     if (s.first_line >= 0 && s.first_line < count()) {
       top_ = s.first_line;
@@ -114,10 +118,14 @@ class ContentsScreen {
       top_ = 0;
       current_ = 0;
     }
-    draw();
   }
 
   int visible() const { return std::max(0, std::min(20 - 2 * level_, count())); }
+
+  // The current line and the top line are lines of the list.
+  bool cursor_in_list() const {
+    return count() == 0 || (current_ >= 0 && current_ < count() && top_ >= 0 && top_ < count());
+  }
 
   void draw() {
     const WindowRecord& w = record();
@@ -306,20 +314,17 @@ class ContentsScreen {
     --level_;
     show_status_hint(p_, level_ == 1 ? 0 : 1);
     build();
-    const SavedPosition& s = contents_.saved[static_cast<std::size_t>(level_)];
-    if (s.first_line >= 0 && s.first_line < count()) {
-      top_ = s.first_line;
-      current_ = entry_start(std::min(s.first_line + s.offset, count() - 1));
-    }
+    restore_position();
     draw();
     return 0;
   }
 
   const DocumentParts& d_;
   Screen& p_;
-  CatalogueState& catalogue_;
+  Catalogue& catalogue_;
   ContentsState& contents_;
   EntryList& entries_;
+  SectionKind kind_ = SectionKind::other;
   int level_ = 1;
   int top_ = 0;
   int current_ = 0;
@@ -327,13 +332,13 @@ class ContentsScreen {
 
 }  // namespace
 
-void prepare_contents(CatalogueState& c, ContentsState& contents, EntryList& list, int database_choice) {
+void prepare_contents(Catalogue& c, ContentsState& contents, EntryList& list, int database_choice) {
   const int head = section_head_of(c, database_choice);
   if (head <= 0) return;
-  build_level1(c, contents, list, head);
+  build_level1(c, contents, list, head, c.section_kind(head));
 }
 
-KeyCode show_contents(const DocumentParts& d, CatalogueState& c, ContentsState& contents, EntryList& list,
+KeyCode show_contents(const DocumentParts& d, Catalogue& c, ContentsState& contents, EntryList& list,
                       int database_choice) {
   const int head = section_head_of(c, database_choice);
   if (head <= 0) {
@@ -343,7 +348,7 @@ KeyCode show_contents(const DocumentParts& d, CatalogueState& c, ContentsState& 
   return ContentsScreen(d, c, contents, list, head).run();
 }
 
-bool has_contents(const CatalogueState& c, int database_choice) { return section_head_of(c, database_choice) > 0; }
+bool has_contents(const Catalogue& c, int database_choice) { return section_head_of(c, database_choice) > 0; }
 
 void reset_contents_positions(ContentsState& contents) {
   for (SavedPosition& s : contents.saved) s = SavedPosition{};

@@ -73,14 +73,14 @@ int is_cd_drive(const DiscState& disc, char letter, int& position) {
   return 0;
 }
 
-int wait_seconds(Screen& p, int seconds, bool no_escape) {
+WaitResult wait_seconds(Screen& p, int seconds, bool no_escape) {
   const bool keys_end_it = seconds != 1 && !no_escape;
   int last = p.platform.clock.now().second;
   int passed = 0;
   while (passed < seconds) {
     if (keys_end_it) {
       while (key_waiting(p))
-        if (read_raw_char(p) == KEY_ESCAPE) return -1;
+        if (read_raw_char(p) == KEY_ESCAPE) return WaitResult::escaped;
     }
     p.platform.clock.idle();
     const int now = p.platform.clock.now().second;
@@ -89,7 +89,7 @@ int wait_seconds(Screen& p, int seconds, bool no_escape) {
       last = now;
     }
   }
-  return 0;
+  return WaitResult::elapsed;
 }
 
 int send_audio_request(platform::CdRom& cdrom, int drive_index, std::uint32_t first_sector, std::uint32_t count,
@@ -113,10 +113,10 @@ void play_audio(platform::CdRom& cdrom, const DiscState& disc, std::uint32_t fir
   send_audio_request(cdrom, disc.disc_drive_index, first_sector, count, ADDRESS_HSG);
 }
 
-int play_audio_clip(Screen& p, platform::CdRom& cdrom, const DiscState& disc, std::string_view name) {
+void play_audio_clip(Screen& p, platform::CdRom& cdrom, const DiscState& disc, std::string_view name) {
   // A name that does not spell a place on the audio track plays nothing.
   const std::optional<ClipSpan> span = clip_span(name);
-  if (!span) return 0;
+  if (!span) return;
   const std::uint32_t first_sector = span->first_sector, count = span->count;
   const int length = span->seconds;
   const char kind = span->kind;
@@ -124,14 +124,13 @@ int play_audio_clip(Screen& p, platform::CdRom& cdrom, const DiscState& disc, st
   // A repeating clip plays again after each pass until Escape.
   for (bool again = true; again; again = kind == 'R') {
     if (kind == 'D' || kind == 'R') play_audio(cdrom, disc, first_sector, count);
-    if (wait_seconds(p, length + 1, false) < 0) {
+    if (wait_seconds(p, length + 1, false) == WaitResult::escaped) {
       // Escape: give the drive a moment, then silence it.
       wait_seconds(p, 1, true);
       stop_audio(cdrom, disc);
-      return 0;
+      return;
     }
   }
-  return 0;
 }
 
 }  // namespace qf

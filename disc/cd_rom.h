@@ -43,10 +43,12 @@ int extension_version(platform::CdRom& cdrom);
 // 1 with the letter's position in the drive list, or 0.
 int is_cd_drive(const DiscState& disc, char letter, int& position);
 
+// How a wait ended: its seconds passed, or Escape cut it short.
+enum class WaitResult { elapsed, escaped };
 // Waits until that many whole seconds of the time-of-day clock have passed. Unless the count
 // is 1 or no_escape is set, keys pressed meanwhile are read and dropped, and Escape ends the
-// wait with -1; otherwise 0.
-int wait_seconds(Screen& s, int seconds, bool no_escape);
+// wait.
+WaitResult wait_seconds(Screen& s, int seconds, bool no_escape);
 
 // 0, or AUDIO_ERROR when the driver reported an error.
 int send_audio_request(platform::CdRom& cdrom, int drive_index, std::uint32_t first_sector, std::uint32_t count,
@@ -54,7 +56,7 @@ int send_audio_request(platform::CdRom& cdrom, int drive_index, std::uint32_t fi
 // On the disc drive.
 void stop_audio(platform::CdRom& cdrom, const DiscState& disc);
 void play_audio(platform::CdRom& cdrom, const DiscState& disc, std::uint32_t first_sector, std::uint32_t count);
-// Plays a clip and waits for its length; Escape stops it early. Always 0.
-int play_audio_clip(Screen& s, platform::CdRom& cdrom, const DiscState& disc, std::string_view clip_name);
+// Plays a clip and waits for its length; Escape stops it early.
+void play_audio_clip(Screen& s, platform::CdRom& cdrom, const DiscState& disc, std::string_view clip_name);
 
 }  // namespace qf

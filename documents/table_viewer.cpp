@@ -46,7 +46,7 @@ std::string in_document_directory(std::string_view path, std::string_view docume
 bool is_table_name(std::string_view path) {
   const std::size_t slash = path.find_last_of('\\');
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return document_kind(name) == KIND_TABLE;
+  return document_kind(name) == DocumentKind::table;
 }
 
 void draw_title(Screen& s, const TableTitle& title) {
@@ -215,8 +215,8 @@ TableTitle lay_out_table_title(const std::string& title) {
   return t;
 }
 
-int show_table(const DocumentParts& d, std::string_view selection_path, std::string_view document_directory,
-               const DocumentOrigin& origin) {
+void show_table(const DocumentParts& d, std::string_view selection_path, std::string_view document_directory,
+                const DocumentOrigin& origin) {
   Screen& p = d.screen;
   DocumentStore& store = d.documents.store;
   std::string path(selection_path);
@@ -227,7 +227,7 @@ int show_table(const DocumentParts& d, std::string_view selection_path, std::str
   }
   if (!f) {
     show_cannot_open_file(p, path);
-    return 0;
+    return;
   }
   const DocumentHeader header = read_document_header(f);
 
@@ -242,7 +242,6 @@ int show_table(const DocumentParts& d, std::string_view selection_path, std::str
   const PrintRun run{p, d.printer, d.output};
   TableView(run, store, origin, path, f, title.lines, header.body_position).run();
   f.close();
-  return 0;
 }
 
 }  // namespace qf

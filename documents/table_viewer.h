@@ -22,8 +22,8 @@ TableTitle lay_out_table_title(const std::string& title);
 
 // Shows the file at the selection path; when it is not there, it is looked for in the
 // document's own directory. `origin` is the document the table was opened from, which its
-// printouts and copies name. Returns 0.
-int show_table(const DocumentParts& d, std::string_view selection_path, std::string_view document_directory,
-               const DocumentOrigin& origin);
+// printouts and copies name.
+void show_table(const DocumentParts& d, std::string_view selection_path, std::string_view document_directory,
+                const DocumentOrigin& origin);
 
 }  // namespace qf

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "documents/line_rule.h"
+
 namespace qf {
 
 TextRows::TextRows(TextWindow& window, int rows, int body, int ahead, int back_below)
@@ -43,9 +45,9 @@ bool TextRows::room_before(int& offset) {
     offset += by;
     return true;
   }
-  int reach = offset + window_.line_length(offset) + 2;
+  int reach = offset + window_.line_length(offset) + LINE_END_BYTES;
   for (const int r : rows_)
-    if (r != NONE) reach = std::max(reach, r + window_.line_length(r) + 2);
+    if (r != NONE) reach = std::max(reach, r + window_.line_length(r) + LINE_END_BYTES);
   const int d = std::min((window_.slots() * BLOCK_SIZE - reach) / BLOCK_SIZE, window_.first() - 1);
   if (d < 1) return false;
   window_.load(window_.first() - d);
@@ -103,7 +105,7 @@ int TextRows::line_before(int offset) {
     const int by = offset - was;
     const int looked = lower + by;
     lower = window_.lowest(body_);
-    previous = window_.line_start_before(std::min(offset - 2, looked), lower);
+    previous = window_.line_start_before(std::min(offset - LINE_END_BYTES, looked), lower);
   }
   return previous;
 }

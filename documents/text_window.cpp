@@ -5,21 +5,9 @@
 #include <cstring>
 #include <limits>
 
+#include "documents/line_rule.h"
+
 namespace qf {
-
-namespace {
-
-// Without branches, so that the compiler can do many bytes at once.
-void normalise(char* text, int n) {
-  auto* b = reinterpret_cast<unsigned char*>(text);
-  for (int i = 0; i < n; ++i) {
-    const unsigned char c = b[i];
-    const unsigned char blank = c < 32 ? (c == '\r' || c == '\n' ? 0 : ' ') : c;
-    b[i] = blank;
-  }
-}
-
-}  // namespace
 
 namespace {
 
@@ -37,7 +25,7 @@ TextWindow::TextWindow(int slots, std::int64_t document_length, BlockReader read
     : slots_(std::clamp(slots, 2, TEXT_WINDOW_MAX_SLOTS)),
       block_count_(blocks_of(document_length)),
       reader_(std::move(reader)),
-      bytes_(static_cast<std::size_t>(slots_) * BLOCK_SIZE + 3, '\0') {}
+      bytes_(static_cast<std::size_t>(slots_) * BLOCK_SIZE + TEXT_CLOSING_BYTES, '\0') {}
 
 namespace {
 constexpr long TRACKED_BLOCKS = 1L << 22;
@@ -53,8 +41,7 @@ TextWindow::Ends TextWindow::ends_of(long block) const {
 void TextWindow::note_ends(long block, const char* raw, long n) {
   for (long at = 0; at < n; at += BLOCK_SIZE, ++block) {
     const auto size = static_cast<std::size_t>(std::min<long>(BLOCK_SIZE, n - at));
-    const bool some = std::memchr(raw + at, '\n', size) || std::memchr(raw + at, '\r', size);
-    const Ends e = some ? Ends::some : Ends::none;
+    const Ends e = holds_line_end(raw + at, size) ? Ends::some : Ends::none;
     if (block < TRACKED_BLOCKS) {
       if (ends_.size() <= static_cast<std::size_t>(block)) ends_.resize(std::min<std::size_t>(static_cast<std::size_t>(block_count_), static_cast<std::size_t>(TRACKED_BLOCKS)), Ends::unknown);
       if (static_cast<std::size_t>(block) < ends_.size()) ends_[static_cast<std::size_t>(block)] = e;
@@ -97,8 +84,9 @@ int TextWindow::read_slots(int s, int count) {
   for (int i = 0; i < count && static_cast<long>(i + 1) * BLOCK_SIZE <= n; ++i)
     if ((block + i + 1) % LINE_SLICE_BLOCKS == 0 && slice_cut_at(static_cast<std::int64_t>(block + i + 1) * BLOCK_SIZE))
       cuts.push_back((i + 1) * BLOCK_SIZE);
-  normalise(slot(s), static_cast<int>(n));
-  for (const int at : cuts) std::memset(slot(s) + at - 2, 0, 2);
+  to_line_bytes(slot(s), static_cast<std::size_t>(n));
+  // A cut ends the slice as a line end would: its last bytes become one.
+  for (const int at : cuts) std::memset(slot(s) + at - LINE_END_BYTES, 0, LINE_END_BYTES);
   return static_cast<int>(n);
 }
 
@@ -119,7 +107,7 @@ void TextWindow::fill_from(int s) {
 
 void TextWindow::resize(int slots) {
   slots_ = slots;
-  bytes_.resize(static_cast<std::size_t>(slots_) * BLOCK_SIZE + 3, '\0');
+  bytes_.resize(static_cast<std::size_t>(slots_) * BLOCK_SIZE + TEXT_CLOSING_BYTES, '\0');
 }
 
 void TextWindow::finish() {
@@ -128,12 +116,11 @@ void TextWindow::finish() {
   valid_ = raw_;
   if (raw_ == slots_ * BLOCK_SIZE && more_after()) return;
   const int lower = first_ == 1 ? 0 : std::min(raw_, BLOCK_SIZE);
-  int v = raw_;
-  while (v > lower && static_cast<unsigned char>(bytes_[static_cast<std::size_t>(v - 1)]) <= 32) --v;
+  const int v = lower + static_cast<int>(text_end(bytes_.data() + lower, raw_ - lower));
   saved_at_ = v;
-  saved_.assign(bytes_.data() + v, static_cast<std::size_t>(raw_ + 3 - v));
-  std::memset(bytes_.data() + v, 0, 3);
-  valid_ = v + 3;
+  saved_.assign(bytes_.data() + v, static_cast<std::size_t>(raw_ + TEXT_CLOSING_BYTES - v));
+  std::memset(bytes_.data() + v, 0, TEXT_CLOSING_BYTES);
+  valid_ = v + TEXT_CLOSING_BYTES;
   finished_ = true;
 }
 
@@ -221,7 +208,7 @@ bool TextWindow::line_ends_after(int from) const {
 }
 
 int TextWindow::next_line(int offset) const {
-  const int next = offset + line_length(offset) + 2;
+  const int next = offset + line_length(offset) + LINE_END_BYTES;
   return next < valid_ ? next : -1;
 }
 

@@ -4,10 +4,10 @@
 // blocks from `first` on. Offsets are offsets into the window, so that while `first` is 1 they
 // are file offsets.
 //
-// Text is normalised as it is read: CR and LF become NUL (every line ends in two NULs), every
-// other character below 32 becomes a blank. When the end of the document is in the window,
-// trailing blanks and control characters are removed and CR LF NUL appended, so the text ends
-// with one empty line.
+// Text is cut into lines as documents/line_rule.h says, as it is read: CR and LF become NUL
+// (every line ends in two bytes, the first a NUL), every other character below 32 becomes a
+// blank. When the end of the document is in the window, trailing blanks and control characters
+// are removed and three NULs appended, so the text ends with one empty line.
 //
 // Moving the run keeps the blocks it still covers and reads only the others, so a slide by one
 // block reads one block, and growing by a block reads that block alone.
@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "documents/line_rule.h"
 
 namespace qf {
 
@@ -72,7 +74,7 @@ class TextWindow {
   // Where the line after the one at `offset` starts, or -1 past the end of the text.
   int next_line(int offset) const;
   // Where the line before the one at `offset` starts, not below `lower`.
-  int previous_line(int offset, int lower) const { return line_start_before(offset - 2, lower); }
+  int previous_line(int offset, int lower) const { return line_start_before(offset - LINE_END_BYTES, lower); }
   // The start of the line holding the byte before `from`: the first byte after a NUL, searched
   // back from `from`, or `lower` when none lies above it.
   int line_start_before(int from, int lower) const;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "documents/line_rule.h"
+
 namespace qf {
 
 namespace {
@@ -13,16 +15,9 @@ namespace {
 // Bytes read at a time, and the most a piece holds.
 constexpr long RUN = 64 * 1024;
 
-// The viewer's reading of a byte: CR and LF end a line (as NUL), every other control is a blank.
-char normalised(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b < 32 ? (b == '\r' || b == '\n' ? '\0' : ' ') : c;
-}
-
-// Splits normalised text into lines as the viewer's window does: a line runs to the first NUL,
-// and the line after it starts two bytes on (the NUL of the line end and the byte after it).
-// Empty lines are held back until a line with text follows, so the closing one is never handed
-// out.
+// Splits line bytes into lines as the viewer's window does: a line runs to the first NUL, and
+// the line after it starts a line end on (the NUL and the byte after it). Empty lines are held
+// back until a line with text follows, so the closing one is never handed out.
 class LineSplitter {
  public:
   explicit LineSplitter(const std::function<void(std::string_view, bool)>& piece) : piece_(piece) {}
@@ -30,8 +25,9 @@ class LineSplitter {
   void feed(const char* text, long n) {
     long i = 0;
     while (i < n) {
-      if (skip_) {
-        skip_ = false;
+      if (skip_ > 0) {
+        // The rest of a line end, which may lie in the next piece.
+        --skip_;
         ++i;
         continue;
       }
@@ -45,7 +41,7 @@ class LineSplitter {
       }
       if (!nul) return;
       hand_on(true);
-      skip_ = true;
+      skip_ = LINE_END_BYTES - 1;
       ++i;
     }
   }
@@ -69,7 +65,7 @@ class LineSplitter {
 
   const std::function<void(std::string_view, bool)>& piece_;
   std::string buffer_;
-  bool skip_ = false;
+  int skip_ = 0;  // bytes of a line end still to pass
   bool in_line_ = false;  // part of the current line has been handed on
   long held_empty_ = 0;
 };
@@ -102,7 +98,7 @@ void for_each_body_piece(DocumentFile& f, std::int32_t body_position,
       } else {
         again.resize(static_cast<std::size_t>(want));
         n = std::clamp<long>(f.read_span(from, again.data(), want), 0, want);
-        std::transform(again.begin(), again.begin() + n, again.begin(), normalised);
+        to_line_bytes(again.data(), static_cast<std::size_t>(n));
       }
       feed(from, from + n, again.data());
       if (n < want) return false;
@@ -116,9 +112,8 @@ void for_each_body_piece(DocumentFile& f, std::int32_t body_position,
   bool held_ends = false;     // the stretch held from `end` on holds a line end
   for (;;) {
     const long n = std::clamp<long>(f.read_span(at, run.get(), RUN), 0, RUN);
-    std::transform(run.get(), run.get() + n, run.get(), normalised);
-    long last = n;
-    while (last > 0 && static_cast<unsigned char>(run[static_cast<std::size_t>(last - 1)]) <= 32) --last;
+    to_line_bytes(run.get(), static_cast<std::size_t>(n));
+    const long last = text_end(run.get(), n);
     if (last > 0) {
       if (end < at && !feed_held(end, at, !held_ends)) break;
       feed(at, at + last, run.get());
@@ -130,8 +125,8 @@ void for_each_body_piece(DocumentFile& f, std::int32_t body_position,
     at += n;
   }
   // The closing line end and empty line, as far as they lie in the body.
-  const char closing[3] = {'\0', '\0', '\0'};
-  feed(end, end + 3, closing);
+  const char closing[TEXT_CLOSING_BYTES] = {};
+  feed(end, end + TEXT_CLOSING_BYTES, closing);
   lines.end();
 }
 

@@ -19,7 +19,6 @@ namespace qf {
 
 namespace {
 
-constexpr int FIGURE_NEXT = 1, FIGURE_PREVIOUS = 2;
 constexpr int REASON_TOGGLE = 2, REASON_AGAIN = 3;
 
 // The card's screen for a picture opened by `open`.
@@ -60,14 +59,14 @@ void return_to_text_mode(Screen& s, int mode) {
   set_display_mode(s, mode);
 }
 
-int show_full_screen_picture(Screen& s, DisplayState& display, std::string_view path) {
+void show_full_screen_picture(Screen& s, DisplayState& display, std::string_view path) {
   display.standard_display = false;
   FigureScreen screen = figure_screen(s, display, [&s](std::string_view at) { return open_image(s.platform.dos, at); });
-  return display_image(screen, path);
+  display_image(screen, path);
 }
 
-int show_figure(const DocumentParts& parts, std::string_view path, std::string_view sound,
-                std::string_view document_directory) {
+FigureResult show_figure(const DocumentParts& parts, std::string_view path, std::string_view sound,
+                         std::string_view document_directory) {
   Screen& p = parts.screen;
   DisplayState& d = parts.display;
   d.standard_display = false;
@@ -76,7 +75,7 @@ int show_figure(const DocumentParts& parts, std::string_view path, std::string_v
     console_print(p, " Press any key to continue..\n");
     beep(p);
     read_key(p);
-    return -1;
+    return FigureResult::refused;
   }
   const int text_mode = parts.text_mode;
   FigureScreen screen =
@@ -91,31 +90,31 @@ int show_figure(const DocumentParts& parts, std::string_view path, std::string_v
     if (result == DRAW_NOT_FOUND) {
       return_to_text_mode(p, text_mode);
       show_cannot_open_file(p, path);
-      return 0;
+      return FigureResult::closed;
     }
   }
   if (result < 0 && !d.standard_display) {
     return_to_text_mode(p, text_mode);
-    return 0;
+    return FigureResult::closed;
   }
   if (result >= 0 && can_play(parts.disc, sound)) play_audio_clip(p, p.platform.cdrom, parts.disc, sound);
   if (result > 0) {
     return_to_text_mode(p, text_mode);
     show_error_code_dialog(p, WindowId::error_code, result);
-    return 0;
+    return FigureResult::closed;
   }
   for (;;) {
     const KeyCode k = read_key(p);
     switch (k) {
       case KEY_ESCAPE:
         return_to_text_mode(p, text_mode);
-        return 0;
+        return FigureResult::closed;
       case KEY_F3:
         return_to_text_mode(p, text_mode);
-        return FIGURE_NEXT;
+        return FigureResult::next;
       case KEY_SHIFT_F3:
         return_to_text_mode(p, text_mode);
-        return FIGURE_PREVIOUS;
+        return FigureResult::previous;
       case KEY_ENTER:
         if (can_play(parts.disc, sound)) play_audio_clip(p, p.platform.cdrom, parts.disc, sound);
         else beep(p);
@@ -130,7 +129,7 @@ int show_figure(const DocumentParts& parts, std::string_view path, std::string_v
           return_to_text_mode(p, text_mode);
           console_print(p, "Printer Error " + std::to_string(printed) + "\nHit any key to continue.\n");
           read_key(p);
-          return 0;
+          return FigureResult::closed;
         }
         break;
       default:

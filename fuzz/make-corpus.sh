@@ -162,6 +162,22 @@ printf 'piece' >>"$iso"
 truncate -s 10240 "$iso"
 for ((i = 0; i < 105; i++)); do printf 'the second piece '; done | head -c 2100 >>"$iso"
 truncate -s 14336 "$iso"
+# CHD images as chdman createcd packs them, a data track and a tone after a pregap (20 sectors
+# in all): the plain disc's raw sectors with chdman's own choice of codecs; a small volume in
+# 2048-byte sectors, all FLAC, and unpacked.
+if command -v chdman >/dev/null && command -v sox >/dev/null && command -v xorriso >/dev/null; then
+  mkdir -p "$out/chd_image" "$work/tiny"
+  "$tool" "$src" "$work/chd.cue" >/dev/null
+  sox -n -r 44100 -c 2 -b 16 -e signed -t raw "$work/tone.raw" synth 11760s sine 440 2>/dev/null
+  audio='FILE "tone.raw" BINARY\n  TRACK 02 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:00:10\n'
+  printf "FILE \"chd.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n$audio" >"$work/raw.cue"
+  chdman createcd -i "$work/raw.cue" -o "$out/chd_image/chdman" >/dev/null 2>&1 || true
+  printf 'idx' >"$work/tiny/MENUTEXT.IDX"
+  xorriso -as mkisofs -quiet -R -no-pad -o "$work/tiny.iso" "$work/tiny" 2>/dev/null
+  printf "FILE \"tiny.iso\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n$audio" >"$work/tiny.cue"
+  chdman createcd -i "$work/tiny.cue" -o "$out/chd_image/flac" -c cdfl >/dev/null 2>&1 || true
+  chdman createcd -i "$work/tiny.cue" -o "$out/chd_image/unpacked" -c none >/dev/null 2>&1 || true
+fi
 printf "\x01\x00\x02" >"$out/disc_texts/printer-short"
 printf "\x01\x00\x00\x00\x02\x00" >"$out/disc_texts/printer-full"
 rm -rf "$work"

@@ -15,23 +15,20 @@ void open_menu(Screen& s, WindowId menu) {
 }
 
 // The highlight is the setting: whatever type is highlighted when the menu closes stays.
-KeyCode run_printer_type_menu(Screen& s, PrinterSettings& settings) {
+void run_printer_type_menu(Screen& s, PrinterSettings& settings) {
   open_menu(s, WindowId::printer_type_menu);
   int row = std::clamp(static_cast<int>(settings.printer_type), PRINTER_HP_LASERJET, PRINTER_NOT_SUPPORTED);
-  const KeyCode k = run_menu(s, WindowId::printer_type_menu, row);
+  run_menu(s, WindowId::printer_type_menu, row);
   settings.printer_type = static_cast<std::uint16_t>(row);
   close_window(s, WindowId::printer_type_menu);
-  return k == KEY_ENTER ? 0 : k;
 }
 
 // The port changes only on Enter; the highlight always starts on LPT1:.
-KeyCode run_port_menu(Screen& s, PrinterSettings& settings) {
+void run_port_menu(Screen& s, PrinterSettings& settings) {
   open_menu(s, WindowId::port_menu);
   int row = 0;
-  const KeyCode k = run_menu(s, WindowId::port_menu, row);
-  if (k == KEY_ENTER) settings.port = static_cast<std::uint16_t>(row + 1);
+  if (run_menu(s, WindowId::port_menu, row) == KEY_ENTER) settings.port = static_cast<std::uint16_t>(row + 1);
   close_window(s, WindowId::port_menu);
-  return k == KEY_ENTER ? 0 : k;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "platform/chd_image.h"
 #include "platform/cue_tracks.h"
 #include "platform/named_file.h"
 
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A plain ISO 9660 image: the data track's 2048-byte sectors from sector 0 on.
-std::optional<TrackLayout> lay_out_iso_file(const fs::path& path, std::string& error) {
+std::optional<TrackLayout> lay_out_iso_file(const fs::path& path, const ImageCodecs&, std::string& error) {
   std::shared_ptr<ImageFile> file = open_regular_file(path, path.filename().string(), error);
   if (!file) return std::nullopt;
   TrackLayout layout;
@@ -29,10 +30,16 @@ std::optional<TrackLayout> lay_out_iso_file(const fs::path& path, std::string& e
 
 constexpr std::array<std::string_view, 1> ISO_EXTENSIONS{".iso"};
 constexpr std::array<std::string_view, 1> CUE_EXTENSIONS{".cue"};
+constexpr std::array<std::string_view, 1> CHD_EXTENSIONS{".chd"};
 
 constexpr std::array KINDS{
     ImageKind{"ISO 9660 image", ISO_EXTENSIONS, nullptr, lay_out_iso_file},
-    ImageKind{"cue sheet", CUE_EXTENSIONS, nullptr, lay_out_cue_sheet},
+    ImageKind{"cue sheet", CUE_EXTENSIONS, nullptr,
+              [](const fs::path& path, const ImageCodecs&, std::string& error) { return lay_out_cue_sheet(path, error); }},
+    ImageKind{"CHD image", CHD_EXTENSIONS, is_chd_image,
+              [](const fs::path& path, const ImageCodecs& codecs, std::string& error) {
+                return lay_out_chd_file(path, codecs.chd, error);
+              }},
 };
 
 std::string lower_extension(const fs::path& p) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/invariant.h"
+
 namespace qf::platform {
 
 const SectorCache::Run* SectorCache::run_holding(std::uint32_t sector) {
@@ -43,6 +45,7 @@ bool SectorCache::read(std::uint32_t sector, std::uint64_t offset, std::size_t c
     const auto s = static_cast<std::uint32_t>(at / DATA_SECTOR);
     const Run* r = run_holding(s);
     if (r == nullptr) return false;
+    QF_INVARIANT(s >= r->first && s - r->first < r->count && r->count <= RUN, "a run of the cache holds the sector asked for");
     const std::uint64_t skip = at - std::uint64_t{r->first} * DATA_SECTOR;
     const std::size_t n = static_cast<std::size_t>(
         std::min<std::uint64_t>(count, std::uint64_t{r->count} * DATA_SECTOR - skip));

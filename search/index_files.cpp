@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/invariant.h"
 #include "format/little_endian.h"
 #include "platform/dos.h"
 #include "search/docset_ops.h"
@@ -229,6 +230,7 @@ int PostingsPages::take_slots(int count) {
     moved = true;
   }
   if (moved) ++epoch_;
+  QF_INVARIANT(first >= 0 && first + count <= capacity, "the slots taken for a read lie in the cache");
   return first;
 }
 
@@ -237,6 +239,7 @@ const std::uint8_t* PostingsPages::page(std::uint32_t number, std::uint32_t& siz
   if (!dos_ || handle_ < 0) return nullptr;
   if (const int at = find(number); at >= 0) {
     Slot& s = slots_[static_cast<std::size_t>(at)];
+    QF_INVARIANT(s.number == number, "a postings page found in the slot that holds it");
     s.last_use = ++uses_;
     size = s.size;
     return room_.get() + static_cast<std::size_t>(at) * PAGE_BYTES;
@@ -329,21 +332,28 @@ std::uint16_t PostingsStream::u16_slow(std::uint32_t offset) {
   return le16(b);
 }
 
+IndexKind index_kind_of_row(int row) { return static_cast<IndexKind>(std::clamp(row, 0, INDEX_KINDS - 1)); }
+
+std::string_view index_kind_name(IndexKind kind) {
+  static_assert(INDEX_NAMES.size() == INDEX_KINDS);
+  return INDEX_NAMES[static_cast<std::size_t>(std::clamp(static_cast<int>(kind), 0, INDEX_KINDS - 1))];
+}
+
 namespace {
-std::string index_path(std::string_view database_code, int kind, std::string_view extension) {
+std::string index_path(std::string_view database_code, IndexKind kind, std::string_view extension) {
   std::string path(1, '\\');
   path.append(database_code);
   path.push_back('\\');
-  path.append(INDEX_NAMES[static_cast<std::size_t>(std::clamp(kind, 0, 3))]);
+  path.append(index_kind_name(kind));
   path.append(extension);
   return path;
 }
 }  // namespace
 
-std::string dictionary_path(std::string_view database_code, int kind) {
+std::string dictionary_path(std::string_view database_code, IndexKind kind) {
   return index_path(database_code, kind, DICTIONARY_EXTENSION);
 }
-std::string postings_path(std::string_view database_code, int kind) {
+std::string postings_path(std::string_view database_code, IndexKind kind) {
   return index_path(database_code, kind, POSTINGS_EXTENSION);
 }
 

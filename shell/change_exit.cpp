@@ -1,6 +1,7 @@
 #include "shell/change_exit.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,7 @@ bool is_letter(KeyCode k) { return (k >= 'A' && k <= 'Z') || (k >= 'a' && k <= '
 
 }  // namespace
 
-KeyCode run_change_exit_menu(Program& p) {
+ChangeExitOutcome run_change_exit_menu(Program& p) {
   ShellState& s = p.shell;
   open_window(p, WindowId::change_exit_menu);
   write_entries(p, ENTRY_TEXTS);
@@ -46,18 +47,18 @@ KeyCode run_change_exit_menu(Program& p) {
       k = run_menu(p, WindowId::change_exit_menu, row);
     }
     if (k == KEY_ENTER && row < EXIT_ROW) {
-      const KeyCode result = row == 0 ? change_disc_dialog(p) : change_drive_dialog(p);
+      const ChangeExitOutcome outcome = row == 0 ? change_disc_dialog(p) : change_drive_dialog(p);
       // A restart redraws everything and a cancel reopens the menu; a key that moves the bar
       // elsewhere must not leave the menu on the screen.
-      if (result != CHANGE_EXIT_RESTART && result != CHANGE_EXIT_CANCELLED) close_window(p, WindowId::change_exit_menu);
-      return result;
+      if (outcome.result == ChangeExitResult::key) close_window(p, WindowId::change_exit_menu);
+      return outcome;
     }
     if (k == KEY_ENTER) {
-      if (!s.exit_requested) return CHANGE_EXIT_END;
+      if (!s.exit_requested) return {ChangeExitResult::end_program};
       highlight_menu_row(p, WindowId::change_exit_menu, EXIT_ROW);
-      if (confirm_exit(p)) {
+      if (confirm_exit(p) == ExitAnswer::yes) {
         close_window(p, WindowId::change_exit_menu);
-        return CHANGE_EXIT_END;
+        return {ChangeExitResult::end_program};
       }
       s.exit_requested = false;
       continue;
@@ -68,34 +69,34 @@ KeyCode run_change_exit_menu(Program& p) {
       continue;
     }
     close_window(p, WindowId::change_exit_menu);
-    return k;
+    return {ChangeExitResult::key, k};
   }
 }
 
-KeyCode change_disc_dialog(Program& p) {
+ChangeExitOutcome change_disc_dialog(Program& p) {
   draw_box(p, 9, 9, 12, 61, 1, CYAN_ON_BLACK);
   put_string(p, 10, 10, "  Change the disc, hit the Enter key to continue.  ", WHITE_ON_RED);
   put_string(p, 11, 10, "  Use ESCape to cancel, the disc was not changed.  ", WHITE_ON_RED);
-  KeyCode result = 0;
-  while (result == 0) {
+  std::optional<ChangeExitOutcome> outcome;
+  while (!outcome) {
     const KeyCode k = read_key(p);
     if (k == KEY_ENTER) {
       // Time for the drive to take the new disc; keys do not shorten it.
       wait_seconds(p, CHANGE_DISC_PAUSE_SECONDS, true);
-      result = CHANGE_EXIT_RESTART;
+      outcome = {ChangeExitResult::restart_disc};
     } else if (k == KEY_ESCAPE) {
-      result = CHANGE_EXIT_CANCELLED;
+      outcome = {ChangeExitResult::cancelled};
     } else if (k == KEY_F1) {
       show_help(p, HelpTopic::change_disc);
     } else {
-      result = k;
+      outcome = {ChangeExitResult::key, k};
     }
   }
   fill_area(p, 9, 9, 12, 79, GREY_ON_BLACK);
-  return result;
+  return *outcome;
 }
 
-KeyCode change_drive_dialog(Program& p) {
+ChangeExitOutcome change_drive_dialog(Program& p) {
   DiscState& d = p.disc;
   draw_box(p, 9, 9, 12, 61, 1, CYAN_ON_BLACK);
   put_string(p, 10, 10, "  Enter the drive letter of the CD-ROM drive       ", WHITE_ON_BLACK);
@@ -105,8 +106,8 @@ KeyCode change_drive_dialog(Program& p) {
   put_string(p, 11, 10, prompt, WHITE_ON_BLACK);
   put_string(p, 15, 10, "  Use ESCape to cancel, the drive was not changed. ", WHITE_ON_RED);
   set_cursor_visible(p, 1);
-  KeyCode result = 0;
-  while (result == 0) {
+  std::optional<ChangeExitOutcome> outcome;
+  while (!outcome) {
     set_cursor(p, 11, 48);
     const KeyCode k = read_key(p);
     if (is_letter(k)) {
@@ -117,7 +118,7 @@ KeyCode change_drive_dialog(Program& p) {
         d.disc_drive_letter = letter;
         d.disc_drive_number = letter - 'A';
         d.disc_drive_index = position;
-        result = CHANGE_EXIT_RESTART;
+        outcome = {ChangeExitResult::restart_disc};
       } else {
         put_string(p, 13, 10, "  Error: Invalid CD-ROM drive letter ", WHITE_ON_RED);
       }
@@ -125,29 +126,29 @@ KeyCode change_drive_dialog(Program& p) {
       put_char(p, 11, 48, static_cast<std::uint8_t>(k), WHITE_ON_BLACK);
       put_string(p, 13, 10, "  Error: Invalid CD-ROM drive id.   ", WHITE_ON_RED);
     } else if (k == KEY_ESCAPE) {
-      result = CHANGE_EXIT_CANCELLED;
+      outcome = {ChangeExitResult::cancelled};
     } else if (k == KEY_ENTER) {
-      result = CHANGE_EXIT_RESTART;
+      outcome = {ChangeExitResult::restart_disc};
     } else if (k == KEY_F1) {
       show_help(p, HelpTopic::change_drive);
     } else {
-      result = k;
+      outcome = {ChangeExitResult::key, k};
     }
   }
   set_cursor_visible(p, 0);
   fill_area(p, 9, 9, 16, 79, GREY_ON_BLACK);
-  return result;
+  return *outcome;
 }
 
-int confirm_exit(Program& p) {
+ExitAnswer confirm_exit(Program& p) {
   draw_box(p, 9, 26, 12, 62, 1, CYAN_ON_BLACK);
   put_string(p, 10, 28, "  Are you sure you want to exit?  ", WHITE_ON_BLACK);
   put_string(p, 11, 28, "  Y/N:                            ", WHITE_ON_BLACK);
   set_cursor_visible(p, 1);
   set_cursor(p, 11, 35);
-  int answer = -1;
+  std::optional<ExitAnswer> answer;
   int ch = 0;
-  while (answer < 0) {
+  while (!answer) {
     ch = read_raw_char(p);
     if (ch == 0) {
       // An extended key: its scan code is no answer, whatever letter it happens to match.
@@ -157,16 +158,16 @@ int confirm_exit(Program& p) {
     }
     if (ch >= 'a' && ch <= 'z') ch = ch - 'a' + 'A';
     if (ch == 'Y')
-      answer = 1;
+      answer = ExitAnswer::yes;
     else if (ch == 'N' || ch == KEY_ESCAPE)
-      answer = 0;
+      answer = ExitAnswer::no;
     else
       beep(p);
   }
   put_char(p, 11, 35, static_cast<std::uint8_t>(ch), WHITE_ON_BLACK);
   set_cursor_visible(p, 0);
   fill_area(p, 9, 26, 12, 62, GREY_ON_BLACK);
-  return answer;
+  return *answer;
 }
 
 }  // namespace qf

@@ -4,17 +4,25 @@
 namespace qf {
 struct Program;
 
-inline constexpr KeyCode CHANGE_EXIT_END = 13;       // end the program
-inline constexpr KeyCode CHANGE_EXIT_RESTART = 27;   // run the disc start again
-inline constexpr KeyCode CHANGE_EXIT_CANCELLED = 7;  // a dialog was cancelled
+// How the Change/Exit menu, or one of its dialogs, was left: the program is to end, the disc
+// start is to run again (after a change of disc or drive), a dialog was cancelled (the bar
+// beeps and opens the menu again), or with a key for the bar: Left, Right, an accelerator, or
+// a key a dialog had no use for.
+enum class ChangeExitResult { end_program, restart_disc, cancelled, key };
+struct ChangeExitOutcome {
+  ChangeExitResult result = ChangeExitResult::cancelled;
+  KeyCode key = 0;  // with ChangeExitResult::key
+};
 
-// The Change/Exit entry of the main bar: 13 ends the program, 27 restarts the disc loop,
-// 7 after a cancelled dialog, or a key for the bar.
-KeyCode run_change_exit_menu(Program& p);
-// "Change the disc": 27 after Enter and a pause for the drive, 7 on Escape, or a key.
-KeyCode change_disc_dialog(Program& p);
-// "Enter the drive letter": 27 after a CD-ROM drive letter or Enter, 7 on Escape, or a key.
-KeyCode change_drive_dialog(Program& p);
-// "Are you sure you want to exit?": 1 yes, 0 no.
-int confirm_exit(Program& p);
+// The Change/Exit entry of the main bar.
+ChangeExitOutcome run_change_exit_menu(Program& p);
+// "Change the disc": the disc start again after Enter and a pause for the drive, cancelled on
+// Escape, or a key.
+ChangeExitOutcome change_disc_dialog(Program& p);
+// "Enter the drive letter": the disc start again after a CD-ROM drive letter or Enter,
+// cancelled on Escape, or a key.
+ChangeExitOutcome change_drive_dialog(Program& p);
+// "Are you sure you want to exit?"
+enum class ExitAnswer { yes, no };
+ExitAnswer confirm_exit(Program& p);
 }  // namespace qf

@@ -27,11 +27,40 @@ void set_item_attr(Program& p, BarItem item, int attr) {
   set_attr_run(p, BAR_ROW, m.column, static_cast<int>(m.text.size()), attr);
 }
 
+// What an entry's screen hands back to the bar: a key for the bar to act on (0: none, the bar
+// reads one), or one of the steps that only the database list and Change/Exit lead to.
+enum class BarStep { key, new_database, end_program, restart_disc, again_with_beep };
+struct ItemOutcome {
+  BarStep step = BarStep::key;
+  KeyCode key = 0;
+};
+
 // A search screen or the index browser opened from a menu leaves the database list's keypad
 // digits digits.
-KeyCode after_index_menu(ShellState& s, const IndexMenuOutcome& outcome) {
+ItemOutcome after_index_menu(ShellState& s, const IndexMenuOutcome& outcome) {
   if (outcome.screen_opened) s.database_list_keypad = KeypadDigits::stay_digits;
-  return outcome.key;
+  return {BarStep::key, outcome.key};
+}
+
+ItemOutcome after_database_list(ShellState& s, const DatabaseChoice& choice, const CatalogueState& c) {
+  switch (choice.result) {
+    case DatabaseListResult::chosen:
+      s.database_choice = c.current.selection;
+      return {BarStep::new_database};
+    case DatabaseListResult::left: return {BarStep::key, choice.key};
+    case DatabaseListResult::no_list: break;
+  }
+  return {BarStep::again_with_beep};
+}
+
+ItemOutcome after_change_exit(const ChangeExitOutcome& outcome) {
+  switch (outcome.result) {
+    case ChangeExitResult::end_program: return {BarStep::end_program};
+    case ChangeExitResult::restart_disc: return {BarStep::restart_disc};
+    case ChangeExitResult::cancelled: return {BarStep::again_with_beep};
+    case ChangeExitResult::key: break;
+  }
+  return {BarStep::key, outcome.key};
 }
 
 // The entry `step` places to the right, round the bar.
@@ -39,7 +68,7 @@ BarItem step_item(BarItem item, int step) {
   return static_cast<BarItem>((static_cast<int>(item) + step + BAR_ITEMS) % BAR_ITEMS);
 }
 
-KeyCode open_item(Program& p, BarItem item) {
+ItemOutcome open_item(Program& p, BarItem item) {
   ShellState& s = p.shell;
   switch (item) {
     case BarItem::search: return after_index_menu(s, run_search_menu(search_parts(p), WindowId::search_menu, s.menu_rows[0]));
@@ -47,16 +76,14 @@ KeyCode open_item(Program& p, BarItem item) {
     case BarItem::contents:
       // Showing the contents' first level gives the keypad back to the database list.
       if (has_contents(p.catalogue, s.database_choice)) s.database_list_keypad = KeypadDigits::move_bar;
-      return show_contents(p, p.catalogue, p.contents, p.entries, s.database_choice);
-    case BarItem::database: {
-      const KeyCode k = choose_database(p, p.catalogue, p.contents, DatabaseListFrom::main_bar, s.database_list_keypad);
-      if (k == KEY_ENTER) s.database_choice = p.catalogue.current.selection;
-      return k;
-    }
-    case BarItem::printer: return run_printer_menu(p, p.printer, WindowId::printer_menu, s.menu_rows[2]);
-    case BarItem::change_exit: return run_change_exit_menu(p);
+      return {BarStep::key, show_contents(p, p.catalogue, p.contents, p.entries, s.database_choice)};
+    case BarItem::database:
+      return after_database_list(
+          s, choose_database(p, p.catalogue, p.contents, DatabaseListFrom::main_bar, s.database_list_keypad), p.catalogue);
+    case BarItem::printer: return {BarStep::key, run_printer_menu(p, p.printer, WindowId::printer_menu, s.menu_rows[2])};
+    case BarItem::change_exit: return after_change_exit(run_change_exit_menu(p));
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
@@ -83,8 +110,8 @@ BarOutcome run_main_bar(Program& p) {
   ShellState& s = p.shell;
   for (;;) {
     set_item_attr(p, s.current_item, BLUE_ON_GREY);
-    KeyCode k = open_item(p, s.current_item);
-    if (s.current_item == BarItem::database && k == KEY_ENTER) {
+    const ItemOutcome outcome = open_item(p, s.current_item);
+    if (outcome.step == BarStep::new_database) {
       // A new database: back to the first entry with its contents ready.
       draw_title_line(p);
       set_item_attr(p, BarItem::database, WHITE_ON_BLUE);
@@ -94,6 +121,20 @@ BarOutcome run_main_bar(Program& p) {
       continue;
     }
     show_status_hint(p, 0);
+    switch (outcome.step) {
+      case BarStep::end_program: return BarOutcome::exit_program;
+      case BarStep::restart_disc:
+        close_catalogue(p.catalogue);
+        return BarOutcome::restart_disc;
+      case BarStep::again_with_beep:
+        // A cancelled dialog of Change/Exit (or a database list with nothing to show): the
+        // entry opens again.
+        beep(p);
+        continue;
+      case BarStep::key:
+      case BarStep::new_database: break;
+    }
+    KeyCode k = outcome.key;
     if (k == 0) k = read_menu_key(p);
 
     if (const std::optional<BarItem> target = menu_accelerator_item(k)) {
@@ -110,16 +151,9 @@ BarOutcome run_main_bar(Program& p) {
         s.exit_requested = true;
         break;
       case KEY_ESCAPE:
-        if (s.current_item == BarItem::change_exit) {
-          close_catalogue(p.catalogue);
-          return BarOutcome::restart_disc;
-        }
         set_item_attr(p, s.current_item, WHITE_ON_BLUE);
         s.current_item = BarItem::change_exit;
         s.exit_requested = true;
-        break;
-      case KEY_ENTER:
-        if (s.current_item == BarItem::change_exit) return BarOutcome::exit_program;
         break;
       case KEY_LEFT:
         set_item_attr(p, s.current_item, WHITE_ON_BLUE);

@@ -110,14 +110,14 @@ DiscStart disc_start(Program& p) {
 
   if (!(s.first_disc_start && s.skip_publisher_once)) show_publisher_screen(p);
   s.first_disc_start = false;
-  if (show_disclaimer(p) < 0) return DiscStart::leave;
+  if (show_disclaimer(p) == DisclaimerAnswer::refused) return DiscStart::leave;
 
   // Only the dates are compared: a disc that carries a newer copy of the program says so.
   const std::uint16_t disc_copy = p.platform.dos.file_date("\\qfsg.exe").value_or(0);
   if (disc_copy != 0 && disc_copy > s.startup_copy_date) show_update_notice(p);
 
   const std::string index_path = std::string(1, p.disc.disc_drive_letter) + ":\\MENUTEXT.IDX";
-  if (load_catalogue_index(p.platform.dos, p.catalogue, index_path) != 0) {
+  if (p.catalogue.load_index(p.platform.dos, index_path) != 0) {
     show_not_a_disc_screen(p, p.platform.dos.disc_error(p.disc.disc_drive_letter));
     return DiscStart::leave;
   }
@@ -126,16 +126,17 @@ DiscStart disc_start(Program& p) {
   s.database_choice = 0;
   p.catalogue.current.selection = 0;
   for (;;) {
-    const KeyCode k = choose_database(p, p.catalogue, p.contents, DatabaseListFrom::disc_start, s.database_list_keypad);
-    if (k == KEY_ENTER) {
+    const DatabaseChoice choice =
+        choose_database(p, p.catalogue, p.contents, DatabaseListFrom::disc_start, s.database_list_keypad);
+    if (choice.result == DatabaseListResult::chosen) {
       s.database_choice = p.catalogue.current.selection;
       break;
     }
-    if (k == KEY_ESCAPE || k == -1) return DiscStart::leave;
+    if (choice.result == DatabaseListResult::no_list || choice.key == KEY_ESCAPE) return DiscStart::leave;
     beep(p);
   }
   // The catalogue has told the layout of this disc's documents.
-  p.documents.store = DocumentStore(p.platform.dos, p.disc.disc_drive_letter, p.catalogue.packed_store);
+  p.documents.store = DocumentStore(p.platform.dos, p.disc.disc_drive_letter, p.catalogue.packed());
   prepare_contents(p.catalogue, p.contents, p.entries, s.database_choice);
   draw_title_line(p);
   draw_main_bar(p);

@@ -1,6 +1,7 @@
 #include "shell/startup_screens.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,9 +125,9 @@ void show_publisher_screen(Program& p) {
   delay_ticks(p, PUBLISHER_PAUSE_TICKS);
 }
 
-int show_disclaimer(Program& p) {
+DisclaimerAnswer show_disclaimer(Program& p) {
   platform::File f = platform::File::open(p.platform.dos, "\\disclaim.txt", "rt");
-  if (!f) return 1;
+  if (!f) return DisclaimerAnswer::accepted;
   make_window(p, window_spec(WindowId::disclaimer));
   open_window(p, WindowId::disclaimer);
   std::string line;
@@ -138,19 +139,19 @@ int show_disclaimer(Program& p) {
     put_string(p, 3 + n, 11, line, WHITE_ON_BLACK);
   }
   put_string(p, 5 + n, 19, " Press RETURN to Accept, ESCAPE to Quit ", WHITE_ON_RED);
-  int result = 0;
-  while (result == 0) {
+  std::optional<DisclaimerAnswer> answer;
+  while (!answer) {
     const KeyCode k = read_key(p);
     if (k == KEY_ENTER)
-      result = 1;
+      answer = DisclaimerAnswer::accepted;
     else if (k == KEY_ESCAPE)
-      result = -1;
+      answer = DisclaimerAnswer::refused;
     else
       beep(p);
   }
   close_window(p, WindowId::disclaimer);
   f.close();
-  return result;
+  return *answer;
 }
 
 void show_update_notice(Program& p) {

@@ -1,5 +1,6 @@
 #include "ui/screen.h"
 
+#include "base/invariant.h"
 #include "ui/palette.h"
 
 namespace qf {
@@ -15,6 +16,7 @@ int mono_text_attr(const Screen& s, int attr) {
 }
 
 std::uint8_t* cell(Screen& s, int row, int column) {
+  QF_INVARIANT(valid_cell(row, column), "a cell of the 80 x 25 screen");
   return s.platform.video.text_memory().data() + (row * TEXT_COLUMNS + column) * 2;
 }
 

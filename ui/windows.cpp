@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/invariant.h"
 #include "ui/help.h"
 #include "ui/screen.h"
 
@@ -13,6 +14,15 @@ namespace {
 void console_error(Screen& s, int row, std::string_view text) {
   set_cursor(s, row, 2);
   console_print(s, text);
+}
+
+// A window lies on the screen, framed (top above bottom, left before right), and its save
+// buffer holds each of its cells: make_window refuses any other, and a window is put back
+// where it was opened (the index browser moves its record's top while its list runs, and back).
+bool lies_on_screen(const WindowRecord& w) {
+  return 0 <= w.top && w.top < w.bottom && w.bottom < TEXT_ROWS && 0 <= w.left && w.left < w.right &&
+         w.right < TEXT_COLUMNS &&
+         w.save_buffer.size() == static_cast<std::size_t>((w.bottom - w.top + 1) * (w.right - w.left + 1) * 2);
 }
 
 }  // namespace
@@ -59,6 +69,7 @@ int open_window(Screen& s, WindowId id) {
   if (slot_of(id) < 0 || slot_of(id) >= MAX_WINDOWS) return -1;
   WindowRecord& w = s.ui.window(id);
   if (!w.created) return -1;
+  QF_INVARIANT(lies_on_screen(w), "a window on the screen, with a save buffer of its size");
   if (!w.open) {
     std::size_t i = 0;
     for (int r = w.top; r <= w.bottom; ++r)
@@ -79,6 +90,7 @@ void close_window(Screen& s, WindowId id) {
   if (slot_of(id) < 0 || slot_of(id) >= MAX_WINDOWS) return;
   WindowRecord& w = s.ui.window(id);
   if (!w.open) return;
+  QF_INVARIANT(lies_on_screen(w), "a window restored where it was opened");
   w.open = false;
   platform::TextMemory& mem = s.platform.video.text_memory();
   std::size_t i = 0;
@@ -228,7 +240,7 @@ int highlight_menu_row(Screen& s, WindowId menu, int row) {
   return 0;
 }
 
-KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, KeypadDigits keypad, bool bar_clicks) {
+KeyCode run_list(Screen& s, WindowId id, int& row, int step, UnusedKeys unused, KeypadDigits keypad, bool bar_clicks) {
   const WindowRecord& w = clamped_window(s.ui, id);
   int rows = w.bottom - w.top - 1;
   const int width = w.right - w.left - 1;
@@ -237,6 +249,7 @@ KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, K
   if (step != 0) {
     set_attr_run(s, w.top + 1 + row, w.left + 1, width, w.fill_attr);
     row += step;
+    QF_INVARIANT(row >= 0 && row < w.bottom - w.top - 1, "a list's bar stepped onto a row of its window");
   }
   for (;;) {
     set_attr_run(s, w.top + 1 + row, w.left + 1, width, w.highlight_attr);
@@ -249,11 +262,11 @@ KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through, K
         set_attr_run(s, w.top + 1 + row, w.left + 1, width, w.fill_attr);
         const int wanted = row + (k == KEY_UP ? -1 : 1);
         row = std::clamp(wanted, 0, rows - 1);
-        if (pass_through == 1 && row != wanted) return k;
+        if (unused == UnusedKeys::hand_back && row != wanted) return k;
         break;
       }
       default:
-        if (pass_through == 1) return k;
+        if (unused == UnusedKeys::hand_back) return k;
         beep(s);
     }
   }

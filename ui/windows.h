@@ -99,8 +99,11 @@ void set_hot_spots(Screen& s, std::vector<HotSpot> spots);
 
 KeyCode run_menu(Screen& s, WindowId menu, int& row);
 int highlight_menu_row(Screen& s, WindowId menu, int row);
+// What run_list does with a key it has no use for, and with Up or Down past either end of the
+// list: beeps and reads on, or hands the key back to its caller.
+enum class UnusedKeys { beep, hand_back };
 // `bar_clicks`: the list lies under the main bar, whose entries take clicks (read_list_key).
-KeyCode run_list(Screen& s, WindowId id, int& row, int step, int pass_through,
+KeyCode run_list(Screen& s, WindowId id, int& row, int step, UnusedKeys unused,
                  KeypadDigits keypad = KeypadDigits::move_bar, bool bar_clicks = false);
 
 void show_status_line(Screen& s, std::string& text, int attr);

@@ -1,9 +1,9 @@
 #pragma once
-// An emulated VGA card with a Super VGA personality: the standard VGA registers, planar video
-// memory with the latches and write modes, the DAC and attribute palette, the standard video
-// BIOS functions, and a personality (one file each) for the card's own probes, registers, bank
-// mapping and extended modes. What the card shows is computed from its memory, registers and
-// DAC alone.
+// An emulated VGA card with a Super VGA personality: the units of a VGA (the sequencer, the
+// graphics controller with the latches and write modes, the CRT controller, the attribute
+// controller and the DAC, a file each), planar video memory, the standard video BIOS functions,
+// and a personality (one file each) for the card's own probes, registers, bank mapping and
+// extended modes. What the card shows is computed from its memory, registers and DAC alone.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -14,6 +14,11 @@
 
 #include "platform/display_adapter.h"
 #include "platform/vga/adapter_spec.h"
+#include "platform/vga/attribute_controller.h"
+#include "platform/vga/crt_controller.h"
+#include "platform/vga/dac.h"
+#include "platform/vga/graphics_controller.h"
+#include "platform/vga/sequencer.h"
 
 namespace qf::platform {
 
@@ -25,6 +30,7 @@ struct Frame {
   friend bool operator==(const Frame&, const Frame&) = default;
 };
 
+// The units whose registers sit behind an index port.
 enum class RegisterFile { sequencer, graphics, crt };
 
 // A 256-colour mode of the card's own.
@@ -70,6 +76,11 @@ class EmulatedVga : public DisplayAdapter {
  public:
   static constexpr std::uint16_t ROM_SEGMENT = 0xC000;
   static constexpr std::size_t ROM_SIZE = 0x8000;
+  // The general registers: the miscellaneous output register (written at one port, read back
+  // at another) and the input status register, whose read also sets the attribute
+  // controller's flip-flop back to the index.
+  static constexpr std::uint16_t MISC_OUTPUT_PORT = 0x3C2, MISC_OUTPUT_READ_PORT = 0x3CC, STATUS_PORT = 0x3DA,
+                                 MONO_STATUS_PORT = 0x3BA;
 
   explicit EmulatedVga(const AdapterSpec& spec = {});
   // A different card in the same slot (the platform keeps referring to this object).
@@ -93,8 +104,9 @@ class EmulatedVga : public DisplayAdapter {
   // For personalities and tests.
   std::array<std::uint8_t, ROM_SIZE>& rom() { return rom_; }
   void put_rom_text(std::uint16_t offset, std::string_view text);
-  std::uint8_t& reg(RegisterFile file, std::uint8_t index) { return regs_[static_cast<std::size_t>(file)][index]; }
-  std::uint8_t reg(RegisterFile file, std::uint8_t index) const { return regs_[static_cast<std::size_t>(file)][index]; }
+  // A register of a unit, the standard ones and the personality's own alike.
+  std::uint8_t& reg(RegisterFile file, std::uint8_t index) { return unit(file).reg(index); }
+  std::uint8_t reg(RegisterFile file, std::uint8_t index) const { return unit(file).reg(index); }
   std::uint8_t misc_output() const { return misc_; }
   std::uint32_t memory_size() const { return static_cast<std::uint32_t>(memory_.size()); }
   int memory_kb() const { return static_cast<int>(memory_.size() / 1024); }
@@ -110,23 +122,22 @@ class EmulatedVga : public DisplayAdapter {
   std::uint8_t read_indexed(RegisterFile file, std::uint8_t index);
   void write_indexed(RegisterFile file, std::uint8_t index, std::uint8_t value);
   bool exists(RegisterFile file, std::uint8_t index) const;
-  void planar_write(std::uint32_t plane_offset, std::uint8_t value);
-  std::uint8_t planar_read(std::uint32_t plane_offset);
+  IndexedUnit& unit(RegisterFile file);
+  const IndexedUnit& unit(RegisterFile file) const;
+  // The four plane bytes of a planar address, side by side.
+  std::uint8_t* planes_at(std::uint32_t plane_offset) { return memory_.data() + static_cast<std::size_t>(plane_offset) * 4; }
   void reset_registers();
 
   AdapterSpec spec_;
   std::unique_ptr<Personality> personality_;
   std::array<std::uint8_t, ROM_SIZE> rom_{};
   std::vector<std::uint8_t> memory_;  // byte a of plane p at a * 4 + p
-  std::array<std::array<std::uint8_t, 256>, 3> regs_{};
-  std::array<std::uint8_t, 21> attr_{};
-  std::array<std::uint8_t, 768> dac_{};
-  std::array<std::uint8_t, 4> latch_{};
-  std::uint8_t misc_ = 0x67;
-  std::uint8_t index_[3] = {0, 0, 0};
-  std::uint8_t attr_index_ = 0;
-  bool attr_flip_ = false;
-  int dac_write_ = 0, dac_read_ = 0;
+  Sequencer sequencer_;
+  GraphicsController graphics_;
+  CrtController crtc_;
+  AttributeController attributes_;
+  Dac dac_;
+  std::uint8_t misc_ = 0x67;  // the miscellaneous output register
   int mode_ = 3;
   ModeKind kind_ = ModeKind::text;
   std::uint16_t save_pointer_segment_ = ROM_SEGMENT;

@@ -11,7 +11,7 @@
 namespace qf {
 namespace {
 
-int play_clip(Program& p, std::string_view name) { return play_audio_clip(p, p.platform.cdrom, p.disc, name); }
+void play_clip(Program& p, std::string_view name) { play_audio_clip(p, p.platform.cdrom, p.disc, name); }
 
 struct Cd : test::ProgramFixture {
   explicit Cd(const std::string& letters = "DE") {
@@ -70,7 +70,7 @@ TEST(CdRom, DriverErrorIsReportedAs21) {
 TEST(CdRom, ClipStartsAtItsSectorAndWaitsItsLength) {
   Cd cd;
   cd.p().disc.disc_drive_index = 1;
-  EXPECT_EQ(play_clip(cd.p(), "01023005.aud"), 0);
+  play_clip(cd.p(), "01023005.aud");
   const auto rq = cd.requests();
   ASSERT_EQ(rq.size(), 2u);
   // A stop first, in Red Book addressing, then the play in HSG sectors.
@@ -149,19 +149,19 @@ TEST(CdRom, WaitSeconds) {
   struct Case {
     int seconds;
     bool no_escape;
-    int result;
+    WaitResult result;
     std::size_t keys_left;
   } cases[] = {
-      {3, false, -1, 0},  // Escape ends it
-      {3, true, 0, 1},    // keys are left alone
-      {1, false, 0, 1},   // one second is never shortened
+      {3, false, WaitResult::escaped, 0},  // Escape ends it
+      {3, true, WaitResult::elapsed, 1},   // keys are left alone
+      {1, false, WaitResult::elapsed, 1},  // one second is never shortened
   };
   for (const Case& c : cases) {
     Cd cd;
     cd.keys("@ahead Esc");
     EXPECT_EQ(wait_seconds(cd.p(), c.seconds, c.no_escape), c.result) << c.seconds << c.no_escape;
     EXPECT_EQ(cd.machine.keyboard.keys_left(), c.keys_left) << c.seconds << c.no_escape;
-    if (c.result == 0) {
+    if (c.result == WaitResult::elapsed) {
       EXPECT_GT(cd.seconds(), c.seconds - 1.0);
     }
   }

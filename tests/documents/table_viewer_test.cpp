@@ -35,9 +35,9 @@ std::string line_of(const std::string& t, int i) {
 }
 
 struct TableFixture : ViewerFixture {
-  int show(const std::string& name, std::string_view keys, const std::string& directory = "\\QF\\GEN0\\") {
+  void show(const std::string& name, std::string_view keys, const std::string& directory = "\\QF\\GEN0\\") {
     this->keys(keys);
-    return show_table(p(), store().selection_path(name), directory, {"The Bible", "Genesis 1"});
+    show_table(p(), store().selection_path(name), directory, {"The Bible", "Genesis 1"});
   }
 };
 
@@ -45,7 +45,7 @@ TEST(TableViewer, ShiftsBothWaysAndStopsAtTheWidestLine) {
   TableFixture f;
   const std::string t = table("Tribes of Israel", 30, 130);
   f.disc.write("QF/GENT/GENT0001.tab", t);
-  EXPECT_EQ(f.show("GENT0001.tab", "@screen Right @screen Tab Tab Tab Tab Tab Tab Tab @screen Shift-Tab Left @screen Esc"), 0);
+  f.show("GENT0001.tab", "@screen Right @screen Tab Tab Tab Tab Tab Tab Tab @screen Shift-Tab Left @screen Esc");
   ASSERT_EQ(f.shots.size(), 4u);
   const Screen& s = f.shots[0];
   EXPECT_EQ(s.text(0), std::string(32, ' ') + "Tribes of Israel");

@@ -155,7 +155,7 @@ struct FigureRun : test::DiscFixture {
     detect_display(p());
     apply_display_override(p());
   }
-  int show(const std::string& picture, std::string_view script, std::string_view sound = "") {
+  FigureResult show(const std::string& picture, std::string_view script, std::string_view sound = "") {
     disc.write(FIGURE_FILE, picture);
     keys(script);
     return show_figure(p(), FIGURE_PATH, sound, DOCUMENT_DIRECTORY);
@@ -250,7 +250,7 @@ TEST(FigureDisplay, EveryDisplayPathShowsThePictureItsPixelsImply) {
     SCOPED_TRACE(label);
     FigureRun run(c.adapter, c.args);
     const Palette pal = c.grey_picture ? grey_palette() : colour_palette();
-    EXPECT_EQ(run.show(picture_file(pal, c.compressed), "Esc"), 0);
+    EXPECT_EQ(run.show(picture_file(pal, c.compressed), "Esc"), FigureResult::closed);
     Frame want;
     switch (c.shape) {
       case FULL: want = full_size(pal); break;
@@ -270,7 +270,7 @@ TEST(FigureDisplay, F4SwapsGreyAndColourOnAPlainVga) {
     SCOPED_TRACE(compressed ? "compressed" : "plain");
     FigureRun run("stdvga");
     const Palette pal = grey_palette();
-    EXPECT_EQ(run.show(picture_file(pal, compressed), "F4 F4 Space Esc"), 0);
+    EXPECT_EQ(run.show(picture_file(pal, compressed), "F4 F4 Space Esc"), FigureResult::closed);
     // The finished frames among those written: grey, colour, grey, and grey drawn again.
     std::vector<Frame> finished;
     for (const Frame& f : run.written())
@@ -284,14 +284,14 @@ TEST(FigureDisplay, F4SwapsGreyAndColourOnAPlainVga) {
     // The choice stays for the next figure until a first display decides again: a colour
     // picture starts in colour.
     run.frames_clear();
-    EXPECT_EQ(run.show(picture_file(colour_palette(), compressed), "Esc"), 0);
+    EXPECT_EQ(run.show(picture_file(colour_palette(), compressed), "Esc"), FigureResult::closed);
     EXPECT_TRUE(run.last() == colour_360(colour_palette(), compressed));
   }
 }
 
 TEST(FigureDisplay, SpaceAndF4OnlyBeepWhenTheSuperVgaDisplayDrewThePicture) {
   FigureRun run("vesa");
-  EXPECT_EQ(run.show(picture_file(colour_palette(), true), "Space F4 Enter x Esc"), 0);
+  EXPECT_EQ(run.show(picture_file(colour_palette(), true), "Space F4 Enter x Esc"), FigureResult::closed);
   EXPECT_EQ(run.machine.speaker.tones.size(), 4u);  // Enter without a sound beeps as well
   EXPECT_EQ(run.written().size(), 1u);
 }
@@ -299,9 +299,9 @@ TEST(FigureDisplay, SpaceAndF4OnlyBeepWhenTheSuperVgaDisplayDrewThePicture) {
 TEST(FigureDisplay, F3AndShiftF3LeaveForTheNextAndThePreviousFigure) {
   FigureRun run("vesa");
   const std::string pic = picture_file(colour_palette(), true);
-  EXPECT_EQ(run.show(pic, "F3"), 1);
+  EXPECT_EQ(run.show(pic, "F3"), FigureResult::next);
   EXPECT_FALSE(run.machine.adapter.graphics_on());
-  EXPECT_EQ(run.show(pic, "Shift-F3"), 2);
+  EXPECT_EQ(run.show(pic, "Shift-F3"), FigureResult::previous);
   EXPECT_FALSE(run.machine.adapter.graphics_on());
 }
 
@@ -312,7 +312,7 @@ TEST(FigureDisplay, EscapeWhileAPlainVgaDrawsKeepsWhatIsDrawn) {
     SCOPED_TRACE(compressed ? "compressed" : "plain");
     FigureRun run("stdvga");
     const Palette pal = colour_palette();
-    EXPECT_EQ(run.show(picture_file(pal, compressed), "@ahead Esc Esc"), 0);
+    EXPECT_EQ(run.show(picture_file(pal, compressed), "@ahead Esc Esc"), FigureResult::closed);
     const int drawn_rows = compressed ? 0 : 60;
     const Frame full = colour_360(pal, compressed);
     Frame want{360, 480, std::vector<std::uint8_t>(full.rgb.size(), 0)};
@@ -326,14 +326,14 @@ TEST(FigureDisplay, EscapeWhileAPlainVgaDrawsKeepsWhatIsDrawn) {
   }
   // The forced displays have no key loop to wait in: Escape returns at once.
   FigureRun forced("stdvga", {"-vmode13x"});
-  EXPECT_EQ(forced.show(picture_file(colour_palette(), false), "@ahead Esc Esc"), 0);
+  EXPECT_EQ(forced.show(picture_file(colour_palette(), false), "@ahead Esc Esc"), FigureResult::closed);
   EXPECT_EQ(forced.machine.keyboard.keys_left(), 1u);
 }
 
 TEST(FigureDisplay, WithoutAVgaTheUserIsToldAndTheFigureIsRefused) {
   FigureRun run("none");
   run.set_cursor_at_top();
-  EXPECT_EQ(run.show(picture_file(colour_palette(), true), "x"), -1);
+  EXPECT_EQ(run.show(picture_file(colour_palette(), true), "x"), FigureResult::refused);
   EXPECT_EQ(run.row(0).substr(0, 53), " Your monitor is not capable of displaying this image");
   EXPECT_EQ(run.row(1).substr(0, 28), " Press any key to continue..");
   EXPECT_EQ(run.machine.keyboard.keys_left(), 0u);
@@ -347,14 +347,14 @@ TEST(FigureDisplay, APictureMissingFromItsPathIsLookedForInTheDocumentDirectory)
   run.disc.write("QF/TEST/OTHER.scf", picture_file(pal, true));
   run.keys("Esc");
   // The figures menu names the picture under another document's directory.
-  EXPECT_EQ(show_figure(run.p(), "D:\\QF\\KJFF\\OTHER.scf", "", DOCUMENT_DIRECTORY), 0);
+  EXPECT_EQ(show_figure(run.p(), "D:\\QF\\KJFF\\OTHER.scf", "", DOCUMENT_DIRECTORY), FigureResult::closed);
   EXPECT_TRUE(run.last() == full_size(pal));
 }
 
 TEST(FigureDisplay, APictureFoundNowhereGivesTheCannotOpenMessage) {
   FigureRun run("vesa");
   run.keys("Esc");
-  EXPECT_EQ(show_figure(run.p(), "D:\\QF\\KJFF\\NONE.scf", "", DOCUMENT_DIRECTORY), 0);
+  EXPECT_EQ(show_figure(run.p(), "D:\\QF\\KJFF\\NONE.scf", "", DOCUMENT_DIRECTORY), FigureResult::closed);
   EXPECT_NE(run.row(9).find(" Cannot open file: D:\\QF\\KJFF\\NONE.scf "), std::string::npos) << run.row(9);
   EXPECT_TRUE(run.written().empty());
   EXPECT_FALSE(run.machine.adapter.graphics_on());
@@ -362,7 +362,7 @@ TEST(FigureDisplay, APictureFoundNowhereGivesTheCannotOpenMessage) {
 
 TEST(FigureDisplay, F7PrintsThePictureShown) {
   FigureRun run("vesa");
-  EXPECT_EQ(run.show(picture_file(colour_palette(), true), "F7 Esc"), 0);
+  EXPECT_EQ(run.show(picture_file(colour_palette(), true), "F7 Esc"), FigureResult::closed);
   ASSERT_EQ(run.machine.printer.jobs.size(), 1u);
   EXPECT_GT(run.machine.printer.jobs[0].bytes.size(), 10000u);
 }
@@ -373,13 +373,13 @@ TEST(FigureDisplay, TheFiguresSoundPlaysWhenDrawnAndAgainOnEnter) {
                          [](const auto& r) { return r.bytes[2] == 0x84; });
   };
   FigureRun run("vesa");
-  EXPECT_EQ(run.show(picture_file(colour_palette(), true), "Enter Esc", "00100002.aud"), 0);
+  EXPECT_EQ(run.show(picture_file(colour_palette(), true), "Enter Esc", "00100002.aud"), FigureResult::closed);
   EXPECT_EQ(plays(run), 2);
   EXPECT_TRUE(run.machine.speaker.tones.empty());
   // Without the CD-ROM extension the sound is not played, and Enter beeps.
   FigureRun silent("vesa");
   silent.p().disc.cd_audio_unavailable = true;
-  EXPECT_EQ(silent.show(picture_file(colour_palette(), true), "Enter Esc", "00100002.aud"), 0);
+  EXPECT_EQ(silent.show(picture_file(colour_palette(), true), "Enter Esc", "00100002.aud"), FigureResult::closed);
   EXPECT_EQ(plays(silent), 0);
   EXPECT_EQ(silent.machine.speaker.tones.size(), 1u);
 }

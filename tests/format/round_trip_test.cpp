@@ -759,12 +759,14 @@ TEST(DiscFormats, IndexesReadAsTheBuilderWritesThem) {
   ASSERT_EQ(qfmkdisc::write_indexes(disc.path() / "KJV", docs, {}, excluded, error), 0) << error;
   FolderDrive dos(disc);
   struct Lookup {
-    int kind;
+    IndexKind kind;
     const char* key;
     std::vector<int> documents;
   };
-  for (const Lookup& l : {Lookup{0, "beginning", {0, 1}}, Lookup{0, "god", {0, 2}}, Lookup{0, "zebra", {1}},
-                          Lookup{1, "moses, prophet", {0, 2}}, Lookup{2, "exodus", {1}}, Lookup{3, "genesis", {0, 2}}}) {
+  for (const Lookup& l :
+       {Lookup{IndexKind::words, "beginning", {0, 1}}, Lookup{IndexKind::words, "god", {0, 2}},
+        Lookup{IndexKind::words, "zebra", {1}}, Lookup{IndexKind::authors, "moses, prophet", {0, 2}},
+        Lookup{IndexKind::subjects, "exodus", {1}}, Lookup{IndexKind::titles, "genesis", {0, 2}}}) {
     SCOPED_TRACE(std::string(INDEX_NAMES[static_cast<std::size_t>(l.kind)]) + " " + l.key);
     IndexState ix;
     ASSERT_EQ(open_index(ix, dos, postings_path("KJV", l.kind), dictionary_path("KJV", l.kind)), 0);

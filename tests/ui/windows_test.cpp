@@ -130,20 +130,20 @@ TEST(Windows, RunListPassThroughHandsBackClampedMoves) {
   open_window(f.p(), WindowId::database_list);
   f.keys("Down");
   int row = 2;
-  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, 0, 1, KeypadDigits::move_bar), KEY_DOWN);
+  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, 0, UnusedKeys::hand_back, KeypadDigits::move_bar), KEY_DOWN);
   EXPECT_EQ(row, 2);
   f.keys("x");
-  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, -1, 1, KeypadDigits::move_bar), 'x');
+  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, -1, UnusedKeys::hand_back, KeypadDigits::move_bar), 'x');
   EXPECT_EQ(row, 1);
   f.keys("x Up Up Up Home");
-  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, 0, 0, KeypadDigits::move_bar), KEY_HOME);
+  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, 0, UnusedKeys::beep, KeypadDigits::move_bar), KEY_HOME);
   EXPECT_EQ(row, 0);
   EXPECT_EQ(f.machine.speaker.tones.size(), 1u);
   // A row limit keeps the highlight on the first rows only.
   f.p().ui.window(WindowId::database_list).row_limit = 2;
   f.keys("Down Down Down Enter");
   row = 0;
-  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, 0, 0, KeypadDigits::move_bar), KEY_ENTER);
+  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, 0, UnusedKeys::beep, KeypadDigits::move_bar), KEY_ENTER);
   EXPECT_EQ(row, 1);
 }
 
@@ -156,10 +156,10 @@ TEST(Windows, RunListTranslatesKeypadDigitsOnlyWhenAsked) {
   open_window(f.p(), WindowId::database_list);
   int row = 0;
   f.keys("2 Enter");
-  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, 0, 0, KeypadDigits::move_bar), KEY_ENTER);
+  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, 0, UnusedKeys::beep, KeypadDigits::move_bar), KEY_ENTER);
   EXPECT_EQ(row, 1);
   f.keys("2");
-  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, 0, 1, KeypadDigits::stay_digits), '2');
+  EXPECT_EQ(run_list(f.p(), WindowId::database_list, row, 0, UnusedKeys::hand_back, KeypadDigits::stay_digits), '2');
   EXPECT_EQ(row, 1);
 }
 

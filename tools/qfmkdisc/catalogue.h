@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "format/catalogue_format.h"
+#include "format/entry_wrap.h"
 
 namespace qfmkdisc {
 

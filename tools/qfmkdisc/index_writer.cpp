@@ -14,8 +14,11 @@
 #include <queue>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/invariant.h"
 #include "format/little_endian.h"
 #include "tools/qfmkdisc/index_words.h"
 
@@ -473,6 +476,8 @@ bool write_index(IndexBuild& index, bool authors, const std::vector<std::string>
     if (!authors && !is_excluded(sorted_excluded, key) && keys.documents[k] > INDEX_MAX_KEY_DOCUMENTS)
       excluded.emplace_back(key);
     unsigned in_entry = INDEX_MAX_KEY_DOCUMENTS;  // a new entry at the key's first document
+    std::uint32_t previous_document = 0;
+    bool first_posting = true;
     holding.clear();
     while (!heap.empty() && heap.top().first == rank[k]) {
       holding.push_back(heap.top().second);
@@ -489,6 +494,11 @@ bool write_index(IndexBuild& index, bool authors, const std::vector<std::string>
       if (left_out) continue;
       for (std::size_t i = 0; i < group.size();) {
         const std::uint32_t document = group[i] >> 16;
+        // The search merges a key's postings as sorted lists: runs are taken in the order of
+        // their documents, and a run's groups keep the order the documents came in.
+        QF_INVARIANT(first_posting || document > previous_document, "a key's postings in document order");
+        first_posting = false;
+        previous_document = document;
         std::size_t end = i;
         while (end < group.size() && group[end] >> 16 == document) ++end;
         if (in_entry == INDEX_MAX_KEY_DOCUMENTS) {
@@ -540,6 +550,9 @@ IndexWriter::IndexWriter(const std::vector<std::string>& excluded_in, std::size_
 IndexWriter::~IndexWriter() {
   std::error_code ec;
   if (!spill_dir_.empty()) std::filesystem::remove_all(spill_dir_, ec);
+  spill_leftover_.release();
+  if (spill_fd_ >= 0) ::close(spill_fd_);
+  if (spill_parent_fd_ >= 0) ::close(spill_parent_fd_);
 }
 
 PreparedDocument IndexWriter::prepare(const IndexDocument& doc) const {
@@ -564,6 +577,7 @@ PreparedDocument IndexWriter::prepare(const IndexDocument& doc) const {
 bool IndexWriter::add(const IndexDocument& doc, std::string& error) { return add(prepare(doc), error); }
 
 bool IndexWriter::add(const PreparedDocument& doc, std::string& error) {
+  QF_INVARIANT(!finished_, "no document goes to an index writer once it has been finished");
   const auto label = [&] { return document_label(doc.name, doc.number); };
   if (doc.number >= INDEX_MAX_DOCUMENTS) {
     error = label() + ": the number is not below " + std::to_string(INDEX_MAX_DOCUMENTS);
@@ -599,14 +613,18 @@ bool IndexWriter::spill(std::string& error) {
   std::error_code ec;
   if (spill_dir_.empty()) {
     const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    for (int attempt = 0; attempt < 100 && spill_dir_.empty(); ++attempt) {
-      const std::filesystem::path dir =
-          base / ("qfmkdisc-runs." + std::to_string(getpid()) + "." + std::to_string(attempt) + "." +
-                  std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFF));
-      if (std::filesystem::create_directory(dir, ec)) {
-        // The runs hold the source's words: for this user only.
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
-        spill_dir_ = dir;
+    // The runs of builds that were killed go first.
+    qf::platform::remove_stale_folders(base, "qfmkdisc-runs.");
+    spill_parent_fd_ = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int attempt = 0; attempt < 100 && spill_dir_.empty() && spill_parent_fd_ >= 0; ++attempt) {
+      const std::string name = "qfmkdisc-runs." + std::to_string(getpid()) + "." + std::to_string(attempt) + "." +
+                               std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFF);
+      // The runs hold the source's words: for this user only.
+      if (::mkdirat(spill_parent_fd_, name.c_str(), 0700) == 0) {
+        spill_dir_ = base / name;
+        spill_fd_ = ::openat(spill_parent_fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        qf::platform::mark_in_use(spill_fd_);
+        spill_leftover_ = qf::platform::Leftover::folder(spill_parent_fd_, name);
       }
     }
     if (spill_dir_.empty()) {
@@ -628,6 +646,9 @@ bool IndexWriter::spill(std::string& error) {
 }
 
 int IndexWriter::finish(const std::filesystem::path& db_dir, std::vector<std::string>& excluded, std::string& error) {
+  // The runs are merged once: the memory of the last one is given up as it is written.
+  QF_INVARIANT(!finished_, "an index writer is finished once");
+  finished_ = true;
   excluded.clear();
   std::error_code ec;
   std::filesystem::create_directories(db_dir, ec);

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+
+#include "platform/leftovers.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,7 +71,7 @@ class IndexWriter {
   IndexWriter& operator=(const IndexWriter&) = delete;
 
   // Indexes one document; false with a message in `error` naming the document when it breaks
-  // a limit (or comes out of order).
+  // a limit (or comes out of order). Documents are added before finish(), which is called once.
   bool add(const IndexDocument& doc, std::string& error);
   // The same in two steps: prepare() cuts a document into its keys and may run on any thread
   // (it reads only the excluded words); add() takes the prepared documents in number order.
@@ -88,8 +90,14 @@ class IndexWriter {
   std::size_t run_occurrences_;
   std::unique_ptr<Indexes> indexes_;
   std::filesystem::path spill_dir_;
+  // The temporary folder's descriptor and the spill folder's, which marks it in use, while the
+  // spill folder is registered to go with a signal that ends the build.
+  int spill_parent_fd_ = -1;
+  int spill_fd_ = -1;
+  qf::platform::Leftover spill_leftover_;
   unsigned added_ = 0;
   unsigned last_number_ = 0;
+  bool finished_ = false;  // the indexes are written: the writer takes no more
   std::string last_name_;
 };
 

@@ -11,6 +11,7 @@ namespace qf::platform {
 namespace {
 
 constexpr std::uint8_t BANK_REGISTER = 0x08;
+constexpr std::uint8_t MISC_BANK_BIT = 0x20;  // bit 1 of the bank, inverted
 constexpr std::uint16_t BOARD = 0x6784;
 constexpr std::uint16_t ROUTINE = 0x0302;  // in the ROM segment; its length at 0300h
 constexpr std::uint16_t ROUTINE_LENGTH = 0x20;
@@ -47,13 +48,15 @@ class EverexCard : public BankedCard {
   void far_call(EmulatedVga& card, std::uint16_t segment, std::uint16_t offset, VideoBiosCall& r) override {
     if (segment != EmulatedVga::ROM_SEGMENT || offset != ROUTINE) return;
     const std::uint8_t bank = static_cast<std::uint8_t>(r.dx & 0xFF);
-    card.out(0x3C4, BANK_REGISTER);
-    card.out(0x3C5, static_cast<std::uint8_t>((card.in(0x3C5) & 0x3F) | (bank & 1) << 7 | (bank & 4) << 4));
-    card.out(0x3C2, static_cast<std::uint8_t>((card.misc_output() & ~0x20) | ((bank & 2) ? 0 : 0x20)));
+    card.out(Sequencer::INDEX_PORT, BANK_REGISTER);
+    card.out(Sequencer::DATA_PORT,
+             static_cast<std::uint8_t>((card.in(Sequencer::DATA_PORT) & 0x3F) | (bank & 1) << 7 | (bank & 4) << 4));
+    card.out(EmulatedVga::MISC_OUTPUT_PORT,
+             static_cast<std::uint8_t>((card.misc_output() & ~MISC_BANK_BIT) | ((bank & 2) ? 0 : MISC_BANK_BIT)));
   }
   std::uint32_t write_base(const EmulatedVga& card) const override {
     const std::uint32_t b = ((card.reg(RegisterFile::sequencer, BANK_REGISTER) >> 7) & 1u) |
-                            (((card.misc_output() >> 5) & 1u) ^ 1u) << 1 |
+                            ((card.misc_output() & MISC_BANK_BIT) ? 0u : 1u) << 1 |
                             ((card.reg(RegisterFile::sequencer, BANK_REGISTER) >> 6) & 1u) << 2;
     return b * BANK_64K;
   }
