@@ -136,33 +136,6 @@ bool master_volume(const fs::path& disc, std::uint32_t first_sector,
   return false;
 }
 
-// --- Raw data sectors, as a drive reads them (format/cd_sector.h): mode 1 (sync, header, the
-// 2048 bytes, EDC, P and Q parity), or mode 2 form 1 (a subheader before the 2048 bytes, the
-// EDC over subheader and data, the parity). ---
-
-void raw_sector(std::uint32_t sector, const char* data, bool mode2, std::uint8_t* out) {
-  std::memset(out, 0, RAW_SECTOR);
-  std::memcpy(out, qf::CD_SYNC.data(), qf::CD_SYNC.size());
-  const std::uint32_t at = sector + LEAD_IN;
-  auto bcd = [](std::uint32_t v) { return static_cast<std::uint8_t>((v / 10) << 4 | (v % 10)); };
-  const std::uint8_t header[4] = {bcd(at / (60 * SECTORS_PER_SECOND)), bcd(at / SECTORS_PER_SECOND % 60),
-                                  bcd(at % SECTORS_PER_SECOND), static_cast<std::uint8_t>(mode2 ? 2 : 1)};
-  std::size_t edc_from = 0, edc_to = 2064;
-  if (mode2) {
-    // Subheader, twice: file 0, channel 0, submode "data", coding 0.
-    out[18] = out[22] = 0x08;
-    std::memcpy(out + 24, data, DATA_BLOCK);
-    edc_from = 16;
-    edc_to = 2072;
-  } else {
-    std::memcpy(out + 16, data, DATA_BLOCK);
-  }
-  std::memcpy(out + qf::CD_HEADER, header, 4);
-  const std::uint32_t e = qf::cd_edc(out + edc_from, edc_to - edc_from);
-  for (int i = 0; i < 4; ++i) out[edc_to + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(e >> (8 * i));
-  qf::put_cd_parity(out);
-}
-
 std::string msf(std::uint32_t frames) {
   char b[16];
   std::snprintf(b, sizeof b, "%02u:%02u:%02u", frames / (60 * SECTORS_PER_SECOND), frames / SECTORS_PER_SECOND % 60,
@@ -367,12 +340,12 @@ int write_cue_image(const fs::path& disc, const fs::path& audio_folder, const fs
     // The pregap of a data track that follows audio is empty data sectors.
     std::fill(block.begin(), block.end(), '\0');
     for (; ok && at < data_start; ++at) {
-      raw_sector(at, block.data(), layout.mode2, raw.data());
+      qf::encode_data_sector(at, reinterpret_cast<const std::uint8_t*>(block.data()), layout.mode2, raw.data());
       ok = out->write(raw.data(), RAW_SECTOR);
     }
     for (std::uint32_t s = 0; ok && s < data_sectors; ++s, ++at) {
       ok = read_block(block.data());
-      raw_sector(at, block.data(), layout.mode2, raw.data());
+      qf::encode_data_sector(at, reinterpret_cast<const std::uint8_t*>(block.data()), layout.mode2, raw.data());
       ok = ok && out->write(raw.data(), RAW_SECTOR);
     }
   };
