@@ -14,6 +14,7 @@
 #include "documents/document_header.h"
 #include "documents/document_store.h"
 #include "format/catalogue_format.h"
+#include "format/cd_sector.h"
 #include "format/clip_format.h"
 #include "format/excluded_words_format.h"
 #include "format/help_format.h"
@@ -552,6 +553,36 @@ TEST(DiscFormats, ClipNamesGiveTheirPlaceOnTheAudioTrack) {
   EXPECT_EQ(cd_audio_sample(samples + 2), -1);
   EXPECT_EQ(cd_audio_sample(samples + 4), -32768);
   EXPECT_EQ(CD_FRAMES_PER_SECTOR * 4, static_cast<long>(CD_AUDIO_SECTOR));
+}
+
+// --- raw data sectors of a BIN file ---
+
+TEST(DiscFormats, RawDataSectorsCarryTheirPlaceTheirDataAndTheirChecks) {
+  struct Case {
+    std::uint32_t sector;
+    bool mode2;
+    std::array<std::uint8_t, 3> msf;  // minute, second, frame of the disc, in BCD
+  };
+  for (const Case& c : {Case{0, false, {0x00, 0x02, 0x00}}, Case{0, true, {0x00, 0x02, 0x00}},
+                        Case{4499, false, {0x01, 0x01, 0x74}}, Case{449849, true, {0x99, 0x59, 0x74}}}) {
+    SCOPED_TRACE(std::to_string(c.sector) + (c.mode2 ? " mode 2" : " mode 1"));
+    std::array<std::uint8_t, CD_DATA_BLOCK> data{};
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + c.sector);
+    std::array<std::uint8_t, CD_RAW_SECTOR> raw{};
+    encode_data_sector(c.sector, data.data(), c.mode2, raw.data());
+    EXPECT_TRUE(std::equal(CD_SYNC.begin(), CD_SYNC.end(), raw.begin()));
+    EXPECT_EQ((std::array<std::uint8_t, 3>{raw[CD_HEADER], raw[CD_HEADER + 1], raw[CD_HEADER + 2]}), c.msf);
+    EXPECT_EQ(raw[CD_MODE], c.mode2 ? 2 : 1);
+    const std::size_t at = c.mode2 ? CD_MODE2_DATA_AT : CD_MODE1_DATA_AT;
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), raw.begin() + static_cast<std::ptrdiff_t>(at)));
+    // The checks a drive makes: the EDC over what it covers, and the parity computed again.
+    const std::size_t edc_from = c.mode2 ? 16 : 0, edc_at = at + CD_DATA_BLOCK;
+    EXPECT_EQ(le32(raw.data() + edc_at), cd_edc(raw.data() + edc_from, edc_at - edc_from));
+    std::array<std::uint8_t, CD_RAW_SECTOR> again = raw;
+    std::fill(again.begin() + CD_P_PARITY, again.end(), std::uint8_t{0});
+    put_cd_parity(again.data());
+    EXPECT_TRUE(again == raw);
+  }
 }
 
 // --- WAV files ---
