@@ -89,7 +89,7 @@ case $what in
     exec build/release/qf "${@:2}"
     ;;
   test)
-    build build/release
+    build build/release -DQF_BENCHMARKS=ON  # the benchmarks are built too, so that they never stop compiling
     ctest --test-dir build/release --output-on-failure -j "$jobs"
     build build/asan -DQF_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -126,7 +126,7 @@ case $what in
     exec xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/bench/qf_latency_bench "${@:2}"
     ;;
   build)
-    build build/release
+    build build/release -DQF_BENCHMARKS=ON  # the benchmarks are built too, so that they never stop compiling
     ;;
   *)
     echo "usage: bash setup.sh demo|test|bench|bench-figures|bench-viewer|bench-images|bench-latency|build|fuzz [SECONDS]" >&2
