@@ -89,8 +89,7 @@ class DocumentFile {
   bool failed() const { return static_cast<bool>(fault_); }
 
   // Unbuffered reads on the handle. seek_raw: the new position, or -1. read_raw: the bytes
-  // read (0 at the end), -1 on a read error, -2 when the
-  // position lies outside the document's member.
+  // read, -1 on a read error, -2 when the position lies outside the document's member.
   long seek_raw(std::int64_t offset, platform::SeekOrigin origin);
   long read_raw(void* buffer, long count);
   // Up to `count` bytes from `offset` on, read on until they are all in or a read gives none:

@@ -34,9 +34,10 @@ class Dos {
   // Current directory of a drive without the drive letter, "\" for the root.
   virtual std::string current_directory(char drive) = 0;
   virtual bool change_directory(std::string_view path) = 0;
-  // Why the disc in a drive, or the last of its directories or files that failed, cannot be
-  // read, in the user's terms ("disc (Track 2).bin, named by disc.cue, was not found"); empty
-  // while everything could be read, and for a drive that is no disc drive.
+  // Why the disc in a drive, or the last of its directories or files that failed (since
+  // forget_read_fault), cannot be read, in the user's terms ("disc (Track 2).bin, named by
+  // disc.cue, was not found"); empty while everything could be read, and for a drive that is
+  // no disc drive.
   virtual std::string disc_error(char letter) {
     (void)letter;
     return {};

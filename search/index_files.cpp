@@ -390,9 +390,6 @@ void forget_blocks(IndexState& ix) {
   ix.block_cache.reserve(BLOCK_CACHE_SIZE);
   ix.block_uses = 0;
 }
-}  // namespace
-
-namespace {
 
 // "KJV: WORDS.IDX" for "\KJV\words.idx": the database's code and the file's name.
 std::string index_file_name(std::string_view path) {
@@ -414,7 +411,6 @@ void note_failed_read(IndexState& ix, const std::string& file) {
   platform::ReadFault f = ix.dos ? ix.dos->read_fault(ix.drive) : platform::ReadFault{};
   note_fault(ix, f ? f.reason : file + " cannot be read");
 }
-
 
 }  // namespace
 

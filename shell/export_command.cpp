@@ -1,6 +1,8 @@
 #include "shell/export_command.h"
 
 #include <algorithm>
+#include <map>
+#include <string_view>
 
 #include "export/exporter.h"
 #include "export/text_forms.h"
@@ -69,24 +71,19 @@ std::string plural(int n, const char* one, const char* many) { return std::to_st
 // disc image cut short) is not said with each of them but once after them, with their count;
 // one that struck a single item is said with it. Returns the items that could not be read.
 int report_failures(const std::vector<ExportFailure>& failures, ToolOutput& out) {
-  std::vector<std::pair<std::string, int>> causes;  // in the order first met
-  for (const ExportFailure& f : failures) {
-    if (f.cause.empty()) continue;
-    const auto at = std::find_if(causes.begin(), causes.end(), [&](const auto& c) { return c.first == f.cause; });
-    if (at == causes.end()) causes.emplace_back(f.cause, 1);
-    else ++at->second;
-  }
-  const auto shared = [&](const std::string& cause) {
-    return std::any_of(causes.begin(), causes.end(), [&](const auto& c) { return c.first == cause && c.second > 1; });
-  };
+  std::map<std::string_view, int> struck;  // by cause
+  std::vector<std::string_view> causes;     // in the order first met
+  for (const ExportFailure& f : failures)
+    if (!f.cause.empty() && struck[f.cause]++ == 0) causes.push_back(f.cause);
   int unread = 0;
   for (const ExportFailure& f : failures) {
     if (!f.cause.empty()) ++unread;
-    if (!f.cause.empty() && shared(f.cause)) out.error("export", f.item + ": could not be read");
+    if (!f.cause.empty() && struck[f.cause] > 1) out.error("export", f.item + ": could not be read");
     else out.error("export", f.item.empty() ? f.why : f.item + ": " + f.why);
   }
-  for (const auto& [cause, count] : causes)
-    if (count > 1) out.error("export", cause + ": " + plural(count, "document", "documents") + " could not be read");
+  for (const std::string_view cause : causes)
+    if (const int count = struck[cause]; count > 1)
+      out.error("export", std::string(cause) + ": " + plural(count, "document", "documents") + " could not be read");
   return unread;
 }
 
