@@ -107,9 +107,10 @@ const ReadErrorDisc& fixture() {
 // The cut: the first sector of the middle document; half the documents, and the index, lie
 // past it.
 std::uint32_t cut_sector() { return fixture().sectors.at(fixture().names[DOCUMENTS / 2]).first; }
-// The scratch: the sectors of documents 4 to 7.
+// The scratch: the sectors of documents 4 to 7, but for document 4's first three (its header
+// and the start of its text can be read, the rest of it cannot).
 std::pair<std::uint32_t, std::uint32_t> scratch() {
-  return {fixture().sectors.at(fixture().names[4]).first, fixture().sectors.at(fixture().names[7]).second};
+  return {fixture().sectors.at(fixture().names[4]).first + 3, fixture().sectors.at(fixture().names[7]).second};
 }
 
 // A data track whose reads fail in a stretch of sectors, as a scratched disc's do in a drive,
@@ -255,8 +256,15 @@ TEST(ReadErrors, ExportNamesWhatItCouldNotReadAndGivesEachCauseOnce) {
         }
       }
     }
-    // No record holds an empty text: every document has one.
-    for (const std::string& record : records) EXPECT_FALSE(has(record, "\"text\":\"\"")) << record;
+    // Every record is whole, its text to the document's last word: one that could not be read
+    // to its end was taken back.
+    for (const std::string& record : records) {
+      EXPECT_TRUE(record.starts_with("{\"database\":\"ZZ\"") && record.ends_with("\"}")) << record;
+      const std::size_t at = record.find("The lamb of part ");
+      ASSERT_NE(at, std::string::npos) << record;
+      const int d = std::stoi(record.substr(at + 17));
+      EXPECT_TRUE(has(record, word(d * WORDS_EACH + WORDS_EACH - 1) + "\"}")) << record;
+    }
   }
 }
 
