@@ -188,17 +188,17 @@ int main(int argc, char** argv) {
                                 options.frames};
   setup.mouse = !options.no_mouse;
   int code = 0;
+  std::string why_ended;
   {
     qf::platform::HostPlatform host(setup);
     try {
       code = qf::run_program(host.platform(), options.program_args);
     } catch (const qf::platform::RunEnded& e) {
-      code = 130;
-      if (e.why == qf::platform::RunEnded::Why::no_terminal) {
-        qf::platform::host_write_stderr("qf: needs a terminal (standard input is not one); --headless runs without one\n");
-        code = 2;
-      }
+      code = e.exit_status();
+      why_ended = e.message;
     }
   }
+  // Said once the terminal is restored, so that it stays on the screen.
+  if (!why_ended.empty()) qf::platform::host_write_stderr("qf: " + why_ended + "\n");
   return code;
 }

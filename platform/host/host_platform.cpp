@@ -44,7 +44,7 @@ class HostScreens {
 
  private:
   void show(Frame frame) {
-    if (frame.width == 0 || (showing_ && frame == shown_)) return;
+    if (frame.width == 0 || (showing_ && frame == shown_ && card_.caption() == shown_caption_)) return;
     if (!desktop_tried_) {
       desktop_tried_ = true;
       window_ = PictureWindow::open_on_desktop(modules_);
@@ -54,17 +54,21 @@ class HostScreens {
     if (window_) {
       window_->show(frame);
     } else if (pictures_) {
-      int columns = 0, rows = 0, cell_width = 0, cell_height = 0;
-      terminal_.size(columns, rows, cell_width, cell_height);
-      terminal_.show_picture(pictures_->picture(frame, look_, columns, rows, cell_width, cell_height));
+      // Drawn again at every change of the terminal's size, with the figure screen's keys.
+      terminal_.show_picture(
+          [this, frame, hint = std::string(card_.caption())](const TerminalSize& size) {
+            return terminal_picture(*pictures_, frame, look_, size, hint);
+          },
+          terminal_picture_erase(look_));
     }
     shown_ = std::move(frame);
+    shown_caption_ = card_.caption();
     showing_ = true;
   }
   void hide() {
     showing_ = false;
     if (window_) window_->hide();
-    else if (pictures_) terminal_.end_picture(terminal_picture_erase(look_));
+    else if (pictures_) terminal_.end_picture();
   }
 
   EmulatedVga& card_;
@@ -77,6 +81,7 @@ class HostScreens {
   TerminalLook look_;
   bool showing_ = false;
   Frame shown_;
+  std::string shown_caption_;
 };
 
 class HostKeyboard : public Keyboard {
@@ -175,6 +180,7 @@ class HostCdRom : public CdRom {
       : letters_(std::move(letters)), version_(version), audio_(std::move(audio)), output_(std::move(modules)) {}
   std::string drive_letters() override { return letters_; }
   int version() override { return version_; }
+  bool no_sound_output() override { return output_.lacked_output(); }
   void call_driver(int drive_index, AudioRequestBytes& request) override {
     constexpr std::uint16_t DONE = 0x0100, FAILED = 0x810C;  // done; error, general failure
     std::uint16_t status = FAILED;
