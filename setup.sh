@@ -5,6 +5,7 @@
 #   bash setup.sh bench  build the benchmark and run it (its figures are in the README)
 #   bash setup.sh bench-figures  the same for the figure benchmark
 #   bash setup.sh bench-viewer   the same for the viewer benchmark
+#   bash setup.sh bench-images   the same for the image benchmark (cue sheet against CHD)
 #   bash setup.sh build  build only
 #   bash setup.sh fuzz [SECONDS]  build the fuzz targets and run each for SECONDS (default 60)
 set -euo pipefail
@@ -17,7 +18,7 @@ packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-
           libsqlite3-dev tmux bible-kjv dict-devil netpbm locales time
           libcdio-dev libiso9660-dev libsdl2-dev libchafa-dev xvfb xauth x11-utils xorriso espeak-ng sox
           man-db dpkg-dev file lintian libcairo2-dev fonts-dejavu-core poppler-utils clang-14 libclang-rt-14-dev
-          libpng-dev libsndfile1-dev python3-html5lib)
+          libpng-dev libsndfile1-dev python3-html5lib zlib1g-dev liblzma-dev libzstd-dev libflac-dev mame-tools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -112,11 +113,16 @@ case $what in
     cmake --build build/bench --target qf_viewer_bench -j "$jobs"
     exec build/bench/bench/qf_viewer_bench "${@:2}"
     ;;
+  bench-images)
+    cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
+    cmake --build build/bench --target qf_image_bench -j "$jobs"
+    exec build/bench/bench/qf_image_bench "${@:2}"
+    ;;
   build)
     build build/release
     ;;
   *)
-    echo "usage: bash setup.sh demo|test|bench|bench-figures|bench-viewer|build|fuzz [SECONDS]" >&2
+    echo "usage: bash setup.sh demo|test|bench|bench-figures|bench-viewer|bench-images|build|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

@@ -33,6 +33,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -43,12 +44,12 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_state.h"
 #include "platform/file.h"
-#include "platform/folder_dos.h"
-#include "platform/video.h"
+#include "platform/screenless_dos.h"
 #include "search/docset_ops.h"
 #include "search/evaluate.h"
 #include "search/index_files.h"
 #include "search/query_parse.h"
+#include "search/run_query.h"
 #include "tools/qfmkdisc/builder.h"
 #include "tools/qfmkdisc/index_words.h"
 #include "tools/qfmkdisc/index_writer.h"
@@ -422,69 +423,60 @@ struct FtsCold {
 // --- The program's search ---------------------------------------------------------------
 
 struct Line {
-  int op;
+  qf::QueryOperator op;
   std::string text;
 };
 
 struct Query {
   std::string name;
-  int kind = qf::INDEX_WORDS;
+  qf::IndexKind kind = qf::IndexKind::words;
   std::vector<Line> lines;
   FtsQuery fts;
   bool same_words = true;  // both engines cut every word of the question alike
   // The question holds a word the database excludes (or a wildcard that expands to one): the
   // program refuses it or leaves those keys out, FTS5 answers it. Shown, never in the goals.
   bool comparable = true;
+  qf::SearchCriteria criteria = {};  // the lines as the search screen holds them (with_criteria)
 };
 
-// The disc's files through the DOS services over a folder. The console and the text memory
-// they may write to are never shown.
-struct ScreenNobodySees {
-  qf::platform::TextVideo video;
-};
-class DiscDos : private ScreenNobodySees, public qf::platform::FolderDos {
- public:
-  DiscDos() : FolderDos(video) {}
-  void write_stdout(std::string_view) override {}
-};
+// The query with its lines as the search screen holds them: their texts and operators.
+Query with_criteria(Query q) {
+  q.criteria.operators.fill(qf::QueryOperator::NONE);
+  for (std::size_t i = 0; i < q.lines.size(); ++i) {
+    q.criteria.lines[i] = q.lines[i].text;
+    q.criteria.operators[i] = i == 0 ? qf::QueryOperator::OR : q.lines[i].op;
+  }
+  return q;
+}
 
+// The program's search over the disc's files, through the DOS services over a folder.
 struct Engine {
-  DiscDos dos;
+  qf::platform::ScreenlessDos dos;
   qf::IndexState index;
   qf::QueryWork work;
   qf::ExcludedWords excluded;
-  std::array<qf::DocSet, qf::MAX_QUERY_LINES> line_docs{};
-  qf::DocSet line_result, result;
+  qf::QueryOutcome found;  // of the last run
   qf::LineResult failure;  // the first line that failed, in the last run
   explicit Engine(const fs::path& disc) {
     dos.map_drive('C', disc, true);
     dos.select_drive('C');
     qf::load_excluded_words(dos, excluded, DATABASE_CODE);
   }
-  int open(int kind) {
+  int open(qf::IndexKind kind) {
     qf::reset_index(index);
     return qf::open_index(index, dos, qf::postings_path(DATABASE_CODE, kind), qf::dictionary_path(DATABASE_CODE, kind));
   }
   // Evaluates every line and combines them from the top, as the search screen does; -1 when a
   // line fails.
   int run(const Query& q) {
-    work.expansions.clear();
-    std::array<int, qf::MAX_QUERY_LINES> ops{};
-    ops.fill(qf::OP_NONE);
+    qf::run_query(index, q.kind, q.criteria, excluded, work, found);
     for (std::size_t i = 0; i < q.lines.size(); ++i) {
-      const qf::LineResult h =
-          qf::evaluate_line(index, qf::parse_query_line(q.kind, q.lines[i].text), static_cast<int>(i), excluded, work,
-                            line_result);
-      if (h.found()) line_docs[i] = line_result;
-      else line_docs[i].clear();
-      if (h.failed()) {
-        failure = h;
+      if (found.lines[i].failed()) {
+        failure = found.lines[i];
         return -1;
       }
-      ops[i] = i == 0 ? qf::OP_OR : q.lines[i].op;
     }
-    qf::combine_lines(line_docs, ops, result);
-    return qf::count_documents(result);
+    return qf::count_documents(found.documents);
   }
 };
 
@@ -640,10 +632,10 @@ std::vector<Query> choose_queries(const std::vector<Doc>& docs, const Vocabulary
   for (const auto& [a, n] : by_author)
     if (author.empty() || n > by_author[author]) author = a;
 
-  using qf::OP_AND, qf::OP_NOT, qf::OP_OR;
+  using qf::QueryOperator;
   std::vector<Query> q;
   auto words = [&](const std::string& name, std::vector<Line> lines, const std::string& match, int cap = 0) {
-    Query query{name, qf::INDEX_WORDS, std::move(lines), {"body", match, cap}, true};
+    Query query{name, qf::IndexKind::words, std::move(lines), {"body", match, cap}, true};
     for (const Line& l : query.lines) {
       std::istringstream in(l.text);
       for (std::string w; in >> w;)
@@ -655,14 +647,15 @@ std::vector<Query> choose_queries(const std::vector<Doc>& docs, const Vocabulary
     if (p.empty()) return;
     for (const std::string& w : p)
       if (v.excluded.count(w)) return;  // the program refuses it: no comparison
-    words(name + " (`" + join(p) + "`)", {{OP_OR, join(p)}}, "\"" + join(p) + "\"", qf::MAX_PHRASE_RESULTS);
+    words(name + " (`" + join(p) + "`)", {{QueryOperator::OR, join(p)}}, "\"" + join(p) + "\"", qf::MAX_PHRASE_RESULTS);
   };
-  words("common word", {{OP_OR, w1}}, w1);
-  words("rare word", {{OP_OR, rare}}, rare);
-  words("AND of 2 lines", {{OP_OR, w1}, {OP_AND, w2}}, w1 + " AND " + w2);
-  words("AND of 3 lines", {{OP_OR, w1}, {OP_AND, w2}, {OP_AND, w3}}, w1 + " AND " + w2 + " AND " + w3);
-  words("OR", {{OP_OR, w2}, {OP_OR, w3}}, w2 + " OR " + w3);
-  words("NOT of two large lines", {{OP_OR, w1}, {OP_NOT, w2}}, w1 + " NOT " + w2);
+  words("common word", {{QueryOperator::OR, w1}}, w1);
+  words("rare word", {{QueryOperator::OR, rare}}, rare);
+  words("AND of 2 lines", {{QueryOperator::OR, w1}, {QueryOperator::AND, w2}}, w1 + " AND " + w2);
+  words("AND of 3 lines", {{QueryOperator::OR, w1}, {QueryOperator::AND, w2}, {QueryOperator::AND, w3}},
+        w1 + " AND " + w2 + " AND " + w3);
+  words("OR", {{QueryOperator::OR, w2}, {QueryOperator::OR, w3}}, w2 + " OR " + w3);
+  words("NOT of two large lines", {{QueryOperator::OR, w1}, {QueryOperator::NOT, w2}}, w1 + " NOT " + w2);
   phrase("phrase of 2", top_phrase(docs, v, 2));
   phrase("phrase of 3", top_phrase(docs, v, 3));
   phrase("phrase of 4", top_phrase(docs, v, 4));
@@ -670,18 +663,19 @@ std::vector<Query> choose_queries(const std::vector<Doc>& docs, const Vocabulary
   phrase("rare among common", rare_among_common(docs, v, common));
   phrase("named phrase", {"in", "the", "beginning"});
   phrase("named phrase", {"thou", "shalt", "surely"});
-  words("proximity of two common words", {{OP_OR, w1 + " [3] " + w2}}, "NEAR(" + w1 + " " + w2 + ", 2)");
-  words("wildcard " + prefix + "*", {{OP_OR, prefix + "*"}}, prefix + "*");
+  words("proximity of two common words", {{QueryOperator::OR, w1 + " [3] " + w2}}, "NEAR(" + w1 + " " + w2 + ", 2)");
+  words("wildcard " + prefix + "*", {{QueryOperator::OR, prefix + "*"}}, prefix + "*");
   q.back().same_words = v.agree_on_prefix(prefix);
   q.back().fts.table = "body_prefix";  // FTS5 with its prefix index
-  words("pattern l?ve", {{OP_OR, "l?ve"}}, join(qmark, " OR "));
+  words("pattern l?ve", {{QueryOperator::OR, "l?ve"}}, join(qmark, " OR "));
   q.back().same_words = std::all_of(qmark.begin(), qmark.end(), [&](const std::string& w) { return v.agree(w); });
-  q.push_back({"most frequent author", qf::INDEX_AUTHORS, {{OP_OR, author}}, {"authors", author, 0}, true});
+  q.push_back(
+      {"most frequent author", qf::IndexKind::authors, {{QueryOperator::OR, author}}, {"authors", author, 0}, true});
 
   // What the program cannot answer as FTS5 does: the words in more than 4095 documents.
   if (!v.excluded.empty()) {
     auto not_comparable = [&](const std::string& name, const std::string& line, const std::string& match, int cap = 0) {
-      words(name, {{OP_OR, line}}, match, cap);
+      words(name, {{QueryOperator::OR, line}}, match, cap);
       q.back().comparable = false;
     };
     std::string top_excluded;
@@ -794,7 +788,7 @@ bool line_holds(const std::string& line, const std::vector<std::string>& words) 
 // engine cuts it, and not as the other does).
 bool differences_are_cutting(const Query& q, const std::vector<Doc>& docs, const std::vector<int>& ours,
                              const std::vector<int>& theirs) {
-  if (q.kind != qf::INDEX_WORDS || q.lines.size() != 1 || q.fts.cap > 0) return false;
+  if (q.kind != qf::IndexKind::words || q.lines.size() != 1 || q.fts.cap > 0) return false;
   std::vector<int> differing;
   std::set_symmetric_difference(ours.begin(), ours.end(), theirs.begin(), theirs.end(), std::back_inserter(differing));
   for (const int d : differing) {
@@ -810,7 +804,7 @@ std::string lines_of(const Query& q) {
   std::string lines;
   for (std::size_t i = 0; i < q.lines.size(); ++i) {
     static const char* const ops[] = {"AND ", "OR ", "NOT ", "OFF "};
-    if (i) lines += " " + std::string(ops[q.lines[i].op]);
+    if (i) lines += " " + std::string(ops[static_cast<int>(q.lines[i].op)]);
     lines += q.lines[i].text;
   }
   return lines;
@@ -895,11 +889,12 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
   std::printf("%-52s %-36s %5s %5s %-14s %9s %9s %5s %9s %9s %5s\n", "query", "lines", "qf", "FTS5", "same", "qf warm",
               "FTS5 warm", "ratio", "qf cold", "FTS5 cold", "ratio");
   int disagreements = 0;
-  int open_kind = -1;
-  for (const Query& q : choose_queries(docs, v)) {
+  std::optional<qf::IndexKind> open_kind;
+  for (const Query& chosen : choose_queries(docs, v)) {
+    const Query q = with_criteria(chosen);
     if (q.kind != open_kind) {
       if (engine.open(q.kind) != 0) {
-        std::printf("cannot open the index of kind %d\n", q.kind);
+        std::printf("cannot open the %s index\n", std::string(qf::index_kind_name(q.kind)).c_str());
         return disagreements + 1;
       }
       open_kind = q.kind;
@@ -909,7 +904,7 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
     const int ours_n = engine.run(q);
     std::vector<int> ours_docs;
     for (int d = 0; d < qf::MAX_DOCUMENTS; ++d)
-      if (engine.result.has(d)) ours_docs.push_back(d);
+      if (engine.found.documents.has(d)) ours_docs.push_back(d);
     const std::vector<int> fts_docs = fts.documents(q.fts);
     const int fts_n = fts.count(q.fts);
     const bool same = ours_docs == fts_docs && fts_n == static_cast<int>(fts_docs.size());
@@ -951,10 +946,11 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
                 show_time(median(ours_cold)).c_str(), show_time(median(theirs_cold)).c_str(), cold);
   }
   // What the search screen recomputes after a commit: the combined counts of all seven lines.
-  std::array<int, qf::MAX_QUERY_LINES> ops{qf::OP_OR, qf::OP_AND, qf::OP_OR, qf::OP_NOT, qf::OP_AND, qf::OP_OR, qf::OP_OFF};
+  qf::QueryOperators ops{qf::QueryOperator::OR,  qf::QueryOperator::AND, qf::QueryOperator::OR, qf::QueryOperator::NOT,
+                         qf::QueryOperator::AND, qf::QueryOperator::OR,  qf::QueryOperator::OFF};
   std::vector<double> redraw;
   for (int r = 0; r < reps; ++r)
-    redraw.push_back(seconds([&] { qf::combine_lines(engine.line_docs, ops, engine.result); }));
+    redraw.push_back(seconds([&] { qf::combine_lines(engine.work.line_docs, ops, engine.found.documents); }));
   std::printf("combination after a commit (combined counts of 7 lines): %s\n", show_time(median(redraw)).c_str());
   return disagreements;
 }
@@ -1019,14 +1015,14 @@ int main(int argc, char** argv) {
   if (argc == 4 && (!std::strcmp(argv[1], "--profile") || !std::strcmp(argv[1], "--profile-cold"))) {
     const bool cold = !std::strcmp(argv[1], "--profile-cold");
     Engine e(fs::path(QF_BENCH_DATA) / argv[3]);
-    e.open(qf::INDEX_WORDS);
-    Query q{"profile", qf::INDEX_WORDS, {{qf::OP_OR, argv[2]}}, {}, true};
+    e.open(qf::IndexKind::words);
+    const Query q = with_criteria({"profile", qf::IndexKind::words, {{qf::QueryOperator::OR, argv[2]}}, {}, true});
     int n = 0;
     for (int i = 0; i < 2000; ++i) {
       if (cold) {
         // As the benchmark's cold column: the disc and the index opened afresh.
         Engine fresh(fs::path(QF_BENCH_DATA) / argv[3]);
-        fresh.open(qf::INDEX_WORDS);
+        fresh.open(qf::IndexKind::words);
         n += fresh.run(q);
         continue;
       }

@@ -23,16 +23,168 @@
 //
 // MENUTEXT.IDX: 4-byte little-endian entries, one per DocumentNumber; the low 16 bits are the
 // record number of the document's title entry.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "catalogue/catalogue_state.h"
+#include "catalogue/entry_list.h"
+#include "format/disc_layout.h"
+#include "platform/file.h"
+#include "search/search_types.h"
 
 namespace qf {
 
-// Reads record n of the open catalogue into its record buffer: 0, or -1 when the record lies
-// beyond the end of the file (the buffer then keeps the previous record). A short last record
-// is read as if padded with blanks.
-int read_catalogue_record(CatalogueState& c, int n);
+inline constexpr int CATALOGUE_RECORD_READ = 126;  // the line end is never read
+inline constexpr int MAX_DATABASES = 22;
+inline constexpr int DATABASE_TITLE_MAX = 76;
+inline constexpr int DATABASE_CODE_MAX = 8;
+inline constexpr int EXCLUDED_WORDS_SIZE = 2430;
+inline constexpr int EXCLUDED_WORD_PIECE = 29;
+
+// What a section head's first code says about its section. Only the A family changes
+// behaviour: its stand-alone audio records are entries of their own.
+enum class SectionKind { other = 0, i_family = 1, a_family = 2 };
+
+// The fields of one catalogue record. A parse sets only the fields of its record type and
+// leaves the others as the previous record had them.
+struct CatalogueRecord {
+  char type = ' ';           // '*', 'S', 'A', 'C', 'M' or whatever byte 0 holds
+  bool two_code = false;     // 'S' with ':' at offset 1
+  std::string first_code;    // two-code 'S': 9 characters; title entry: its DocumentName
+  std::string second_code;   // two-code 'S' and 'M': 9 characters; title entry: 8 blanks
+  std::uint16_t number = 0;  // sub-list or section head record; 0 for a leaf
+  std::string text;          // up to 100 characters, leading blanks kept, trailing removed
+  std::string audio_name;    // 'A': the clip name, or empty when it names no audio
+};
+
+struct DatabaseEntry {
+  std::string code;            // at most 8 characters
+  std::string title;           // at most 76 characters
+  std::uint16_t section = 0;   // record number of the section head
+};
+
+// A database's words that a search refuses: consecutive NUL-terminated strings, ended by an
+// empty string.
+struct ExcludedWords {
+  std::array<char, EXCLUDED_WORDS_SIZE> buffer{};
+  bool empty() const { return buffer[0] == '\0'; }
+  bool contains(std::string_view word) const {
+    std::size_t i = 0;
+    while (i < buffer.size() && buffer[i] != '\0') {
+      std::size_t end = i;
+      while (end < buffer.size() && buffer[end] != '\0') ++end;
+      if (std::string_view(buffer.data() + i, end - i) == word) return true;
+      i = end + 1;
+    }
+    return false;
+  }
+};
+
+// One entry of a database's contents, with its sub-list below it. Texts are the disc's own, in
+// code page 437.
+struct ContentsEntry {
+  std::string text;   // the entry's lines joined with blanks
+  std::string name;   // what a leaf opens (a DocumentName); empty for a heading
+  std::string audio;  // a leaf's clip, played with it
+  bool leaf = false;  // opens `name` (a heading opens a sub-list)
+  std::vector<ContentsEntry> children;
+};
+
+// A document that MENUTEXT.IDX lists, by its title entry.
+struct CatalogueDocument {
+  int number = 0;     // DocumentNumber: its entry in MENUTEXT.IDX
+  std::string name;   // from its title entry
+  std::string title;  // its title entry's text (its lines joined with blanks)
+};
+
+// The catalogue of a disc, open for a disc cycle: MENUTEXT.DAT with the record last read, its
+// header count and packed mark, the database list, and the entries of MENUTEXT.IDX. A tool
+// opens it on a drive at once; a disc start takes the two steps apart, with its screens
+// between them. The lists it walks for the contents tree, the documents and their titles are
+// its own.
+class Catalogue {
+ public:
+  Catalogue() = default;
+  Catalogue(const Catalogue&) = delete;
+  Catalogue& operator=(const Catalogue&) = delete;
+
+  // MENUTEXT.IDX and MENUTEXT.DAT in the root of a drive: false when either cannot be opened.
+  bool open(platform::Dos& dos, char drive);
+  // Reads MENUTEXT.IDX at that path into the index: 0, or -1 when it cannot be opened.
+  int load_index(platform::Dos& dos, std::string_view path);
+  // Opens MENUTEXT.DAT at that path, reads its header records (noting the packed mark) and
+  // lists the database entries; false, with no databases, when it cannot be opened.
+  bool open_records(platform::Dos& dos, std::string_view path);
+  // Closes MENUTEXT.DAT (at the end of a disc cycle).
+  void close();
+
+  // Reads record n into the record buffer: 0, or -1 when the record lies beyond the end of
+  // the file (the buffer then keeps the previous record). A short last record is read as if
+  // padded with blanks.
+  int read_record(int n);
+  const CatalogueRecord& record() const { return record_; }
+  // The records of the file, as many as can be read.
+  int record_count();
+  // Record 1 holds the mark: the documents are in packages.
+  bool packed() const { return packed_; }
+  int header_count() const { return header_count_; }
+
+  int database_count() const { return database_count_; }
+  const DatabaseEntry& database(int i) const { return databases_[static_cast<std::size_t>(i)]; }
+  // The database of that code (without regard to case), or -1.
+  int find_database(std::string_view code) const;
+  // The kind of the section whose head is that record (other when it cannot be read).
+  SectionKind section_kind(int head);
+
+  // The documents MENUTEXT.IDX lists, and the record of document d's title entry (0 when it
+  // has none).
+  std::size_t document_count() const { return index_.size(); }
+  int title_record(int document) const;
+
+  // Entries as lists show them (catalogue/entry_list.cpp), in a section of the kind given: a
+  // stand-alone audio record is an entry only in the A family.
+  //
+  // Appends the lines of the entry at record `n` to the list, moves `n` past every record it
+  // consumed, and leaves the record after the entry in the record buffer for the caller to
+  // look at. -1 when a read fails (the entry, or the record after it, lies beyond the end of
+  // the file).
+  int append_entry(EntryList& list, int& n, SectionKind kind);
+  // The entries that follow a start record (a section head or a sub-list's record), while
+  // they are entries and the list has room.
+  void build_entry_list(EntryList& list, int start_record, SectionKind kind);
+  // The title entries of the documents of ranks first_rank .. first_rank + count - 1 of the
+  // set (at most 175 lines: the documents past them are counted but not listed); returns the
+  // documents counted.
+  int build_title_slice(const DocSet& set, EntryList& list, int first_rank, int count, SectionKind kind);
+
+  // A database's contents: the entries after its section head in order, each heading with
+  // its sub-list. A damaged catalogue whose sub-lists loop is cut where one comes back.
+  std::vector<ContentsEntry> contents_tree(int database);
+  // The documents of MENUTEXT.IDX by database, in document order: a document belongs to the
+  // database whose section head is the last one before its title entry.
+  std::vector<std::vector<CatalogueDocument>> documents_by_database();
+  // Document d by its title entry; nothing when the catalogue has no entry for it.
+  std::optional<CatalogueDocument> document(int d);
+
+ private:
+  // read_record, also copying the record's bytes when `bytes` is given.
+  int read_record(int n, char* bytes);
+  void contents_below(int start, int level, SectionKind kind, std::vector<int>& open, std::vector<ContentsEntry>& out);
+
+  platform::File file_;
+  CatalogueRecord record_;
+  int header_count_ = 0;
+  bool packed_ = false;
+  std::array<DatabaseEntry, MAX_DATABASES> databases_{};
+  int database_count_ = 0;
+  // MENUTEXT.IDX: entry d is the title record of document d (the low 16 bits are used).
+  std::vector<std::uint32_t> index_;
+  EntryList lines_;  // the list its own walks build
+};
 
 // Parses 126 record bytes into a record buffer, setting only the fields of the record's type.
 void parse_catalogue_record(const char* bytes, CatalogueRecord& record);
@@ -42,16 +194,6 @@ SectionKind section_kind_of(std::string_view first_code);
 
 // True when record bytes hold the lower-case mark "packed".
 bool has_packed_mark(const char* bytes);
-
-// Reads MENUTEXT.IDX at that path into the catalogue's index: 0, or -1 when it cannot be opened.
-int load_catalogue_index(platform::Dos& dos, CatalogueState& c, std::string_view path);
-
-// Reads the header records of the open catalogue, notes the packed mark of a catalogue read
-// anew (`reload`), and lists the database entries.
-void read_database_list(CatalogueState& c, bool reload);
-
-// The record of document d's title entry, or 0 when d has no entry.
-int title_record_of(const CatalogueState& c, int document);
 
 // Fills the list from "\<code>\exclude.wrd"; a missing file gives an empty list.
 void load_excluded_words(platform::Dos& dos, ExcludedWords& words, std::string_view code);

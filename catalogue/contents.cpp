@@ -20,20 +20,15 @@ namespace {
 
 constexpr int DEEPEST_LEVEL = 9;  // deeper levels would leave no row of their window on screen
 
-int section_head_of(const CatalogueState& c, int database_choice) {
-  if (database_choice < 0 || database_choice >= c.database_count) return 0;
-  return c.databases[static_cast<std::size_t>(database_choice)].section;
-}
-
-void read_section_kind(CatalogueState& c, int head) {
-  if (read_catalogue_record(c, head) == 0) c.section_kind = section_kind_of(c.record.first_code);
+int section_head_of(const Catalogue& c, int database_choice) {
+  if (database_choice < 0 || database_choice >= c.database_count()) return 0;
+  return c.database(database_choice).section;
 }
 
 // Level 1 into the list, and the copy that lets the contents screen show it again without
 // reading the catalogue.
-void build_level1(CatalogueState& c, ContentsState& contents, EntryList& list, int head) {
-  read_section_kind(c, head);
-  build_entry_list(c, list, head);
+void build_level1(Catalogue& c, ContentsState& contents, EntryList& list, int head, SectionKind kind) {
+  c.build_entry_list(list, head, kind);
   contents.level1_copy = list;
   contents.prepared_section = head;
 }
@@ -45,8 +40,7 @@ bool is_audio_code(std::string_view code) {
 
 class ContentsScreen {
  public:
-  ContentsScreen(const DocumentParts& d, CatalogueState& catalogue, ContentsState& contents, EntryList& entries,
-                 int head)
+  ContentsScreen(const DocumentParts& d, Catalogue& catalogue, ContentsState& contents, EntryList& entries, int head)
       : d_(d), p_(d.screen), catalogue_(catalogue), contents_(contents), entries_(entries) {
     contents_.start_record[1] = head;
   }
@@ -83,15 +77,16 @@ class ContentsScreen {
   void build() {
     ContentsState& c = contents_;
     if (level_ == 1) {
+      // The section's kind, from its head, holds for every level below it.
       const int head = c.start_record[1];
+      kind_ = catalogue_.section_kind(head);
       if (c.prepared_section == head && c.level1_copy.count > 0) {
-        read_section_kind(catalogue_, head);
         entries_ = c.level1_copy;
       } else {
-        build_level1(catalogue_, c, entries_, head);
+        build_level1(catalogue_, c, entries_, head, kind_);
       }
     } else {
-      build_entry_list(catalogue_, entries_, c.start_record[static_cast<std::size_t>(level_)]);
+      catalogue_.build_entry_list(entries_, c.start_record[static_cast<std::size_t>(level_)], kind_);
     }
   }
 
@@ -326,9 +321,10 @@ class ContentsScreen {
 
   const DocumentParts& d_;
   Screen& p_;
-  CatalogueState& catalogue_;
+  Catalogue& catalogue_;
   ContentsState& contents_;
   EntryList& entries_;
+  SectionKind kind_ = SectionKind::other;
   int level_ = 1;
   int top_ = 0;
   int current_ = 0;
@@ -336,13 +332,13 @@ class ContentsScreen {
 
 }  // namespace
 
-void prepare_contents(CatalogueState& c, ContentsState& contents, EntryList& list, int database_choice) {
+void prepare_contents(Catalogue& c, ContentsState& contents, EntryList& list, int database_choice) {
   const int head = section_head_of(c, database_choice);
   if (head <= 0) return;
-  build_level1(c, contents, list, head);
+  build_level1(c, contents, list, head, c.section_kind(head));
 }
 
-KeyCode show_contents(const DocumentParts& d, CatalogueState& c, ContentsState& contents, EntryList& list,
+KeyCode show_contents(const DocumentParts& d, Catalogue& c, ContentsState& contents, EntryList& list,
                       int database_choice) {
   const int head = section_head_of(c, database_choice);
   if (head <= 0) {
@@ -352,7 +348,7 @@ KeyCode show_contents(const DocumentParts& d, CatalogueState& c, ContentsState& 
   return ContentsScreen(d, c, contents, list, head).run();
 }
 
-bool has_contents(const CatalogueState& c, int database_choice) { return section_head_of(c, database_choice) > 0; }
+bool has_contents(const Catalogue& c, int database_choice) { return section_head_of(c, database_choice) > 0; }
 
 void reset_contents_positions(ContentsState& contents) {
   for (SavedPosition& s : contents.saved) s = SavedPosition{};

@@ -18,10 +18,9 @@ namespace {
 constexpr std::string_view DEMO_CODE = "DEMO";
 
 void make_list_window(Screen& s, CatalogueState& c) {
-  const int shown = std::min(c.database_count, MAX_DATABASES_SHOWN);
+  const int shown = std::min(c.database_count(), MAX_DATABASES_SHOWN);
   int longest = 0;
-  for (int i = 0; i < c.database_count; ++i)
-    longest = std::max(longest, static_cast<int>(c.databases[static_cast<std::size_t>(i)].title.size()));
+  for (int i = 0; i < c.database_count(); ++i) longest = std::max(longest, static_cast<int>(c.database(i).title.size()));
   const int w = longest + 2;
   const int left = w <= 46 ? 32 : 78 - w;
   make_window(s, {.id = WindowId::database_list, .top = 3, .left = left, .bottom = shown + 4, .right = left + w + 1, .frame_style = FRAME_SINGLE, .frame_attr = WHITE_ON_BLUE, .fill_attr = WHITE_ON_BLUE, .highlight_attr = BLUE_ON_GREY});
@@ -30,9 +29,8 @@ void make_list_window(Screen& s, CatalogueState& c) {
 
 void draw_list(Screen& s, const CatalogueState& c) {
   const WindowRecord& w = s.ui.window(WindowId::database_list);
-  const int shown = std::min(c.database_count, MAX_DATABASES_SHOWN);
-  for (int i = 0; i < shown; ++i)
-    put_string(s, w.top + 1 + i, w.left + 2, c.databases[static_cast<std::size_t>(i)].title, w.fill_attr);
+  const int shown = std::min(c.database_count(), MAX_DATABASES_SHOWN);
+  for (int i = 0; i < shown; ++i) put_string(s, w.top + 1 + i, w.left + 2, c.database(i).title, w.fill_attr);
 }
 
 void show_no_database(Screen& s) {
@@ -48,25 +46,22 @@ DatabaseChoice choose_database(Screen& p, CatalogueState& c, ContentsState& cont
                                KeypadDigits keypad) {
   const bool startup = from == DatabaseListFrom::disc_start;
   if (startup) {
-    c.file.close();
-    c.file = platform::File::open(p.platform.dos, "MENUTEXT.DAT", "rb");
-    if (!c.file) {
+    if (!c.open_records(p.platform.dos, "MENUTEXT.DAT")) {
       show_cannot_find_database(p);
       return {};
     }
-    read_database_list(c, true);
-    if (c.database_count == 0) {
+    if (c.database_count() == 0) {
       show_no_database(p);
       return {};
     }
     make_list_window(p, c);
   }
-  if (c.database_count == 0 || !c.window_created) return {};
+  if (c.database_count() == 0 || !c.window_created) return {};
 
-  const int shown = std::min(c.database_count, MAX_DATABASES_SHOWN);
+  const int shown = std::min(c.database_count(), MAX_DATABASES_SHOWN);
   const int saved = c.current.selection;
   int row = std::clamp(saved, 0, shown - 1);
-  const bool show_list = c.database_count > 1 || !startup;
+  const bool show_list = c.database_count() > 1 || !startup;
   KeyCode k = KEY_ENTER;
   if (show_list) {
     open_window(p, WindowId::database_list);
@@ -98,7 +93,7 @@ DatabaseChoice choose_database(Screen& p, CatalogueState& c, ContentsState& cont
   }
 
   if (k == KEY_ENTER) {
-    const DatabaseEntry& e = c.databases[static_cast<std::size_t>(row)];
+    const DatabaseEntry& e = c.database(row);
     c.current.selection = row;
     if (e.code != DEMO_CODE) {
       c.current.title = e.title;
@@ -119,7 +114,7 @@ DatabaseChoice choose_database(Screen& p, CatalogueState& c, ContentsState& cont
   return {k == KEY_ENTER ? DatabaseListResult::chosen : DatabaseListResult::left, k};
 }
 
-void close_catalogue(CatalogueState& c) { c.file.close(); }
+void close_catalogue(CatalogueState& c) { c.close(); }
 
 const char* current_database_title(const CatalogueState& c) { return c.current.title.c_str(); }
 

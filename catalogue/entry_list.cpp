@@ -5,6 +5,7 @@
 
 #include "catalogue/catalogue.h"
 #include "format/entry_wrap.h"
+#include "search/docset_ops.h"
 
 namespace qf {
 
@@ -82,35 +83,37 @@ class EntryBuilder {
 
 // Passes over the continuation records of an entry that is not shown, so that the caller looks
 // at the record after it.
-int skip_continuations(CatalogueState& c, int& n) {
+int skip_continuations(Catalogue& c, int& n) {
   for (;;) {
-    if (read_catalogue_record(c, n) != 0) return -1;
-    if (c.record.type != 'C') return 0;
+    if (c.read_record(n) != 0) return -1;
+    if (c.record().type != 'C') return 0;
     ++n;
   }
 }
 
+constexpr int SLICE_LINE_LIMIT = 175;
+
 }  // namespace
 
-int append_entry(CatalogueState& c, EntryList& list, int& n) {
-  if (read_catalogue_record(c, n) != 0) return -1;
+int Catalogue::append_entry(EntryList& list, int& n, SectionKind kind) {
+  if (read_record(n) != 0) return -1;
   ++n;
-  const CatalogueRecord entry = c.record;
+  const CatalogueRecord entry = record_;
   // A stand-alone audio record outside an A-family section is no entry. The record after it
   // (past its continuations) is left for the caller: when it is not an entry, the list ends there.
-  if (entry.type == 'A' && c.section_kind != SECTION_A_FAMILY) return skip_continuations(c, n);
-  if (entry.type != 'S' && entry.type != 'A') return skip_continuations(c, n);
+  if (entry.type == 'A' && kind != SectionKind::a_family) return skip_continuations(*this, n);
+  if (entry.type != 'S' && entry.type != 'A') return skip_continuations(*this, n);
 
   EntryBuilder build(list);
   int result = 0;
   if (entry.type == 'S') {
     std::string audio;
-    result = read_catalogue_record(c, n);
-    if (result == 0 && c.record.type == 'A') {
-      audio = c.record.audio_name;
+    result = read_record(n);
+    if (result == 0 && record_.type == 'A') {
+      audio = record_.audio_name;
       ++n;
     }
-    c.record = entry;
+    record_ = entry;
     // A title entry has no number field: it is always a leaf.
     build.start('S', entry.text, trimmed_code(entry.first_code), entry.two_code ? entry.number : 0, std::move(audio));
   } else {
@@ -118,22 +121,54 @@ int append_entry(CatalogueState& c, EntryList& list, int& n) {
   }
 
   for (;;) {
-    result = read_catalogue_record(c, n);
-    if (result != 0 || c.record.type != 'C') break;
+    result = read_record(n);
+    if (result != 0 || record_.type != 'C') break;
     ++n;
     if (build.end() >= MAX_ENTRY_LINES) break;
-    build.join(c.record.text);
+    build.join(record_.text);
   }
   list.count = std::min(build.end(), MAX_ENTRY_LINES);
   return result;
 }
 
-void build_entry_list(CatalogueState& c, EntryList& list, int start_record) {
+void Catalogue::build_entry_list(EntryList& list, int start_record, SectionKind kind) {
   list.clear();
   int n = start_record + 1;
-  if (read_catalogue_record(c, n) != 0) return;
-  while ((c.record.type == 'S' || c.record.type == 'A') && list.count < MAX_ENTRY_LINES)
-    if (append_entry(c, list, n) != 0) break;
+  if (read_record(n) != 0) return;
+  while ((record_.type == 'S' || record_.type == 'A') && list.count < MAX_ENTRY_LINES)
+    if (append_entry(list, n, kind) != 0) break;
+}
+
+int Catalogue::build_title_slice(const DocSet& set, EntryList& list, int first_rank, int count, SectionKind kind) {
+  list.clear();
+  int rank = 0;
+  int counted = 0;
+  // The set is walked a word of documents at a time: End in a long list passes thousands.
+  for_each_document(set, [&](int d) {
+    if (counted >= count) return false;
+    ++rank;
+    if (rank < first_rank) return true;
+    ++counted;
+    if (list.count >= SLICE_LINE_LIMIT) return true;  // counted, but not shown
+    int n = title_record(d);
+    if (n > 0) append_entry(list, n, kind);
+    return true;
+  });
+  return counted;
+}
+
+std::string joined_entry_text(const EntryList& list, int first_line, int end_line) {
+  std::string text;
+  for (int i = first_line; i < end_line && i < list.count; ++i) {
+    std::string_view part = list.lines[static_cast<std::size_t>(i)].text;
+    const std::size_t begin = part.find_first_not_of(' ');
+    part = begin == std::string_view::npos ? std::string_view() : part.substr(begin);
+    const std::size_t end = part.find_last_not_of(' ');
+    part = end == std::string_view::npos ? std::string_view() : part.substr(0, end + 1);
+    if (!text.empty()) text.push_back(' ');
+    text.append(part);
+  }
+  return text;
 }
 
 }  // namespace qf

@@ -18,15 +18,15 @@ namespace qf {
 
 namespace {
 
-constexpr int SLICE_LINE_LIMIT = 175;
 constexpr int MAX_VISIBLE_LINES = 13;
 constexpr int LIST_TOP = 9;
 constexpr std::string_view NO_TITLES = "No titles to show: MENUTEXT.IDX does not list these documents -- any key";
 
 class TitleList {
  public:
-  TitleList(Screen& s, EntryList& entries, CatalogueState& catalogue, const FoundSet& found, const OpenEntry& open)
-      : s_(s), entries_(entries), catalogue_(catalogue), found_(found), open_(open) {}
+  TitleList(Screen& s, EntryList& entries, Catalogue& catalogue, SectionKind kind, const FoundSet& found,
+            const OpenEntry& open)
+      : s_(s), entries_(entries), catalogue_(catalogue), kind_(kind), found_(found), open_(open) {}
   void run();
 
  private:
@@ -62,7 +62,8 @@ class TitleList {
 
   Screen& s_;
   EntryList& entries_;
-  CatalogueState& catalogue_;
+  Catalogue& catalogue_;
+  SectionKind kind_;
   const FoundSet& found_;
   const OpenEntry& open_;
   int total_ = 0;
@@ -75,7 +76,7 @@ class TitleList {
 
 void TitleList::build(int first_rank) {
   e_ = std::max(1, first_rank);
-  build_title_slice(found_.documents, catalogue_, entries_, e_, SLICE_DOCUMENTS);
+  catalogue_.build_title_slice(found_.documents, entries_, e_, SLICE_DOCUMENTS, kind_);
   first_lines_.clear();
   for (int i = 0; i < lines(); ++i) {
     const char k = list().lines[static_cast<std::size_t>(i)].kind;
@@ -268,26 +269,9 @@ void TitleList::run() {
 
 }  // namespace
 
-int build_title_slice(const DocSet& set, CatalogueState& c, EntryList& list, int first_rank, int count) {
-  list.clear();
-  int rank = 0;
-  int counted = 0;
-  // The set is walked a word of documents at a time: End in a long list passes thousands.
-  for_each_document(set, [&](int d) {
-    if (counted >= count) return false;
-    ++rank;
-    if (rank < first_rank) return true;
-    ++counted;
-    if (list.count >= SLICE_LINE_LIMIT) return true;  // counted, but not shown
-    int n = title_record_of(c, d);
-    if (n > 0) append_entry(c, list, n);
-    return true;
-  });
-  return counted;
-}
-
-void show_title_list(Screen& s, CatalogueState& c, EntryList& lines, const FoundSet& found, const OpenEntry& open) {
-  TitleList(s, lines, c, found, open).run();
+void show_title_list(Screen& s, Catalogue& c, SectionKind kind, EntryList& lines, const FoundSet& found,
+                     const OpenEntry& open) {
+  TitleList(s, lines, c, kind, found, open).run();
 }
 
 }  // namespace qf

@@ -3,8 +3,8 @@
 // user opens a document and reads on from one document found to the next.
 #include <functional>
 
-#include "catalogue/catalogue_state.h"
-#include "catalogue/contents_state.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/entry_list.h"
 #include "documents/viewer.h"
 #include "search/search_types.h"
 
@@ -28,10 +28,9 @@ struct FoundSet {
 // criteria: what the viewer returned.
 using OpenEntry = std::function<ViewResult(const EntryLine& entry, const FoundSet& found)>;
 
-// Runs the list over its own lines (`lines`, apart from the contents' list).
-void show_title_list(Screen& s, CatalogueState& c, EntryList& lines, const FoundSet& found, const OpenEntry& open);
-// Fills the list with the title entries of the documents of ranks first_rank ..
-// first_rank + count - 1 of the set; returns the documents counted.
-int build_title_slice(const DocSet& set, CatalogueState& c, EntryList& list, int first_rank, int count);
+// Runs the list over its own lines (`lines`, apart from the contents' list); the entries are read
+// as in a section of that kind (the chosen database's).
+void show_title_list(Screen& s, Catalogue& c, SectionKind kind, EntryList& lines, const FoundSet& found,
+                     const OpenEntry& open);
 
 }  // namespace qf

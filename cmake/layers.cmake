@@ -9,6 +9,8 @@
 #           qf_engines     what computes and returns: index files and queries, the document
 #                          store, the exporter, ... (the files named in QF_ENGINE_FILES)
 #             qf_platform  the seam's interfaces, the code page, DOS files over host folders
+#               qf_files   the one safe way to write a user's file, and what a fatal signal
+#                          removes of what is being written (shared with the disc builder)
 #               qf_disc_format  what the reader and the disc builder share: code page 437
 #                          (the character set of the screen and the disc), the disc's limits,
 #                          little-endian numbers, character classes and whole words, the index
@@ -18,7 +20,8 @@
 #   qf_platform_host       the terminal, the real clock, the printers (on qf_platform)
 #     host modules         what qf_platform_host loads when first needed: the figure window, the
 #                          sound output, PDF printouts, figures in the terminal (its headers only)
-#   qfmkdisc_lib           the disc builder: nothing of the reader's but qf_disc_format
+#   qfmkdisc_lib           the disc builder: nothing of the reader's but qf_disc_format, and
+#                          qf_files for its images
 #
 # Both directions are enforced. A layer's code sees the headers through a folder of links that
 # holds only its own headers and those of the layers below it (QF_LAYER_ROOT/<layer>), so a
@@ -29,25 +32,28 @@
 # stands for its .h and .cpp). They include nothing of the screens, ui/ or shell/.
 set(QF_ENGINE_FILES
   search/index_files search/query_parse search/evaluate search/phrase search/docset_ops
-  search/search_types search/line_result
+  search/search_types search/line_result search/run_query
   documents/document_store documents/document_header documents/line_rule documents/text_window documents/text_rows
   documents/word_match documents/highlight documents/hit_scan
   figures/image_decoder figures/display_state figures/display_detection figures/graphics_modes
   figures/vga_ports figures/image_display figures/display_cards
-  catalogue/catalogue catalogue/catalogue_state
+  catalogue/catalogue catalogue/catalogue_state catalogue/entry_list
   output/print_layout
   disc/audio_clip
   export/export_files export/export_model export/document_text export/text_forms export/table_cells
   export/figure_png export/clip_audio export/exporter
 )
+# The files of platform/ that write the user's files safely, which the disc builder uses too.
+set(QF_FILES_FILES platform/safe_file platform/leftovers)
 # The run's state: every *_state.h that is not an engine's (shell/run_state.h gathers them), and these.
 set(QF_STATE_FILES ui/window_id ui/keypad_digits ui/bar_item)
 
 # Each layer and the layers right below it.
-set(QF_LAYERS base disc_format platform platform_headless platform_host host_modules engines state ui screens shell qfmkdisc)
+set(QF_LAYERS base disc_format files platform platform_headless platform_host host_modules engines state ui screens shell qfmkdisc)
 set(QF_LAYER_USES_base)
 set(QF_LAYER_USES_disc_format base)
-set(QF_LAYER_USES_platform disc_format)
+set(QF_LAYER_USES_files base)
+set(QF_LAYER_USES_platform disc_format files)
 set(QF_LAYER_USES_platform_headless platform)
 set(QF_LAYER_USES_platform_host platform)
 set(QF_LAYER_USES_host_modules platform_host)
@@ -56,7 +62,7 @@ set(QF_LAYER_USES_state engines)
 set(QF_LAYER_USES_ui state)
 set(QF_LAYER_USES_screens ui)
 set(QF_LAYER_USES_shell screens platform_headless)
-set(QF_LAYER_USES_qfmkdisc disc_format)
+set(QF_LAYER_USES_qfmkdisc disc_format files)
 
 # The layer of a file (a path from the source folder); "" for a program's entry.
 function(qf_layer_of file out)
@@ -67,6 +73,8 @@ function(qf_layer_of file out)
     set(layer base)
   elseif(file MATCHES "^format/")
     set(layer disc_format)
+  elseif(stem IN_LIST QF_FILES_FILES)
+    set(layer files)
   elseif(file MATCHES "^platform/host/modules/")
     set(layer host_modules)
   elseif(file MATCHES "^platform/host/")

@@ -47,14 +47,14 @@ std::string_view fopen_mode(ReadMode mode) { return mode == ReadMode::text ? "rt
 
 }  // namespace
 
-int document_kind(std::string_view name) {
+DocumentKind document_kind(std::string_view name) {
   const std::size_t dot = name.find('.');
-  if (dot == std::string_view::npos) return KIND_NONE;
+  if (dot == std::string_view::npos) return DocumentKind::none;
   std::string ext(name.substr(dot + 1, 3));
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (std::size_t i = 0; i < KIND_EXTENSIONS.size(); ++i)
-    if (ext == KIND_EXTENSIONS[i]) return static_cast<int>(i);
-  return KIND_NONE;
+    if (ext == KIND_EXTENSIONS[i]) return static_cast<DocumentKind>(i);
+  return DocumentKind::none;
 }
 
 std::string document_path(std::string_view name) {

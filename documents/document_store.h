@@ -17,21 +17,26 @@ namespace qf {
 
 inline constexpr int DOCUMENT_NAME_MAX = 12;
 
-// Positions of a name's extension in the kind table.
-enum DocumentKind : int {
-  KIND_NONE = -1,
-  KIND_TEXT = 0,
-  KIND_TEXT_TID = 1,
-  KIND_TEXT_TFG = 2,
-  KIND_TABLE = 3,
-  KIND_IMAGE_SCF = 4,
-  KIND_IMAGE_TIF = 5,
-  KIND_AUDIO = 6,
-  KIND_AUDIO_REPEAT = 7,
-  KIND_FLI = 8,
+// What a name's extension says it is: its position in the table "txt", "tid", "tfg", "tab",
+// "scf", "tif", "aud", "aur", "fli"; none for another extension or none at all.
+enum class DocumentKind {
+  none = -1,
+  text = 0,
+  text_tid = 1,
+  text_tfg = 2,
+  table = 3,
+  image_scf = 4,
+  image_tif = 5,
+  audio = 6,
+  audio_repeat = 7,
+  fli = 8,
 };
 
-int document_kind(std::string_view name);
+DocumentKind document_kind(std::string_view name);
+// Texts and tables (what the viewers show), pictures (what the figure screen shows), clips.
+constexpr bool is_text_kind(DocumentKind k) { return k >= DocumentKind::text && k <= DocumentKind::table; }
+constexpr bool is_picture_kind(DocumentKind k) { return k == DocumentKind::image_scf || k == DocumentKind::image_tif; }
+constexpr bool is_audio_kind(DocumentKind k) { return k == DocumentKind::audio || k == DocumentKind::audio_repeat; }
 
 // "\QF\dddd\name": dddd are the name's first four characters.
 std::string document_path(std::string_view name);

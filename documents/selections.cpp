@@ -24,16 +24,16 @@ void open_selection(const DocumentParts& d, const Selection& s, std::string_view
                     const DocumentOrigin& origin) {
   Screen& p = d.screen;
   const std::string path = d.documents.store.selection_path(s.name);
-  const int kind = document_kind(s.name);
-  if (kind == KIND_AUDIO || kind == KIND_AUDIO_REPEAT) {
+  const DocumentKind kind = document_kind(s.name);
+  if (is_audio_kind(kind)) {
     if (!d.disc.cd_audio_unavailable) play_audio_clip(p, p.platform.cdrom, d.disc, s.name);
     return;
   }
   make_window(p, window_spec(WindowId::selection_screen));
   open_window(p, WindowId::selection_screen);
-  if (kind >= KIND_TEXT && kind <= KIND_TABLE) {
+  if (is_text_kind(kind)) {
     show_table(d, path, document_directory, origin);
-  } else if (kind == KIND_IMAGE_SCF || kind == KIND_IMAGE_TIF) {
+  } else if (is_picture_kind(kind)) {
     show_figure(d, path, s.name2, document_directory);
     set_cursor_visible(p, 0);
   }

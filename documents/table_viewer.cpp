@@ -46,7 +46,7 @@ std::string in_document_directory(std::string_view path, std::string_view docume
 bool is_table_name(std::string_view path) {
   const std::size_t slash = path.find_last_of('\\');
   const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-  return document_kind(name) == KIND_TABLE;
+  return document_kind(name) == DocumentKind::table;
 }
 
 void draw_title(Screen& s, const TableTitle& title) {

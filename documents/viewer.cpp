@@ -32,7 +32,7 @@ static_assert(VIEW_ROWS <= TEXT_WINDOW_MAX_ROWS, "a screen of rows fits the text
 constexpr int SLIDE_MARGIN = 2500;
 constexpr std::string_view END_OF_TEXT = "<< END OF TEXT >>";
 
-enum Direction : int { NO_DIRECTION, FORWARD, BACKWARD };
+enum class Direction { none, forward, backward };
 
 // What a key in the viewer gives: a result for its caller, or none while the viewer goes on.
 using Step = std::optional<ViewResult>;
@@ -253,18 +253,18 @@ class Viewer {
   // the next or previous document.
   Step boundary(Direction d) {
     if (term_count_ <= 0) return fail();
-    if (armed_ == d) return d == FORWARD ? ViewResult::next : ViewResult::previous;
+    if (armed_ == d) return d == Direction::forward ? ViewResult::next : ViewResult::previous;
     armed_ = d;
     return fail();
   }
 
   Step search_forward() {
-    if (term_count_ <= 0 || bottom_past_end()) return boundary(FORWARD);
+    if (term_count_ <= 0 || bottom_past_end()) return boundary(Direction::forward);
     for (;;) {
       step_up();
       if (bottom_past_end()) {
         draw();
-        return boundary(FORWARD);
+        return boundary(Direction::forward);
       }
       if (row_has_hit(rows_.bottom())) {
         draw();
@@ -274,7 +274,7 @@ class Viewer {
   }
 
   Step search_backward() {
-    if (term_count_ <= 0 || at_body_top()) return boundary(BACKWARD);
+    if (term_count_ <= 0 || at_body_top()) return boundary(Direction::backward);
     for (;;) {
       step_down();
       if (row_has_hit(rows_.top())) {
@@ -283,7 +283,7 @@ class Viewer {
       }
       if (at_body_top()) {
         draw();
-        return boundary(BACKWARD);
+        return boundary(Direction::backward);
       }
     }
   }
@@ -302,7 +302,7 @@ class Viewer {
   TextWindow window_;
   int body_;
   TextRows rows_;
-  Direction armed_ = NO_DIRECTION;
+  Direction armed_ = Direction::none;
   HitScan hit_scan_;
 };
 
@@ -343,10 +343,10 @@ ViewResult open_document_view(const DocumentParts& d, std::string_view document_
   const std::string path = document_path(document_name);
   const std::string directory = document_directory(document_name);
   ViewResult result = ViewResult::closed;
-  const int kind = document_kind(document_name);
-  if (kind == KIND_IMAGE_SCF || kind == KIND_IMAGE_TIF) {
+  const DocumentKind kind = document_kind(document_name);
+  if (is_picture_kind(kind)) {
     result = figure_result(show_figure(d, path, audio, directory));
-  } else if (kind == KIND_TABLE) {
+  } else if (kind == DocumentKind::table) {
     // A table may be wider than the screen: the table viewer scrolls sideways to its last column.
     show_table(d, d.documents.store.selection_path(document_name), directory, origin);
   } else {

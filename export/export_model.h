@@ -4,21 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
+
 namespace qf {
-
-struct ContentsEntry {
-  std::string text;   // the entry's lines joined with blanks
-  std::string name;   // what a leaf opens (a DocumentName); empty for a heading
-  std::string audio;  // a leaf's clip, played with it
-  bool leaf = false;  // opens `name` (a heading opens a sub-list)
-  std::vector<ContentsEntry> children;
-};
-
-struct CatalogueDocument {
-  int number = 0;     // DocumentNumber: its entry in MENUTEXT.IDX
-  std::string name;   // from its title entry
-  std::string title;  // its title entry's text
-};
 
 struct ExportDatabase {
   std::string code;

@@ -177,7 +177,7 @@ class DatabaseExport {
       document_page(d);
       if (progress) progress(db_, ++done, static_cast<int>(db_.documents.size()));
       if (html() && written(d.number))
-        titles += "[" + json_utf8(in_folder(page_of(d))) + "," + json_text(d.title.empty() ? d.name : d.title) + "," +
+        titles += "[" + json_string(in_folder(page_of(d))) + "," + json_text(d.title.empty() ? d.name : d.title) + "," +
                   json_text(db_.code) + "],\n";
     }
     index_page();
@@ -189,7 +189,7 @@ class DatabaseExport {
   std::string in_folder(std::string_view file) const { return folder_ + "/" + std::string(file); }
 
   void fail(std::string_view name, std::string_view why) {
-    r_.failures.push_back(utf8_text(db_.code) + " " + utf8_text(name) + ": " + std::string(why));
+    r_.failures.push_back(disc_text(db_.code) + " " + disc_text(name) + ": " + std::string(why));
   }
 
   // Each heading's path from the root is kept once; a leaf names the path it stands under.
@@ -355,7 +355,7 @@ class DatabaseExport {
   // A table or a text: the file of a selection (`from` the document naming it) or of a
   // contents entry or a catalogue document (`from` empty).
   const Asset& table_or_text(std::string_view name, std::string_view title, std::string_view from) {
-    const bool table = document_kind(name) == KIND_TABLE;
+    const bool table = document_kind(name) == DocumentKind::table;
     // Known by the file that opens: the document's own in the disc's layout for a contents
     // entry, else the first place that holds the file.
     std::vector<std::string> at = places(name, from);
@@ -409,10 +409,10 @@ class DatabaseExport {
 
   // A selection or a contents entry: what a link to it opens (null when it could not be made).
   const Asset* item(std::string_view name, std::string_view sound, std::string_view title, std::string_view from) {
-    const int kind = document_kind(name);
-    if (kind == KIND_AUDIO || kind == KIND_AUDIO_REPEAT) return &clip(name);
-    if (kind == KIND_IMAGE_SCF || kind == KIND_IMAGE_TIF) return &figure(name, sound, title, from);
-    if (kind == KIND_FLI) return nullptr;
+    const DocumentKind kind = document_kind(name);
+    if (is_audio_kind(kind)) return &clip(name);
+    if (is_picture_kind(kind)) return &figure(name, sound, title, from);
+    if (kind == DocumentKind::fli) return nullptr;
     return &table_or_text(name, title, from);
   }
 
@@ -523,10 +523,10 @@ class DatabaseExport {
   }
 
   void document_page(const CatalogueDocument& d) {
-    const int kind = document_kind(d.name);
+    const DocumentKind kind = document_kind(d.name);
     const std::string title = d.title.empty() ? d.name : d.title;
-    const bool picture = kind == KIND_IMAGE_SCF || kind == KIND_IMAGE_TIF;
-    const bool audio = kind == KIND_AUDIO || kind == KIND_AUDIO_REPEAT;
+    const bool picture = is_picture_kind(kind);
+    const bool audio = is_audio_kind(kind);
     DocumentFile f;
     DocumentHeader header;
     const Asset* shown = nullptr;
@@ -590,7 +590,7 @@ class DatabaseExport {
   }
 
   void html_document(Writer& w, const CatalogueDocument& d, const std::string& title, const DocumentHeader& h,
-                     DocumentFile& f, const Asset* shown, int kind) {
+                     DocumentFile& f, const Asset* shown, DocumentKind kind) {
     const std::string t = html_text(title);
     page_start(w, t, "../");
     w.put("<nav class=\"trail\"><a href=\"../index.html\">Databases</a> &rsaquo; <a href=\"index.html\">" +
@@ -600,7 +600,7 @@ class DatabaseExport {
     header_fields(w, h);
     if (f) {
       w.put("<div class=\"text\">\n");
-      body(w, f, h, kind == KIND_TABLE);
+      body(w, f, h, kind == DocumentKind::table);
       w.put("</div>\n");
     }
     shown_item(w, shown, title);
@@ -610,10 +610,10 @@ class DatabaseExport {
   }
 
   void markdown_document(Writer& w, const CatalogueDocument& d, const std::string& title, const DocumentHeader& h,
-                         DocumentFile& f, const Asset* shown, int kind) {
+                         DocumentFile& f, const Asset* shown, DocumentKind kind) {
     front_matter(w, d, h);
     w.put("# " + markdown_line(title) + "\n\n");
-    if (f) body(w, f, h, kind == KIND_TABLE);
+    if (f) body(w, f, h, kind == DocumentKind::table);
     shown_item(w, shown, title);
     selections_list(w, d, h);
   }
@@ -697,11 +697,10 @@ class DatabaseExport {
   // ---- JSON Lines
 
   void json_document(Writer& w, const CatalogueDocument& d) {
-    const int kind = document_kind(d.name);
+    const DocumentKind kind = document_kind(d.name);
     DocumentFile f;
     DocumentHeader h;
-    if (kind != KIND_IMAGE_SCF && kind != KIND_IMAGE_TIF && kind != KIND_AUDIO && kind != KIND_AUDIO_REPEAT &&
-        kind != KIND_FLI) {
+    if (!is_picture_kind(kind) && !is_audio_kind(kind) && kind != DocumentKind::fli) {
       f = in_.store.open(d.name);
       if (!f) {
         fail(d.name, "cannot be opened");
@@ -715,7 +714,7 @@ class DatabaseExport {
       return s + "]";
     };
     if (o_.bulk)
-      w.put("{\"index\":{\"_index\":" + json_utf8(o_.bulk_index) + ",\"_id\":" + json_text(db_.code + "-" + d.name) +
+      w.put("{\"index\":{\"_index\":" + host_json(o_.bulk_index) + ",\"_id\":" + json_text(db_.code + "-" + d.name) +
             "}}\n");
     w.put("{\"database\":" + json_text(db_.code) + ",\"name\":" + json_text(d.name) +
           ",\"number\":" + std::to_string(d.number) + ",\"title\":" + json_text(d.title) +

@@ -1,28 +1,12 @@
 #include "export/text_forms.h"
 
-#include <cstdio>
-
-#include "format/cp437.h"
-
 namespace qf {
 
 namespace {
 
-void put_utf8(std::string& out, char ch) {
-  const auto b = static_cast<unsigned char>(ch);
-  if (b < 32 || b == 127) out.push_back(' ');
-  else if (b < 127) out.push_back(ch);
-  else out.append(platform::cp437_to_utf8(b));
-}
+void put_utf8(std::string& out, char ch) { append_disc_text(out, std::string_view(&ch, 1)); }
 
 }  // namespace
-
-std::string utf8_text(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (char ch : cp437) put_utf8(out, ch);
-  return out;
-}
 
 std::string html_text(std::string_view cp437) {
   std::string out;
@@ -45,41 +29,6 @@ std::string html_line(std::string_view cp437) {
   std::string out;
   for (std::size_t i = 0; i < lead; ++i) out += "&nbsp;";
   return out + html_text(cp437.substr(lead));
-}
-
-std::string json_utf8(std::string_view utf8) {
-  std::string out = "\"";
-  for (char ch : utf8) {
-    const auto b = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      default: break;
-    }
-    if (b < 32 || b == 127) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", b);
-      out += buf;
-    } else {
-      out.push_back(ch);
-    }
-  }
-  out.push_back('"');
-  return out;
-}
-
-std::string json_text(std::string_view cp437) {
-  std::string utf8;
-  utf8.reserve(cp437.size());
-  for (char ch : cp437) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 128) utf8.push_back(ch);
-    else utf8.append(platform::cp437_to_utf8(b));
-  }
-  return json_utf8(utf8);
 }
 
 std::string markdown_indent(std::size_t blanks) {

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   w->query.phrase.memory_limit = 64 * 1024;
   const std::string_view exclude = "of\0an\0";
   std::copy(exclude.begin(), exclude.end(), w->excluded.buffer.begin());
-  for (const int kind : {0, 1}) {
+  for (const qf::IndexKind kind : {qf::IndexKind::words, qf::IndexKind::authors}) {
     const qf::ParsedLine parsed = qf::parse_query_line(kind, line);
     w->query.expansions.clear();
     w->out.clear();

@@ -33,15 +33,15 @@ std::string str(std::string_view s) { return std::string(s); }
 int lay_out_criteria(const SearchCriteria* criteria, PrintSink& sink) {
   static constexpr std::array<const char*, 3> LABELS{"AND  ", " OR  ", "NOT  "};
   int printed = 0;
-  if (criteria == nullptr || criteria->operators[0] == OP_OFF) {
+  if (criteria == nullptr || criteria->operators[0] == QueryOperator::OFF) {
     sink.text("Searched: No search criteria specified.");
   } else {
     sink.text(format_text("%8s: %.50s\n", "Searched", criteria->lines[0].c_str()));
     for (std::size_t i = 1; i < MAX_QUERY_LINES; ++i) {
-      const int op = criteria->operators[i];
-      if (op == OP_NONE) break;
+      const QueryOperator op = criteria->operators[i];
+      if (op == QueryOperator::NONE) break;
       // A line switched off, or one left without words, played no part in the search.
-      if (op < OP_AND || op > OP_NOT || criteria->lines[i].empty()) continue;
+      if (op == QueryOperator::OFF || criteria->lines[i].empty()) continue;
       sink.text(format_text("%8s: %.50s\n", LABELS[static_cast<std::size_t>(op)], criteria->lines[i].c_str()));
       ++printed;
     }

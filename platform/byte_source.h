@@ -16,6 +16,9 @@ class ByteSource {
   virtual bool read(std::uint64_t offset, std::size_t count, char* into) = 0;
   // What the messages call the file: "disc (Track 1).bin".
   virtual const std::string& name() const = 0;
+  // Why the last read failed, when the source can say more than that it did ("disc.chd: hunk
+  // 12 is damaged: ..."); "" otherwise.
+  virtual std::string read_error() const { return {}; }
 };
 
 }  // namespace qf::platform

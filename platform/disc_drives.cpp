@@ -23,15 +23,17 @@ std::string lower_extension(const fs::path& p) {
 
 }  // namespace
 
-std::unique_ptr<DiscImage> open_image_volume(const ImageKind& kind, const fs::path& path, std::string& error) {
-  std::optional<TrackLayout> layout = kind.lay_out(path, error);
+std::unique_ptr<DiscImage> open_image_volume(const ImageKind& kind, const fs::path& path, const ImageCodecs& codecs,
+                                             std::string& error) {
+  std::optional<TrackLayout> layout = kind.lay_out(path, codecs, error);
   if (!layout) return nullptr;
   std::unique_ptr<SectorSource> track = layout_data_track(std::move(*layout), path.filename().string(), error);
   return track ? open_volume(std::move(track), error) : nullptr;
 }
 
-std::unique_ptr<AudioTrack> open_image_audio(const ImageKind& kind, const fs::path& path, std::string& error) {
-  std::optional<TrackLayout> layout = kind.lay_out(path, error);
+std::unique_ptr<AudioTrack> open_image_audio(const ImageKind& kind, const fs::path& path, const ImageCodecs& codecs,
+                                             std::string& error) {
+  std::optional<TrackLayout> layout = kind.lay_out(path, codecs, error);
   return layout ? layout_audio(std::move(*layout), path.filename().string(), error) : nullptr;
 }
 
@@ -48,7 +50,7 @@ std::optional<DiscSource> disc_source(const fs::path& path, std::string& error) 
     d.kind = DiscSource::Kind::image;
     d.image = kind;
   } else {
-    error = fs::exists(st) ? path.string() + " is not a disc (a folder, an .iso or .cue image, or a CD-ROM drive)"
+    error = fs::exists(st) ? path.string() + " is not a disc (a folder, an .iso, .cue, .chd, .ccd, .toc, .nrg or .mds image, or a CD-ROM drive)"
                            : "no disc " + path.string();
     return std::nullopt;
   }
@@ -80,8 +82,8 @@ void mount_disc(FolderDos& dos, char letter, const DiscSource& disc) {
       dos.map_drive(letter, disc.path, true);
       return;
     case DiscSource::Kind::image:
-      dos.map_disc_drive(letter, [path = disc.path, kind = disc.image](std::string& error) {
-        return open_image_volume(*kind, path, error);
+      dos.map_disc_drive(letter, [path = disc.path, kind = disc.image, codecs = disc.codecs](std::string& error) {
+        return open_image_volume(*kind, path, codecs, error);
       });
       return;
     case DiscSource::Kind::device:
@@ -92,10 +94,10 @@ void mount_disc(FolderDos& dos, char letter, const DiscSource& disc) {
 
 std::unique_ptr<AudioTrack> open_disc_audio(const DiscSource& disc, std::string& error) {
   if (!disc.audio.empty()) {
-    if (const ImageKind* kind = image_kind_of(disc.audio)) return open_image_audio(*kind, disc.audio, error);
+    if (const ImageKind* kind = image_kind_of(disc.audio)) return open_image_audio(*kind, disc.audio, disc.codecs, error);
     return open_wav_audio(disc.audio, error);
   }
-  if (disc.kind == DiscSource::Kind::image) return open_image_audio(*disc.image, disc.path, error);
+  if (disc.kind == DiscSource::Kind::image) return open_image_audio(*disc.image, disc.path, disc.codecs, error);
   if (disc.kind == DiscSource::Kind::device) return open_cd_audio(disc.path.string(), error);
   error = disc.path.string() + " has no audio track";
   return nullptr;

@@ -22,6 +22,7 @@ struct DiscSource {
   // image or device, else none.
   std::filesystem::path audio;
   const ImageKind* image = nullptr;  // the kind of an image
+  ImageCodecs codecs{};               // for an image (or audio) of a packed kind
 };
 
 // What a path names as a disc: a folder, an image file of a kind the program reads, or a
@@ -36,9 +37,9 @@ std::vector<DiscSource> find_cd_drives(DriveSearch search);
 
 // The volume on an image's first data track, and its audio tracks; nullptr with the reason.
 std::unique_ptr<DiscImage> open_image_volume(const ImageKind& kind, const std::filesystem::path& path,
-                                             std::string& error);
+                                             const ImageCodecs& codecs, std::string& error);
 std::unique_ptr<AudioTrack> open_image_audio(const ImageKind& kind, const std::filesystem::path& path,
-                                             std::string& error);
+                                             const ImageCodecs& codecs, std::string& error);
 
 // Maps the disc as a read-only drive of `dos`.
 void mount_disc(FolderDos& dos, char letter, const DiscSource& disc);

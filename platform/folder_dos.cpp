@@ -143,10 +143,7 @@ std::optional<std::string> FolderDos::find_entry(Drive& drive, const std::string
   return host;
 }
 
-FolderDos::~FolderDos() {
-  for (auto& h : files_)
-    if (h && h->file) std::fclose(h->file);
-}
+FolderDos::~FolderDos() = default;
 
 void FolderDos::map_drive(char letter, const fs::path& folder, bool read_only) {
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
@@ -328,46 +325,33 @@ bool FolderDos::change_directory(std::string_view path) {
   return true;
 }
 
-int FolderDos::add_handle(std::unique_ptr<Handle> h) {
+int FolderDos::add_handle(std::unique_ptr<DosFile> f) {
   for (std::size_t i = 0; i < files_.size(); ++i)
     if (!files_[i]) {
-      files_[i] = std::move(h);
+      files_[i] = std::move(f);
       return static_cast<int>(i) + 5;  // 0-4 are the standard devices
     }
-  files_.push_back(std::move(h));
+  files_.push_back(std::move(f));
   return static_cast<int>(files_.size()) + 4;
 }
 
-int FolderDos::add_handle(std::FILE* f) {
-  if (!f) return -1;
-  auto h = std::make_unique<Handle>();
-  h->file = f;
-  return add_handle(std::move(h));
-}
+int FolderDos::add_host_file(std::FILE* f) { return f ? add_handle(std::make_unique<HostFile>(f)) : -1; }
 
-FolderDos::Handle* FolderDos::handle(int handle) {
+DosFile* FolderDos::file(int handle) {
   const int i = handle - 5;
   if (i < 0 || i >= static_cast<int>(files_.size())) return nullptr;
   return files_[static_cast<std::size_t>(i)].get();
 }
 
+std::unique_ptr<DosFile> FolderDos::take(int handle) {
+  if (!file(handle)) return nullptr;
+  return std::move(files_[static_cast<std::size_t>(handle - 5)]);
+}
+
 int FolderDos::add_whole(const fs::path& target) {
   SafeFile f = SafeFile::create(target, write_faults_);
   if (!f) return -1;
-  auto h = std::make_unique<Handle>();
-  h->whole_file = true;
-  h->whole = std::move(f);
-  return add_handle(std::move(h));
-}
-
-FolderDos::Handle* FolderDos::whole(int handle) {
-  Handle* h = this->handle(handle);
-  return h && h->whole_file ? h : nullptr;
-}
-
-std::FILE* FolderDos::file(int handle) {
-  Handle* h = this->handle(handle);
-  return h ? h->file : nullptr;
+  return add_handle(std::make_unique<WholeFile>(std::move(f)));
 }
 
 int FolderDos::open(std::string_view path, OpenMode mode) {
@@ -375,16 +359,12 @@ int FolderDos::open(std::string_view path, OpenMode mode) {
   if (auto loc = parse(path); loc && loc->drive->read_disc) {
     auto found = find_on_disc(*loc);
     if (!found || found->first.directory || !loc->drive->disc->readable(found->first, found->second)) return -1;
-    auto h = std::make_unique<Handle>();
-    h->disc = loc->drive->disc;
-    h->entry = std::move(found->first);
-    return add_handle(std::move(h));
+    return add_handle(std::make_unique<DiscImageFile>(loc->drive->disc, std::move(found->first)));
   }
   fs::file_type type;
   auto p = resolve_host(path, type);
   if (!p || (type == fs::file_type::unknown ? host_file_type(*p, true) : type) != fs::file_type::regular) return -1;
-  const char* m = mode == OpenMode::read ? "rb" : mode == OpenMode::write ? "r+b" : "r+b";
-  return add_handle(std::fopen(p->c_str(), m));
+  return add_host_file(std::fopen(p->c_str(), mode == OpenMode::read ? "rb" : "r+b"));
 }
 
 int FolderDos::create(std::string_view path) {
@@ -392,7 +372,7 @@ int FolderDos::create(std::string_view path) {
   auto p = resolve(path);
   std::error_code ec;
   if (!p || fs::is_directory(*p, ec)) return -1;
-  return add_handle(std::fopen(p->c_str(), "w+b"));
+  return add_host_file(std::fopen(p->c_str(), "w+b"));
 }
 
 // "/dir/name" as written, "~/name" in the home folder; nothing for other forms or an unset HOME.
@@ -420,11 +400,8 @@ int FolderDos::create_whole_host_file(std::string_view host_path) {
 }
 
 bool FolderDos::commit(int handle) {
-  Handle* h = whole(handle);
-  if (!h) return close(handle) == 0;
-  const bool ok = h->whole.commit();
-  files_[static_cast<std::size_t>(handle - 5)].reset();
-  return ok;
+  const std::unique_ptr<DosFile> f = take(handle);
+  return f && f->commit();
 }
 
 bool FolderDos::rename(std::string_view from, std::string_view to) {
@@ -445,87 +422,33 @@ bool FolderDos::remove(std::string_view path) {
 }
 
 long FolderDos::read(int handle, void* buffer, long count) {
-  Handle* h = this->handle(handle);
-  if (!h || h->whole_file || count < 0) return -1;
-  if (h->disc) {
-    const long n = h->disc->read(h->entry, h->position, static_cast<char*>(buffer), count);
-    if (n > 0) h->position += static_cast<std::uint64_t>(n);
-    return n;
-  }
-  std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(count), h->file);
-  if (n == 0 && std::ferror(h->file)) return -1;
-  return static_cast<long>(n);
+  DosFile* f = file(handle);
+  return f ? f->read(buffer, count) : -1;
 }
 
-// A host file is read where the bytes lie (one system call, no seek); a file of a disc image
-// is read by its span anyway. Neither moves the handle's position.
 long FolderDos::read_at(int handle, std::uint64_t offset, void* buffer, long count) {
-  Handle* h = this->handle(handle);
-  if (!h || h->whole_file || count < 0) return -1;
-  if (h->disc) return h->disc->read(h->entry, offset, static_cast<char*>(buffer), count);
-  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return 0;
-  const int fd = fileno(h->file);
-  auto* out = static_cast<char*>(buffer);
-  long done = 0;
-  while (done < count) {
-    const ssize_t n = ::pread(fd, out + done, static_cast<std::size_t>(count - done),
-                              static_cast<off_t>(offset + static_cast<std::uint64_t>(done)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return done > 0 ? done : -1;
-    if (n == 0) break;
-    done += n;
-  }
-  return done;
+  DosFile* f = file(handle);
+  return f ? f->read_at(offset, buffer, count) : -1;
 }
 
 long FolderDos::write(int handle, const void* buffer, long count) {
-  if (Handle* h = whole(handle)) {
-    if (count < 0) return -1;
-    const std::int64_t before = h->whole.bytes_written();
-    h->whole.write(buffer, static_cast<std::size_t>(count));
-    const long n = static_cast<long>(h->whole.bytes_written() - before);
-    return n == 0 && count > 0 ? -1 : n;
-  }
-  std::FILE* f = file(handle);
-  if (!f || count < 0) return -1;
-  std::size_t n = std::fwrite(buffer, 1, static_cast<std::size_t>(count), f);
-  if (std::fflush(f) != 0) return -1;  // a full disk shows here, not at close
-  return static_cast<long>(n);
+  DosFile* f = file(handle);
+  return f ? f->write(buffer, count) : -1;
 }
 
 long FolderDos::seek(int handle, long offset, SeekOrigin origin) {
-  Handle* h = this->handle(handle);
-  if (!h || h->whole_file) return -1;
-  if (h->disc) {
-    // As for a host file: anywhere from the start on, past the end too (where reads find nothing).
-    const long size = static_cast<long>(h->entry.size);
-    const long from = origin == SeekOrigin::set ? 0 : origin == SeekOrigin::current ? static_cast<long>(h->position) : size;
-    if ((offset < 0 && -offset > from) || (offset > 0 && offset > std::numeric_limits<long>::max() - from)) return -1;
-    h->position = static_cast<std::uint64_t>(from + offset);
-    return from + offset;
-  }
-  const int whence = origin == SeekOrigin::set ? SEEK_SET : origin == SeekOrigin::current ? SEEK_CUR : SEEK_END;
-  if (std::fseek(h->file, offset, whence) != 0) return -1;
-  return std::ftell(h->file);
+  DosFile* f = file(handle);
+  return f ? f->seek(offset, origin) : -1;
 }
 
 long FolderDos::length(int handle) {
-  Handle* h = this->handle(handle);
-  if (!h || h->whole_file) return -1;
-  if (h->disc) return static_cast<long>(h->entry.size);
-  long here = std::ftell(h->file);
-  if (std::fseek(h->file, 0, SEEK_END) != 0) return -1;
-  long size = std::ftell(h->file);
-  std::fseek(h->file, here, SEEK_SET);
-  return size;
+  DosFile* f = file(handle);
+  return f ? f->length() : -1;
 }
 
 int FolderDos::close(int handle) {
-  Handle* h = this->handle(handle);
-  if (!h) return -1;
-  std::FILE* f = h->file;
-  files_[static_cast<std::size_t>(handle - 5)].reset();
-  return f == nullptr || std::fclose(f) == 0 ? 0 : -1;
+  const std::unique_ptr<DosFile> f = take(handle);
+  return f ? f->close() : -1;
 }
 
 std::optional<std::uint16_t> FolderDos::file_date(std::string_view path) {

@@ -11,6 +11,7 @@
 
 #include "platform/disc_image.h"
 #include "platform/dos.h"
+#include "platform/dos_files.h"
 #include "platform/safe_file.h"
 #include "platform/video.h"
 
@@ -97,16 +98,6 @@ class FolderDos : public Dos {
     std::map<std::string, std::filesystem::file_type, std::less<>> looked_at;
     bool keeps_listings() const { return read_only && !read_disc; }
   };
-  // An open file: a host file, or a file of a disc image, read by the spans asked for. It
-  // keeps the disc it was opened on, as a file open across a disc change keeps its own.
-  struct Handle {
-    std::FILE* file = nullptr;
-    std::shared_ptr<DiscImage> disc;
-    DiscEntry entry;
-    std::uint64_t position = 0;
-    bool whole_file = false;  // a file being written whole, in `whole`
-    SafeFile whole;
-  };
   struct Location {
     Drive* drive = nullptr;
     std::vector<std::string> components;
@@ -123,19 +114,19 @@ class FolderDos : public Dos {
   // The entry a path names on a disc drive, with the directory path that holds it; nothing
   // when it is not there. The root itself is a directory entry with an empty name.
   std::optional<std::pair<DiscEntry, std::string>> find_on_disc(const Location& loc);
-  Handle* handle(int handle);
-  std::FILE* file(int handle);
+  DosFile* file(int handle);
   std::optional<std::filesystem::path> host_file(std::string_view host_path);
-  int add_handle(std::unique_ptr<Handle> h);
-  int add_handle(std::FILE* f);
+  int add_handle(std::unique_ptr<DosFile> f);
+  int add_host_file(std::FILE* f);
   int add_whole(const std::filesystem::path& target);
-  Handle* whole(int handle);
+  // Takes the file off its handle, to end it.
+  std::unique_ptr<DosFile> take(int handle);
   void teletype(char ch);
 
   Video& video_;
   std::map<char, Drive> drives_;
   char current_drive_ = 'C';
-  std::vector<std::unique_ptr<Handle>> files_;
+  std::vector<std::unique_ptr<DosFile>> files_;  // by handle - 5: 0-4 are the standard devices
   std::map<std::string, std::string> environment_;
   bool taken_over_ = false;
   WriteFaults write_faults_;

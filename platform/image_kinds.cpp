@@ -4,8 +4,13 @@
 #include <array>
 #include <cctype>
 
+#include "platform/cdrdao_toc.h"
+#include "platform/chd_image.h"
+#include "platform/clonecd_image.h"
 #include "platform/cue_tracks.h"
+#include "platform/mds_image.h"
 #include "platform/named_file.h"
+#include "platform/nrg_image.h"
 
 namespace qf::platform {
 
@@ -14,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A plain ISO 9660 image: the data track's 2048-byte sectors from sector 0 on.
-std::optional<TrackLayout> lay_out_iso_file(const fs::path& path, std::string& error) {
+std::optional<TrackLayout> lay_out_iso_file(const fs::path& path, const ImageCodecs&, std::string& error) {
   std::shared_ptr<ImageFile> file = open_regular_file(path, path.filename().string(), error);
   if (!file) return std::nullopt;
   TrackLayout layout;
@@ -29,10 +34,29 @@ std::optional<TrackLayout> lay_out_iso_file(const fs::path& path, std::string& e
 
 constexpr std::array<std::string_view, 1> ISO_EXTENSIONS{".iso"};
 constexpr std::array<std::string_view, 1> CUE_EXTENSIONS{".cue"};
+constexpr std::array<std::string_view, 1> CHD_EXTENSIONS{".chd"};
+constexpr std::array<std::string_view, 1> CLONECD_EXTENSIONS{".ccd"};
+constexpr std::array<std::string_view, 1> TOC_EXTENSIONS{".toc"};
+constexpr std::array<std::string_view, 1> NRG_EXTENSIONS{".nrg"};
+constexpr std::array<std::string_view, 1> MDS_EXTENSIONS{".mds"};
+
+// A kind whose table of contents needs no decompressor.
+template <std::optional<TrackLayout> (*lay_out)(const fs::path&, std::string&)>
+std::optional<TrackLayout> plain(const fs::path& path, const ImageCodecs&, std::string& error) {
+  return lay_out(path, error);
+}
 
 constexpr std::array KINDS{
     ImageKind{"ISO 9660 image", ISO_EXTENSIONS, nullptr, lay_out_iso_file},
-    ImageKind{"cue sheet", CUE_EXTENSIONS, nullptr, lay_out_cue_sheet},
+    ImageKind{"cue sheet", CUE_EXTENSIONS, nullptr, plain<lay_out_cue_sheet>},
+    ImageKind{"CHD image", CHD_EXTENSIONS, is_chd_image,
+              [](const fs::path& path, const ImageCodecs& codecs, std::string& error) {
+                return lay_out_chd_file(path, codecs.chd, error);
+              }},
+    ImageKind{"CloneCD image", CLONECD_EXTENSIONS, recognises_clonecd, plain<lay_out_clonecd>},
+    ImageKind{"cdrdao table of contents", TOC_EXTENSIONS, recognises_cdrdao_toc, plain<lay_out_cdrdao_toc>},
+    ImageKind{"Nero image", NRG_EXTENSIONS, recognises_nrg, plain<lay_out_nrg>},
+    ImageKind{"Alcohol image", MDS_EXTENSIONS, recognises_mds, plain<lay_out_mds>},
 };
 
 std::string lower_extension(const fs::path& p) {

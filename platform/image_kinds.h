@@ -9,9 +9,16 @@
 #include <string_view>
 
 #include "platform/byte_source.h"
+#include "platform/chd_codecs.h"
 #include "platform/track_layout.h"
 
 namespace qf::platform {
+
+// What reading an image may need of the host beyond the image's files: the decompressors of a
+// packed kind, loaded the first time such an image is opened.
+struct ImageCodecs {
+  ChdCodecsLoader chd;
+};
 
 struct ImageKind {
   std::string_view name;  // what the messages call the kind: "cue sheet"
@@ -22,7 +29,8 @@ struct ImageKind {
   bool (*recognises)(ByteSource& file);
   // Lays the disc out from the image's file at `path`; nothing, with the reason, when it
   // cannot be read.
-  std::optional<TrackLayout> (*lay_out)(const std::filesystem::path& path, std::string& error);
+  std::optional<TrackLayout> (*lay_out)(const std::filesystem::path& path, const ImageCodecs& codecs,
+                                        std::string& error);
 };
 
 // Every kind, in the order they are tried.

@@ -197,7 +197,7 @@ class IsoVolume : public DiscImage {
   bool read_directory(const std::string& path, std::vector<DiscEntry>& out) override;
   bool read_bytes(std::uint32_t first, std::uint64_t offset, std::size_t count, char* into) override {
     if (cache_.read(first, offset, count, into)) return true;
-    failed(name() + " cannot be read at sector " + std::to_string(first + offset / BLOCK));
+    failed(unread(name() + " cannot be read at sector " + std::to_string(first + offset / BLOCK)));
     return false;
   }
 
@@ -205,6 +205,11 @@ class IsoVolume : public DiscImage {
   explicit IsoVolume(std::unique_ptr<SectorSource> track) : track_(std::move(track)), cache_(*track_) {}
 
   std::string name() const { return track_->name(); }
+  // Why a read of the track failed: what the track says, else `fallback`.
+  std::string unread(std::string fallback) const {
+    std::string why = track_->read_error();
+    return why.empty() ? fallback : why;
+  }
   static std::string shown(const std::string& directory, const std::string& entry) {
     return "/" + directory + (directory.empty() || entry.empty() ? "" : "/") + entry;
   }
@@ -246,7 +251,7 @@ std::unique_ptr<DiscImage> IsoVolume::open(std::unique_ptr<SectorSource> source,
   iso9660_pvd_t pvd;
   if (!descriptor(0, &pvd) || iso9660_get_pvd_type(&pvd) != ISO_VD_PRIMARY ||
       std::memcmp(pvd.id, ISO_STANDARD_ID, sizeof pvd.id) != 0) {
-    error = name + " holds no ISO 9660 volume";
+    error = volume->unread(name + " holds no ISO 9660 volume");
     return nullptr;
   }
   const std::uint32_t root = from_733(pvd.root_directory_record.extent);
@@ -415,7 +420,7 @@ bool IsoVolume::read_directory(const std::string& path, std::vector<DiscEntry>& 
   std::array<unsigned char, BLOCK> sector;
   for (std::uint32_t done = 0; done < dir.size; done += BLOCK) {
     if (!read_sector(std::uint64_t{dir.first_sector} + done / BLOCK, sector.data())) {
-      failed(name() + ": " + what + " cannot be read");
+      failed(unread(name() + ": " + what + " cannot be read"));
       return false;
     }
     each_record(sector.data(), std::min<std::size_t>(BLOCK, dir.size - done), each);

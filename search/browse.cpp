@@ -27,7 +27,7 @@ bool is_typed_char(KeyCode k) { return k >= 32 && k < 127; }
 
 class Browser {
  public:
-  Browser(Screen& s, SearchState& search, int kind, const ShowTitles& show_titles)
+  Browser(Screen& s, SearchState& search, IndexKind kind, const ShowTitles& show_titles)
       : s_(s), search_(search), kind_(kind), show_titles_(show_titles) {}
   BrowseResult run();
 
@@ -53,7 +53,7 @@ class Browser {
 
   Screen& s_;
   SearchState& search_;
-  int kind_;
+  IndexKind kind_;
   const ShowTitles& show_titles_;
   std::string name_;
   int bar_row_ = 0;
@@ -88,7 +88,7 @@ void Browser::show_page() {
     put_string(s_, TOP + 3 + i, LEFT + 2, count, text_attr());
     std::string key = window_key(ix(), entry);
     key.resize(NAME_CHARS, ' ');
-    if (kind_ == INDEX_AUTHORS) {
+    if (kind_ == IndexKind::authors) {
       for (std::size_t k = 0; k < key.size(); ++k) {
         const bool starts = k == 0 || (k < 28 && (key[k - 1] == ' ' || key[k - 1] == '-'));
         if (starts && key[k] >= 'a' && key[k] <= 'z') key[k] = static_cast<char>(key[k] - 'a' + 'A');
@@ -192,8 +192,8 @@ void Browser::select() {
     return;
   }
   s.criteria.lines[0] = key;
-  s.criteria.operators[0] = OP_AND;
-  s.criteria.operators[1] = OP_NONE;
+  s.criteria.operators[0] = QueryOperator::AND;
+  s.criteria.operators[1] = QueryOperator::NONE;
   postings_to_docset(ix(), offset, documents, s.result_docs);
   move_cursor(ix(), -bar_row_, false);
 
@@ -293,9 +293,9 @@ BrowseResult Browser::run() {
 
 }  // namespace
 
-std::string browse_term(int kind, std::string_view key) {
+std::string browse_term(IndexKind kind, std::string_view key) {
   std::string term(key);
-  if (kind == INDEX_AUTHORS) {
+  if (kind == IndexKind::authors) {
     const std::size_t cut = term.find_first_of(",. ");
     if (cut != std::string::npos) term.resize(cut);
   } else if (const std::size_t star = term.find('*'); star != std::string::npos) {
@@ -304,15 +304,15 @@ std::string browse_term(int kind, std::string_view key) {
   return term;
 }
 
-BrowseResult browse_index(const SearchParts& parts, int row) {
-  if (open_database_index(parts.screen, parts.search.index, parts.catalogue.current.code, row) != 0)
+BrowseResult browse_index(const SearchParts& parts, IndexKind kind) {
+  if (open_database_index(parts.screen, parts.search.index, parts.catalogue.current.code, kind) != 0)
     return BrowseResult::no_index;
-  Browser b(parts.screen, parts.search, row, parts.show_titles);
+  Browser b(parts.screen, parts.search, kind, parts.show_titles);
   return b.run();
 }
 
 IndexMenuOutcome run_browse_menu(const SearchParts& parts, WindowId menu, int& row) {
-  return run_index_kind_menu(parts.screen, menu, row, [&parts](int kind) { browse_index(parts, kind); });
+  return run_index_kind_menu(parts.screen, menu, row, [&parts](IndexKind kind) { browse_index(parts, kind); });
 }
 
 }  // namespace qf

@@ -13,8 +13,8 @@ IndexMenuOutcome run_browse_menu(const SearchParts& parts, WindowId menu, int& r
 // "No indexes available" box has said so).
 enum class BrowseResult { left, no_index };
 // The index browser of one index kind.
-BrowseResult browse_index(const SearchParts& parts, int row);
+BrowseResult browse_index(const SearchParts& parts, IndexKind kind);
 // The word that a chosen key hands on for highlighting: an author's surname, or a key up to
 // and including its first "*".
-std::string browse_term(int kind, std::string_view key);
+std::string browse_term(IndexKind kind, std::string_view key);
 }  // namespace qf

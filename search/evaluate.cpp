@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "catalogue/catalogue_state.h"
+#include "catalogue/catalogue.h"
 #include "format/char_class.h"
 #include "search/docset_ops.h"
 
@@ -127,13 +127,13 @@ LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number
   if (line.error.failed()) return line.error;
 
   ParsedLine parsed = line;  // the words' records take their documents and postings
-  const int kind = parsed.kind;
+  const IndexKind kind = parsed.kind;
   const int n = parsed.count;
   out.clear();
 
   for (int j = 0; j < n; ++j) {
     WordRecord& w = parsed.words[static_cast<std::size_t>(j)];
-    if (kind != INDEX_AUTHORS && !excluded.empty() && excluded.contains(w.text))
+    if (kind != IndexKind::authors && !excluded.empty() && excluded.contains(w.text))
       return LineResult::failure(LineError::excluded, j + 1);
     const std::size_t wild = w.text.find_first_of("*?");
     const std::string_view stem = std::string_view(w.text).substr(0, wild);
@@ -163,7 +163,7 @@ LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number
         if (read_entry(ix, key, documents, offset) != 1) break;
         const int m = match_pattern(key, w.text, question);
         if (m > 0) break;
-        if (m == 0 && (kind != INDEX_AUTHORS ||
+        if (m == 0 && (kind != IndexKind::authors ||
                        author_entry_matches(key, parsed.surname, parsed.first_name, parsed.middle_name))) {
           add_postings(ix, offset, documents, out, postings_end_of_cursor(ix));
           t.entries[static_cast<std::size_t>(t.total)] = ExpansionEntry{key, documents, offset};
@@ -216,20 +216,20 @@ LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number
 }
 
 CombinedCounts combine_lines(const std::array<DocSet, MAX_QUERY_LINES>& line_docs,
-                             const std::array<int, MAX_QUERY_LINES>& operators, DocSet& result) {
+                             const QueryOperators& operators, DocSet& result) {
   CombinedCounts counts{};
   result = line_docs[0];
   for (int i = 0; i < MAX_QUERY_LINES; ++i) {
     const auto at = static_cast<std::size_t>(i);
-    const int op = operators[at];
-    if (op == OP_NONE) {
+    const QueryOperator op = operators[at];
+    if (op == QueryOperator::NONE) {
       counts[at] = LINE_NOT_IN_USE;
       continue;
     }
     const DocSet& line = line_docs[at];
-    if (op == OP_AND) combine_sets(result, line, SetOp::intersect);
-    if (op == OP_OR) combine_sets(result, line, SetOp::unite);
-    if (op == OP_NOT) combine_sets(result, line, SetOp::remove);
+    if (op == QueryOperator::AND) combine_sets(result, line, SetOp::intersect);
+    if (op == QueryOperator::OR) combine_sets(result, line, SetOp::unite);
+    if (op == QueryOperator::NOT) combine_sets(result, line, SetOp::remove);
     counts[at] = count_documents(result);
   }
   return counts;
@@ -248,7 +248,7 @@ void store_highlight_group(HighlightGroups& g, int count, const std::string* ter
     out.terms[static_cast<std::size_t>(out.term_count++)] = terms[i].substr(0, MAX_KEY_LENGTH);
 }
 
-int collect_highlight_terms(int kind, int lines, const SearchCriteria& criteria, const ExpansionTable& t,
+int collect_highlight_terms(IndexKind kind, int lines, const SearchCriteria& criteria, const ExpansionTable& t,
                             TermList& out) {
   out = TermList{};
   int pool = 0;
@@ -261,8 +261,8 @@ int collect_highlight_terms(int kind, int lines, const SearchCriteria& criteria,
   lines = std::clamp(lines, 0, MAX_QUERY_LINES);
   for (int i = 0; i < lines; ++i) {
     const auto at = static_cast<std::size_t>(i);
-    if (i > 0 && criteria.operators[at] == OP_OFF) continue;
-    if (kind == INDEX_AUTHORS) {
+    if (i > 0 && criteria.operators[at] == QueryOperator::OFF) continue;
+    if (kind == IndexKind::authors) {
       std::string first_added;
       for (int e = t.first[at]; e < t.first[at] + t.count[at] && e < t.total; ++e) {
         const std::string& key = t.entries[static_cast<std::size_t>(e)].key;
@@ -297,6 +297,7 @@ std::string evaluation_message(const LineResult& h) {
       std::snprintf(buf, sizeof buf, " Word %d Excluded   ", h.word);
       return buf;
     case LineError::no_memory: return " Not enough memory ";
+    case LineError::key_too_short: return std::string(SEARCH_KEY_TOO_SHORT);
     case LineError::not_found:
       std::snprintf(buf, sizeof buf, " Word %d Not Found  ", h.word);
       return buf;

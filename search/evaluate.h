@@ -42,7 +42,9 @@ struct ExpansionTable {
 
 // What the evaluation of a query keeps from one line to the next.
 struct QueryWork {
-  ExpansionTable expansions;  // shared by the whole query
+  std::array<DocSet, MAX_QUERY_LINES> line_docs{};  // each line's documents, as last found
+  DocSet line_result;                               // the documents of the line evaluated last
+  ExpansionTable expansions;                        // shared by the whole query
   PhraseLimits phrase;
 };
 
@@ -60,15 +62,15 @@ inline constexpr std::string_view SEARCH_KEY_TOO_SHORT = "Search Key too Short";
 inline bool search_key_too_short(std::string_view line) { return line.size() == 1; }
 
 // The running count of documents after each line, from the top; LINE_NOT_IN_USE for a line
-// whose operator is OP_NONE.
+// whose operator is QueryOperator::NONE.
 inline constexpr int LINE_NOT_IN_USE = -1;
 using CombinedCounts = std::array<int, MAX_QUERY_LINES>;
 CombinedCounts combine_lines(const std::array<DocSet, MAX_QUERY_LINES>& line_docs,
-                             const std::array<int, MAX_QUERY_LINES>& operators, DocSet& result);
+                             const QueryOperators& operators, DocSet& result);
 
 // Fills the term list and its highlight groups from lines 0 to lines - 1; returns the number of
 // terms. Author lines take their terms from the keys their wildcard words matched.
-int collect_highlight_terms(int kind, int lines, const SearchCriteria& criteria, const ExpansionTable& expansions,
+int collect_highlight_terms(IndexKind kind, int lines, const SearchCriteria& criteria, const ExpansionTable& expansions,
                             TermList& out);
 void store_highlight_group(HighlightGroups& groups, int count, const std::string* terms, int bracket);
 

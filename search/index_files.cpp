@@ -18,7 +18,7 @@ namespace qf {
 
 namespace {
 
-constexpr const char* INDEX_FILE_STEMS[4] = {"words", "authors", "subjects", "titles"};
+constexpr std::array<std::string_view, INDEX_KINDS> INDEX_FILE_STEMS = {"words", "authors", "subjects", "titles"};
 
 // The bytes of a key's suffix from `at`: up to and including the first that carries the end
 // mark, or `room` when none does before the block ends. Eight bytes are looked at a time; the
@@ -334,19 +334,29 @@ std::uint16_t PostingsStream::u16_slow(std::uint32_t offset) {
   return le16(b);
 }
 
+IndexKind index_kind_of_row(int row) { return static_cast<IndexKind>(std::clamp(row, 0, INDEX_KINDS - 1)); }
+
+std::string_view index_kind_name(IndexKind kind) {
+  return INDEX_FILE_STEMS[static_cast<std::size_t>(std::clamp(static_cast<int>(kind), 0, INDEX_KINDS - 1))];
+}
+
 namespace {
-std::string index_path(std::string_view database_code, int kind, std::string_view extension) {
+std::string index_path(std::string_view database_code, IndexKind kind, std::string_view extension) {
   std::string path(1, '\\');
   path.append(database_code);
   path.push_back('\\');
-  path.append(INDEX_FILE_STEMS[std::clamp(kind, 0, 3)]);
+  path.append(index_kind_name(kind));
   path.append(extension);
   return path;
 }
 }  // namespace
 
-std::string dictionary_path(std::string_view database_code, int kind) { return index_path(database_code, kind, ".idx"); }
-std::string postings_path(std::string_view database_code, int kind) { return index_path(database_code, kind, ".mas"); }
+std::string dictionary_path(std::string_view database_code, IndexKind kind) {
+  return index_path(database_code, kind, ".idx");
+}
+std::string postings_path(std::string_view database_code, IndexKind kind) {
+  return index_path(database_code, kind, ".mas");
+}
 
 void reset_index(IndexState& ix) {
   close_index(ix);

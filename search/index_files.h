@@ -20,7 +20,10 @@ namespace platform {
 class Dos;
 }
 
-enum IndexKind : int { INDEX_WORDS = 0, INDEX_AUTHORS = 1, INDEX_SUBJECTS = 2, INDEX_TITLES = 3 };
+// The kind of a menu row (0-3; others are taken as the nearest).
+IndexKind index_kind_of_row(int row);
+// "words", "authors", "subjects", "titles": the stem of the index's file names.
+std::string_view index_kind_name(IndexKind kind);
 
 // A block entry takes at least 7 bytes (head, offset, one suffix byte) and decodes to at most
 // 30 bytes of key, so these hold any two blocks, however they were cut.
@@ -220,8 +223,8 @@ struct IndexState {
 };
 
 // "\CODE\words.idx" and so on for the index of a kind in the database's directory.
-std::string dictionary_path(std::string_view database_code, int kind);
-std::string postings_path(std::string_view database_code, int kind);
+std::string dictionary_path(std::string_view database_code, IndexKind kind);
+std::string postings_path(std::string_view database_code, IndexKind kind);
 
 void reset_index(IndexState& ix);
 // 0, or -1 when either file cannot be opened (the screens then tell the user so).

@@ -20,7 +20,7 @@ void no_indexes_dialog(Screen& s) {
 
 }  // namespace
 
-int open_database_index(Screen& s, IndexState& ix, std::string_view database_code, int kind) {
+int open_database_index(Screen& s, IndexState& ix, std::string_view database_code, IndexKind kind) {
   reset_index(ix);
   if (open_index(ix, s.platform.dos, postings_path(database_code, kind), dictionary_path(database_code, kind)) == 0)
     return 0;
@@ -28,7 +28,8 @@ int open_database_index(Screen& s, IndexState& ix, std::string_view database_cod
   return -1;
 }
 
-IndexMenuOutcome run_index_kind_menu(Screen& s, WindowId menu, int& row, const std::function<void(int kind)>& open) {
+IndexMenuOutcome run_index_kind_menu(Screen& s, WindowId menu, int& row,
+                                     const std::function<void(IndexKind kind)>& open) {
   IndexMenuOutcome outcome;
   open_window(s, menu);
   draw_menu_names(s, menu);
@@ -36,7 +37,7 @@ IndexMenuOutcome run_index_kind_menu(Screen& s, WindowId menu, int& row, const s
     const KeyCode k = run_menu(s, menu, row);
     if (k == KEY_ENTER) {
       outcome.screen_opened = true;
-      open(row);
+      open(index_kind_of_row(row));
       show_status_hint(s, 0);
       continue;
     }

@@ -24,11 +24,12 @@ struct IndexMenuOutcome {
 
 // Runs the pull-down menu; Enter on a row starts `open` with that row's index kind and comes back
 // to the menu. Escape, Left, Right and the bar's accelerators close it.
-IndexMenuOutcome run_index_kind_menu(Screen& s, WindowId menu, int& row, const std::function<void(int kind)>& open);
+IndexMenuOutcome run_index_kind_menu(Screen& s, WindowId menu, int& row,
+                                     const std::function<void(IndexKind kind)>& open);
 
 // Opens the index of a kind of the database with this code: 0, or -1 after the "No indexes
 // available" box, shown when either of its files cannot be opened.
-int open_database_index(Screen& s, IndexState& index, std::string_view database_code, int kind);
+int open_database_index(Screen& s, IndexState& index, std::string_view database_code, IndexKind kind);
 
 // How the search screens show the titles of the documents found: the terms are handed on to
 // the viewer for highlighting.

@@ -14,6 +14,7 @@ enum class LineError {
   not_found,            // the word is not in the index
   too_many_expansions,  // the query's wildcard words matched 100 keys while this word was expanded
   no_memory,            // the phrase check would have held more positions than allowed
+  key_too_short,        // a line of one character, which is never searched
 };
 
 struct LineResult {

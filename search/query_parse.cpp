@@ -68,6 +68,7 @@ std::string LineResult::describe() const {
     case LineError::not_found: return "not found " + std::to_string(word);
     case LineError::too_many_expansions: return "too many expansions " + std::to_string(word);
     case LineError::no_memory: return "no memory";
+    case LineError::key_too_short: return "key too short";
   }
   return "?";
 }
@@ -109,10 +110,10 @@ AuthorQuery split_author_query(std::string_view text) {
   return q;
 }
 
-ParsedLine parse_query_line(int kind, std::string_view text) {
+ParsedLine parse_query_line(IndexKind kind, std::string_view text) {
   ParsedLine out;
   out.kind = kind;
-  if (kind == INDEX_AUTHORS) {
+  if (kind == IndexKind::authors) {
     const AuthorQuery q = split_author_query(text);
     out.surname = q.surname;
     out.first_name = q.first_name;

@@ -31,7 +31,7 @@ struct HighlightWords {
 };
 
 struct ParsedLine {
-  int kind = 0;  // the IndexKind the line was read for
+  IndexKind kind = IndexKind::words;  // the index the line was read for
   std::array<WordRecord, MAX_LINE_WORDS> words{};
   int count = 0;
   bool bracket = false;
@@ -49,7 +49,7 @@ struct AuthorQuery {
   std::string surname, first_name, middle_name;
 };
 
-ParsedLine parse_query_line(int kind, std::string_view text);
+ParsedLine parse_query_line(IndexKind kind, std::string_view text);
 AuthorQuery split_author_query(std::string_view text);
 
 }  // namespace qf

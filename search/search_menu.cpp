@@ -9,6 +9,7 @@
 #include "search/evaluate.h"
 #include "search/index_files.h"
 #include "search/index_kind_menu.h"
+#include "search/run_query.h"
 #include "ui/help.h"
 #include "ui/palette.h"
 #include "ui/screen.h"
@@ -34,7 +35,8 @@ enum class Next { stay, leave, line_up, line_down, restart, escape };
 
 class QueryEntry {
  public:
-  QueryEntry(Screen& s, SearchState& search, const ExcludedWords& excluded, int kind, const ShowTitles& show_titles)
+  QueryEntry(Screen& s, SearchState& search, const ExcludedWords& excluded, IndexKind kind,
+             const ShowTitles& show_titles)
       : s_(s), search_(search), excluded_(excluded), kind_(kind), show_titles_(show_titles) {}
   QueryResult run();
 
@@ -44,7 +46,7 @@ class QueryEntry {
   int length() { return static_cast<int>(line().size()); }
   int row() const { return FIRST_ROW + v_; }
   std::string& evaluated() { return evaluated_[static_cast<std::size_t>(v_)]; }
-  int& op(int i) { return criteria().operators[static_cast<std::size_t>(i)]; }
+  QueryOperator& op(int i) { return criteria().operators[static_cast<std::size_t>(i)]; }
 
   Next word_field();
   Next commit(KeyCode k);
@@ -62,12 +64,12 @@ class QueryEntry {
   Screen& s_;
   SearchState& search_;
   const ExcludedWords& excluded_;
-  int kind_;
+  IndexKind kind_;
   const ShowTitles& show_titles_;
   int v_ = 0;
   int top_ = 0;
   std::array<std::string, MAX_QUERY_LINES> evaluated_{};
-  std::array<int, MAX_QUERY_LINES> combined_op_{};
+  QueryOperators combined_op_{};
   LineResult last_result_;  // not set at the start: taken as no documents found
   bool advance_ = true;
 };
@@ -83,10 +85,10 @@ void QueryEntry::show_titles(int lines) {
 // A line emptied with Backspace keeps its operator label, but it no longer takes part in the
 // combination: the lines around it combine as if it were not in use.
 void QueryEntry::combine() {
-  std::array<int, MAX_QUERY_LINES> ops = criteria().operators;
+  QueryOperators ops = criteria().operators;
   for (int i = 1; i < MAX_QUERY_LINES; ++i)
-    if (criteria().lines[static_cast<std::size_t>(i)].empty()) ops[static_cast<std::size_t>(i)] = OP_NONE;
-  const CombinedCounts counts = combine_lines(search_.line_docs, ops, search_.result_docs);
+    if (criteria().lines[static_cast<std::size_t>(i)].empty()) ops[static_cast<std::size_t>(i)] = QueryOperator::NONE;
+  const CombinedCounts counts = combine_lines(search_.work.line_docs, ops, search_.result_docs);
   for (int i = 0; i < MAX_QUERY_LINES; ++i) {
     const int n = counts[static_cast<std::size_t>(i)];
     char buf[16];
@@ -98,7 +100,7 @@ void QueryEntry::combine() {
 
 void QueryEntry::unset_operator() {
   put_string(s_, row(), 16, "     :", WHITE_ON_BLACK);
-  op(v_) = OP_NONE;
+  op(v_) = QueryOperator::NONE;
   if (top_ == v_) --top_;
   combine();
 }
@@ -116,11 +118,10 @@ Next QueryEntry::off_line_backwards(KeyCode k) {
 
 Next QueryEntry::evaluate(KeyCode k) {
   SearchState& s = search_;
-  const LineResult h = evaluate_line(s.index, parse_query_line(kind_, line()), v_, excluded_, s.work,
-                                     s.line_result, [this] {
-                                       fill_area(s_, row(), COUNT_COLUMN, row(), 77, BLACK_ON_BLACK);
-                                       put_string(s_, row(), COUNT_COLUMN, " Searching ", FLASHING_WHITE_ON_BLUE);
-                                     });
+  const LineResult h = evaluate_query_line(s.index, kind_, line(), v_, excluded_, s.work, [this] {
+    fill_area(s_, row(), COUNT_COLUMN, row(), 77, BLACK_ON_BLACK);
+    put_string(s_, row(), COUNT_COLUMN, " Searching ", FLASHING_WHITE_ON_BLUE);
+  });
   last_result_ = h;
   if (!h.found()) {
     put_string(s_, row(), COUNT_COLUMN, evaluation_message(h), FLASHING_WHITE_ON_RED);
@@ -128,7 +129,6 @@ Next QueryEntry::evaluate(KeyCode k) {
     advance_ = false;
     return Next::stay;
   }
-  s.line_docs[static_cast<std::size_t>(v_)] = s.line_result;
   evaluated() = line();
   char buf[24];
   std::snprintf(buf, sizeof buf, "   %4d      ", h.count);
@@ -214,7 +214,7 @@ Next QueryEntry::word_field() {
         if (line().empty()) continue;
         line().pop_back();
         if (line().empty()) {
-          search_.line_docs[static_cast<std::size_t>(v_)].clear();
+          search_.work.line_docs[static_cast<std::size_t>(v_)].clear();
           combine();
           put_string(s_, row(), COUNT_COLUMN, std::string(21, ' '), WHITE_ON_BLUE);
           evaluated().clear();
@@ -242,12 +242,12 @@ Next QueryEntry::word_field() {
 QueryResult QueryEntry::run() {
   SearchState& s = search_;
   for (auto& l : criteria().lines) l.clear();
-  criteria().operators.fill(OP_NONE);
-  op(0) = OP_OR;
-  combined_op_.fill(OP_NONE);
+  criteria().operators.fill(QueryOperator::NONE);
+  op(0) = QueryOperator::OR;
+  combined_op_.fill(QueryOperator::NONE);
   s.terms.groups.count = 0;
   // A new query starts from empty sets: nothing of the last one is combined into it.
-  for (DocSet& d : s.line_docs) d.clear();
+  for (DocSet& d : s.work.line_docs) d.clear();
   s.result_docs.clear();
   s.work.expansions.clear();
 
@@ -279,8 +279,8 @@ QueryResult QueryEntry::run() {
       in_word_field = false;
     }
     show_status_line(s_, std::string_view(OPERATOR_STATUS), WHITE_ON_RED);
-    if (op(v_) == OP_NONE) op(v_) = OP_AND;
-    int chosen = op(v_);
+    if (op(v_) == QueryOperator::NONE) op(v_) = QueryOperator::AND;
+    QueryOperator chosen = op(v_);
     const OperatorChoice r = choose_operator(s_, row(), chosen);
     op(v_) = chosen;
     if (!line().empty() && op(v_) != combined_op_[static_cast<std::size_t>(v_)]) {
@@ -322,12 +322,12 @@ QueryResult QueryEntry::run() {
 
 }  // namespace
 
-void show_operator(Screen& s, int row, int op, int attr) {
-  if (op < OP_AND || op > OP_OFF) return;
-  put_string(s, row, 16, OPERATOR_LABELS[op], attr);
+void show_operator(Screen& s, int row, QueryOperator op, int attr) {
+  if (op == QueryOperator::NONE) return;
+  put_string(s, row, 16, OPERATOR_LABELS[static_cast<std::size_t>(op)], attr);
 }
 
-OperatorChoice choose_operator(Screen& s, int row, int& op) {
+OperatorChoice choose_operator(Screen& s, int row, QueryOperator& op) {
   // The keys that leave the field, and how.
   static constexpr std::array<std::pair<KeyCode, OperatorChoice>, 8> LEAVING{{
       {KEY_ENTER, OperatorChoice::entered}, {KEY_ESCAPE, OperatorChoice::escape}, {KEY_F2, OperatorChoice::start_again},
@@ -344,7 +344,7 @@ OperatorChoice choose_operator(Screen& s, int row, int& op) {
     }
     switch (k) {
       case KEY_SPACE:
-        op = (op + 1) % 4;
+        op = next_operator(op);
         break;
       case KEY_F1: show_help(s, HelpTopic::search_field); break;
       default: beep(s);
@@ -360,21 +360,21 @@ void draw_query_headings(Screen& s) {
   for (int r = 4; r <= 10; ++r) put_string(s, r, 21, ": ______________________________", WHITE_ON_BLUE);
 }
 
-QueryResult enter_query(Screen& s, SearchState& search, const ExcludedWords& excluded, int kind,
+QueryResult enter_query(Screen& s, SearchState& search, const ExcludedWords& excluded, IndexKind kind,
                         const ShowTitles& show_titles) {
   QueryEntry q(s, search, excluded, kind, show_titles);
   return q.run();
 }
 
-void run_search_screen(const SearchParts& parts, int row) {
+void run_search_screen(const SearchParts& parts, IndexKind kind) {
   Screen& p = parts.screen;
-  if (open_database_index(p, parts.search.index, parts.catalogue.current.code, row) != 0) return;
+  if (open_database_index(p, parts.search.index, parts.catalogue.current.code, kind) != 0) return;
   make_window(p, window_spec(WindowId::query));
   open_window(p, WindowId::query);
   QueryResult r = QueryResult::start_again;
   do {
     draw_query_headings(p);
-    r = enter_query(p, parts.search, parts.catalogue.excluded, row, parts.show_titles);
+    r = enter_query(p, parts.search, parts.catalogue.excluded, kind, parts.show_titles);
   } while (r == QueryResult::start_again);
   close_window(p, WindowId::query);
   set_cursor_visible(p, 0);
@@ -382,7 +382,7 @@ void run_search_screen(const SearchParts& parts, int row) {
 }
 
 IndexMenuOutcome run_search_menu(const SearchParts& parts, WindowId menu, int& row) {
-  return run_index_kind_menu(parts.screen, menu, row, [&parts](int kind) { run_search_screen(parts, kind); });
+  return run_index_kind_menu(parts.screen, menu, row, [&parts](IndexKind kind) { run_search_screen(parts, kind); });
 }
 
 }  // namespace qf

@@ -14,9 +14,7 @@ struct SearchState {
   TermList terms;  // with the highlight groups of the last collection
 
   IndexState index;
-  std::array<DocSet, MAX_QUERY_LINES> line_docs{};
-  DocSet line_result;
-  QueryWork work;
+  QueryWork work;  // the lines' documents and what their evaluation shares
 };
 
 }  // namespace qf

@@ -30,11 +30,24 @@ struct DocSet {
   }
 };
 
-enum QueryOperator : int { OP_AND = 0, OP_OR = 1, OP_NOT = 2, OP_OFF = 3, OP_NONE = 4 };
+// The four indexes of a database, in the order of the Search and Browse menus' rows.
+enum class IndexKind { words = 0, authors = 1, subjects = 2, titles = 3 };
+inline constexpr int INDEX_KINDS = 4;
+
+// How a query line joins the lines above it. The enumerators are the operator words (lower-case
+// `and`, `or` and `not` are C++'s own); NONE marks a line not in use.
+enum class QueryOperator { AND = 0, OR = 1, NOT = 2, OFF = 3, NONE = 4 };
+using QueryOperators = std::array<QueryOperator, MAX_QUERY_LINES>;
+
+// The operator after `op` as the space bar turns them: AND, OR, NOT, OFF and round again.
+constexpr QueryOperator next_operator(QueryOperator op) {
+  return static_cast<QueryOperator>((static_cast<int>(op) + 1) % 4);
+}
 
 struct SearchCriteria {
   std::array<std::string, MAX_QUERY_LINES> lines;  // as typed, lower case, at most 30 characters
-  std::array<int, MAX_QUERY_LINES> operators{OP_OFF, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_NONE};
+  QueryOperators operators{QueryOperator::OFF,  QueryOperator::NONE, QueryOperator::NONE, QueryOperator::NONE,
+                           QueryOperator::NONE, QueryOperator::NONE, QueryOperator::NONE};
 };
 
 struct HighlightGroup {

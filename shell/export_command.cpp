@@ -4,7 +4,7 @@
 
 #include "export/exporter.h"
 #include "export/text_forms.h"
-#include "shell/program.h"
+#include "format/user_text.h"
 
 namespace qf {
 
@@ -58,7 +58,7 @@ std::string format_name(ExportFormat f) {
 // "KJV  [##########                    ]   400 of 1398 documents"
 std::string progress_line(const ExportDatabase& db, int done, int total) {
   const int filled = total > 0 ? done * BAR_WIDTH / total : BAR_WIDTH;
-  return "\r" + utf8_text(db.code) + "  [" + std::string(static_cast<std::size_t>(filled), '#') +
+  return "\r" + disc_text(db.code) + "  [" + std::string(static_cast<std::size_t>(filled), '#') +
          std::string(static_cast<std::size_t>(BAR_WIDTH - filled), ' ') + "]  " + std::to_string(done) + " of " +
          std::to_string(total) + " documents" + (done == total ? "\n" : "");
 }
@@ -78,7 +78,7 @@ std::string export_command_usage() {
          "  jsonl     the file OUT: a JSON object a line per document (database, name, title, the\n"
          "            header fields, contents_path, text)\n"
          "\n"
-         "  --disc DISC      the disc: a folder, an .iso image or a .cue sheet (default: the demo disc)\n"
+         "  --disc DISC      the disc: a folder, an .iso image, a .cue sheet or a .chd image (default: the demo disc)\n"
          "  --bulk INDEX     jsonl: an action line before each document, for a search cluster's bulk\n"
          "                   loader ({\"index\":{\"_index\":INDEX,\"_id\":...}})\n"
          "  --audio FORMAT   the clips' files: wav (the default) or flac\n"
@@ -94,7 +94,7 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
   ExportArgs e;
   std::string error;
   auto usage_error = [&](const std::string& message) {
-    out.err += "qf export: " + message + "\n";
+    out.error("export", message);
     out.code = TOOL_USAGE_ERROR;
     return out;
   };
@@ -110,10 +110,11 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
   platform::DiscSource source;
   if (!open_tool_disc(a, host, disc, "export", out, &source)) return out;
   std::vector<int> chosen;
+  Catalogue& c = disc.catalogue();
   if (e.database == "all") {
-    for (int i = 0; i < disc.catalogue().database_count; ++i) chosen.push_back(i);
+    for (int i = 0; i < c.database_count(); ++i) chosen.push_back(i);
   } else {
-    const int i = disc.find_database(e.database);
+    const int i = c.find_database(e.database);
     if (i < 0) return usage_error("the disc has no database " + e.database);
     chosen.push_back(i);
   }
@@ -123,15 +124,14 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
   std::unique_ptr<platform::OutputFolder> target = host.output(e.out, one_file, e.force, error);
   if (!target) return usage_error(error);
 
-  CatalogueState& c = disc.catalogue();
-  const std::vector<std::vector<CatalogueDocument>> documents = catalogue_documents(c);
-  ExportInput input{.store = disc.program().documents.store, .audio = nullptr, .encoder = nullptr, .png = nullptr, .databases = {}};
+  const std::vector<std::vector<CatalogueDocument>> documents = c.documents_by_database();
+  ExportInput input{.store = disc.store(), .audio = nullptr, .encoder = nullptr, .png = nullptr, .databases = {}};
   for (int i : chosen) {
-    const DatabaseEntry& entry = c.databases[static_cast<std::size_t>(i)];
+    const DatabaseEntry& entry = c.database(i);
     ExportDatabase db;
     db.code = entry.code;
     db.title = entry.title;
-    db.contents = contents_tree(c, entry.section);
+    db.contents = c.contents_tree(i);
     db.documents = documents[static_cast<std::size_t>(i)];
     input.databases.push_back(std::move(db));
   }
@@ -163,10 +163,10 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
 
   int wanted = 0;
   for (const ExportDatabase& db : input.databases) wanted += static_cast<int>(db.documents.size());
-  for (const std::string& f : r.failures) out.err += "qf export: " + f + "\n";
+  for (const std::string& f : r.failures) out.error("export", f);
   std::string summary = "Exported " + plural(r.documents, "document", "documents") + " of " + std::to_string(wanted) +
                         " from " + plural(r.databases, "database", "databases") + " as " + format_name(e.options.format) +
-                        " to " + e.out;
+                        " to " + host_text(e.out);
   if (!one_file)
     summary += ": " + plural(r.tables, "table", "tables") + ", " + plural(r.texts, "text", "texts") + ", " +
                plural(r.figures, "figure", "figures") + ", " + plural(r.clips, "clip", "clips");

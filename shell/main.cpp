@@ -1,5 +1,6 @@
 // The host entry: takes the host's options, builds the platform (terminal or headless) and runs
-// the program on it. The only place outside platform/ that knows which host it runs on.
+// the program on it. The only place outside platform/ that knows which host it runs on. Its
+// messages quote names and tokens of the host and of cue sheets: they go out through host_text.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -8,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "format/user_text.h"
+#include "platform/host/host_image_codecs.h"
 #include "platform/host/host_modules.h"
 #include "platform/host/host_output_folder.h"
 #include "platform/host/host_platform.h"
@@ -47,6 +50,7 @@ bool disc_drives(const qf::HostOptions& o, std::vector<qf::platform::DiscSource>
   for (std::size_t i = 0; i < o.discs.size(); ++i) {
     auto d = qf::platform::disc_source(o.discs[i], error);
     if (!d) return false;
+    d->codecs = qf::platform::host_image_codecs();
     d->audio = o.disc_audio[i];
     if (!d->audio.empty() && !std::filesystem::is_regular_file(d->audio)) {
       error = "no audio file " + d->audio.string();
@@ -130,7 +134,7 @@ int main(int argc, char** argv) {
   qf::HostOptions options;
   std::string error;
   if (!qf::parse_host_options(args, options, error)) {
-    qf::platform::host_write_stderr("qf: " + error + "\n");
+    qf::platform::host_write_stderr("qf: " + qf::host_text(error) + "\n");
     return 2;
   }
   if (options.help) {
@@ -143,19 +147,19 @@ int main(int argc, char** argv) {
   }
   std::vector<qf::platform::DiscSource> discs;
   if (!disc_drives(options, discs, error)) {
-    qf::platform::host_write_stderr("qf: " + error + "\n");
+    qf::platform::host_write_stderr("qf: " + qf::host_text(error) + "\n");
     return 2;
   }
 
   qf::platform::PrinterTargets printers;
   if (!qf::platform::parse_printer_targets(options.printers, printers, error)) {
-    qf::platform::host_write_stderr("qf: " + error + "\n");
+    qf::platform::host_write_stderr("qf: " + qf::host_text(error) + "\n");
     return 2;
   }
 
   qf::platform::AdapterSpec adapter;
   if (!qf::platform::parse_adapter_spec(options.adapter, adapter, error)) {
-    qf::platform::host_write_stderr("qf: --adapter: " + error + "\n");
+    qf::platform::host_write_stderr("qf: --adapter: " + qf::host_text(error) + "\n");
     return 2;
   }
 
@@ -169,14 +173,15 @@ int main(int argc, char** argv) {
       printers.default_folder = qf::platform::host_data_folder();
       printer = std::make_unique<qf::platform::HostPrinter>(printers);
       session.machine().printer.forward = printer.get();
+      session.machine().printer.keep_bytes = 0;
     }
     const int code = session.run(options.keys, options.program_args);
     if (!session.script_error().empty()) {
-      qf::platform::host_write_stderr("qf: " + session.script_error() + "\n");
+      qf::platform::host_write_stderr("qf: " + qf::host_text(session.script_error()) + "\n");
       return 2;
     }
     if (!options.audio_log.empty() && !qf::platform::write_host_file(options.audio_log, session.machine().cdrom.audio_log)) {
-      qf::platform::host_write_stderr("qf: cannot write " + options.audio_log + "\n");
+      qf::platform::host_write_stderr("qf: cannot write " + qf::host_text(options.audio_log) + "\n");
       return 2;
     }
     qf::platform::host_write_stdout(qf::headless_report(session, options));

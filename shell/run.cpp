@@ -117,7 +117,7 @@ DiscStart disc_start(Program& p) {
   if (disc_copy != 0 && disc_copy > s.startup_copy_date) show_update_notice(p);
 
   const std::string index_path = std::string(1, p.disc.disc_drive_letter) + ":\\MENUTEXT.IDX";
-  if (load_catalogue_index(p.platform.dos, p.catalogue, index_path) != 0) {
+  if (p.catalogue.load_index(p.platform.dos, index_path) != 0) {
     show_not_a_disc_screen(p, p.platform.dos.disc_error(p.disc.disc_drive_letter));
     return DiscStart::leave;
   }
@@ -136,7 +136,7 @@ DiscStart disc_start(Program& p) {
     beep(p);
   }
   // The catalogue has told the layout of this disc's documents.
-  p.documents.store = DocumentStore(p.platform.dos, p.disc.disc_drive_letter, p.catalogue.packed_store);
+  p.documents.store = DocumentStore(p.platform.dos, p.disc.disc_drive_letter, p.catalogue.packed());
   prepare_contents(p.catalogue, p.contents, p.entries, s.database_choice);
   draw_title_line(p);
   draw_main_bar(p);

@@ -3,39 +3,44 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
+#include <optional>
 
 #include "catalogue/catalogue.h"
-#include "catalogue/entry_list.h"
+#include "format/user_text.h"
+#include "search/docset_ops.h"
 #include "search/evaluate.h"
 #include "search/index_files.h"
-#include "shell/program.h"
+#include "search/run_query.h"
 
 namespace qf {
 
 namespace {
 
 constexpr std::size_t QUERY_LINE_CHARS = 30;
-constexpr const char* INDEX_NAMES[] = {"words", "authors", "subjects", "titles"};
 constexpr const char* OPERATOR_NAMES[] = {"and", "or", "not", "off", "use"};
 
-const char* operator_name(int op, int line) { return line == 0 ? "use" : OPERATOR_NAMES[std::clamp(op, 0, 3)]; }
-
-int operator_of(std::string_view word) {
-  std::string w(word);
-  for (char& c : w) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  if (w == "and") return OP_AND;
-  if (w == "or") return OP_OR;
-  if (w == "not") return OP_NOT;
-  if (w == "off") return OP_OFF;
-  return -1;
+const char* operator_name(QueryOperator op, int line) {
+  return line == 0 || op == QueryOperator::NONE ? "use" : OPERATOR_NAMES[static_cast<std::size_t>(op)];
 }
 
-int index_kind_of(std::string_view name) {
-  for (int k = 0; k < 4; ++k) {
-    const std::string_view n = INDEX_NAMES[k];
-    if (name == n || name == n.substr(0, n.size() - 1)) return k;
+std::optional<QueryOperator> operator_of(std::string_view word) {
+  std::string w(word);
+  for (char& c : w) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  if (w == "and") return QueryOperator::AND;
+  if (w == "or") return QueryOperator::OR;
+  if (w == "not") return QueryOperator::NOT;
+  if (w == "off") return QueryOperator::OFF;
+  return std::nullopt;
+}
+
+// "words" or "word", and so on.
+std::optional<IndexKind> index_kind_of(std::string_view name) {
+  for (int k = 0; k < INDEX_KINDS; ++k) {
+    const std::string_view n = index_kind_name(static_cast<IndexKind>(k));
+    if (name == n || name == n.substr(0, n.size() - 1)) return static_cast<IndexKind>(k);
   }
-  return -1;
+  return std::nullopt;
 }
 
 std::string trimmed(std::string_view s) {
@@ -64,65 +69,56 @@ struct DatabaseOutcome {
   std::vector<TitleOutcome> titles;
 };
 
+// What a search keeps from one query to the next: the open index and the query's work. Its
+// room is taken once, so that a stream of queries runs in the same memory.
+struct Searcher {
+  IndexState index;
+  QueryWork work;
+  QueryOutcome found;
+};
+
 // The titles of the documents found, in document order, from their title entries; a document
 // without one is counted but not listed, as in the title list.
-std::vector<TitleOutcome> titles_of(Program& p, const DocSet& found) {
+std::vector<TitleOutcome> titles_of(Catalogue& c, const DocSet& found) {
   std::vector<TitleOutcome> out;
-  EntryList& list = p.entries;
-  for (int d = 0; d < MAX_DOCUMENTS; ++d) {
-    if (!found.has(d)) continue;
-    int n = title_record_of(p.catalogue, d);
-    if (n <= 0) continue;
-    list.clear();
-    append_entry(p.catalogue, list, n);
-    if (list.count == 0) continue;
-    out.push_back({list.lines[0].code, joined_entry_text(list, 0, list.count)});
-  }
+  for_each_document(found, [&](int d) {
+    if (std::optional<CatalogueDocument> doc = c.document(d)) out.push_back({doc->name, doc->title});
+    return true;
+  });
   return out;
 }
 
 // The query evaluated as the search screen evaluates it, line by line, then combined from the
 // top. A line the screen refuses (a message) takes part with no documents.
-DatabaseOutcome search_database(ToolDisc& disc, int database, int kind, const std::vector<ToolQueryLine>& lines,
-                                bool with_titles) {
+DatabaseOutcome search_database(ToolDisc& disc, Searcher& searcher, int database, IndexKind kind,
+                                const std::vector<ToolQueryLine>& lines, bool with_titles) {
   DatabaseOutcome out;
   out.database = database;
   disc.choose(database);
-  Program& p = disc.program();
-  SearchState& s = p.search;
-  const std::string& code = p.catalogue.current.code;
-  reset_index(s.index);
-  if (open_index(s.index, p.platform.dos, postings_path(code, kind), dictionary_path(code, kind)) != 0) {
-    out.error = "the database " + code + " has no " + INDEX_NAMES[kind] + " index";
+  const std::string& code = disc.catalogue().database(database).code;
+  IndexState& index = searcher.index;
+  reset_index(index);
+  if (open_index(index, disc.dos(), postings_path(code, kind), dictionary_path(code, kind)) != 0) {
+    out.error = "the database " + disc_text(code) + " has no " + std::string(index_kind_name(kind)) + " index";
     return out;
   }
-  s.work.expansions.clear();
-  std::array<int, MAX_QUERY_LINES> ops{};
-  ops.fill(OP_NONE);
-  for (DocSet& d : s.line_docs) d.clear();
+  SearchCriteria query;
+  query.operators.fill(QueryOperator::NONE);
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const ToolQueryLine& l = lines[i];
-    ops[i] = i == 0 ? OP_OR : l.op;
-    LineOutcome o{l, 0, {}, 0};
-    if (search_key_too_short(l.text)) {
-      o.message = std::string(SEARCH_KEY_TOO_SHORT);
-    } else {
-      const LineResult h = evaluate_line(s.index, parse_query_line(kind, l.text), static_cast<int>(i),
-                                         p.catalogue.excluded, s.work, s.line_result);
-      if (h.found()) {
-        o.count = h.count;
-        s.line_docs[i] = s.line_result;
-      } else {
-        o.message = trimmed(evaluation_message(h));
-      }
-    }
-    out.lines.push_back(o);
+    query.lines[i] = lines[i].text;
+    query.operators[i] = i == 0 ? QueryOperator::OR : lines[i].op;
   }
-  const CombinedCounts combined = combine_lines(s.line_docs, ops, s.result_docs);
-  for (std::size_t i = 0; i < out.lines.size(); ++i) out.lines[i].combined = std::max(0, combined[i]);
+  const QueryOutcome& found = searcher.found;
+  run_query(index, kind, query, disc.excluded(), searcher.work, searcher.found);
+  close_index(index);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const LineResult& r = found.lines[i];
+    LineOutcome o{lines[i], r.found() ? r.count : 0, r.found() ? std::string() : trimmed(evaluation_message(r)),
+                  std::max(0, found.combined[i])};
+    out.lines.push_back(std::move(o));
+  }
   out.total = out.lines.empty() ? 0 : out.lines.back().combined;
-  close_index(s.index);
-  if (with_titles) out.titles = titles_of(p, s.result_docs);
+  if (with_titles) out.titles = titles_of(disc.catalogue(), found.documents);
   return out;
 }
 
@@ -140,9 +136,9 @@ std::string documents_text(int n) {
   return std::to_string(n) + (n == 1 ? " document" : " documents");
 }
 
-std::string text_of(ToolDisc& disc, const DatabaseOutcome& o, int kind, bool with_titles) {
-  const DatabaseEntry& e = disc.catalogue().databases[static_cast<std::size_t>(o.database)];
-  std::string out = e.code + ": " + utf8_of(e.title) + " (" + INDEX_NAMES[kind] + ")\n";
+std::string text_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind, bool with_titles) {
+  const DatabaseEntry& e = disc.catalogue().database(o.database);
+  std::string out = disc_text(e.code) + ": " + disc_text(e.title) + " (" + std::string(index_kind_name(kind)) + ")\n";
   for (std::size_t i = 0; i < o.lines.size(); ++i) {
     const LineOutcome& l = o.lines[i];
     out += padded(operator_name(l.line.op, static_cast<int>(i)), 4) + " " + padded(l.line.text, QUERY_LINE_CHARS) + " " +
@@ -151,17 +147,18 @@ std::string text_of(ToolDisc& disc, const DatabaseOutcome& o, int kind, bool wit
   }
   out += documents_text(o.total) + "\n";
   if (with_titles)
-    for (const TitleOutcome& t : o.titles) out += padded(t.name, 12) + "  " + utf8_of(t.title) + "\n";
+    for (const TitleOutcome& t : o.titles) out += disc_text(padded(t.name, 12)) + "  " + disc_text(t.title) + "\n";
   return out;
 }
 
-std::string json_of(ToolDisc& disc, const DatabaseOutcome& o, int kind) {
-  const DatabaseEntry& e = disc.catalogue().databases[static_cast<std::size_t>(o.database)];
-  std::string out = "{\"database\": " + json_string(e.code) + ", \"index\": \"" + INDEX_NAMES[kind] + "\", \"lines\": [";
+std::string json_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind) {
+  const DatabaseEntry& e = disc.catalogue().database(o.database);
+  std::string out = "{\"database\": " + disc_json(e.code) + ", \"index\": \"" + std::string(index_kind_name(kind)) +
+                    "\", \"lines\": [";
   for (std::size_t i = 0; i < o.lines.size(); ++i) {
     const LineOutcome& l = o.lines[i];
     if (i > 0) out += ", ";
-    out += "{\"line\": " + json_string(l.line.text) + ", \"operator\": \"" + operator_name(l.line.op, static_cast<int>(i)) +
+    out += "{\"line\": " + host_json(l.line.text) + ", \"operator\": \"" + operator_name(l.line.op, static_cast<int>(i)) +
            "\", \"count\": " + std::to_string(l.count) +
            ", \"message\": " + (l.message.empty() ? std::string("null") : json_string(l.message)) +
            ", \"combined\": " + std::to_string(l.combined) + "}";
@@ -169,35 +166,36 @@ std::string json_of(ToolDisc& disc, const DatabaseOutcome& o, int kind) {
   out += "], \"titles\": [";
   for (std::size_t i = 0; i < o.titles.size(); ++i) {
     if (i > 0) out += ", ";
-    out += "{\"name\": " + json_string(o.titles[i].name) + ", \"title\": " + json_string(o.titles[i].title) + "}";
+    out += "{\"name\": " + disc_json(o.titles[i].name) + ", \"title\": " + disc_json(o.titles[i].title) + "}";
   }
   return out + "]}";
 }
 
 struct SearchOptions {
-  int kind = INDEX_WORDS;
+  IndexKind kind = IndexKind::words;
   std::string database;  // "" the first, "all" every one
   bool json = false;
   bool from_input = false;
 };
 
 // One query: its output, and whether it found documents (-1 when no database could be searched).
-int run_query(ToolDisc& disc, const SearchOptions& o, const std::vector<ToolQueryLine>& lines, ToolOutput& out) {
-  const CatalogueState& c = disc.catalogue();
+int search_query(ToolDisc& disc, Searcher& searcher, const SearchOptions& o, const std::vector<ToolQueryLine>& lines,
+                 ToolOutput& out) {
+  const Catalogue& c = disc.catalogue();
   std::vector<int> databases;
   if (o.database == "all") {
-    for (int i = 0; i < c.database_count; ++i) databases.push_back(i);
+    for (int i = 0; i < c.database_count(); ++i) databases.push_back(i);
   } else {
-    databases.push_back(o.database.empty() ? 0 : disc.find_database(o.database));
+    databases.push_back(o.database.empty() ? 0 : c.find_database(o.database));
   }
   const bool all = o.database == "all";
   bool found = false;
   bool searched = false;
   std::string text, json;
   for (const int d : databases) {
-    const DatabaseOutcome r = search_database(disc, d, o.kind, lines, !all || o.json);
+    const DatabaseOutcome r = search_database(disc, searcher, d, o.kind, lines, !all || o.json);
     if (!r.error.empty()) {
-      out.err += "qf search: " + r.error + "\n";
+      out.error("search", r.error);
       continue;
     }
     searched = true;
@@ -248,17 +246,17 @@ bool tokenize_query_line(std::string_view line, std::vector<QueryToken>& tokens,
 bool parse_tool_query(const std::vector<QueryToken>& tokens, std::vector<ToolQueryLine>& lines, std::string& error) {
   lines.clear();
   bool need_line = true;  // at the start, and after an operator
-  int next_op = OP_OR;
+  QueryOperator next_op = QueryOperator::OR;
   for (const QueryToken& t : tokens) {
     // A query starts with a line, never an operator: a first word "and" is the word.
-    const int op = t.literal || lines.empty() ? -1 : operator_of(t.text);
-    if (op >= 0) {
+    const std::optional<QueryOperator> op = t.literal || lines.empty() ? std::nullopt : operator_of(t.text);
+    if (op) {
       if (need_line) {
         error = "the operator '" + t.text + "' has no query line before it";
         return false;
       }
       need_line = true;
-      next_op = op;
+      next_op = *op;
       continue;
     }
     if (need_line) {
@@ -313,7 +311,7 @@ std::string search_command_usage() {
          "count (or the screen's message for it), the combined counts from the top, and the titles\n"
          "found with their document names.\n"
          "\n"
-         "  --disc DISC       the disc: a folder, an .iso image or a .cue sheet (default: the demo disc)\n"
+         "  --disc DISC       the disc: a folder, an .iso image, a .cue sheet or a .chd image (default: the demo disc)\n"
          "  --database CODE   the database of that code (default: the disc's first); 'all' searches\n"
          "                    every database and prints the counts of each\n"
          "  --index NAME      words (default), authors, subjects or titles\n"
@@ -335,7 +333,7 @@ ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHo
   ToolArgs a;
   std::string error;
   auto usage_error = [&](const std::string& message) {
-    out.err += "qf search: " + message + "\n";
+    out.error("search", message);
     out.code = TOOL_USAGE_ERROR;
     return out;
   };
@@ -353,8 +351,9 @@ ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHo
       for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
       o.database = lower == "all" ? "all" : value;
     } else if (name == "--index") {
-      o.kind = index_kind_of(value);
-      if (o.kind < 0) return usage_error("--index takes words, authors, subjects or titles");
+      const std::optional<IndexKind> kind = index_kind_of(value);
+      if (!kind) return usage_error("--index takes words, authors, subjects or titles");
+      o.kind = *kind;
     } else if (name == "--queries") {
       if (value != "-") return usage_error("--queries takes - (the queries on standard input)");
       o.from_input = true;
@@ -371,17 +370,18 @@ ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHo
 
   ToolDisc disc;
   if (!open_tool_disc(a, host, disc, "search", out)) return out;
-  if (!o.database.empty() && o.database != "all" && disc.find_database(o.database) < 0) {
+  if (!o.database.empty() && o.database != "all" && disc.catalogue().find_database(o.database) < 0) {
     std::string codes;
-    for (int i = 0; i < disc.catalogue().database_count; ++i)
-      codes += std::string(codes.empty() ? "" : ", ") + disc.catalogue().databases[static_cast<std::size_t>(i)].code;
+    for (int i = 0; i < disc.catalogue().database_count(); ++i)
+      codes += std::string(codes.empty() ? "" : ", ") + disc_text(disc.catalogue().database(i).code);
     return usage_error("the disc has no database " + o.database + " (it has " + codes + ")");
   }
 
+  const auto searcher = std::make_unique<Searcher>();
   bool every_found = true, any_error = false, any_query = false;
   const auto run = [&](const std::vector<ToolQueryLine>& lines) {
     any_query = true;
-    const int r = run_query(disc, o, lines, out);
+    const int r = search_query(disc, *searcher, o, lines, out);
     if (r < 0) any_error = true;
     if (r <= 0) every_found = false;
     if (host.flush) host.flush(out);
@@ -396,8 +396,8 @@ ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHo
       const InputLine got = host.read_line(line, QUERY_INPUT_LINE_MAX);
       if (got == InputLine::end) break;
       if (got == InputLine::too_long) {
-        out.err += "qf search: standard input, line " + std::to_string(line_number) + ": longer than " +
-                   std::to_string(QUERY_INPUT_LINE_MAX) + " characters; the rest of the input is not read\n";
+        out.error("search", "standard input, line " + std::to_string(line_number) + ": longer than " +
+                                std::to_string(QUERY_INPUT_LINE_MAX) + " characters; the rest of the input is not read");
         any_error = true;
         break;
       }
@@ -406,7 +406,7 @@ ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHo
       std::vector<QueryToken> tokens;
       std::vector<ToolQueryLine> lines;
       if (!tokenize_query_line(line, tokens, error) || !parse_tool_query(tokens, lines, error)) {
-        out.err += "qf search: standard input, line " + std::to_string(line_number) + ": " + error + "\n";
+        out.error("search", "standard input, line " + std::to_string(line_number) + ": " + error);
         any_error = true;
         continue;
       }

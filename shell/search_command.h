@@ -6,15 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "search/search_types.h"
 #include "shell/tool_disc.h"
 
 namespace qf {
 
-// One line of a query, with the operator that joins it to the lines above (OP_OR for the first,
+// One line of a query, with the operator that joins it to the lines above (OR for the first,
 // shown as "use", as on the search screen).
 struct ToolQueryLine {
   std::string text;
-  int op = 0;
+  QueryOperator op = QueryOperator::OR;
 };
 
 // A word of a query as written: `literal` words (quoted in a query file) are never operators.

@@ -4,13 +4,11 @@
 #include "documents/document_header.h"
 #include "documents/document_store.h"
 #include "export/document_text.h"
-#include "shell/program.h"
+#include "format/user_text.h"
 
 namespace qf {
 
 namespace {
-
-bool is_text_kind(int kind) { return kind == KIND_TEXT || kind == KIND_TEXT_TID || kind == KIND_TEXT_TFG || kind == KIND_TABLE; }
 
 // The body's lines one after another, as the viewer's rows show them from the top of the text
 // to its end (lines are never cut here: a terminal or a pager scrolls sideways itself, and a
@@ -19,7 +17,7 @@ bool is_text_kind(int kind) { return kind == KIND_TEXT || kind == KIND_TEXT_TID 
 void body_text(DocumentFile& f, std::int32_t body_position, ToolOutput& out, const ToolHost& host) {
   constexpr std::size_t HAND_ON_AT = 1 << 20;
   for_each_body_piece(f, body_position, [&](std::string_view text, bool line_ends) {
-    out.out += utf8_of(text);
+    append_disc_text(out.out, text);
     if (line_ends) out.out += "\n";
     if (host.flush && out.out.size() >= HAND_ON_AT) host.flush(out);
   });
@@ -28,7 +26,7 @@ void body_text(DocumentFile& f, std::int32_t body_position, ToolOutput& out, con
 std::string header_text(const DocumentHeader& h) {
   std::string out;
   auto field = [&out](std::string_view name, const std::string& value) {
-    if (!value.empty()) out += std::string(name) + ": " + utf8_of(value) + "\n";
+    if (!value.empty()) out += std::string(name) + ": " + disc_text(value) + "\n";
   };
   field("Title", h.title);
   for (const std::string& a : h.authors) field("Author", a);
@@ -46,8 +44,8 @@ std::string header_text(const DocumentHeader& h) {
 // The contents, an entry a line indented by level; each leaf with what it opens.
 void list_entries(const std::vector<ContentsEntry>& entries, int level, std::string& out) {
   for (const ContentsEntry& e : entries) {
-    out += std::string(static_cast<std::size_t>(2 * level), ' ') + utf8_of(e.text);
-    if (e.leaf) out += "  = " + e.name + (e.audio.empty() ? "" : " + " + e.audio);
+    out += std::string(static_cast<std::size_t>(2 * level), ' ') + disc_text(e.text);
+    if (e.leaf) out += "  = " + disc_text(e.name) + (e.audio.empty() ? "" : " + " + disc_text(e.audio));
     out += "\n";
     list_entries(e.children, level + 1, out);
   }
@@ -60,7 +58,7 @@ std::string show_command_usage() {
          "Prints a document or table of the disc (NAME as the contents and qf search name it, such\n"
          "as KJ001.txt): its text line by line as the viewer shows it, or with --header its fields.\n"
          "\n"
-         "  --disc DISC   the disc: a folder, an .iso image or a .cue sheet (default: the demo disc)\n"
+         "  --disc DISC   the disc: a folder, an .iso image, a .cue sheet or a .chd image (default: the demo disc)\n"
          "  --header      the header's fields (Title, Author, Subject, ...) instead of the text\n"
          "Exit status: 0, or 2 on a usage or disc error or a name the disc does not hold.\n";
 }
@@ -70,7 +68,7 @@ ToolOutput run_show_command(const std::vector<std::string>& args, const ToolHost
   ToolArgs a;
   std::string error;
   auto usage_error = [&](const std::string& message) {
-    out.err += "qf show: " + message + "\n";
+    out.error("show", message);
     out.code = TOOL_USAGE_ERROR;
     return out;
   };
@@ -81,7 +79,7 @@ ToolOutput run_show_command(const std::vector<std::string>& args, const ToolHost
   }
   if (a.operands.size() != 1) return usage_error("give one document name (see qf show --help)");
   const std::string& name = a.operands[0];
-  const int kind = document_kind(name);
+  const DocumentKind kind = document_kind(name);
   if (name.empty() || name.size() > static_cast<std::size_t>(DOCUMENT_NAME_MAX) ||
       name.find_first_of("\\/:") != std::string::npos)
     return usage_error("'" + name + "' is not a document name (such as KJ001.txt)");
@@ -89,7 +87,7 @@ ToolOutput run_show_command(const std::vector<std::string>& args, const ToolHost
 
   ToolDisc disc;
   if (!open_tool_disc(a, host, disc, "show", out)) return out;
-  DocumentStore& store = disc.program().documents.store;
+  DocumentStore& store = disc.store();
   DocumentFile f = store.open(name);
   // Tables and texts named by a document are files of their own in either layout.
   if (!f) f = store.open_file(store.selection_path(name), ReadMode::binary);
@@ -109,7 +107,7 @@ std::string list_command_usage() {
          "Prints the databases of the disc and their contents: an entry a line, indented by level,\n"
          "each leaf with the name of what it opens (and its audio clip after +).\n"
          "\n"
-         "  --disc DISC   the disc: a folder, an .iso image or a .cue sheet (default: the demo disc)\n"
+         "  --disc DISC   the disc: a folder, an .iso image, a .cue sheet or a .chd image (default: the demo disc)\n"
          "Exit status: 0, or 2 on a usage or disc error.\n";
 }
 
@@ -118,7 +116,7 @@ ToolOutput run_list_command(const std::vector<std::string>& args, const ToolHost
   ToolArgs a;
   std::string error;
   if (!split_tool_args(args, {}, {}, a, error) || (!a.help && !a.operands.empty())) {
-    out.err = "qf list: " + (error.empty() ? "takes no operands (see qf list --help)" : error) + "\n";
+    out.error("list", error.empty() ? "takes no operands (see qf list --help)" : error);
     out.code = TOOL_USAGE_ERROR;
     return out;
   }
@@ -128,23 +126,21 @@ ToolOutput run_list_command(const std::vector<std::string>& args, const ToolHost
   }
   ToolDisc disc;
   if (!open_tool_disc(a, host, disc, "list", out)) return out;
-  CatalogueState& c = disc.catalogue();
-  out.out += c.packed_store ? "Documents in packages\n" : "Documents in files\n";
-  int records = 0;
-  while (read_catalogue_record(c, records + 1) == 0) ++records;
-  const std::size_t documents = c.index.size();
+  Catalogue& c = disc.catalogue();
+  out.out += c.packed() ? "Documents in packages\n" : "Documents in files\n";
+  const int records = c.record_count();
+  const std::size_t documents = c.document_count();
   out.out += std::to_string(documents) + (documents == 1 ? " document, " : " documents, ") + std::to_string(records) +
              " catalogue records\n";
-  for (int i = 0; i < c.database_count; ++i) {
-    const DatabaseEntry& e = c.databases[static_cast<std::size_t>(i)];
+  for (int i = 0; i < c.database_count(); ++i) {
+    const DatabaseEntry& e = c.database(i);
     std::string kind;
-    if (e.section > 0 && read_catalogue_record(c, e.section) == 0) {
-      kind = c.record.first_code;
+    if (e.section > 0 && c.read_record(e.section) == 0) {
+      kind = c.record().first_code;
       kind.erase(kind.find_last_not_of(' ') + 1);
-      c.section_kind = section_kind_of(c.record.first_code);
     }
-    out.out += "\n" + e.code + ": " + utf8_of(e.title) + "  [" + kind + "]\n";
-    list_entries(contents_tree(c, e.section), 1, out.out);
+    out.out += "\n" + disc_text(e.code) + ": " + disc_text(e.title) + "  [" + disc_text(kind) + "]\n";
+    list_entries(c.contents_tree(i), 1, out.out);
   }
   return out;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// A disc opened for the shell's commands (qf search, show, list): the headless machine with the
-// disc in drive D:, its catalogue read as a disc start reads it, and the helpers that turn the
-// disc's code page 437 text into what a terminal or a script takes.
+// A disc opened for the shell's commands (qf search, show, list, export): DOS services with the
+// disc in drive D:, its catalogue and its document store, and nothing of the interactive
+// program; and what the commands share: their arguments and their output.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -10,23 +10,25 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/catalogue_state.h"
-#include "catalogue/contents_state.h"
-#include "export/export_model.h"
-#include "platform/file_encoders.h"
+#include "catalogue/catalogue.h"
+#include "documents/document_store.h"
 #include "platform/disc_drives.h"
+#include "platform/file_encoders.h"
 #include "platform/output_folder.h"
+#include "platform/screenless_dos.h"
 
 namespace qf {
 
-struct Program;
-class HeadlessSession;
-
-// What a command prints and the status it ends with.
+// What a command prints and the status it ends with. The text is the user's: a disc's bytes in
+// it have gone through disc_text (format/user_text.h), and the messages through error().
 struct ToolOutput {
   int code = 0;
   std::string out;
   std::string err;
+  // A message for standard error, "qf COMMAND: MESSAGE": what it quotes of a disc, a cue
+  // sheet, a file name or the command line is taken as host bytes (host_text), so that no
+  // control byte and nothing but UTF-8 reaches the terminal.
+  void error(std::string_view command, std::string_view message);
 };
 
 // A line read from standard input: a whole one, the start of one longer than asked for (no
@@ -68,36 +70,23 @@ class ToolDisc {
   // Puts the disc in drive D: and reads its catalogue; false with a message when it is no
   // Quillfinder disc or lists no database.
   bool open(const platform::DiscSource& disc, std::string& error);
-  Program& program();
-  CatalogueState& catalogue();
+  platform::Dos& dos() { return dos_; }
+  Catalogue& catalogue() { return catalogue_; }
+  DocumentStore& store() { return store_; }
   // Why the disc, or the last of its directories or files that failed, could not be read ("" when
   // all could).
   std::string read_error();
 
-  // The database of that code (without regard to case), or -1.
-  int find_database(std::string_view code) const;
-  // Makes database i the current one, with its excluded words.
+  // Makes database i the one searched: its excluded words are read.
   void choose(int i);
+  const ExcludedWords& excluded() const { return excluded_; }
 
  private:
-  std::unique_ptr<HeadlessSession> session_;
+  platform::ScreenlessDos dos_;
+  Catalogue catalogue_;
+  DocumentStore store_;
+  ExcludedWords excluded_;
 };
-
-// The text of an entry's lines as one line: each wrapped line joins the one before with a
-// blank, as the disc builder's listing writes them.
-std::string joined_entry_text(const EntryList& list, int first_line, int end_line);
-
-// The contents after a start record (a database's section head): its entries in order, each
-// heading with its sub-list. A damaged catalogue whose sub-lists loop is cut where one comes back.
-std::vector<ContentsEntry> contents_tree(CatalogueState& c, int start);
-// The documents of MENUTEXT.IDX by database: a document belongs to the database whose section
-// head is the last one before its title entry.
-std::vector<std::vector<CatalogueDocument>> catalogue_documents(CatalogueState& c);
-
-// Code page 437 text as UTF-8, every control byte (line ends too) as its code-page glyph.
-std::string utf8_of(std::string_view cp437);
-// A JSON string of code page 437 text: quoted, escaped, in UTF-8.
-std::string json_string(std::string_view cp437);
 
 // Splits a command's arguments into options and operands. "--" ends the options.
 struct ToolArgs {

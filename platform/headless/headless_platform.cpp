@@ -281,7 +281,7 @@ const DosFault* HeadlessDos::next_call(DosOp op) {
 }
 
 int HeadlessDos::open(std::string_view path, OpenMode mode) {
-  opened.emplace_back(path);
+  if (record_opens) opened.emplace_back(path);
   return next_call(DosOp::open) ? -1 : FolderDos::open(path, mode);
 }
 

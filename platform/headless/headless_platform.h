@@ -163,7 +163,10 @@ class HeadlessDos : public FolderDos {
   std::string console_output;
   int bells = 0;
   std::vector<DosFault> faults;
-  // The path of every open asked for, in order (the nth open's file is opened[n - 1]).
+  // With `record_opens` set (a test that asks which file an open was for), the path of every
+  // open asked for, in order: the nth open's file is opened[n - 1]. Off, nothing is kept, so a
+  // long run takes no more memory with every file it opens.
+  bool record_opens = false;
   std::vector<std::string> opened;
 
  private:

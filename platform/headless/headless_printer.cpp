@@ -25,14 +25,15 @@ int HeadlessPrinter::try_put(std::uint8_t byte) {
   // One retry before the refusal is reported.
   for (int attempt = 0; attempt < 2; ++attempt) {
     ++attempts;
-    if (refuse && refuse(byte, job.bytes.size())) continue;
+    if (refuse && refuse(byte, static_cast<std::size_t>(job.taken))) continue;
     if (forward) {
       // A device that is still busy has not been tried yet.
       const int code = forward->try_put(byte);
       if (code == PRINTER_BUSY) --attempts;
       if (code != 0) return code;
     }
-    job.bytes.push_back(static_cast<char>(byte));
+    if (job.bytes.size() < keep_bytes) job.bytes.push_back(static_cast<char>(byte));
+    ++job.taken;
     return 0;
   }
   return refusal_code;

@@ -3,11 +3,13 @@
 #include "platform/safe_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <system_error>
 
 namespace qf::platform {
@@ -41,38 +43,36 @@ class HostOutputFile : public OutputFile {
   fs::path target_;
 };
 
+// What an export finds in OUT is removed or replaced, never followed: every folder on the way
+// to a file is opened from the one above it without following a link, and a link (or a file)
+// where a folder of the output goes is replaced by a folder of its own. So nothing is written
+// outside OUT, whatever was planted in it.
 class HostOutputFolder : public OutputFolder {
  public:
-  HostOutputFolder(fs::path root, OutputShape shape) : root_(std::move(root)), shape_(shape) {}
+  HostOutputFolder(int root_fd, fs::path root, OutputShape shape) : root_fd_(root_fd), root_(std::move(root)), shape_(shape) {}
+  ~HostOutputFolder() override {
+    for (const auto& [name, fd] : folders_) ::close(fd);
+    ::close(root_fd_);
+  }
+  HostOutputFolder(const HostOutputFolder&) = delete;
+  HostOutputFolder& operator=(const HostOutputFolder&) = delete;
 
   std::unique_ptr<OutputFile> create(std::string_view name, std::string& error) override {
     if (!is_output_name(name) || (shape_ == OutputShape::one_file) != name.empty()) {
       error = "refused to write '" + std::string(name) + "'";
       return nullptr;
     }
-    const fs::path target = name.empty() ? root_ : root_ / fs::path(std::string(name));
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) {
-      error = "cannot make " + folder.string() + ": " + ec.message();
-      return nullptr;
-    }
-    SafeFile file = SafeFile::create(target, {}, Durability::by_caller);
-    if (!file) {
-      error = "cannot write " + target.string() + ": " + why(file.error_number() != 0 ? file.error_number() : EIO);
-      return nullptr;
-    }
-    return std::make_unique<HostOutputFile>(std::move(file), target);
+    if (name.empty()) return file_in(root_fd_, root_.filename().string(), root_, error);
+    const std::string path(name);
+    const std::size_t slash = path.rfind('/');
+    const int folder = slash == std::string::npos ? root_fd_ : folder_fd(path.substr(0, slash), error);
+    if (folder < 0) return nullptr;
+    return file_in(folder, path.substr(slash == std::string::npos ? 0 : slash + 1), root_ / path, error);
   }
 
   bool finish(std::string& error) override {
-    const fs::path folder = shape_ == OutputShape::folder ? root_ : root_.has_parent_path() ? root_.parent_path() : fs::path(".");
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool ok = fd >= 0 && syncfs(fd) == 0;
-    const int e = errno;
-    if (fd >= 0) ::close(fd);
-    if (!ok) error = "cannot write " + root_.string() + " to the disk: " + why(e);
+    const bool ok = syncfs(root_fd_) == 0;
+    if (!ok) error = "cannot write " + root_.string() + " to the disk: " + why(errno);
     return ok;
   }
 
@@ -86,8 +86,47 @@ class HostOutputFolder : public OutputFolder {
   }
 
  private:
+  std::unique_ptr<OutputFile> file_in(int folder, const std::string& name, const fs::path& target, std::string& error) {
+    // An export is files: a FIFO or a device there is refused, not written.
+    SafeFile file = SafeFile::create_in(folder, name, target, {}, Durability::by_caller, Devices::refused);
+    if (!file) {
+      error = "cannot write " + target.string() + ": " + file.error();
+      return nullptr;
+    }
+    return std::make_unique<HostOutputFile>(std::move(file), target);
+  }
+
+  // The folder `path` below OUT ("a/b"), made where missing; -1 with a message.
+  int folder_fd(const std::string& path, std::string& error) {
+    if (auto it = folders_.find(path); it != folders_.end()) return it->second;
+    const std::size_t slash = path.rfind('/');
+    const int parent = slash == std::string::npos ? root_fd_ : folder_fd(path.substr(0, slash), error);
+    if (parent < 0) return -1;
+    const std::string part = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    int fd = ::openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && (errno == ELOOP || errno == ENOTDIR)) {
+      // A link, or a file, where the output's folder goes: it is replaced, never followed.
+      ::unlinkat(parent, part.c_str(), 0);
+    }
+    if (fd < 0) {
+      if (::mkdirat(parent, part.c_str(), 0777) != 0 && errno != EEXIST) {
+        error = "cannot make " + (root_ / path).string() + ": " + why(errno);
+        return -1;
+      }
+      fd = ::openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (fd < 0) {
+      error = "cannot make " + (root_ / path).string() + ": " + why(errno);
+      return -1;
+    }
+    folders_.emplace(path, fd);
+    return fd;
+  }
+
+  int root_fd_;  // OUT's folder; for one file, the folder that holds it
   fs::path root_;
   OutputShape shape_;
+  std::map<std::string, int> folders_;  // the folders below OUT opened so far
 };
 
 }  // namespace
@@ -105,21 +144,32 @@ std::unique_ptr<OutputFolder> open_host_output(const fs::path& out, OutputShape 
       return nullptr;
     }
     fs::create_directories(out, ec);
-    if (ec) {
-      error = "cannot make " + out.string() + ": " + ec.message();
+    const int fd = ec ? -1 : ::open(out.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      error = "cannot make " + out.string() + ": " + (ec ? ec.message() : why(errno));
       return nullptr;
     }
-  } else {
-    if (fs::is_directory(status)) {
-      error = out.string() + " is a folder";
-      return nullptr;
-    }
-    if (out.has_parent_path() && !fs::is_directory(out.parent_path(), ec)) {
-      error = "no folder " + out.parent_path().string();
-      return nullptr;
-    }
+    return std::make_unique<HostOutputFolder>(fd, out, shape);
   }
-  return std::make_unique<HostOutputFolder>(out, shape);
+  if (fs::is_directory(status)) {
+    error = out.string() + " is a folder";
+    return nullptr;
+  }
+  // An export is a file: one it could not rename into place (a FIFO, a socket, a device) would
+  // take it as a stream, or not at all.
+  if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_symlink(status)) {
+    error = out.string() + " is not a file (" +
+            (fs::is_fifo(status) ? "a FIFO" : fs::is_socket(status) ? "a socket" : "a device") +
+            "): an export is written as a file";
+    return nullptr;
+  }
+  const fs::path folder = out.has_parent_path() ? out.parent_path() : fs::path(".");
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "no folder " + folder.string();
+    return nullptr;
+  }
+  return std::make_unique<HostOutputFolder>(fd, out, shape);
 }
 
 }  // namespace qf::platform

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "format/cp437.h"
 
 namespace qf::platform {
@@ -27,14 +29,58 @@ constexpr double LINE_IN = 1.0 / 6.0;
 
 constexpr char ESC = 0x1B;
 
-// Reads the bytes of a printout and puts them on pages as a printer would.
+// The printout's bytes as the layout takes them: one by one, a look at the next, and runs.
+class ByteReader {
+ public:
+  explicit ByteReader(PrintoutBytes& in) : in_(in) {}
+  bool more() { return at_ < end_ || fill(); }
+  int peek() { return more() ? static_cast<std::uint8_t>(buffer_[at_]) : -1; }
+  std::uint8_t next() { return more() ? static_cast<std::uint8_t>(buffer_[at_++]) : 0; }
+  // Up to `n` bytes, fewer at the end.
+  std::string take(std::size_t n) {
+    std::string out;
+    while (out.size() < n && more()) {
+      const std::size_t k = std::min(n - out.size(), end_ - at_);
+      out.append(buffer_, at_, k);
+      at_ += k;
+    }
+    return out;
+  }
+  void skip(std::size_t n) {
+    while (n > 0 && more()) {
+      const std::size_t k = std::min(n, end_ - at_);
+      at_ += k;
+      n -= k;
+    }
+  }
+
+ private:
+  bool fill() {
+    if (done_) return false;
+    buffer_.resize(BUFFER);
+    end_ = in_.read(buffer_.data(), buffer_.size());
+    at_ = 0;
+    done_ = end_ == 0;
+    return !done_;
+  }
+  static constexpr std::size_t BUFFER = 64 * 1024;
+  PrintoutBytes& in_;
+  std::string buffer_;
+  std::size_t at_ = 0, end_ = 0;
+  bool done_ = false;
+};
+
+// Reads the bytes of a printout and puts them on pages as a printer would, handing on each
+// sheet as it is done.
 class Printout {
  public:
-  explicit Printout(std::string_view bytes) : in_(bytes) { new_page(); }
+  Printout(PrintoutBytes& bytes, const std::function<void(PrintedPage&&)>& sheet) : in_(bytes), sheet_(sheet) {
+    new_page();
+  }
 
-  std::vector<PrintedPage> run() {
-    while (at_ < in_.size()) {
-      const auto b = static_cast<std::uint8_t>(in_[at_++]);
+  void run() {
+    while (in_.more()) {
+      const auto b = in_.next();
       switch (b) {
         case '\r': column_ = 0; break;
         case '\n': line_feed(line_spacing_); break;
@@ -47,8 +93,7 @@ class Printout {
           break;
       }
     }
-    if (marked_) pages_.push_back(std::move(page_));
-    return std::move(pages_);
+    if (marked_) sheet_(std::move(page_));
   }
 
  private:
@@ -60,7 +105,7 @@ class Printout {
     picture_ = nullptr;
   }
   void form_feed() {
-    pages_.push_back(std::move(page_));
+    sheet_(std::move(page_));
     new_page();
     column_ = 0;
   }
@@ -71,7 +116,7 @@ class Printout {
       picture_ = nullptr;
     // Past the foot of the sheet the paper moves on to the next one.
     if (y_ > PAGE_HEIGHT_IN - LINE_IN + 1e-6) {
-      pages_.push_back(std::move(page_));
+      sheet_(std::move(page_));
       new_page();
     }
   }
@@ -95,19 +140,19 @@ class Printout {
 
   int number() {
     int sign = 1, value = 0;
-    if (at_ < in_.size() && (in_[at_] == '+' || in_[at_] == '-')) sign = in_[at_++] == '-' ? -1 : 1;
-    while (at_ < in_.size() && ((in_[at_] >= '0' && in_[at_] <= '9') || in_[at_] == '.')) {
-      if (in_[at_] != '.' && value < 1000000) value = value * 10 + (in_[at_] - '0');
-      ++at_;
+    if (in_.peek() == '+' || in_.peek() == '-') sign = in_.next() == '-' ? -1 : 1;
+    for (int c = in_.peek(); (c >= '0' && c <= '9') || c == '.'; c = in_.peek()) {
+      if (c != '.' && value < 1000000) value = value * 10 + (c - '0');
+      in_.next();
     }
     return sign * value;
   }
-  std::uint8_t byte() { return at_ < in_.size() ? static_cast<std::uint8_t>(in_[at_++]) : 0; }
+  std::uint8_t byte() { return in_.next(); }
 
   void escape() {
-    if (at_ >= in_.size()) return;
-    const char c = in_[at_++];
-    if (c == '*' && at_ < in_.size() && (in_[at_] < 0x60 || in_[at_] > 0x7E)) {
+    if (!in_.more()) return;
+    const char c = static_cast<char>(in_.next());
+    if (c == '*' && in_.more() && (in_.peek() < 0x60 || in_.peek() > 0x7E)) {
       bit_image(byte());
       return;
     }
@@ -134,19 +179,19 @@ class Printout {
   // A parameterised command: ESC, its family, its group, then values each ended by a letter;
   // a lower-case letter goes on with the same group, an upper-case one ends the command.
   void pcl_command(char family) {
-    if (at_ >= in_.size()) return;
-    const char group = in_[at_++];
+    if (!in_.more()) return;
+    const char group = static_cast<char>(in_.next());
     for (;;) {
-      if (at_ >= in_.size()) return;
+      if (!in_.more()) return;
       const int value = number();
-      if (at_ >= in_.size()) return;
-      const char letter = in_[at_++];
+      if (!in_.more()) return;
+      const char letter = static_cast<char>(in_.next());
       const char upper = static_cast<char>(letter & ~0x20);
       if (family == '*' && group == 't' && upper == 'R') resolution_ = std::max(1, value);
       else if (family == '*' && group == 'r' && upper == 'A') start_raster();
       else if (family == '*' && group == 'r' && (upper == 'B' || upper == 'C')) end_raster();
       else if (family == '*' && group == 'b' && upper == 'W') raster_row(value);
-      else if (upper == 'W') at_ = std::min(in_.size(), at_ + static_cast<std::size_t>(std::max(0, value)));
+      else if (upper == 'W') in_.skip(static_cast<std::size_t>(std::max(0, value)));
       if (letter < 'a' || letter > 'z') return;
     }
   }
@@ -165,10 +210,10 @@ class Printout {
     picture_ = nullptr;
   }
   void raster_row(int count) {
-    const std::size_t n = std::min(in_.size() - at_, static_cast<std::size_t>(std::max(0, count)));
+    const std::string bytes = in_.take(static_cast<std::size_t>(std::max(0, count)));
+    const std::size_t n = bytes.size();
     if (!raster_ || !picture_) start_raster();
-    std::vector<std::uint8_t> row(in_.begin() + static_cast<std::ptrdiff_t>(at_), in_.begin() + static_cast<std::ptrdiff_t>(at_ + n));
-    at_ += n;
+    std::vector<std::uint8_t> row(bytes.begin(), bytes.end());
     picture_->width = std::max(picture_->width, static_cast<int>(n * 8));
     picture_->rows.push_back(std::move(row));
     marked_ = true;
@@ -193,8 +238,7 @@ class Printout {
     const double dpi_y = bytes_per_column == 3 ? 180 : 60;
     const int dots = bytes_per_column * 8;
     const std::size_t need = static_cast<std::size_t>(columns) * static_cast<std::size_t>(bytes_per_column);
-    const std::string_view data = in_.substr(at_, std::min(need, in_.size() - at_));
-    at_ += data.size();
+    const std::string data = in_.take(need);
     // A band that follows the last one straight below it makes the same picture taller.
     const bool continues = picture_ && !raster_ && picture_->dpi_x == dpi_x && picture_->dpi_y == dpi_y &&
                            std::abs(picture_->top + static_cast<double>(picture_->rows.size()) / dpi_y - y_) < 1e-6;
@@ -221,9 +265,8 @@ class Printout {
     marked_ = true;
   }
 
-  std::string_view in_;
-  std::size_t at_ = 0;
-  std::vector<PrintedPage> pages_;
+  ByteReader in_;
+  const std::function<void(PrintedPage&&)>& sheet_;
   PrintedPage page_;
   PrintedPicture* picture_ = nullptr;  // the picture that the next rows or band extend
   bool raster_ = false;
@@ -260,31 +303,107 @@ PaperSize locale_paper() {
   return paper;
 }
 
-std::vector<PrintedPage> lay_out_printout(std::string_view bytes) { return Printout(bytes).run(); }
+void lay_out_printout(PrintoutBytes& bytes, const std::function<void(PrintedPage&&)>& sheet) {
+  Printout(bytes, sheet).run();
+}
 
-bool write_printout_pdf(PdfWriter& writer, const std::vector<PrintedPage>& pages, const fs::path& file, PaperSize paper,
-                        std::string& error, const WriteFaults& faults) {
-  // The module draws into memory; a stream's own write errors are seen there (ferror), and the
-  // bytes then go to the disk with every step checked.
-  char* data = nullptr;
-  std::size_t size = 0;
-  FILE* out = ::open_memstream(&data, &size);
+std::vector<PrintedPage> lay_out_printout(std::string_view bytes) {
+  class Memory : public PrintoutBytes {
+   public:
+    explicit Memory(std::string_view b) : b_(b) {}
+    std::size_t read(char* into, std::size_t size) override {
+      const std::size_t n = std::min(size, b_.size());
+      std::memcpy(into, b_.data(), n);
+      b_.remove_prefix(n);
+      return n;
+    }
+
+   private:
+    std::string_view b_;
+  } memory(bytes);
+  std::vector<PrintedPage> pages;
+  lay_out_printout(memory, [&pages](PrintedPage&& page) { pages.push_back(std::move(page)); });
+  return pages;
+}
+
+namespace {
+
+// One printout of the file of printouts, read by its span.
+class SpanBytes : public PrintoutBytes {
+ public:
+  SpanBytes(int fd, PrintoutSpan span) : fd_(fd), at_(span.start), end_(span.end) {}
+  std::size_t read(char* into, std::size_t size) override {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, end_ - at_));
+    if (want == 0) return 0;
+    ssize_t n;
+    do n = ::pread(fd_, into, want, static_cast<off_t>(at_));
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+      failed_ = true;
+      return 0;
+    }
+    at_ += static_cast<std::uint64_t>(n);
+    return static_cast<std::size_t>(n);
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  int fd_;
+  std::uint64_t at_, end_;
+  bool failed_ = false;
+};
+
+// The PDF's bytes into the working file, gathered into large writes.
+class WorkingFileOutput : public PdfOutput {
+ public:
+  explicit WorkingFileOutput(SafeFile& file) : file_(file) {}
+  bool write(const unsigned char* data, std::size_t size) override {
+    run_.append(reinterpret_cast<const char*>(data), size);
+    return run_.size() < RUN || flush();
+  }
+  bool flush() {
+    const bool ok = file_.write(run_);
+    run_.clear();
+    return ok;
+  }
+
+ private:
+  static constexpr std::size_t RUN = 1 << 20;
+  SafeFile& file_;
+  std::string run_;
+};
+
+}  // namespace
+
+bool write_printout_pdf(PdfWriter& writer, int printouts_fd, const std::vector<PrintoutSpan>& printouts,
+                        const fs::path& file, PaperSize paper, std::string& error, const WriteFaults& faults) {
+  SafeFile out = SafeFile::create(file, faults);
   if (!out) {
-    error = "cannot write " + file.string() + ": out of memory";
+    error = "cannot write " + file.string() + ": " + out.error();
     return false;
   }
-  const bool drawn = writer.write(pages, paper, out, error);
-  const bool flushed = std::fflush(out) == 0 && !std::ferror(out);
-  const bool closed = std::fclose(out) == 0;
-  const std::string bytes = data ? std::string(data, size) : std::string();
-  std::free(data);
-  if (!drawn || !flushed || !closed) {
-    error = "cannot write " + file.string() + (!drawn && !error.empty() ? ": " + error : std::string());
+  WorkingFileOutput bytes(out);
+  std::unique_ptr<PdfDocument> pdf = writer.begin(paper, bytes);
+  bool read = true;
+  for (const PrintoutSpan& span : printouts) {
+    SpanBytes printout(printouts_fd, span);
+    lay_out_printout(printout, [&pdf](PrintedPage&& page) { pdf->add_page(page); });
+    read = read && !printout.failed();
+  }
+  std::string drawn_error;
+  const bool drawn = pdf->finish(drawn_error);
+  pdf.reset();
+  const bool written = bytes.flush();
+  if (!read) {
+    error = "cannot write " + file.string() + ": the printouts could not be read back";
     return false;
   }
-  std::string why;
-  if (!write_file_whole(file, bytes, why, faults)) {
-    error = "cannot write " + file.string() + ": " + why;
+  if (!drawn) {
+    error = "cannot write " + file.string() + (!out.error().empty() ? ": " + out.error() : drawn_error.empty() ? "" : ": " + drawn_error);
+    return false;
+  }
+  if (!written || !out.commit()) {
+    error = "cannot write " + file.string() + ": " + out.error();
     return false;
   }
   return true;

@@ -45,17 +45,17 @@ TEST(DatabaseChoice, TitlesAndCodesAreCut) {
   ShellRun r(std::vector<FixtureDatabase>{{"ABCDEFGHI", std::string(80, 't') + "END", {"e"}}, {"X", "Short", {"e"}}});
   HeadlessSession& s = r.run("Enter Enter");
   const CatalogueState& c = s.program().catalogue;
-  EXPECT_EQ(c.databases[0].title, std::string(76, 't'));
-  EXPECT_EQ(c.databases[0].code, "ABCDEFGH");  // the ninth character is ignored
+  EXPECT_EQ(c.database(0).title, std::string(76, 't'));
+  EXPECT_EQ(c.database(0).code, "ABCDEFGH");  // the ninth character is ignored
   EXPECT_EQ(c.current.code, "ABCDEFGH");
-  EXPECT_EQ(c.databases[1].code, "X");
+  EXPECT_EQ(c.database(1).code, "X");
 }
 
 TEST(DatabaseChoice, OnlyNineteenOfTwentyTwoAreShown) {
   ShellRun r(numbered(24));
   HeadlessSession& s = r.run("Enter End");
   const CatalogueState& c = s.program().catalogue;
-  EXPECT_EQ(c.database_count, 22);
+  EXPECT_EQ(c.database_count(), 22);
   EXPECT_EQ(s.program().ui.window(WindowId::database_list).bottom, 19 + 4);
   EXPECT_EQ(r.cells(22, 34, 11), "Database 19");
   EXPECT_EQ(r.cells(23, 32, 1), "└");
@@ -199,10 +199,10 @@ TEST(DatabaseChoice, HeaderRecordsAndThePackedMark) {
     r.disc.write("MENUTEXT.DAT", c.catalogue);
     HeadlessSession& s = r.run("Enter");
     const CatalogueState& cat = s.program().catalogue;
-    EXPECT_EQ(cat.packed_store, c.packed) << c.first_title;
-    EXPECT_EQ(cat.header_count, c.headers);
-    EXPECT_EQ(cat.databases[0].title, c.first_title);
-    EXPECT_EQ(cat.database_count, 1);
+    EXPECT_EQ(cat.packed(), c.packed) << c.first_title;
+    EXPECT_EQ(cat.header_count(), c.headers);
+    EXPECT_EQ(cat.database(0).title, c.first_title);
+    EXPECT_EQ(cat.database_count(), 1);
   }
 }
 

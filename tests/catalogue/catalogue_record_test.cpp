@@ -47,16 +47,15 @@ struct Disc {
   Program& p() { return *program; }
   void open_catalogue(const std::string& bytes) {
     folder.write("MENUTEXT.DAT", bytes);
-    p().catalogue.file = platform::File::open(machine.dos, "MENUTEXT.DAT", "rb");
-    ASSERT_TRUE(p().catalogue.file);
+    ASSERT_TRUE(p().catalogue.open_records(machine.dos, "MENUTEXT.DAT"));
   }
-  const CatalogueRecord& r() { return p().catalogue.record; }
+  const CatalogueRecord& r() { return p().catalogue.record(); }
 };
 
 TEST(CatalogueRecord, TwoCodeEntryFields) {
   Disc d;
   d.open_catalogue(two_code("HEAD_ONE", "BIBLE", "  123", "King James Bible   "));
-  ASSERT_EQ(read_catalogue_record(d.p().catalogue, 1), 0);
+  ASSERT_EQ(d.p().catalogue.read_record(1), 0);
   EXPECT_EQ(d.r().type, 'S');
   EXPECT_TRUE(d.r().two_code);
   EXPECT_EQ(d.r().first_code, "HEAD_ONE ");  // all nine characters
@@ -78,7 +77,7 @@ TEST(CatalogueRecord, NumberFieldTakesTheDigitsOfItsFirstFiveCharacters) {
   for (const Case& c : cases) {
     Disc d;
     d.open_catalogue(two_code("A", "B", c.field, "t"));
-    ASSERT_EQ(read_catalogue_record(d.p().catalogue, 1), 0);
+    ASSERT_EQ(d.p().catalogue.read_record(1), 0);
     EXPECT_EQ(d.r().number, c.number) << c.field;
   }
 }
@@ -87,11 +86,11 @@ TEST(CatalogueRecord, TextKeepsLeadingBlanksAndDropsTrailingOnes) {
   Disc d;
   std::string long_text(120, 'x');
   d.open_catalogue(at26("C", "   indented  ") + at26("C", long_text) + at26("C", ""));
-  ASSERT_EQ(read_catalogue_record(d.p().catalogue, 1), 0);
+  ASSERT_EQ(d.p().catalogue.read_record(1), 0);
   EXPECT_EQ(d.r().text, "   indented");
-  ASSERT_EQ(read_catalogue_record(d.p().catalogue, 2), 0);
+  ASSERT_EQ(d.p().catalogue.read_record(2), 0);
   EXPECT_EQ(d.r().text, std::string(100, 'x'));  // the text field is 100 characters
-  ASSERT_EQ(read_catalogue_record(d.p().catalogue, 3), 0);
+  ASSERT_EQ(d.p().catalogue.read_record(3), 0);
   EXPECT_EQ(d.r().text, "");
 }
 
@@ -113,7 +112,7 @@ TEST(CatalogueRecord, TitleEntryNameIsAWordWithoutOuterPunctuation) {
   for (const Case& c : cases) {
     Disc d;
     d.open_catalogue(at26(c.head, "Genesis 1"));
-    ASSERT_EQ(read_catalogue_record(d.p().catalogue, 1), 0);
+    ASSERT_EQ(d.p().catalogue.read_record(1), 0);
     EXPECT_FALSE(d.r().two_code) << c.head;
     EXPECT_EQ(d.r().first_code, c.name) << c.head;
     EXPECT_EQ(d.r().second_code, "        ") << c.head;
@@ -136,7 +135,7 @@ TEST(CatalogueRecord, AudioClipNameNeedsAnAudioExtension) {
   for (const Case& c : cases) {
     Disc d;
     d.open_catalogue(at26(c.head, "Psalm 23 read aloud"));
-    ASSERT_EQ(read_catalogue_record(d.p().catalogue, 1), 0);
+    ASSERT_EQ(d.p().catalogue.read_record(1), 0);
     EXPECT_EQ(d.r().type, 'A');
     EXPECT_EQ(d.r().audio_name, c.name) << c.head;
     EXPECT_EQ(d.r().number, 0);
@@ -149,30 +148,30 @@ TEST(CatalogueRecord, EachTypeSetsOnlyItsOwnFields) {
   d.open_catalogue(two_code("FIRST", "SECOND", "12", "heading") + at26("C", " more") +
                    at26("M          OTHERCODE00077", "other") + rec("* header text") + at26("A 1.aud", "clip") +
                    at26("S DOC.TXT", "doc"));
-  ASSERT_EQ(read_catalogue_record(d.p().catalogue, 1), 0);
-  ASSERT_EQ(read_catalogue_record(d.p().catalogue, 2), 0);
+  ASSERT_EQ(d.p().catalogue.read_record(1), 0);
+  ASSERT_EQ(d.p().catalogue.read_record(2), 0);
   EXPECT_EQ(d.r().type, 'C');
   EXPECT_EQ(d.r().first_code, "FIRST    ");
   EXPECT_EQ(d.r().number, 12);
   EXPECT_EQ(d.r().text, " more");
 
-  ASSERT_EQ(read_catalogue_record(d.p().catalogue, 3), 0);
+  ASSERT_EQ(d.p().catalogue.read_record(3), 0);
   EXPECT_EQ(d.r().type, 'M');
   EXPECT_EQ(d.r().first_code, "FIRST    ");
   EXPECT_EQ(d.r().second_code, "OTHERCODE");
   EXPECT_EQ(d.r().number, 77);
 
-  ASSERT_EQ(read_catalogue_record(d.p().catalogue, 4), 0);
+  ASSERT_EQ(d.p().catalogue.read_record(4), 0);
   EXPECT_EQ(d.r().type, '*');
   EXPECT_EQ(d.r().text, "other");
 
-  ASSERT_EQ(read_catalogue_record(d.p().catalogue, 5), 0);
+  ASSERT_EQ(d.p().catalogue.read_record(5), 0);
   EXPECT_EQ(d.r().number, 0);
   EXPECT_EQ(d.r().second_code, "OTHERCODE");
 
   // A title entry never carries the number of the record before it.
-  ASSERT_EQ(read_catalogue_record(d.p().catalogue, 3), 0);
-  ASSERT_EQ(read_catalogue_record(d.p().catalogue, 6), 0);
+  ASSERT_EQ(d.p().catalogue.read_record(3), 0);
+  ASSERT_EQ(d.p().catalogue.read_record(6), 0);
   EXPECT_EQ(d.r().number, 0);
   EXPECT_EQ(d.r().first_code, "DOC.TXT");
 }
@@ -181,19 +180,19 @@ TEST(CatalogueRecord, ReadsBeyondTheEndFailAndKeepTheBuffer) {
   Disc d;
   // The last record has no line end and stops after its name.
   d.open_catalogue(two_code("HEAD", "X", "5", "first") + "S LAST.TXT");
-  ASSERT_EQ(read_catalogue_record(d.p().catalogue, 1), 0);
-  EXPECT_EQ(read_catalogue_record(d.p().catalogue, 3), -1);
-  EXPECT_EQ(read_catalogue_record(d.p().catalogue, 0), -1);
-  EXPECT_EQ(read_catalogue_record(d.p().catalogue, 100000), -1);
+  ASSERT_EQ(d.p().catalogue.read_record(1), 0);
+  EXPECT_EQ(d.p().catalogue.read_record(3), -1);
+  EXPECT_EQ(d.p().catalogue.read_record(0), -1);
+  EXPECT_EQ(d.p().catalogue.read_record(100000), -1);
   EXPECT_EQ(d.r().text, "first");
-  ASSERT_EQ(read_catalogue_record(d.p().catalogue, 2), 0);
+  ASSERT_EQ(d.p().catalogue.read_record(2), 0);
   EXPECT_EQ(d.r().first_code, "LAST.TXT");
   EXPECT_EQ(d.r().text, "");
 }
 
 TEST(CatalogueRecord, ReadWithoutAnOpenCatalogueFails) {
   Disc d;
-  EXPECT_EQ(read_catalogue_record(d.p().catalogue, 1), -1);
+  EXPECT_EQ(d.p().catalogue.read_record(1), -1);
 }
 
 TEST(CatalogueRecord, PackedMarkIsLowerCaseAnywhereInTheRecord) {
@@ -218,9 +217,9 @@ TEST(CatalogueRecord, SectionKindFromTheHeadsFirstCode) {
     const char* code;
     SectionKind kind;
   } cases[] = {
-      {"AFAMILY  ", SECTION_A_FAMILY}, {"AU_HYMNS ", SECTION_A_FAMILY}, {"IFAMILY2 ", SECTION_I_FAMILY},
-      {"IM_MAPS  ", SECTION_I_FAMILY}, {"afamily  ", SECTION_OTHER},    {"AFAMIL   ", SECTION_OTHER},
-      {"AU       ", SECTION_OTHER},    {"BIBLE    ", SECTION_OTHER},    {"", SECTION_OTHER},
+      {"AFAMILY  ", SectionKind::a_family}, {"AU_HYMNS ", SectionKind::a_family}, {"IFAMILY2 ", SectionKind::i_family},
+      {"IM_MAPS  ", SectionKind::i_family}, {"afamily  ", SectionKind::other},    {"AFAMIL   ", SectionKind::other},
+      {"AU       ", SectionKind::other},    {"BIBLE    ", SectionKind::other},    {"", SectionKind::other},
   };
   for (const Case& c : cases) EXPECT_EQ(section_kind_of(c.code), c.kind) << c.code;
 }
@@ -233,19 +232,19 @@ TEST(CatalogueIndex, EntriesAreLittleEndianAndCapped) {
   }
   idx += "\x07\x00";  // a partial entry is not read
   d.folder.write("MENUTEXT.IDX", idx);
-  ASSERT_EQ(load_catalogue_index(d.p().platform.dos, d.p().catalogue, "D:\\MENUTEXT.IDX"), 0);
-  ASSERT_EQ(d.p().catalogue.index.size(), 3u);
-  EXPECT_EQ(title_record_of(d.p().catalogue, 0), 3);
-  EXPECT_EQ(title_record_of(d.p().catalogue, 1), 0x0204);  // the low 16 bits
-  EXPECT_EQ(title_record_of(d.p().catalogue, 2), 0);
-  EXPECT_EQ(title_record_of(d.p().catalogue, 3), 0);
-  EXPECT_EQ(title_record_of(d.p().catalogue, -1), 0);
+  ASSERT_EQ(d.p().catalogue.load_index(d.p().platform.dos, "D:\\MENUTEXT.IDX"), 0);
+  ASSERT_EQ(d.p().catalogue.document_count(), 3u);
+  EXPECT_EQ(d.p().catalogue.title_record(0), 3);
+  EXPECT_EQ(d.p().catalogue.title_record(1), 0x0204);  // the low 16 bits
+  EXPECT_EQ(d.p().catalogue.title_record(2), 0);
+  EXPECT_EQ(d.p().catalogue.title_record(3), 0);
+  EXPECT_EQ(d.p().catalogue.title_record(-1), 0);
 
   d.folder.write("MENUTEXT.IDX", std::string(4 * (MAX_DOCUMENTS + 10), '\x01'));
-  ASSERT_EQ(load_catalogue_index(d.p().platform.dos, d.p().catalogue, "D:\\MENUTEXT.IDX"), 0);
-  EXPECT_EQ(d.p().catalogue.index.size(), static_cast<std::size_t>(MAX_DOCUMENTS));
+  ASSERT_EQ(d.p().catalogue.load_index(d.p().platform.dos, "D:\\MENUTEXT.IDX"), 0);
+  EXPECT_EQ(d.p().catalogue.document_count(), static_cast<std::size_t>(MAX_DOCUMENTS));
 
-  EXPECT_EQ(load_catalogue_index(d.p().platform.dos, d.p().catalogue, "D:\\NOSUCH.IDX"), -1);
+  EXPECT_EQ(d.p().catalogue.load_index(d.p().platform.dos, "D:\\NOSUCH.IDX"), -1);
 }
 
 std::vector<std::string> words_of(const ExcludedWords& w) {

@@ -40,9 +40,8 @@ std::vector<std::string> bible_catalogue(std::string_view head_code = "BIBLE") {
 struct ContentsFixture : ViewerFixture {
   explicit ContentsFixture(const std::vector<std::string>& rs = bible_catalogue()) {
     disc.write("MENUTEXT.DAT", records(rs));
-    p().catalogue.file = platform::File::open(machine.dos, "MENUTEXT.DAT", "rb");
-    p().catalogue.database_count = 1;
-    p().catalogue.databases[0] = DatabaseEntry{"KJV", "King James Bible", 4};
+    // Record 3, the first database entry, names record 4 as its section head.
+    p().catalogue.open_records(machine.dos, "MENUTEXT.DAT");
     for (const char* name : {"PRE00001.txt", "MAT00001.txt", "GEN00001.txt", "GEN00002.txt", "EXO00001.txt"})
       document(name, std::string("Text of ") + name + "\r\n");
     prepare_contents(p().catalogue, p().contents, p().entries, 0);
@@ -128,7 +127,7 @@ TEST(Contents, ArrowsStopAtTheEnds) {
 TEST(Contents, DocumentsOneAfterAnother) {
   ContentsFixture f;
   // A search made before is not the one that found these documents.
-  f.p().search.criteria.operators[0] = OP_AND;
+  f.p().search.criteria.operators[0] = QueryOperator::AND;
   f.p().search.criteria.lines[0] = "light";
   // Genesis 1, F3 to Genesis 2 (printed), F3 on the last document: back to the list with a
   // beep (the audio entry after it is no document).

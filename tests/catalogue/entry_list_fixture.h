@@ -49,7 +49,7 @@ inline std::string records(const std::vector<std::string>& rs) {
 struct CatalogueFixture : DiscFixture {
   void open_catalogue(const std::vector<std::string>& rs) {
     disc.write("MENUTEXT.DAT", records(rs));
-    p().catalogue.file = platform::File::open(machine.dos, "MENUTEXT.DAT", "rb");
+    p().catalogue.open_records(machine.dos, "MENUTEXT.DAT");
   }
   std::vector<std::string> lines() const {
     std::vector<std::string> out;

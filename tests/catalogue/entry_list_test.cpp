@@ -20,7 +20,7 @@ TEST(EntryList, LongTextsWrapAtABlank) {
   f.open_catalogue({title_entry("A0000001.txt", t76), title_entry("A0000002.txt", std::string(76, 'y') + " "),
                     title_entry("A0000003.txt", t90), title_entry("A0000004.txt", std::string(100, 'n'))});
   int n = 1;
-  for (int i = 0; i < 4; ++i) append_entry(f.p().catalogue, f.p().entries, n);
+  for (int i = 0; i < 4; ++i) f.p().catalogue.append_entry(f.p().entries, n, SectionKind::other);
   EXPECT_EQ(f.lines(), (std::vector<std::string>{t76, std::string(76, 'y'), std::string(70, 'a'),
                                                  "    " + std::string(19, 'b') + " ", std::string(76, 'n'),
                                                  "    " + std::string(24, 'n') + " "}));
@@ -35,7 +35,7 @@ TEST(EntryList, SeventySevenCharactersWithABlankAtTheEnd) {
   // makes the second line of four blanks, nothing and one blank.
   f.open_catalogue({title_entry("A0000001.txt", std::string(76, 'y') + " z"), other_record()});
   int n = 1;
-  append_entry(f.p().catalogue, f.p().entries, n);
+  f.p().catalogue.append_entry(f.p().entries, n, SectionKind::other);
   EXPECT_EQ(f.lines(), (std::vector<std::string>{std::string(76, 'y'), "    z "}));
 }
 
@@ -45,14 +45,14 @@ TEST(EntryList, ContinuationsJoinAndWrap) {
                     continuation(std::string(40, 'w') + " " + std::string(30, 'v')), continuation(std::string(90, 'q')),
                     other_record()});
   int n = 1;
-  EXPECT_EQ(append_entry(f.p().catalogue, f.p().entries, n), 0);
+  EXPECT_EQ(f.p().catalogue.append_entry(f.p().entries, n, SectionKind::other), 0);
   EXPECT_EQ(f.lines(), (std::vector<std::string>{"Genesis chapter one+more" + std::string(40, 'w'),
                                                  "    " + std::string(30, 'v') + " ",
                                                  std::string(4, ' ') + std::string(72, 'q')}));
   EXPECT_EQ(f.line(0).code, "GEN00001.txt");
   EXPECT_EQ(f.line(1).kind, 'C');
   EXPECT_EQ(n, 6);
-  EXPECT_EQ(f.p().catalogue.record.type, 'M');
+  EXPECT_EQ(f.p().catalogue.record().type, 'M');
 }
 
 TEST(EntryList, AudioRecordAfterAnEntryIsAttached) {
@@ -60,11 +60,11 @@ TEST(EntryList, AudioRecordAfterAnEntryIsAttached) {
   f.open_catalogue({title_entry("GEN00001.txt", "Genesis 1"), audio_entry("01020304.aud", "read aloud"),
                     continuation(" (KJV)"), title_entry("GEN00002.txt", "Genesis 2")});
   int n = 1;
-  EXPECT_EQ(append_entry(f.p().catalogue, f.p().entries, n), 0);
+  EXPECT_EQ(f.p().catalogue.append_entry(f.p().entries, n, SectionKind::other), 0);
   EXPECT_EQ(f.lines(), (std::vector<std::string>{"Genesis 1 (KJV)"}));
   EXPECT_EQ(f.line(0).audio, "01020304.aud");
   EXPECT_EQ(n, 4);
-  EXPECT_EQ(f.p().catalogue.record.type, 'S');
+  EXPECT_EQ(f.p().catalogue.record().type, 'S');
 }
 
 TEST(EntryList, StandAloneAudioRecords) {
@@ -75,19 +75,18 @@ TEST(EntryList, StandAloneAudioRecords) {
     CatalogueFixture f;
     f.open_catalogue(rs);
     int n = 3;
-    EXPECT_EQ(append_entry(f.p().catalogue, f.p().entries, n), 0);
+    EXPECT_EQ(f.p().catalogue.append_entry(f.p().entries, n, SectionKind::other), 0);
     // Passed over with its continuation: the caller looks at the record after them, which ends
     // the list however it goes on.
     EXPECT_EQ(f.p().entries.count, 0);
-    EXPECT_EQ(f.p().catalogue.record.type, 'M');
+    EXPECT_EQ(f.p().catalogue.record().type, 'M');
     EXPECT_EQ(n, 5);
   }
   {
     CatalogueFixture f;
     f.open_catalogue(rs);
-    f.p().catalogue.section_kind = SECTION_A_FAMILY;
     int n = 3;
-    EXPECT_EQ(append_entry(f.p().catalogue, f.p().entries, n), 0);
+    EXPECT_EQ(f.p().catalogue.append_entry(f.p().entries, n, SectionKind::a_family), 0);
     EXPECT_EQ(f.lines(), (std::vector<std::string>{"A reading of Genesis"}));
     EXPECT_EQ(f.line(0).kind, 'A');
     EXPECT_EQ(f.line(0).code, "01020304.aud");
@@ -97,7 +96,7 @@ TEST(EntryList, StandAloneAudioRecords) {
     CatalogueFixture f;
     f.open_catalogue({audio_entry("01020304.aud", "last")});
     int n = 1;
-    EXPECT_EQ(append_entry(f.p().catalogue, f.p().entries, n), -1);
+    EXPECT_EQ(f.p().catalogue.append_entry(f.p().entries, n, SectionKind::other), -1);
     EXPECT_EQ(f.p().entries.count, 0);
   }
 }
@@ -106,8 +105,8 @@ TEST(EntryList, TitleEntriesAreLeavesAndTheLastRecordEndsTheFile) {
   CatalogueFixture f;
   f.open_catalogue({heading("PART1", 30, "Part one"), title_entry("GEN00001.txt", "Genesis 1")});
   int n = 1;
-  EXPECT_EQ(append_entry(f.p().catalogue, f.p().entries, n), 0);
-  EXPECT_EQ(append_entry(f.p().catalogue, f.p().entries, n), -1);
+  EXPECT_EQ(f.p().catalogue.append_entry(f.p().entries, n, SectionKind::other), 0);
+  EXPECT_EQ(f.p().catalogue.append_entry(f.p().entries, n, SectionKind::other), -1);
   ASSERT_EQ(f.p().entries.count, 2);
   EXPECT_EQ(f.line(0).number, 30);
   EXPECT_EQ(f.line(0).code, "PART1");
@@ -121,24 +120,24 @@ TEST(EntryList, StopsAtTheLineLimit) {
   CatalogueFixture f;
   f.open_catalogue(rs);
   int n = 1;
-  while (f.p().entries.count < MAX_ENTRY_LINES && append_entry(f.p().catalogue, f.p().entries, n) == 0) {
+  while (f.p().entries.count < MAX_ENTRY_LINES && f.p().catalogue.append_entry(f.p().entries, n, SectionKind::other) == 0) {
   }
   EXPECT_EQ(f.p().entries.count, MAX_ENTRY_LINES);
   // The limit falls between the two lines of the 90th entry.
   f.p().entries.count = 179;
   int m = 1;
-  append_entry(f.p().catalogue, f.p().entries, m);
+  f.p().catalogue.append_entry(f.p().entries, m, SectionKind::other);
   EXPECT_EQ(f.p().entries.count, MAX_ENTRY_LINES);
   EXPECT_EQ(f.line(179).text, std::string(70, 'a'));
 }
 
 TEST(EntryList, PreparedLevelOneIsKeptAsBuilt) {
   CatalogueFixture f;
-  f.open_catalogue({heading("HEAD", 0, "Contents"), title_entry("GEN00001.txt", "Genesis"), continuation(" 1"),
+  // One header, the record passed over, then the database entry, whose section head is record 4.
+  f.open_catalogue({header_record("disc"), other_record(), heading("DB", 4, "Test base", "DB"),
+                    heading("HEAD", 0, "Contents"), title_entry("GEN00001.txt", "Genesis"), continuation(" 1"),
                     title_entry("GEN00002.txt", "Exodus")});
   CatalogueState& c = f.p().catalogue;
-  c.database_count = 1;
-  c.databases[0].section = 1;
   prepare_contents(c, f.p().contents, f.p().entries, 0);
   const EntryList& copy = f.p().contents.level1_copy;
   ASSERT_EQ(copy.count, 2);
@@ -146,7 +145,7 @@ TEST(EntryList, PreparedLevelOneIsKeptAsBuilt) {
   EXPECT_EQ(copy.lines[1].code, "GEN00002.txt");
   EXPECT_EQ(f.p().entries.count, 2);
   EXPECT_EQ(f.p().entries.lines[0].text, "Genesis 1");
-  EXPECT_EQ(f.p().contents.prepared_section, 1);
+  EXPECT_EQ(f.p().contents.prepared_section, 4);
 }
 
 // The disc builder checks that an entry's lines fit by wrapping its records as the program
@@ -167,7 +166,7 @@ TEST(EntryList, TheBuilderWrapsRecordsAsTheProgramShowsThem) {
     CatalogueFixture f;
     f.open_catalogue(records);
     int n = 1;
-    append_entry(f.p().catalogue, f.p().entries, n);
+    f.p().catalogue.append_entry(f.p().entries, n, SectionKind::other);
     std::vector<std::string> built = qfmkdisc::entry_lines(texts);
     for (std::string& line : built) line.resize(std::min(line.size(), ENTRY_LINE_WIDTH));
     EXPECT_EQ(f.lines(), built) << texts[0];

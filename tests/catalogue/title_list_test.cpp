@@ -192,7 +192,7 @@ TEST(TitleListTest, DocumentsMissingFromTheCatalogueIndexAreSaidSo) {
   for (const std::string& idx : {std::string(), std::string(4, '\0')}) {
     Titles t(400, 3);
     t.home.write("MENUTEXT.IDX", idx);
-    load_catalogue_index(t.p().platform.dos, t.p().catalogue, "MENUTEXT.IDX");
+    t.p().catalogue.load_index(t.p().platform.dos, "MENUTEXT.IDX");
     const std::string before = t.row(10);
     std::string shown;
     int attr = 0;

@@ -51,9 +51,10 @@ struct DiscFixture : ProgramFixture {
   }
   // The store as disc start makes it for a disc of that layout.
   void packed(bool on) {
-    p().catalogue.packed_store = on;
+    packed_layout = on;
     p().documents.store = DocumentStore(p().platform.dos, 'D', on);
   }
+  bool packed_layout = false;
   DocumentStore& store() { return p().documents.store; }
 };
 

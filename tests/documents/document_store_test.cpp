@@ -20,7 +20,7 @@ TEST(DocumentStore, KindsFromTheExtension) {
       {"x.scf", 4},        {"x.tif", 5},        {"x.aud", 6},        {"x.AUR", 7},   {"x.fli", 8},
       {"ABCD0001", -1},    {"x.doc", -1},       {"x.ta", -1},        {"x.", -1},     {"a.b.txt", -1},
   };
-  for (const auto& [name, kind] : cases) EXPECT_EQ(document_kind(name), kind) << name;
+  for (const auto& [name, kind] : cases) EXPECT_EQ(static_cast<int>(document_kind(name)), kind) << name;
 }
 
 TEST(DocumentStore, PathsFromTheName) {

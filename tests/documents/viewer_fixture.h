@@ -50,7 +50,7 @@ struct ViewerFixture : DiscFixture {
   }
   // A document of the plain layout, or a one-member package in the packed layout.
   void document(const std::string& name, const std::string& bytes) {
-    if (p().catalogue.packed_store) {
+    if (packed_layout) {
       disc.write("QF/" + name.substr(0, 2) + "/" + name.substr(0, 3) + ".pkg",
                  package_bytes({{name.substr(3, name.find('.') - 3), bytes + "\r\n"}}));
     } else {

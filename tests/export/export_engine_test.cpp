@@ -55,10 +55,11 @@ TEST(TableCells, ColumnsComeFromTheRuleElseFromTheGutters) {
 }
 
 TEST(ExportText, EachFormKeepsTheTextAsItReads) {
-  // Code page 437: 0x82 is e acute, 0xC4 a box line, 0x09 a tab.
+  // Code page 437: 0x82 is e acute, 0xC4 a box line; a control byte is its glyph, as on the
+  // screen (0x09 "○", 0x01 "☺", a line feed "◙").
   EXPECT_EQ(html_text("caf\x82 <b> & \"x\""), "caf\xc3\xa9 &lt;b&gt; &amp; &quot;x&quot;");
-  EXPECT_EQ(html_line("   indented\ttab"), "&nbsp;&nbsp;&nbsp;indented tab");
-  EXPECT_EQ(json_text("a\"b\\c\x82\x01\n"), "\"a\\\"b\\\\c\xc3\xa9\\u0001\\n\"");
+  EXPECT_EQ(html_line("   indented\ttab"), "&nbsp;&nbsp;&nbsp;indented\u25CBtab");
+  EXPECT_EQ(json_text("a\"b\\c\x82\x01\n"), "\"a\\\"b\\\\c\xc3\xa9\u263A\u25D9\"");
   EXPECT_EQ(json_text("\xc4\xc4"), "\"\xe2\x94\x80\xe2\x94\x80\"");
   struct Case {
     const char* line;

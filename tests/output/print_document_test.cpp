@@ -18,7 +18,7 @@ const std::string END_OF_TEXT = "\r\n" + std::string(31, ' ') + "<< End of Text 
 struct StoreFixture : DiscFixture {
   StoreFixture() {
     p().catalogue.current.title = "Psalms and Hymns";
-    p().search.criteria.operators[0] = OP_AND;
+    p().search.criteria.operators[0] = QueryOperator::AND;
     p().search.criteria.lines[0] = "shepherd";
   }
   std::string printed() const { return machine.printer.output("LPT1"); }

@@ -30,9 +30,9 @@ std::string crlf(std::string_view s) {
 struct ViewersFixture : ViewerFixture {
   ViewersFixture() {
     p().catalogue.current.title = "The Holy Bible";
-    p().search.criteria.operators[0] = OP_AND;
+    p().search.criteria.operators[0] = QueryOperator::AND;
     p().search.criteria.lines[0] = "beginning";
-    p().search.criteria.operators[1] = OP_OR;
+    p().search.criteria.operators[1] = QueryOperator::OR;
     p().search.criteria.lines[1] = "light";
     make_window(p(), window_spec(WindowId::copy_to_file));
     make_window(p(), window_spec(WindowId::selection_screen));

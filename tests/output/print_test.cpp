@@ -68,7 +68,7 @@ const std::string END_OF_TEXT = "\n" + std::string(31, ' ') + "<< End of Text >>
 
 SearchCriteria no_search() { return SearchCriteria{}; }
 
-SearchCriteria searched(std::vector<std::pair<int, std::string>> lines) {
+SearchCriteria searched(std::vector<std::pair<QueryOperator, std::string>> lines) {
   SearchCriteria c;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     c.operators[i] = lines[i].first;
@@ -78,7 +78,7 @@ SearchCriteria searched(std::vector<std::pair<int, std::string>> lines) {
 }
 
 struct PrintFixture : test::ProgramFixture {
-  SearchCriteria criteria = searched({{OP_AND, "shepherd"}});
+  SearchCriteria criteria = searched({{QueryOperator::AND, "shepherd"}});
   PrintHeading heading() const { return {PATH, "Psalms and Hymns", "The Lord is my shepherd", BANNER, &criteria}; }
   PrintRun run() { return {p().screen, p().printer, p().output}; }
   std::string date() { return date_text(machine.clock.now()); }
@@ -157,12 +157,19 @@ TEST(PrintDocument, CriteriaLines) {
     const char* lines;
   } cases[] = {
       {no_search(), "Searched: No search criteria specified."},
-      {searched({{OP_AND, "lord"}, {OP_AND, "shepherd"}, {OP_OR, "sheep"}, {OP_NOT, "wolf"}}),
+      {searched({{QueryOperator::AND, "lord"},
+                 {QueryOperator::AND, "shepherd"},
+                 {QueryOperator::OR, "sheep"},
+                 {QueryOperator::NOT, "wolf"}}),
        "Searched: lord\n   AND  : shepherd\n    OR  : sheep\n   NOT  : wolf\n"},
       // A line switched off took no part in the search; the lines after it did.
-      {searched({{OP_AND, "lord"}, {OP_OFF, "goat"}, {OP_OR, "sheep"}, {OP_NONE, "later"}, {OP_AND, "never"}}),
+      {searched({{QueryOperator::AND, "lord"},
+                 {QueryOperator::OFF, "goat"},
+                 {QueryOperator::OR, "sheep"},
+                 {QueryOperator::NONE, "later"},
+                 {QueryOperator::AND, "never"}}),
        "Searched: lord\n    OR  : sheep\n"},
-      {searched({{OP_AND, std::string(30, 'w')}}), "Searched: wwwwwwwwwwwwwwwwwwwwwwwwwwwwww\n"},
+      {searched({{QueryOperator::AND, std::string(30, 'w')}}), "Searched: wwwwwwwwwwwwwwwwwwwwwwwwwwwwww\n"},
   };
   for (const auto& c : cases) {
     PrintFixture f;
@@ -202,7 +209,7 @@ TEST(PrintDocument, PagesOfSixtyCountedLines) {
     int first_page;
   } cases[] = {
       {no_search(), 50},
-      {searched({{OP_AND, "a"}, {OP_OR, "b"}, {OP_AND, "c"}}), 48},
+      {searched({{QueryOperator::AND, "a"}, {QueryOperator::OR, "b"}, {QueryOperator::AND, "c"}}), 48},
   };
   for (const auto& c : cases) {
     PrintFixture f;

@@ -64,21 +64,30 @@ void put_file(const std::filesystem::path& p, const std::string& bytes) {
 
 // A printout that the disk cannot take is reported and leaves the file (a printout file or a
 // PDF) as it was, with no working file beside it: faults planted in each step of the writer, and
-// a really full disk where one can be mounted.
+// a really full disk where one can be mounted. A printout file gathers the job beside it and then
+// adds it to its end (the disk may fill in either step); a PDF is written anew and renamed.
 TEST(HostPrinter, AFullDiskKeepsTheOldPrintoutAndIsReported) {
   const std::string old(3000, 'o');
+  const std::string job = "Psalm 23\r\n" + std::string(8000, 'x') + "\r\n\f";
   const struct {
+    const char* kind;
     const char* what;
     platform::WriteFaults faults;
   } faults[] = {
-      {"disk full", {.disk_full_after = static_cast<std::int64_t>(old.size()) + 4}},
-      {"fsync", {.fsync_fails = true}},
-      {"rename", {.rename_fails = true}},
-      {"tmpfs", {}},
+      {"", "disk full while gathering", {.disk_full_after = 4}},
+      {"", "disk full while adding", {.disk_full_after = static_cast<std::int64_t>(job.size()) + 4}},
+      {"", "fsync", {.fsync_fails = true}},
+      {"", "close", {.close_fails = true}},
+      {"", "tmpfs", {}},
+      {"pdf:", "disk full", {.disk_full_after = 4}},
+      {"pdf:", "fsync", {.fsync_fails = true}},
+      {"pdf:", "rename", {.rename_fails = true}},
+      {"pdf:", "tmpfs", {}},
   };
-  for (const char* kind : {"", "pdf:"}) {
+  {
     for (const auto& f : faults) {
-      SCOPED_TRACE(std::string(kind) + f.what);
+      const std::string kind = f.kind;
+      SCOPED_TRACE(kind + f.what);
       test::SmallDisk disk(64);
       test::TempFolder plain;
       const bool real = std::string(f.what) == "tmpfs";
@@ -91,15 +100,15 @@ TEST(HostPrinter, AFullDiskKeepsTheOldPrintoutAndIsReported) {
         put_file(dir / "filler", std::string(60 * 1024 - old.size(), 'f'));
       }
       PrinterTargets t;
-      t.targets["LPT1"] = std::string(kind) + file.string();
+      t.targets["LPT1"] = kind + file.string();
       t.faults = f.faults;
       HostPrinter printer(t);
       ASSERT_EQ(printer.status("LPT1"), platform::PRINTER_READY);
-      EXPECT_NE(send(printer, "LPT1", "Psalm 23\r\n" + std::string(8000, 'x') + "\r\n\f"), 0);
+      EXPECT_NE(send(printer, "LPT1", job), 0);
       // The Printer Error dialog has the writer's reason to give.
       const std::string reason = printer.failure_reason();
       EXPECT_FALSE(reason.empty());
-      if (std::string(f.what) == "disk full" || real) {
+      if (std::string(f.what).starts_with("disk full") || real) {
         EXPECT_NE(reason.find("No space left on device"), std::string::npos) << reason;
       }
       EXPECT_EQ(test::read_file(file), old);
@@ -130,10 +139,11 @@ TEST(HostPrinter, AFailingCommandIsReported) {
   // next printout goes ahead.
   EXPECT_EQ(send(printer, "LPT1", "text\f"), platform::PRINTER_ERROR_WRITE_FAULT);
   EXPECT_EQ(printer.status("LPT1"), platform::PRINTER_READY);
-  // A command that has gone refuses the bytes.
+  // A command that has gone refuses the bytes (at the latest once more than its pipe and the
+  // program's run together hold has been sent).
   ASSERT_TRUE(printer.open_job("LPT2"));
   int code = 0;
-  for (int i = 0; i < 200000 && code == 0; ++i) code = printer.put('x');
+  for (int i = 0; i < 4000000 && code == 0; ++i) code = printer.put('x');
   EXPECT_EQ(code, platform::PRINTER_ERROR_WRITE_FAULT);
   printer.close_job();
 }

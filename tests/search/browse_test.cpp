@@ -175,8 +175,8 @@ TEST(BrowseTest, EnterOnTheTenthRowShowsTheKeyOnTheFourthWhileTheTitlesAreOpen) 
   EXPECT_EQ(b.cells(10, 2, 8), "Title 10");  // the title list of documents 9 and 10
   EXPECT_EQ(b.cells(11, 2, 8), "Title 11");
   EXPECT_EQ(b.p().search.criteria.lines[0], "ba009");
-  EXPECT_EQ(b.p().search.criteria.operators[0], OP_AND);
-  EXPECT_EQ(b.p().search.criteria.operators[1], OP_NONE);
+  EXPECT_EQ(b.p().search.criteria.operators[0], QueryOperator::AND);
+  EXPECT_EQ(b.p().search.criteria.operators[1], QueryOperator::NONE);
   EXPECT_EQ(b.p().search.result_docs.count(), 2);
   Browse back;
   back.browse(keys + " Esc");
@@ -204,10 +204,10 @@ TEST(BrowseTest, AuthorsAreShownCapitalisedAndHandOnTheirSurname) {
   b.browse("Enter", 1);
   EXPECT_EQ(b.key_at(0), padded("De La Mare, Walter-John"));
   EXPECT_EQ(b.key_at(1), padded("Smith, John Q"));
-  EXPECT_EQ(browse_term(INDEX_AUTHORS, "smith, john q"), "smith");
-  EXPECT_EQ(browse_term(INDEX_AUTHORS, "st. john, al"), "st");
-  EXPECT_EQ(browse_term(INDEX_WORDS, "ab*cd*"), "ab*");
-  EXPECT_EQ(browse_term(INDEX_WORDS, "abc"), "abc");
+  EXPECT_EQ(browse_term(IndexKind::authors, "smith, john q"), "smith");
+  EXPECT_EQ(browse_term(IndexKind::authors, "st. john, al"), "st");
+  EXPECT_EQ(browse_term(IndexKind::words, "ab*cd*"), "ab*");
+  EXPECT_EQ(browse_term(IndexKind::words, "abc"), "abc");
 }
 
 TEST(BrowseTest, EscapeClosesTheIndexAndTheWindow) {

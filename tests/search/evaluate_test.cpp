@@ -27,10 +27,10 @@ struct EvaluateTest : ::testing::Test {
     ASSERT_EQ(open_index(ix, f.machine.dos, "\\DB\\" + stem + ".mas", "\\DB\\" + stem + ".idx"), 0);
   }
   // The line's result as text: "4", "not found 2", ...
-  std::string eval(int kind, int line, std::string_view text, const std::function<void()>& before_phrase = {}) {
+  std::string eval(IndexKind kind, int line, std::string_view text, const std::function<void()>& before_phrase = {}) {
     return evaluate_line(ix, parse_query_line(kind, text), line, excluded, work, line_result, before_phrase).describe();
   }
-  std::string eval(std::string_view text) { return eval(INDEX_WORDS, 0, text); }
+  std::string eval(std::string_view text) { return eval(IndexKind::words, 0, text); }
   std::string docs(const DocSet& set) {
     std::string out;
     for (int d = 0; d < MAX_DOCUMENTS; ++d)
@@ -93,12 +93,12 @@ TEST_F(EvaluateTest, PhraseCheckReportsMemoryItCannotHave) {
   work.phrase.memory_limit = 2;
   int announced = 0;  // the screen is told before the phrase check, the slow step, begins
   const auto announce = [&] { ++announced; };
-  EXPECT_EQ(eval(INDEX_WORDS, 3, "cat sat", announce), "no memory");
+  EXPECT_EQ(eval(IndexKind::words, 3, "cat sat", announce), "no memory");
   EXPECT_EQ(line_result.count(), 0);
   EXPECT_EQ(announced, 1);
-  EXPECT_EQ(eval(INDEX_WORDS, 3, "cat [2] sat", announce), "4");  // proximity: no phrase check
-  EXPECT_EQ(eval(INDEX_WORDS, 3, "cat", announce), "4");
-  EXPECT_EQ(eval(INDEX_WORDS, 3, "cat dog", announce), "not found 2");
+  EXPECT_EQ(eval(IndexKind::words, 3, "cat [2] sat", announce), "4");  // proximity: no phrase check
+  EXPECT_EQ(eval(IndexKind::words, 3, "cat", announce), "4");
+  EXPECT_EQ(eval(IndexKind::words, 3, "cat dog", announce), "not found 2");
   EXPECT_EQ(announced, 1);
 }
 
@@ -188,21 +188,21 @@ TEST_F(EvaluateTest, PostingsCutShortFindOnlyWhatTheFileHolds) {
 TEST_F(EvaluateTest, ExpansionsAreCountedOverTheWholeQuery) {
   open("words", in_blocks(word_keys()));
   ExpansionTable& t = work.expansions;
-  EXPECT_EQ(eval(INDEX_WORDS, 0, "wb*"), "60");
-  EXPECT_EQ(eval(INDEX_WORDS, 1, "wc*"), "too many expansions 1");
+  EXPECT_EQ(eval(IndexKind::words, 0, "wb*"), "60");
+  EXPECT_EQ(eval(IndexKind::words, 1, "wc*"), "too many expansions 1");
   EXPECT_EQ(t.total, 100);
   // With the table full, another wildcard line is refused without writing past it.
-  EXPECT_EQ(eval(INDEX_WORDS, 2, "wa*"), "too many expansions 1");
+  EXPECT_EQ(eval(IndexKind::words, 2, "wa*"), "too many expansions 1");
   EXPECT_EQ(t.total, 100);
   EXPECT_EQ(t.count[2], 0);
   // Changing line 1 frees its expansions for any line.
-  EXPECT_EQ(eval(INDEX_WORDS, 1, "cat"), "4");
+  EXPECT_EQ(eval(IndexKind::words, 1, "cat"), "4");
   EXPECT_EQ(t.total, 60);
-  EXPECT_EQ(eval(INDEX_WORDS, 2, "wa0*"), "10");
+  EXPECT_EQ(eval(IndexKind::words, 2, "wa0*"), "10");
   EXPECT_EQ(t.first[2], 60);
   EXPECT_EQ(t.entries[60].key, "wa00");
   // Re-evaluating line 0 closes the gap: line 2's run moves down.
-  EXPECT_EQ(eval(INDEX_WORDS, 0, "wb1*"), "10");
+  EXPECT_EQ(eval(IndexKind::words, 0, "wb1*"), "10");
   EXPECT_EQ(t.total, 20);
   EXPECT_EQ(t.first[2], 0);
   EXPECT_EQ(t.entries[0].key, "wa00");
@@ -227,20 +227,21 @@ TEST_F(EvaluateTest, AuthorLines) {
       {"jones, b", "6"},
   };
   for (const Case& c : cases) {
-    EXPECT_FALSE(evaluate_line(ix, parse_query_line(INDEX_AUTHORS, c.line), 0, excluded, work, line_result).failed())
+    EXPECT_FALSE(evaluate_line(ix, parse_query_line(IndexKind::authors, c.line), 0, excluded, work, line_result).failed())
         << c.line;
     EXPECT_EQ(docs(line_result), c.documents) << c.line;
   }
-  EXPECT_EQ(eval(INDEX_AUTHORS, 0, "smith john"), "0");
-  EXPECT_EQ(eval(INDEX_AUTHORS, 0, "brown"), "0");
+  EXPECT_EQ(eval(IndexKind::authors, 0, "smith john"), "0");
+  EXPECT_EQ(eval(IndexKind::authors, 0, "brown"), "0");
 
   // The highlight terms of an author line are the surnames of the keys it matched.
   SearchCriteria criteria;
-  criteria.operators = {OP_OR, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_NONE, OP_NONE};
+  criteria.operators.fill(QueryOperator::NONE);
+  criteria.operators[0] = QueryOperator::OR;
   criteria.lines[0] = "smith, john";
-  ASSERT_EQ(eval(INDEX_AUTHORS, 0, criteria.lines[0]), "3");
+  ASSERT_EQ(eval(IndexKind::authors, 0, criteria.lines[0]), "3");
   TermList terms;
-  EXPECT_EQ(collect_highlight_terms(INDEX_AUTHORS, 1, criteria, work.expansions, terms), 3);
+  EXPECT_EQ(collect_highlight_terms(IndexKind::authors, 1, criteria, work.expansions, terms), 3);
   EXPECT_EQ(terms.terms[0], "smith,");
   EXPECT_EQ(terms.groups.count, 1);
   EXPECT_EQ(terms.groups.groups[0].terms[0], "smith,");
@@ -248,32 +249,34 @@ TEST_F(EvaluateTest, AuthorLines) {
 
 TEST_F(EvaluateTest, LinesCombineFromTheTop) {
   open("words", in_blocks(word_keys()));
-  std::array<int, MAX_QUERY_LINES> ops{OP_OR, OP_OR, OP_NOT, OP_NONE, OP_NONE, OP_NONE, OP_NONE};
+  QueryOperators ops{QueryOperator::OR,   QueryOperator::OR,   QueryOperator::NOT, QueryOperator::NONE,
+                     QueryOperator::NONE, QueryOperator::NONE, QueryOperator::NONE};
   const char* lines[] = {"cat", "cut", "sat"};
   std::array<DocSet, MAX_QUERY_LINES> line_docs{};
   for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(evaluate_line(ix, parse_query_line(INDEX_WORDS, lines[i]), i, excluded, work, line_result).found());
+    ASSERT_TRUE(evaluate_line(ix, parse_query_line(IndexKind::words, lines[i]), i, excluded, work, line_result).found());
     line_docs[static_cast<std::size_t>(i)] = line_result;
   }
   DocSet result;
   constexpr int NONE = LINE_NOT_IN_USE;
   EXPECT_EQ(combine_lines(line_docs, ops, result), (CombinedCounts{4, 5, 1, NONE, NONE, NONE, NONE}));
   EXPECT_EQ(docs(result), "7");  // (cat | cut) - sat
-  ops[2] = OP_AND;
+  ops[2] = QueryOperator::AND;
   EXPECT_EQ(combine_lines(line_docs, ops, result), (CombinedCounts{4, 5, 4, NONE, NONE, NONE, NONE}));
   EXPECT_EQ(docs(result), "1 2 3 4");
-  ops[1] = OP_AND;
-  ops[2] = OP_OFF;  // an OFF line changes nothing, but has its count
+  ops[1] = QueryOperator::AND;
+  ops[2] = QueryOperator::OFF;  // an OFF line changes nothing, but has its count
   EXPECT_EQ(combine_lines(line_docs, ops, result), (CombinedCounts{4, 0, 0, NONE, NONE, NONE, NONE}));
 }
 
 TEST_F(EvaluateTest, HighlightTermsAndGroups) {
   open("words", in_blocks(word_keys()));
   SearchCriteria c;
-  c.operators = {OP_OR, OP_NOT, OP_OFF, OP_AND, OP_NONE, OP_NONE, OP_NONE};
+  c.operators = {QueryOperator::OR,   QueryOperator::NOT,  QueryOperator::OFF, QueryOperator::AND,
+                 QueryOperator::NONE, QueryOperator::NONE, QueryOperator::NONE};
   c.lines = {"a cat sat", "dog's-", "fish", "[2] cat x sat b", "", "", ""};
   TermList terms;
-  EXPECT_EQ(collect_highlight_terms(INDEX_WORDS, 4, c, work.expansions, terms), 5);
+  EXPECT_EQ(collect_highlight_terms(IndexKind::words, 4, c, work.expansions, terms), 5);
   std::vector<std::string> got(terms.terms.begin(), terms.terms.begin() + terms.count);
   EXPECT_EQ(got, (std::vector<std::string>{"cat", "sat", "dog's-", "cat", "sat"}));
   const HighlightGroups& g = terms.groups;

@@ -54,7 +54,7 @@ struct IndexReads : ::testing::Test {
   int dictionary_reads() { return dos.reads[ix.dictionary]; }
   int postings_reads() { return dos.reads[ix.postings_pages.handle()]; }
   std::string eval(std::string_view text) {
-    return evaluate_line(ix, parse_query_line(INDEX_WORDS, text), 0, excluded, work, line).describe();
+    return evaluate_line(ix, parse_query_line(IndexKind::words, text), 0, excluded, work, line).describe();
   }
 };
 

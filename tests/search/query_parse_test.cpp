@@ -9,7 +9,7 @@
 namespace qf {
 namespace {
 
-std::string parse(int kind, std::string_view text) { return parse_query_line(kind, text).describe(); }
+std::string parse(IndexKind kind, std::string_view text) { return parse_query_line(kind, text).describe(); }
 
 TEST(ParseQueryLine, Table) {
   struct Case {
@@ -42,15 +42,15 @@ TEST(ParseQueryLine, Table) {
       {"", ""},
       {"   ", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(parse(INDEX_WORDS, c.text), c.parsed) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(parse(IndexKind::words, c.text), c.parsed) << c.text;
 }
 
 TEST(ParseQueryLine, AuthorLinesAreOneWildcardWord) {
-  EXPECT_EQ(parse(INDEX_AUTHORS, "smith"), "smith*");
-  EXPECT_EQ(parse(INDEX_AUTHORS, "smith, john q"), "smith*");
-  EXPECT_EQ(parse(INDEX_AUTHORS, "smith john"), "");  // a blank but no comma: no surname
-  EXPECT_EQ(parse(INDEX_AUTHORS, "smi*"), "smi**");
-  EXPECT_EQ(parse(INDEX_AUTHORS, "s*m?"), "too many wildcards");
+  EXPECT_EQ(parse(IndexKind::authors, "smith"), "smith*");
+  EXPECT_EQ(parse(IndexKind::authors, "smith, john q"), "smith*");
+  EXPECT_EQ(parse(IndexKind::authors, "smith john"), "");  // a blank but no comma: no surname
+  EXPECT_EQ(parse(IndexKind::authors, "smi*"), "smi**");
+  EXPECT_EQ(parse(IndexKind::authors, "s*m?"), "too many wildcards");
 }
 
 TEST(SplitAuthorQuery, Table) {
@@ -141,7 +141,7 @@ TEST(ParseQueryLine, HighlightWords) {
     return s;
   };
   for (const Case& c : cases) {
-    const HighlightWords h = parse_query_line(INDEX_WORDS, c.text).highlight;
+    const HighlightWords h = parse_query_line(IndexKind::words, c.text).highlight;
     EXPECT_EQ(joined(h.group), c.group) << c.text;
     EXPECT_EQ(joined(h.terms), c.terms) << c.text;
     EXPECT_EQ(h.bracket, c.bracket) << c.text;

@@ -91,8 +91,8 @@ inline void write_catalogue(ScreenFixture& f, int documents, const std::vector<i
   f.home.write("MENUTEXT.DAT", dat);
   f.home.write("MENUTEXT.IDX", idx);
   Program& p = f.p();
-  p.catalogue.file = platform::File::open(p.platform.dos, "MENUTEXT.DAT", "rb");
-  load_catalogue_index(p.platform.dos, p.catalogue, "MENUTEXT.IDX");
+  p.catalogue.open_records(p.platform.dos, "MENUTEXT.DAT");
+  p.catalogue.load_index(p.platform.dos, "MENUTEXT.IDX");
 }
 
 }  // namespace qf::test

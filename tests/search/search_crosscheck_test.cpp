@@ -106,11 +106,12 @@ struct CrossCheck : ::testing::Test {
     SearchState& s = f.p().search;
     s.work.expansions.clear();
     std::set<int> found;
-    if (evaluate_line(s.index, parse_query_line(INDEX_WORDS, line), 0, f.p().catalogue.excluded, s.work, s.line_result)
+    if (evaluate_line(s.index, parse_query_line(IndexKind::words, line), 0, f.p().catalogue.excluded, s.work,
+                      s.work.line_result)
             .failed())
       return {-1};
     for (int d = 0; d < MAX_DOCUMENTS; ++d)
-      if (s.line_result.has(d)) found.insert(d);
+      if (s.work.line_result.has(d)) found.insert(d);
     return found;
   }
 };

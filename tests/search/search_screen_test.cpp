@@ -123,7 +123,7 @@ TEST_F(SearchScreenTest, UpFromAnEmptyLineRemovesItsOperator) {
   search("Enter cat Enter Up");
   EXPECT_EQ(cells(5, 16, 6), "     :");
   EXPECT_EQ(attr(5, 16), 15);
-  EXPECT_EQ(p().search.criteria.operators[1], OP_NONE);
+  EXPECT_EQ(p().search.criteria.operators[1], QueryOperator::NONE);
   EXPECT_EQ(cells(5, 71, 7), "       ");
 }
 
@@ -186,7 +186,7 @@ TEST(SearchScreenEmptied, ALineEmptiedAfterAFailedSearchLetsTheUserMoveOn) {
   SearchScreen up;
   up.search(failed + " Up");
   EXPECT_EQ(up.cells(5, 16, 6), "     :");  // the emptied line gives up its operator
-  EXPECT_EQ(up.p().search.criteria.operators[1], OP_NONE);
+  EXPECT_EQ(up.p().search.criteria.operators[1], QueryOperator::NONE);
   // F10 lists cat's four documents.
   SearchScreen titles;
   write_catalogue(titles, 10);

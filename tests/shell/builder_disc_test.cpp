@@ -88,10 +88,10 @@ TEST(ShellOnBuilderDisc, PackedDiscSetsThePackedMark) {
   ASSERT_EQ(qfmkdisc::build_disc(d.src.path(), packed, options, error), 0) << error;
   HeadlessSession s(d.home.path(), {packed});
   s.run("Enter Enter Enter");
-  EXPECT_TRUE(s.program().catalogue.packed_store);
+  EXPECT_TRUE(s.program().catalogue.packed());
   HeadlessSession plain(d.home.path(), {d.disc});
   plain.run("Enter Enter Enter");
-  EXPECT_FALSE(plain.program().catalogue.packed_store);
+  EXPECT_FALSE(plain.program().catalogue.packed());
 }
 
 // The demo disc that setup makes: its list and its contents on `qf` with no option.

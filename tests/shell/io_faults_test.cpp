@@ -41,6 +41,7 @@ struct Walk {
   explicit Walk(const fs::path& disc, std::vector<DosFault> faults = {}, const std::string& keys = test::STANDARD_SESSION)
       : session(home.path(), {disc}) {
     session.machine().dos.faults = std::move(faults);
+    session.machine().dos.record_opens = true;
     code = session.run(keys);
   }
   const std::vector<std::string>& shots() const { return session.snapshots(); }

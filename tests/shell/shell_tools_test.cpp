@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "format/user_text.h"
 #include "shell/headless_runner.h"
 #include "shell/program.h"
 #include "shell/search_command.h"
@@ -121,7 +122,7 @@ struct Shown {
 std::ostream& operator<<(std::ostream& os, const Shown& s) { return os << "[" << s.count << " | " << s.combined << "]"; }
 
 struct Query {
-  int kind;
+  IndexKind kind;
   std::vector<ToolQueryLine> lines;
 };
 
@@ -133,11 +134,11 @@ std::vector<Shown> on_screen(const fs::path& disc, const std::string& to_search_
   test::TempFolder home;
   HeadlessSession s(home.path(), {disc});
   std::string keys = to_search_menu;
-  for (int i = 0; i < q.kind; ++i) keys += " Down";
+  for (int i = 0; i < static_cast<int>(q.kind); ++i) keys += " Down";
   keys += " Enter";
   for (std::size_t i = 0; i < q.lines.size(); ++i) {
     if (i > 0) {
-      for (int k = 0; k < q.lines[i].op; ++k) keys += " Space";
+      for (int k = 0; k < static_cast<int>(q.lines[i].op); ++k) keys += " Space";
       keys += " Enter";
     }
     keys += test::typed(q.lines[i].text) + " Enter";
@@ -161,9 +162,9 @@ std::vector<Shown> on_screen(const fs::path& disc, const std::string& to_search_
 
 std::vector<std::string> search_args(const fs::path& disc, const Query& q) {
   static const char* const kinds[] = {"words", "authors", "subjects", "titles"};
-  std::vector<std::string> args = {"search", "--disc", disc.string(), "--index", kinds[q.kind]};
+  std::vector<std::string> args = {"search", "--disc", disc.string(), "--index", kinds[static_cast<int>(q.kind)]};
   for (std::size_t i = 0; i < q.lines.size(); ++i) {
-    if (i > 0) args.push_back(OPERATOR_WORDS[q.lines[i].op]);
+    if (i > 0) args.push_back(OPERATOR_WORDS[static_cast<int>(q.lines[i].op)]);
     args.push_back(q.lines[i].text);
   }
   return args;
@@ -183,9 +184,10 @@ std::vector<Shown> from_tool(const ToolOutput& r, std::size_t lines) {
 }
 
 std::string describe(const Query& q) {
-  std::string d = "kind " + std::to_string(q.kind) + ":";
+  std::string d = "kind " + std::to_string(static_cast<int>(q.kind)) + ":";
   for (std::size_t i = 0; i < q.lines.size(); ++i)
-    d += (i > 0 ? std::string(" ") + OPERATOR_WORDS[q.lines[i].op] : std::string()) + " '" + q.lines[i].text + "'";
+    d += (i > 0 ? std::string(" ") + OPERATOR_WORDS[static_cast<int>(q.lines[i].op)] : std::string()) + " '" +
+         q.lines[i].text + "'";
   return d;
 }
 
@@ -215,31 +217,32 @@ ToolDiscSource* ShellToolsTest::disc_ = nullptr;
 TEST_F(ShellToolsTest, SearchCountsAreTheSearchScreens) {
   ASSERT_TRUE(disc_->built);
   const std::vector<Query> queries = {
-      {INDEX_WORDS, {{"lamb", OP_OR}}},
-      {INDEX_WORDS, {{"lamb", OP_OR}, {"lion", OP_AND}}},
-      {INDEX_WORDS, {{"lamb", OP_OR}, {"bread", OP_OR}}},
-      {INDEX_WORDS, {{"lamb", OP_OR}, {"lion", OP_NOT}}},
-      {INDEX_WORDS, {{"lamb", OP_OR}, {"lion", OP_OFF}, {"wine", OP_AND}}},
-      {INDEX_WORDS, {{"lamb", OP_OR}, {"dove", OP_OR}, {"night", OP_NOT}, {"table", OP_AND}}},
-      {INDEX_WORDS, {{"lamb and", OP_OR}}},            // a phrase
-      {INDEX_WORDS, {{"and a lion", OP_OR}}},          // a place holder in a phrase
-      {INDEX_WORDS, {{"lion [3] lamb", OP_OR}}},       // proximity
-      {INDEX_WORDS, {{"lam*", OP_OR}, {"l?on", OP_AND}}},  // wildcards
-      {INDEX_WORDS, {{"Bread", OP_OR}}},               // typed in upper case
-      {INDEX_WORDS, {{"lamb", OP_OR}, {"xyzzy", OP_AND}}},
-      {INDEX_WORDS, {{"the lamb", OP_OR}}},
-      {INDEX_WORDS, {{"lamb", OP_OR}, {"z", OP_AND}}},
-      {INDEX_WORDS, {{"lamb [1000] lion", OP_OR}}},
-      {INDEX_WORDS, {{"lam* lion", OP_OR}}},
-      {INDEX_WORDS, {{"l*m?", OP_OR}}},
-      {INDEX_WORDS, {{"lion lamb shepherds", OP_OR}}},  // words that never stand so
-      {INDEX_AUTHORS, {{"smith", OP_OR}}},
-      {INDEX_AUTHORS, {{"smith, j", OP_OR}, {"jones", OP_OR}}},
-      {INDEX_AUTHORS, {{"jones, mark a", OP_OR}}},
-      {INDEX_AUTHORS, {{"nobody", OP_OR}}},
-      {INDEX_SUBJECTS, {{"animals", OP_OR}, {"sheep", OP_NOT}}},
-      {INDEX_TITLES, {{"lion tales", OP_OR}}},
-      {INDEX_TITLES, {{"filler", OP_OR}, {"bread and wine", OP_OR}}},
+      {IndexKind::words, {{"lamb", QueryOperator::OR}}},
+      {IndexKind::words, {{"lamb", QueryOperator::OR}, {"lion", QueryOperator::AND}}},
+      {IndexKind::words, {{"lamb", QueryOperator::OR}, {"bread", QueryOperator::OR}}},
+      {IndexKind::words, {{"lamb", QueryOperator::OR}, {"lion", QueryOperator::NOT}}},
+      {IndexKind::words, {{"lamb", QueryOperator::OR}, {"lion", QueryOperator::OFF}, {"wine", QueryOperator::AND}}},
+      {IndexKind::words,
+       {{"lamb", QueryOperator::OR}, {"dove", QueryOperator::OR}, {"night", QueryOperator::NOT}, {"table", QueryOperator::AND}}},
+      {IndexKind::words, {{"lamb and", QueryOperator::OR}}},            // a phrase
+      {IndexKind::words, {{"and a lion", QueryOperator::OR}}},          // a place holder in a phrase
+      {IndexKind::words, {{"lion [3] lamb", QueryOperator::OR}}},       // proximity
+      {IndexKind::words, {{"lam*", QueryOperator::OR}, {"l?on", QueryOperator::AND}}},  // wildcards
+      {IndexKind::words, {{"Bread", QueryOperator::OR}}},               // typed in upper case
+      {IndexKind::words, {{"lamb", QueryOperator::OR}, {"xyzzy", QueryOperator::AND}}},
+      {IndexKind::words, {{"the lamb", QueryOperator::OR}}},
+      {IndexKind::words, {{"lamb", QueryOperator::OR}, {"z", QueryOperator::AND}}},
+      {IndexKind::words, {{"lamb [1000] lion", QueryOperator::OR}}},
+      {IndexKind::words, {{"lam* lion", QueryOperator::OR}}},
+      {IndexKind::words, {{"l*m?", QueryOperator::OR}}},
+      {IndexKind::words, {{"lion lamb shepherds", QueryOperator::OR}}},  // words that never stand so
+      {IndexKind::authors, {{"smith", QueryOperator::OR}}},
+      {IndexKind::authors, {{"smith, j", QueryOperator::OR}, {"jones", QueryOperator::OR}}},
+      {IndexKind::authors, {{"jones, mark a", QueryOperator::OR}}},
+      {IndexKind::authors, {{"nobody", QueryOperator::OR}}},
+      {IndexKind::subjects, {{"animals", QueryOperator::OR}, {"sheep", QueryOperator::NOT}}},
+      {IndexKind::titles, {{"lion tales", QueryOperator::OR}}},
+      {IndexKind::titles, {{"filler", QueryOperator::OR}, {"bread and wine", QueryOperator::OR}}},
   };
   expect_same_as_screen(disc_->disc, TO_SEARCH_MENU, queries);
 }
@@ -248,11 +251,11 @@ TEST(ShellToolsOnDemoDisc, SearchCountsAreTheSearchScreens) {
   const fs::path demo = fs::path(QF_BINARY_DIR) / "demo-disc";
   if (!fs::exists(demo / "MENUTEXT.DAT")) GTEST_SKIP() << "no demo disc at " << demo;
   const std::vector<Query> queries = {
-      {INDEX_WORDS, {{"love", OP_OR}, {"hate", OP_AND}}},
-      {INDEX_WORDS, {{"thou shalt not", OP_OR}, {"kill", OP_AND}}},
-      {INDEX_WORDS, {{"love [2] neighbour", OP_OR}, {"lov*", OP_NOT}}},
-      {INDEX_WORDS, {{"b?ead", OP_OR}, {"wine", OP_OR}}},
-      {INDEX_TITLES, {{"genesis", OP_OR}}},
+      {IndexKind::words, {{"love", QueryOperator::OR}, {"hate", QueryOperator::AND}}},
+      {IndexKind::words, {{"thou shalt not", QueryOperator::OR}, {"kill", QueryOperator::AND}}},
+      {IndexKind::words, {{"love [2] neighbour", QueryOperator::OR}, {"lov*", QueryOperator::NOT}}},
+      {IndexKind::words, {{"b?ead", QueryOperator::OR}, {"wine", QueryOperator::OR}}},
+      {IndexKind::titles, {{"genesis", QueryOperator::OR}}},
   };
   // Welcome, disclaimer, database list.
   expect_same_as_screen(demo, "Enter Enter Enter", queries);
@@ -494,7 +497,7 @@ TEST_F(ShellToolsTest, ListIsTheDiscBuildersListing) {
     std::string expected, error;
     ASSERT_TRUE(qfmkdisc::list_disc(disc, expected, error)) << error;
     std::string listed;  // the builder lists the disc's own bytes, a line at a time
-    for (const std::string& line : lines_of(expected)) listed += utf8_of(line) + "\n";
+    for (const std::string& line : lines_of(expected)) listed += disc_text(line) + "\n";
     const ToolOutput r = tool({"list", "--disc", disc.string()});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, listed) << disc;

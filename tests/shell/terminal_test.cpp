@@ -774,12 +774,17 @@ TEST(Desktop, ASixelFigureInXtermFitsItsWindowAboveTheKeys) {
 // A disc of one long document, more than a pipe holds, for printing to commands that stall.
 struct LongDocumentDisc {
   test::TempFolder source, disc, home;
-  LongDocumentDisc(int lines) {
+  // Each line is the verse, and `padding` frame characters after it (no words: they make the
+  // document long without making its index large).
+  explicit LongDocumentDisc(int lines, std::size_t padding = 0) {
+    std::string frame;
+    for (std::size_t i = 0; i < padding; ++i) frame += "\u2550";
     source.write("disc.txt", "database: bible\n");
     source.write("bible/database.txt", "code: BIB\ntitle: The Holy Bible\nkind: text\n");
     source.write("bible/contents.txt", "Psalms\n  doc: psalms.txt\n");
     std::string text = "Title: Psalms\n\n";
-    for (int i = 0; i < lines; ++i) text += "Blessed is the man that walketh not in the counsel of the ungodly.\n";
+    for (int i = 0; i < lines; ++i)
+      text += "Blessed is the man that walketh not in the counsel of the ungodly." + frame + "\n";
     source.write("bible/psalms.txt", text);
     std::string error;
     EXPECT_EQ(qfmkdisc::build_disc(source.path(), disc.path() / "d", {}, error), 0) << error;
@@ -804,7 +809,8 @@ struct LongDocumentDisc {
 // menu comes up, and Quit leaves the printout at once.
 TEST(Terminal, EscapeIsAnsweredWhileAPrinterCommandStopsReading) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
-  LongDocumentDisc d(3000);
+  // A printout longer than the command's pipe and the program's run together hold (1 MB each).
+  LongDocumentDisc d(2500, 1000);
   Tmux t(d.qf("|sleep 30"));
   d.open_document(t);
   t.keys("F7");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <set>
@@ -16,6 +17,7 @@
 #include <unordered_set>
 
 #include "format/disc_layout.h"
+#include "platform/leftovers.h"
 #include "tools/qfmkdisc/catalogue.h"
 #include "tools/qfmkdisc/documents.h"
 #include "tools/qfmkdisc/index_writer.h"
@@ -174,6 +176,68 @@ int create_file(const fs::path& path) {
 }
 
 // Writes the bytes where the file stands, or at offset `at` when it is given.
+// A disc built beside its place: a working folder marked in use and registered to go with a
+// signal that ends the build, put in place in one step.
+class WorkingFolder {
+ public:
+  WorkingFolder(const fs::path& parent, std::string name) : name_(std::move(name)) {
+    parent_fd_ = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent_fd_ < 0) return;
+    in_use_ = ::openat(parent_fd_, name_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    qf::platform::mark_in_use(in_use_);
+    leftover_ = qf::platform::Leftover::folder(parent_fd_, name_);
+  }
+  ~WorkingFolder() {
+    leftover_.release();
+    if (in_use_ >= 0) ::close(in_use_);
+    if (parent_fd_ >= 0) ::close(parent_fd_);
+  }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+  // The working folder takes the name of `out`; an old disc there changes places with it (and
+  // is left under the working name, to be removed). A file system that cannot exchange two
+  // names has the old disc moved aside first.
+  bool put_in_place(const fs::path& out, std::string& error) {
+    const std::string target = out.filename().string();
+    if (parent_fd_ < 0) {
+      error = out.string() + ": cannot be written: its folder cannot be opened";
+      return false;
+    }
+    if (::renameat2(parent_fd_, name_.c_str(), parent_fd_, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST &&
+        ::renameat2(parent_fd_, name_.c_str(), parent_fd_, target.c_str(), RENAME_EXCHANGE) == 0)
+      return true;
+    if (errno != EINVAL && errno != ENOSYS) {
+      error = out.string() + ": cannot be written: " + std::strerror(errno);
+      return false;
+    }
+    std::error_code ec;
+    const fs::path parent = out.has_parent_path() ? out.parent_path() : fs::path(".");
+    const fs::path old = parent / ("." + target + ".old." + std::to_string(getpid()));
+    if (fs::exists(out, ec)) {
+      fs::rename(out, old, ec);
+      if (ec) {
+        error = out.string() + ": cannot be replaced: " + ec.message();
+        return false;
+      }
+    }
+    fs::rename(parent / name_, out, ec);
+    if (ec) {
+      error = out.string() + ": cannot be written: " + ec.message();
+      return false;
+    }
+    fs::rename(old, parent / name_, ec);  // removed with the working folder
+    return true;
+  }
+
+ private:
+  std::string name_;
+  int parent_fd_ = -1;
+  int in_use_ = -1;
+  qf::platform::Leftover leftover_;
+};
+
 bool write_all(int fd, std::string_view bytes, off_t at = -1) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -867,13 +931,18 @@ bool DiscBuilder::run(const fs::path& target, std::string& error, BuildSummary* 
   const fs::path parent = out.has_parent_path() ? out.parent_path() : fs::path(".");
   fs::create_directories(parent, ec);
   const std::string stem = out.filename().string();
-  const fs::path work = parent / ("." + stem + ".building." + std::to_string(getpid()));
-  const fs::path old = parent / ("." + stem + ".old." + std::to_string(getpid()));
+  // The working folders of builds of the same disc that were killed go first.
+  qf::platform::remove_stale_folders(parent, "." + stem + ".building.");
+  qf::platform::remove_stale_folders(parent, "." + stem + ".old.");
+  const std::string work_name = "." + stem + ".building." + std::to_string(getpid());
+  const fs::path work = parent / work_name;
   fs::remove_all(work, ec);
   if (!fs::create_directory(work, ec)) {
     error = work.string() + ": cannot be created";
     return false;
   }
+  // Marked in use while it is built, and taken along by a signal that ends the build.
+  WorkingFolder working(parent, work_name);
   // Whatever stops the build takes the half-built disc with it.
   const auto fail = [&] {
     fs::remove_all(work, ec);
@@ -910,20 +979,9 @@ bool DiscBuilder::run(const fs::path& target, std::string& error, BuildSummary* 
   }
 
   if (!write_disc(work, error)) return fail();
-  if (fs::exists(out, ec)) {
-    fs::rename(out, old, ec);
-    if (ec) {
-      error = out.string() + ": cannot be replaced: " + ec.message();
-      fs::remove_all(work, ec);
-      return false;
-    }
-  }
-  fs::rename(work, out, ec);
-  if (ec) {
-    error = out.string() + ": cannot be written: " + ec.message();
-    return false;
-  }
-  fs::remove_all(old, ec);
+  // One step puts the new disc in place: it changes places with the old one, which then goes.
+  if (!working.put_in_place(out, error)) return fail();
+  fs::remove_all(work, ec);
   if (summary != nullptr) {
     summary->databases = static_cast<unsigned>(disc_.databases.size());
     summary->documents = documents_;

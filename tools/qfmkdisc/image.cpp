@@ -6,12 +6,22 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
+#include <poll.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+#include "format/cd_sector.h"
+#include "platform/leftovers.h"
+#include "platform/safe_file.h"
 
 extern char** environ;
 
@@ -27,99 +37,128 @@ constexpr std::uint32_t LEAD_IN = 150;       // sector 0 lies at 00:02:00
 constexpr std::uint32_t PREGAP = 150;        // two seconds of silence before the audio track
 constexpr int SECTORS_PER_SECOND = 75;
 
-// Runs a program (no shell) with its output sent to `log`; its exit status, or -1.
-int run(const std::vector<std::string>& argv, const fs::path& log) {
+// Runs a program (no shell), its standard output handed to `output` as it comes and the start
+// of its error output kept in `errors`: its exit status, or -1 (also when `output` refuses).
+// While it runs it is registered, so that a signal that ends the builder ends it too.
+int run(const std::vector<std::string>& argv, const std::function<bool(const char*, std::size_t)>& output,
+        std::string& errors) {
+  int out[2], err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return -1;
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    return -1;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  ::close(out[1]);
+  ::close(err[1]);
+  if (rc != 0) {
+    ::close(out[0]);
+    ::close(err[0]);
+    return -1;
+  }
+  const qf::platform::Leftover helper = qf::platform::Leftover::child(pid);
+  bool refused = false;
+  std::vector<char> buffer(1 << 20);
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  for (int open = 2; open > 0;) {
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (pollfd& p : fds) {
+      if (p.fd < 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t n = ::read(p.fd, buffer.data(), buffer.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        p.fd = -1;
+        --open;
+      } else if (p.fd == out[0]) {
+        refused = refused || !output(buffer.data(), static_cast<std::size_t>(n));
+      } else if (errors.size() < 4096) {
+        errors.append(buffer.data(), std::min<std::size_t>(static_cast<std::size_t>(n), 4096 - errors.size()));
+      }
+    }
+  }
+  ::close(out[0]);
+  ::close(err[0]);
   int status = 0;
-  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return -1;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  if (refused || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
 
-std::string slurp(const fs::path& p) {
-  std::string text;
-  if (std::FILE* f = std::fopen(p.c_str(), "rb")) {
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    std::fclose(f);
+// Sectors gathered into large writes to the file they go to.
+class SectorWriter {
+ public:
+  explicit SectorWriter(qf::platform::SafeFile& file) : file_(&file) {}
+  bool write(const void* data, std::size_t size) {
+    run_.append(static_cast<const char*>(data), size);
+    return run_.size() < RUN || flush();
   }
-  return text;
+  bool flush() {
+    const bool ok = file_->write(run_);
+    run_.clear();
+    return ok;
+  }
+
+ private:
+  static constexpr std::size_t RUN = 1 << 20;
+  qf::platform::SafeFile* file_;
+  std::string run_;
+};
+
+// The ISO 9660 volume of a disc folder, from xorriso, into `out`.
+bool master_volume(const fs::path& disc, std::uint32_t first_sector,
+                   const std::function<bool(const char*, std::size_t)>& out, std::string& error) {
+  std::vector<std::string> argv{"xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-V", "QUILLFINDER"};
+  // A volume that lies further on the disc is mastered as a later session's, at its sectors.
+  if (first_sector != 0) argv.insert(argv.end(), {"-C", "0," + std::to_string(first_sector)});
+  argv.insert(argv.end(), {"-o", "-", disc.string()});
+  std::string errors;
+  const int rc = run(argv, out, errors);
+  if (rc == 0) return true;
+  error = rc < 0 && errors.empty() ? "cannot run xorriso (package xorriso)" : "xorriso: " + errors;
+  return false;
 }
 
-// --- Mode 1 sectors: sync, header, data, EDC (CRC over the first 2064 bytes) and the P and Q
-// parity of the Reed-Solomon product code over header and data, as a drive checks them. ---
+// --- Raw data sectors, as a drive reads them (format/cd_sector.h): mode 1 (sync, header, the
+// 2048 bytes, EDC, P and Q parity), or mode 2 form 1 (a subheader before the 2048 bytes, the
+// EDC over subheader and data, the parity). ---
 
-struct SectorCodes {
-  std::array<std::uint8_t, 256> f{}, b{};
-  std::array<std::uint32_t, 256> edc{};
-  SectorCodes() {
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      const std::uint32_t j = (i << 1) ^ ((i & 0x80) ? 0x11D : 0);
-      f[i] = static_cast<std::uint8_t>(j);
-      b[i ^ j] = static_cast<std::uint8_t>(i);
-      std::uint32_t e = i;
-      for (int k = 0; k < 8; ++k) e = (e >> 1) ^ ((e & 1) ? 0xD8018001u : 0);
-      edc[i] = e;
-    }
+void raw_sector(std::uint32_t sector, const char* data, bool mode2, std::uint8_t* out) {
+  std::memset(out, 0, RAW_SECTOR);
+  std::memcpy(out, qf::CD_SYNC.data(), qf::CD_SYNC.size());
+  const std::uint32_t at = sector + LEAD_IN;
+  auto bcd = [](std::uint32_t v) { return static_cast<std::uint8_t>((v / 10) << 4 | (v % 10)); };
+  const std::uint8_t header[4] = {bcd(at / (60 * SECTORS_PER_SECOND)), bcd(at / SECTORS_PER_SECOND % 60),
+                                  bcd(at % SECTORS_PER_SECOND), static_cast<std::uint8_t>(mode2 ? 2 : 1)};
+  std::size_t edc_from = 0, edc_to = 2064;
+  if (mode2) {
+    // Subheader, twice: file 0, channel 0, submode "data", coding 0.
+    out[18] = out[22] = 0x08;
+    std::memcpy(out + 24, data, DATA_BLOCK);
+    edc_from = 16;
+    edc_to = 2072;
+  } else {
+    std::memcpy(out + 16, data, DATA_BLOCK);
   }
-  void parity(const std::uint8_t* src, std::size_t major_count, std::size_t minor_count, std::size_t major_mult,
-              std::size_t minor_inc, std::uint8_t* dest) const {
-    const std::size_t size = major_count * minor_count;
-    for (std::size_t major = 0; major < major_count; ++major) {
-      std::size_t index = (major >> 1) * major_mult + (major & 1);
-      std::uint8_t a = 0, c = 0;
-      for (std::size_t minor = 0; minor < minor_count; ++minor) {
-        const std::uint8_t t = src[index];
-        index += minor_inc;
-        if (index >= size) index -= size;
-        a ^= t;
-        c ^= t;
-        a = f[a];
-      }
-      a = b[f[a] ^ c];
-      dest[major] = a;
-      dest[major + major_count] = a ^ c;
-    }
-  }
-  // A raw data sector: mode 1 (sync, header, the 2048 bytes, EDC, P and Q parity), or mode 2
-  // form 1 (a subheader before the 2048 bytes, the EDC over subheader and data, the parity
-  // computed with the header taken as zero, as the standard has it for mode 2).
-  void sector(std::uint32_t sector, const char* data, bool mode2, std::uint8_t* out) const {
-    std::memset(out, 0, RAW_SECTOR);
-    std::memset(out + 1, 0xFF, 10);
-    const std::uint32_t at = sector + LEAD_IN;
-    auto bcd = [](std::uint32_t v) { return static_cast<std::uint8_t>((v / 10) << 4 | (v % 10)); };
-    const std::uint8_t header[4] = {bcd(at / (60 * SECTORS_PER_SECOND)), bcd(at / SECTORS_PER_SECOND % 60),
-                                    bcd(at % SECTORS_PER_SECOND), static_cast<std::uint8_t>(mode2 ? 2 : 1)};
-    std::size_t edc_from = 0, edc_to = 2064;
-    if (mode2) {
-      // Subheader, twice: file 0, channel 0, submode "data", coding 0.
-      out[18] = out[22] = 0x08;
-      std::memcpy(out + 24, data, DATA_BLOCK);
-      edc_from = 16;
-      edc_to = 2072;
-    } else {
-      std::memcpy(out + 12, header, 4);
-      std::memcpy(out + 16, data, DATA_BLOCK);
-    }
-    std::uint32_t e = 0;
-    for (std::size_t i = edc_from; i < edc_to; ++i) e = (e >> 8) ^ edc[(e ^ out[i]) & 0xFF];
-    for (int i = 0; i < 4; ++i) out[edc_to + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(e >> (8 * i));
-    parity(out + 12, 86, 24, 2, 86, out + 2076);   // P
-    parity(out + 12, 52, 43, 86, 88, out + 2248);  // Q
-    std::memcpy(out + 12, header, 4);
-  }
-};
+  std::memcpy(out + qf::CD_HEADER, header, 4);
+  const std::uint32_t e = qf::cd_edc(out + edc_from, edc_to - edc_from);
+  for (int i = 0; i < 4; ++i) out[edc_to + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(e >> (8 * i));
+  qf::put_cd_parity(out);
+}
 
 std::string msf(std::uint32_t frames) {
   char b[16];
@@ -224,29 +263,23 @@ bool audio_clips(const fs::path& folder, std::vector<Clip>& clips, std::string& 
   return true;
 }
 
-bool write_all(std::FILE* f, const void* p, std::size_t n) { return std::fwrite(p, 1, n, f) == n; }
-
 }  // namespace
 
 int write_iso_image(const fs::path& disc, const fs::path& iso, std::string& error, std::uint32_t first_sector) {
-  const fs::path partial = iso.string() + ".partial";
-  const fs::path log = iso.string() + ".log";
-  std::vector<std::string> argv{"xorriso", "-as", "mkisofs", "-quiet", "-R", "-J", "-V", "QUILLFINDER"};
-  // A volume that lies further on the disc is mastered as a later session's, at its sectors.
-  if (first_sector != 0) argv.insert(argv.end(), {"-C", "0," + std::to_string(first_sector)});
-  argv.insert(argv.end(), {"-o", partial.string(), disc.string()});
-  const int rc = run(argv, log);
-  std::error_code ec;
-  if (rc != 0) {
-    error = rc < 0 ? "cannot run xorriso (package xorriso)" : "xorriso: " + slurp(log);
-    fs::remove(partial, ec);
-    fs::remove(log, ec);
+  qf::platform::remove_stale_files(iso.parent_path(), iso.filename().string());
+  qf::platform::SafeFile out = qf::platform::SafeFile::create(iso);
+  if (!out) {
+    error = "cannot write " + iso.string() + ": " + out.error();
     return -1;
   }
-  fs::remove(log, ec);
-  fs::rename(partial, iso, ec);
-  if (ec) {
-    error = "cannot write " + iso.string();
+  SectorWriter sectors(out);
+  const auto take = [&sectors](const char* data, std::size_t size) { return sectors.write(data, size); };
+  if (!master_volume(disc, first_sector, take, error)) {
+    if (!out.error().empty()) error = "cannot write " + iso.string() + ": " + out.error();
+    return -1;
+  }
+  if (!sectors.flush() || !out.commit()) {
+    error = "cannot write " + iso.string() + ": " + out.error();
     return -1;
   }
   return 0;
@@ -266,39 +299,79 @@ int write_cue_image(const fs::path& disc, const fs::path& audio_folder, const fs
   auto bin_of = [&](int track) {
     return cue.parent_path() / (layout.bin_per_track ? stem + " (Track " + std::to_string(track) + ").bin" : stem + ".bin");
   };
-  const fs::path iso = cue.parent_path() / (stem + ".bin.iso");
+  const fs::path folder = cue.has_parent_path() ? cue.parent_path() : fs::path(".");
   // With the audio first, the data track starts after the last clip and its pregap.
   const std::uint32_t audio_end = audio_first ? clips.back().first + clips.back().sectors : 0;
   const std::uint32_t data_start = audio_first ? audio_end + PREGAP : 0;
-  if (write_iso_image(disc, iso, error, data_start) != 0) return -1;
+  // The volume is mastered into scratch space that has no name, so nothing of it outlives the
+  // build however it ends; the data track's sectors are made from it.
+  std::string scratch_error;
+  const int volume = qf::platform::open_scratch_file(folder, scratch_error);
+  if (volume < 0) {
+    error = "cannot write " + cue.string() + ": " + scratch_error;
+    return -1;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } volume_closer{volume};
+  std::uint64_t volume_bytes = 0;
+  const auto keep = [&](const char* data, std::size_t size) {
+    for (std::size_t done = 0; done < size;) {
+      const ssize_t n = ::write(volume, data + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        scratch_error = std::strerror(n < 0 ? errno : ENOSPC);
+        return false;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    volume_bytes += size;
+    return true;
+  };
+  if (!master_volume(disc, data_start, keep, error)) {
+    if (!scratch_error.empty()) error = "cannot write " + cue.string() + ": " + scratch_error;
+    return -1;
+  }
 
-  std::error_code ec;
-  const auto iso_bytes = fs::file_size(iso, ec);
-  const auto data_sectors = static_cast<std::uint32_t>(iso_bytes / DATA_BLOCK);
+  const auto data_sectors = static_cast<std::uint32_t>(volume_bytes / DATA_BLOCK);
   const std::uint32_t audio_start = audio_first ? 0 : data_sectors + PREGAP;
   if (!clips.empty() && clips.front().first < audio_start) {
     error = clips.front().wav.string() + ": starts at sector " + std::to_string(clips.front().first) +
             ", inside the data track; the audio track starts at sector " + std::to_string(audio_start) + " (" +
             msf(audio_start + LEAD_IN) + ")";
-    fs::remove(iso, ec);
     return -1;
   }
 
-  // Each BIN file is written beside its name and moved into place once all are whole.
+  // Each BIN file goes through the one writer and takes its name once all are whole.
+  qf::platform::remove_stale_files(folder, cue.filename().string());
   std::vector<fs::path> bins;
-  std::FILE* out = nullptr;
+  std::vector<qf::platform::SafeFile> files;
+  files.reserve(2);
+  std::optional<SectorWriter> out;
   bool ok = true;
   auto begin_file = [&](int track) {
     if (!bins.empty() && (!layout.bin_per_track || !ok)) return;
-    if (out && std::fclose(out) != 0) ok = false;
+    if (out) ok = out->flush() && ok;
     bins.push_back(bin_of(track));
-    out = std::fopen((bins.back().string() + ".partial").c_str(), "wb");
-    ok = ok && out != nullptr;
+    qf::platform::remove_stale_files(folder, bins.back().filename().string());
+    files.push_back(qf::platform::SafeFile::create(bins.back()));
+    ok = ok && files.back().is_open();
+    out.emplace(files.back());
   };
-  std::FILE* in = std::fopen(iso.c_str(), "rb");
-  ok = in != nullptr;
+  std::uint64_t read_at = 0;
+  auto read_block = [&](char* into) {
+    std::size_t done = 0;
+    while (done < DATA_BLOCK) {
+      const ssize_t n = ::pread(volume, into + done, DATA_BLOCK - done, static_cast<off_t>(read_at + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    read_at += DATA_BLOCK;
+    return true;
+  };
   std::uint32_t at = 0;  // the sector written next
-  const SectorCodes codes;
   std::vector<char> block(DATA_BLOCK);
   std::vector<std::uint8_t> raw(RAW_SECTOR);
   const int data_track = audio_first ? 2 : 1;
@@ -307,19 +380,19 @@ int write_cue_image(const fs::path& disc, const fs::path& audio_folder, const fs
     // The pregap of a data track that follows audio is empty data sectors.
     std::fill(block.begin(), block.end(), '\0');
     for (; ok && at < data_start; ++at) {
-      codes.sector(at, block.data(), layout.mode2, raw.data());
-      ok = write_all(out, raw.data(), RAW_SECTOR);
+      raw_sector(at, block.data(), layout.mode2, raw.data());
+      ok = out->write(raw.data(), RAW_SECTOR);
     }
     for (std::uint32_t s = 0; ok && s < data_sectors; ++s, ++at) {
-      ok = std::fread(block.data(), 1, DATA_BLOCK, in) == DATA_BLOCK;
-      codes.sector(at, block.data(), layout.mode2, raw.data());
-      ok = ok && write_all(out, raw.data(), RAW_SECTOR);
+      ok = read_block(block.data());
+      raw_sector(at, block.data(), layout.mode2, raw.data());
+      ok = ok && out->write(raw.data(), RAW_SECTOR);
     }
   };
   // The audio track, its pregap first: silence up to each clip, then its samples.
   const std::vector<std::uint8_t> silence(RAW_SECTOR, 0);
   auto pad_to = [&](std::uint32_t sector) {
-    for (; ok && at < sector; ++at) ok = write_all(out, silence.data(), RAW_SECTOR);
+    for (; ok && at < sector; ++at) ok = out->write(silence.data(), RAW_SECTOR);
   };
   auto write_audio_track = [&] {
     if (clips.empty()) return;
@@ -331,7 +404,7 @@ int write_cue_image(const fs::path& disc, const fs::path& audio_folder, const fs
       wav.seekg(c.data_offset);
       std::vector<char> samples(static_cast<std::size_t>(c.sectors) * RAW_SECTOR, 0);
       wav.read(samples.data(), c.data_bytes);
-      ok = ok && wav && write_all(out, samples.data(), samples.size());
+      ok = ok && wav && out->write(samples.data(), samples.size());
       at += c.sectors;
     }
   };
@@ -342,16 +415,14 @@ int write_cue_image(const fs::path& disc, const fs::path& audio_folder, const fs
     write_data_track();
     write_audio_track();
   }
-  if (in) std::fclose(in);
-  fs::remove(iso, ec);
-  if (out && std::fclose(out) != 0) ok = false;
-  for (const fs::path& bin : bins) {
-    if (ok) fs::rename(bin.string() + ".partial", bin, ec);
-    if (!ok || ec) {
-      error = "cannot write " + bin.string();
-      ok = false;
-      fs::remove(bin.string() + ".partial", ec);
-    }
+  if (out) ok = out->flush() && ok;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (ok && files[i].commit()) continue;
+    const std::string why = files[i].error();
+    error = "cannot write " + bins[i].string() + (why.empty() ? "" : ": " + why);
+    ok = false;
+    for (qf::platform::SafeFile& f : files) f.discard();
+    break;
   }
   if (!ok) return -1;
 
@@ -373,12 +444,53 @@ int write_cue_image(const fs::path& disc, const fs::path& audio_folder, const fs
               msf(audio_start - second_file_start) + "\n";
     }
   }
-  std::FILE* sheet = std::fopen(cue.c_str(), "wb");
-  if (!sheet || !write_all(sheet, text.data(), text.size()) || std::fclose(sheet) != 0) {
-    error = "cannot write " + cue.string();
+  std::string why;
+  if (!qf::platform::write_file_whole(cue, text, why)) {
+    error = "cannot write " + cue.string() + ": " + why;
     return -1;
   }
   return 0;
+}
+
+int build_disc_image(const fs::path& source, const fs::path& target, const BuildOptions& options, CueLayout layout,
+                     std::string& error, BuildSummary* summary) {
+  std::string ext = target.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  // The disc folder the image is made from: a hidden working folder of its own, marked in use,
+  // removed with the image written or by a signal that ends the build, and found by the next
+  // build of the same target after a kill -9.
+  const std::string prefix = "." + target.filename().string() + ".disc.";
+  qf::platform::remove_stale_folders(parent, prefix);
+  const std::string name = prefix + std::to_string(::getpid());
+  const int parent_fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent_fd < 0) {
+    error = parent.string() + ": " + std::strerror(errno);
+    return -1;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } parent_closer{parent_fd};
+  qf::platform::Leftover leftover = qf::platform::Leftover::folder(parent_fd, name);
+  const fs::path folder = parent / name;
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  if (::mkdirat(parent_fd, name.c_str(), 0700) != 0) {
+    error = folder.string() + ": " + std::strerror(errno);
+    return -1;
+  }
+  const int in_use = ::openat(parent_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  qf::platform::mark_in_use(in_use);
+  // The disc is built inside it (its own working folder too), so that one folder holds all.
+  int rc = build_disc(source, folder / "disc", options, error, summary);
+  if (rc == 0)
+    rc = ext == ".iso" ? write_iso_image(folder / "disc", target, error)
+                       : write_cue_image(folder / "disc", source / "audio", target, error, layout);
+  if (in_use >= 0) ::close(in_use);
+  fs::remove_all(folder, ec);
+  leftover.release();
+  return rc;
 }
 
 }  // namespace qfmkdisc

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/qfmkdisc/builder.h"
+
 namespace qfmkdisc {
 
 // Writes `iso` from the folder `disc` (Rock Ridge and Joliet names beside the ISO 9660 ones),
@@ -40,5 +42,12 @@ struct CueLayout {
 // `audio_folder` (none when it does not exist; the audio first needs some).
 int write_cue_image(const std::filesystem::path& disc, const std::filesystem::path& audio_folder,
                     const std::filesystem::path& cue, std::string& error, CueLayout layout = {});
+
+// Builds the disc of the folder `source` as the image `target` (.iso or .cue, laid out as
+// `layout` says): the disc folder it is made from is built in a hidden working folder beside
+// it and goes when the image is written, or when the build ends otherwise.
+int build_disc_image(const std::filesystem::path& source, const std::filesystem::path& target,
+                     const BuildOptions& options, CueLayout layout, std::string& error,
+                     BuildSummary* summary = nullptr);
 
 }  // namespace qfmkdisc

@@ -14,6 +14,8 @@
 #include <queue>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/invariant.h"
@@ -546,6 +548,9 @@ IndexWriter::IndexWriter(const std::vector<std::string>& excluded_in, std::size_
 IndexWriter::~IndexWriter() {
   std::error_code ec;
   if (!spill_dir_.empty()) std::filesystem::remove_all(spill_dir_, ec);
+  spill_leftover_.release();
+  if (spill_fd_ >= 0) ::close(spill_fd_);
+  if (spill_parent_fd_ >= 0) ::close(spill_parent_fd_);
 }
 
 PreparedDocument IndexWriter::prepare(const IndexDocument& doc) const {
@@ -606,14 +611,18 @@ bool IndexWriter::spill(std::string& error) {
   std::error_code ec;
   if (spill_dir_.empty()) {
     const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    for (int attempt = 0; attempt < 100 && spill_dir_.empty(); ++attempt) {
-      const std::filesystem::path dir =
-          base / ("qfmkdisc-runs." + std::to_string(getpid()) + "." + std::to_string(attempt) + "." +
-                  std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFF));
-      if (std::filesystem::create_directory(dir, ec)) {
-        // The runs hold the source's words: for this user only.
-        std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
-        spill_dir_ = dir;
+    // The runs of builds that were killed go first.
+    qf::platform::remove_stale_folders(base, "qfmkdisc-runs.");
+    spill_parent_fd_ = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int attempt = 0; attempt < 100 && spill_dir_.empty() && spill_parent_fd_ >= 0; ++attempt) {
+      const std::string name = "qfmkdisc-runs." + std::to_string(getpid()) + "." + std::to_string(attempt) + "." +
+                               std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xFFFFF);
+      // The runs hold the source's words: for this user only.
+      if (::mkdirat(spill_parent_fd_, name.c_str(), 0700) == 0) {
+        spill_dir_ = base / name;
+        spill_fd_ = ::openat(spill_parent_fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        qf::platform::mark_in_use(spill_fd_);
+        spill_leftover_ = qf::platform::Leftover::folder(spill_parent_fd_, name);
       }
     }
     if (spill_dir_.empty()) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+
+#include "platform/leftovers.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +90,11 @@ class IndexWriter {
   std::size_t run_occurrences_;
   std::unique_ptr<Indexes> indexes_;
   std::filesystem::path spill_dir_;
+  // The temporary folder's descriptor and the spill folder's, which marks it in use, while the
+  // spill folder is registered to go with a signal that ends the build.
+  int spill_parent_fd_ = -1;
+  int spill_fd_ = -1;
+  qf::platform::Leftover spill_leftover_;
   unsigned added_ = 0;
   unsigned last_number_ = 0;
   bool finished_ = false;  // the indexes are written: the writer takes no more

@@ -73,7 +73,6 @@ int main(int argc, char** argv) {
   }
   std::string error;
   qfmkdisc::BuildSummary summary;
-  // An image is made from a disc folder built beside it, which goes when the image is written.
   const std::filesystem::path target(out);
   std::string ext = target.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -82,15 +81,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qfmkdisc: --audio-first, --bin-per-track and --mode2 make a cue sheet image: OUTPUT.cue\n");
     return 2;
   }
-  const std::filesystem::path folder = image ? std::filesystem::path(target.string() + ".folder") : target;
-  int rc = qfmkdisc::build_disc(source, folder, options, error, &summary);
-  if (rc == 0 && ext == ".iso") rc = qfmkdisc::write_iso_image(folder, target, error);
-  if (rc == 0 && ext == ".cue")
-    rc = qfmkdisc::write_cue_image(folder, std::filesystem::path(source) / "audio", target, error, layout);
-  if (image) {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
+  const int rc = image ? qfmkdisc::build_disc_image(source, target, options, layout, error, &summary)
+                       : qfmkdisc::build_disc(source, target, options, error, &summary);
   if (rc != 0) {
     std::fprintf(stderr, "qfmkdisc: %s\n", error.c_str());
     return 1;

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/host/pdf_printout.h"
@@ -32,9 +32,8 @@ std::string utf8(std::u32string_view s) {
   return out;
 }
 
-cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
-  return std::fwrite(data, 1, length, static_cast<FILE*>(closure)) == length ? CAIRO_STATUS_SUCCESS
-                                                                             : CAIRO_STATUS_WRITE_ERROR;
+cairo_status_t write_out(void* closure, const unsigned char* data, unsigned int length) {
+  return static_cast<PdfOutput*>(closure)->write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 // A picture as a one-bit mask, in cairo's order of bits within a 32-bit word.
@@ -102,22 +101,50 @@ void draw_page(cairo_t* cr, const PrintedPage& page, PaperSize paper) {
   }
 }
 
-class CairoPdfWriter : public PdfWriter {
+// Each page goes to the output as it is drawn: cairo keeps only what the end of the file needs.
+class CairoPdfDocument : public PdfDocument {
  public:
-  bool write(const std::vector<PrintedPage>& pages, PaperSize paper, std::FILE* out, std::string& error) override {
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(write_to_file, out, paper.width, paper.height);
-    cairo_t* cr = cairo_create(surface);
-    for (const PrintedPage& page : pages) {
-      draw_page(cr, page, paper);
-      cairo_show_page(cr);
-    }
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    const cairo_status_t status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
+  CairoPdfDocument(PaperSize paper, PdfOutput& out)
+      : paper_(paper), surface_(cairo_pdf_surface_create_for_stream(write_out, &out, paper.width, paper.height)),
+        cr_(cairo_create(surface_)) {}
+  ~CairoPdfDocument() override { end(); }
+  CairoPdfDocument(const CairoPdfDocument&) = delete;
+  CairoPdfDocument& operator=(const CairoPdfDocument&) = delete;
+
+  void add_page(const PrintedPage& page) override {
+    if (!cr_) return;
+    draw_page(cr_, page, paper_);
+    cairo_show_page(cr_);
+  }
+  bool finish(std::string& error) override {
+    const cairo_status_t status = end();
     if (status == CAIRO_STATUS_SUCCESS) return true;
     error = cairo_status_to_string(status);
     return false;
+  }
+
+ private:
+  cairo_status_t end() {
+    if (!surface_) return status_;
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+    cairo_surface_finish(surface_);
+    status_ = cairo_surface_status(surface_);
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    return status_;
+  }
+
+  PaperSize paper_;
+  cairo_surface_t* surface_;
+  cairo_t* cr_;
+  cairo_status_t status_ = CAIRO_STATUS_SUCCESS;
+};
+
+class CairoPdfWriter : public PdfWriter {
+ public:
+  std::unique_ptr<PdfDocument> begin(PaperSize paper, PdfOutput& out) override {
+    return std::make_unique<CairoPdfDocument>(paper, out);
   }
   void release_fonts() override {
     cairo_debug_reset_static_data();
