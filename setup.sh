@@ -14,21 +14,33 @@ what=${1:-demo}
 # QF_JOBS limits the build and test parallelism (default: every core).
 jobs=${QF_JOBS:-$(nproc)}
 
-packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libsqlite3-dev tmux bible-kjv dict-devil netpbm locales time
-          libcdio-dev libiso9660-dev libsdl2-dev libchafa-dev xvfb xauth x11-utils xorriso espeak-ng sox
-          man-db dpkg-dev file lintian libcairo2-dev fonts-dejavu-core poppler-utils clang-14 libclang-rt-14-dev
-          libpng-dev libsndfile1-dev python3-html5lib zlib1g-dev liblzma-dev libzstd-dev libflac-dev mame-tools)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=""
-  [[ $(id -u) == 0 ]] || sudo=sudo
-  $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
-fi
+# The Debian packages each command needs.
+# To build and run qf, its host modules, qfmkdisc and the demo disc (bible-kjv, dict-devil,
+# netpbm, espeak-ng, sox and xorriso make it), and to install and package them (dpkg-dev and
+# file for cpack's dependencies), with the fonts of PDF printouts:
+build_packages=(g++ cmake ninja-build pkg-config dpkg-dev file
+                libncurses-dev libcdio-dev libiso9660-dev libsdl2-dev libchafa-dev libcairo2-dev
+                libpng-dev libsndfile1-dev zlib1g-dev liblzma-dev libzstd-dev libflac-dev
+                bible-kjv dict-devil netpbm espeak-ng sox xorriso fonts-dejavu-core)
+# To run every test, the fuzz targets' short runs among them:
+test_packages=(libgtest-dev libgmock-dev libsqlite3-dev tmux xterm xdotool xvfb xauth x11-utils locales
+               man-db lintian poppler-utils python3-html5lib mame-tools clang-14 libclang-rt-14-dev)
+# The optional tools: the benchmarks.
+tool_packages=(libbenchmark-dev time)
+
+# Installs what is missing of the packages named. Another apt at work (an unattended upgrade,
+# a second shell) holds its lock: this waits for it, up to ten minutes.
+install_packages() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+  local sudo=()
+  [[ $(id -u) == 0 ]] || sudo=(sudo)
+  "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y "${missing[@]}"
+}
 
 build() {  # build DIR [cmake options...]; only the targets in $build_targets when it is set
   local dir=$1; shift
@@ -82,44 +94,53 @@ fuzz() {
 
 case $what in
   demo)
-    # The program, its modules and the demo disc: not the tests, which the demo does not need.
-    build_targets="qf demo_disc" build build/release
+    # The program, its modules, the demo disc and what cmake --install and cpack take with them
+    # (the manual pages, the changelog): not the tests, which the demo does not need.
+    install_packages "${build_packages[@]}"
+    build_targets="qf demo_disc man_pages changelog" build build/release
     exec build/release/qf "${@:2}"
     ;;
   test)
-    build build/release
+    install_packages "${build_packages[@]}" "${test_packages[@]}"
+    build build/release -DQF_TESTS=ON
     ctest --test-dir build/release --output-on-failure -j "$jobs"
-    build build/asan -DQF_SANITIZE=ON
+    build build/asan -DQF_SANITIZE=ON -DQF_TESTS=ON
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       ctest --test-dir build/asan --output-on-failure -j "$jobs"
     # A short run of every fuzz target: one that no longer builds or crashes at once fails.
     QF_FUZZ_JOBS=${QF_FUZZ_JOBS:-$jobs} fuzz "${QF_FUZZ_SMOKE_SECONDS:-10}"
     ;;
   fuzz)
+    install_packages "${build_packages[@]}" "${test_packages[@]}"
     fuzz "${2:-60}"
     ;;
   bench)
+    install_packages "${build_packages[@]}" "${test_packages[@]}" "${tool_packages[@]}"
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
     cmake --build build/bench --parallel "$jobs"
     exec build/bench/bench/qf_search_bench "${@:2}"
     ;;
   bench-figures)
+    install_packages "${build_packages[@]}" "${test_packages[@]}" "${tool_packages[@]}"
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
     cmake --build build/bench --target qf_figure_bench -j "$jobs"
     exec build/bench/bench/qf_figure_bench "${@:2}"
     ;;
   bench-viewer)
+    install_packages "${build_packages[@]}" "${test_packages[@]}" "${tool_packages[@]}"
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
     cmake --build build/bench --target qf_viewer_bench -j "$jobs"
     exec build/bench/bench/qf_viewer_bench "${@:2}"
     ;;
   bench-images)
+    install_packages "${build_packages[@]}" "${test_packages[@]}" "${tool_packages[@]}"
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
     cmake --build build/bench --target qf_image_bench -j "$jobs"
     exec build/bench/bench/qf_image_bench "${@:2}"
     ;;
   build)
-    build build/release
+    install_packages "${build_packages[@]}" "${test_packages[@]}"
+    build build/release -DQF_TESTS=ON
     ;;
   *)
     echo "usage: bash setup.sh demo|test|bench|bench-figures|bench-viewer|bench-images|build|fuzz [SECONDS]" >&2
