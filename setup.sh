@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for Quillfinder, builds it and runs it.
-#   bash setup.sh demo   build, make the demo disc, run qf on it
-#   bash setup.sh test   build (plain and sanitized) and run every test
+#   bash setup.sh demo   build, make the demo disc, run qf on it (installs only what they need)
+#   bash setup.sh test   build (plain and sanitized) and run every test (installs the test tools too)
 #   bash setup.sh bench  build the benchmark and run it (its figures are in the README)
 #   bash setup.sh bench-figures  the same for the figure benchmark
 #   bash setup.sh bench-viewer   the same for the viewer benchmark
 #   bash setup.sh bench-images   the same for the image benchmark (cue sheet against CHD)
+#   bash setup.sh bench-latency  the same for the latency benchmark (under a virtual X server)
 #   bash setup.sh build  build only
 #   bash setup.sh fuzz [SECONDS]  build the fuzz targets and run each for SECONDS (default 60)
 set -euo pipefail
@@ -17,16 +18,17 @@ jobs=${QF_JOBS:-$(nproc)}
 # The Debian packages each command needs.
 # To build and run qf, its host modules, qfmkdisc and the demo disc (bible-kjv, dict-devil,
 # netpbm, espeak-ng, sox and xorriso make it), and to install and package them (dpkg-dev and
-# file for cpack's dependencies), with the fonts of PDF printouts:
+# file for cpack's dependencies), with the fonts of PDF printouts and of the window:
 build_packages=(g++ cmake ninja-build pkg-config dpkg-dev file
                 libncurses-dev libcdio-dev libiso9660-dev libsdl2-dev libchafa-dev libcairo2-dev
                 libpng-dev libsndfile1-dev zlib1g-dev liblzma-dev libzstd-dev libflac-dev
-                bible-kjv dict-devil netpbm espeak-ng sox xorriso fonts-dejavu-core)
+                bible-kjv dict-devil netpbm espeak-ng sox xorriso fonts-dejavu-core console-setup-linux)
 # To run every test, the fuzz targets' short runs among them:
-test_packages=(libgtest-dev libgmock-dev libsqlite3-dev tmux xterm xdotool xvfb xauth x11-utils locales
-               man-db lintian poppler-utils python3-html5lib mame-tools clang-14 libclang-rt-14-dev)
-# The optional tools: the benchmarks.
-tool_packages=(libbenchmark-dev time)
+test_packages=(libgtest-dev libgmock-dev libsqlite3-dev libx11-dev tmux xterm xdotool xvfb xauth x11-utils
+               locales man-db lintian poppler-utils python3-html5lib mame-tools desktop-file-utils libxml2-utils
+               clang-14 libclang-rt-14-dev)
+# The optional tools: the benchmarks (the latency benchmark types through libxtst).
+tool_packages=(libbenchmark-dev libxtst-dev time)
 
 # Installs what is missing of the packages named. Another apt at work (an unattended upgrade,
 # a second shell) holds its lock: this waits for it, up to ten minutes.
@@ -137,13 +139,18 @@ case $what in
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
     cmake --build build/bench --target qf_image_bench -j "$jobs"
     exec build/bench/bench/qf_image_bench "${@:2}"
+  bench-latency)
+    install_packages "${build_packages[@]}" "${test_packages[@]}" "${tool_packages[@]}"
+    cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
+    cmake --build build/bench --target qf_latency_bench -j "$jobs"
+    exec xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/bench/qf_latency_bench "${@:2}"
     ;;
   build)
     install_packages "${build_packages[@]}" "${test_packages[@]}"
     build build/release -DQF_TESTS=ON
     ;;
   *)
-    echo "usage: bash setup.sh demo|test|bench|bench-figures|bench-viewer|bench-images|build|fuzz [SECONDS]" >&2
+    echo "usage: bash setup.sh demo|test|bench|bench-figures|bench-viewer|bench-images|bench-latency|build|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

@@ -258,7 +258,9 @@ class DatabaseExport {
     if (!span) {
       fail(name, "not an audio clip's name");
     } else if (!in_.audio) {
-      a.note = "This clip is on the disc's audio track, which this disc has not.";
+      a.note = in_.audio_missing.empty()
+                   ? "This clip is on the disc's audio track, which this disc has not."
+                   : "This clip is on the disc's audio track, which cannot be read: " + in_.audio_missing + ".";
       ++r_.clips_left_out;
     } else if (!in_.encoder) {
       fail(name, "audio files cannot be written here (the module qf-file-encoders.so is missing)");

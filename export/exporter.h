@@ -30,6 +30,9 @@ struct ExportInput {
   platform::AudioEncoder* encoder = nullptr;  // what writes audio files, or none
   platform::PngEncoder* png = nullptr;        // what writes PNG files, or none
   std::vector<ExportDatabase> databases;
+  // Why the disc's audio cannot be read when it has audio that is missing (UTF-8); "" when it
+  // has none at all or it can be read.
+  std::string audio_missing = {};
 };
 
 struct ExportReport {

@@ -176,6 +176,17 @@ if command -v chdman >/dev/null && command -v sox >/dev/null && command -v xorri
 fi
 printf "\x01\x00\x02" >"$out/disc_texts/printer-short"
 printf "\x01\x00\x00\x00\x02\x00" >"$out/disc_texts/printer-full"
+# Files as a disc argument names them: the head of an ISO 9660 image, of raw sectors, a sheet.
+mkdir -p "$out/image_recognition"
+if command -v xorriso >/dev/null; then
+  head -c 40000 "$work/iso.iso" >"$out/image_recognition/iso" 2>/dev/null || true
+fi
+"$tool" "$src" "$work/raw.cue" >/dev/null && head -c 40000 "$work/raw.bin" >"$out/image_recognition/raw"
+"$tool" "$src" "$work/raw2.cue" --mode2 --bin-per-track >/dev/null 2>&1 &&
+  head -c 40000 "$work/raw2 (Track 1).bin" >"$out/image_recognition/raw-mode2" || true
+cp "$work/raw.cue" "$out/image_recognition/cue-sheet"
+iconv -f UTF-8 -t UTF-16 "$work/raw.cue" >"$out/image_recognition/cue-sheet-utf-16"
+
 rm -rf "$work"
 
 # Cue sheets over the cue_sheet target's BIN files: the layouts the disc builder writes (one BIN,
@@ -254,3 +265,21 @@ mds_track() {
 { mds_head; mds_session 30 1; mds_point 0xA0; mds_point 0xA1; mds_point 0xA2
   mds_track 0xAC 2048 0 0 432 440 1; le 4 150; le 4 30; le 4 456; le 4 1; zeros 8
   for c in o t h e r . m d f; do printf '%s\0' "$c"; done; zeros 2; } >"$out/mds_image/wide-name"
+# The forms a dump comes in: BINs named in another case, by a Windows path, a missing audio
+# BIN, a link that leads out; CR-only and UTF-16 text.
+printf 'FILE "A.BIN" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\nFILE "C:\\dumps\\mixed.bin" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\nFILE "gone.bin" BINARY\n  TRACK 03 AUDIO\n    INDEX 01 00:00:00\n' >"$out/cue_sheet/collected"
+printf 'FILE "a.bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\nFILE "out.bin" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n' >"$out/cue_sheet/link-out"
+printf 'FILE "a.bin" BINARY\r  TRACK 01 MODE1/2352\r    INDEX 01 00:00:00\r' >"$out/cue_sheet/cr-only"
+printf 'FILE "a.bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n' | iconv -f UTF-8 -t UTF-16 >"$out/cue_sheet/utf-16"
+
+# Console fonts: the host's own where it has them (compressed and not), and a small font of
+# each version made here, so that the target starts from whole fonts either way.
+mkdir -p "$out/console_font"
+for f in /usr/share/consolefonts/Lat15-VGA16.psf.gz /usr/share/consolefonts/FullGreek-VGA16.psf.gz; do
+  [[ -f $f ]] || continue
+  cp "$f" "$out/console_font/"
+  gzip -dc "$f" >"$out/console_font/$(basename "$f" .gz)"
+done
+{ printf '\x36\x04\x02\x10'; head -c 4096 /dev/zero | tr '\0' '\x55'; for ((i = 0; i < 256; i++)); do printf "\\x$(printf %02x $((i < 128 ? i : 63)))\x00\xff\xff"; done; } >"$out/console_font/psf1-table"
+{ printf '\x72\xb5\x4a\x86\x00\x00\x00\x00\x20\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00\x00\x10\x00\x00\x00\x10\x00\x00\x00\x08\x00\x00\x00'
+  head -c 32 /dev/zero; printf 'A\xce\x91\xff\xe2\x95\x94\xfee\xcc\x81\xff'; } >"$out/console_font/psf2-table"

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qf::platform {
 
@@ -19,6 +20,9 @@ class ByteSource {
   // Why the last read failed, when the source can say more than that it did ("disc.chd: hunk
   // 12 is damaged: ..."); "" otherwise.
   virtual std::string read_error() const { return {}; }
+  // How the file was found when not as its image names it (in another case, by its base name
+  // beside the table of contents), said to the user once; "" when it was found as named.
+  virtual std::string_view note() const { return {}; }
 };
 
 }  // namespace qf::platform

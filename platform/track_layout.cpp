@@ -100,10 +100,21 @@ class LaidAudio : public AudioTrack {
     return sector < it->first + it->count ? &*it : nullptr;
   }
 
-  std::vector<TrackPiece> pieces_;  // audio only, in disc order, none empty
+  std::vector<TrackPiece> pieces_;  // audio only, in disc order, none empty, none missing
 };
 
 }  // namespace
+
+std::vector<std::string> layout_notes(const TrackLayout& layout) {
+  std::vector<std::string> notes;
+  auto add = [&](std::string_view note) {
+    if (!note.empty() && std::find(notes.begin(), notes.end(), note) == notes.end()) notes.emplace_back(note);
+  };
+  for (const TrackPiece& p : layout.pieces)
+    if (p.file) add(p.file->note());
+  for (const std::string& n : layout.notes) add(n);
+  return notes;
+}
 
 std::unique_ptr<SectorSource> layout_data_track(TrackLayout layout, const std::string& image, std::string& error) {
   for (TrackPiece& p : layout.pieces)
@@ -114,10 +125,17 @@ std::unique_ptr<SectorSource> layout_data_track(TrackLayout layout, const std::s
 
 std::unique_ptr<AudioTrack> layout_audio(TrackLayout layout, const std::string& image, std::string& error) {
   std::vector<TrackPiece> audio;
-  for (TrackPiece& p : layout.pieces)
-    if (p.audio && p.count > 0) audio.push_back(std::move(p));
+  std::string missing;
+  for (TrackPiece& p : layout.pieces) {
+    if (!p.audio || p.count <= 0) continue;
+    if (!p.missing.empty()) {
+      if (missing.empty()) missing = p.missing;
+      continue;
+    }
+    audio.push_back(std::move(p));
+  }
   if (audio.empty()) {
-    error = image + " has no audio track";
+    error = missing.empty() ? image + " has no audio track" : missing;
     return nullptr;
   }
   return std::make_unique<LaidAudio>(std::move(audio));

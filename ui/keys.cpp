@@ -33,16 +33,21 @@ KeyCode status_hint_key(std::string_view line, int column) {
 }
 
 KeyCode read_input(Screen& s) {
-  int c = read_raw_char(s);
-  if (c != 0) return c;
-  int scan = read_raw_char(s);
-  const KeyCode k = key_code(platform::BiosKey{0, static_cast<std::uint8_t>(scan)});
-  if (k == KEY_MOUSE_CLICK && mouse_place(s).row == STATUS_LINE_ROW) {
-    std::string line;
-    for (int column = 0; column < TEXT_COLUMNS; ++column) line.push_back(static_cast<char>(char_at(s, STATUS_LINE_ROW, column)));
-    if (const KeyCode hinted = status_hint_key(line, mouse_place(s).column); hinted != 0) return hinted;
+  for (;;) {
+    const int c = read_raw_char(s);
+    if (c != 0) return c;
+    const KeyCode k = key_code(platform::BiosKey{0, static_cast<std::uint8_t>(read_raw_char(s))});
+    if (k == KEY_WINDOW_CLOSE && s.on_window_close) {
+      s.on_window_close();
+      continue;
+    }
+    if (k == KEY_MOUSE_CLICK && mouse_place(s).row == STATUS_LINE_ROW) {
+      std::string line;
+      for (int column = 0; column < TEXT_COLUMNS; ++column) line.push_back(static_cast<char>(char_at(s, STATUS_LINE_ROW, column)));
+      if (const KeyCode hinted = status_hint_key(line, mouse_place(s).column); hinted != 0) return hinted;
+    }
+    return k;
   }
-  return k;
 }
 
 KeyCode read_key(Screen& s) {

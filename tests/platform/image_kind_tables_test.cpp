@@ -254,8 +254,8 @@ TEST(CdrdaoToc, StretchesLaidOnTheDisc) {
       {"TRACK AUDIO\nFILE \"data.bin\" 00:00:10\n", "disc.toc: track 1 starts past the end of data.bin"},
       {"TRACK AUDIO\nFILE \"data.bin\" 0\nSTART 00:00:11\n", "disc.toc: track 1 starts after its end"},
       {"TRACK AUDIO\n" + repeated("SILENCE 9999:00:00\n", 48), "disc.toc: its tracks run past the end of any disc"},
-      {"TRACK AUDIO\nFILE \"data.bin\" 0\nFILE \"gone.wav\" 0\n", "gone.wav, named by disc.toc, was not found"},
-      {"TRACK AUDIO\nFILE \"data.wav\" 0\n", "data.wav, named by disc.toc, was not found"},
+      {"TRACK AUDIO\nFILE \"data.bin\" 0\nFILE \"gone.wav\" 0\n", "disc.toc names gone.wav, which is not beside it: put it beside disc.toc or correct the name disc.toc gives it"},
+      {"TRACK AUDIO\nFILE \"data.wav\" 0\n", "disc.toc names data.wav, which is not beside it: put it beside disc.toc or correct the name disc.toc gives it"},
       {"TRACK AUDIO\nFILE \"fake.wav\" 0\n", "fake.wav is not a WAVE file"},
   };
   t.write("fake.wav", "RIFX");

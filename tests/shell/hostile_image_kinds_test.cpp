@@ -119,7 +119,7 @@ std::string hundred_tracks() {
 const Hostile CASES[] = {
     // CloneCD
     {"CloneCdImageMissing", "clonecd", [](const fs::path& i) { fs::remove(beside(i, ".img")); },
-     "disc.img, named by disc.ccd, was not found"},
+     "disc.ccd names disc.img, which is not beside it: put it beside disc.ccd or correct the name disc.ccd gives it"},
     {"CloneCdImageIsAFifo", "clonecd", [](const fs::path& i) { make_fifo(beside(i, ".img")); },
      "disc.img is not a regular file"},
     {"CloneCdTracksOutOfOrder", "clonecd",
@@ -147,7 +147,7 @@ const Hostile CASES[] = {
      "disc.ccd: line 11: [Entry 4294967296] is not an entry 0 to 999"},
     // cdrdao
     {"CdrdaoDataFileMissing", "toc", [](const fs::path& i) { fs::remove(beside(i, ".bin")); },
-     "cdrdao.bin, named by cdrdao.toc, was not found"},
+     "cdrdao.toc names cdrdao.bin, which is not beside it: put it beside cdrdao.toc or correct the name cdrdao.toc gives it"},
     {"CdrdaoDataFileIsAFifo", "toc", [](const fs::path& i) { make_fifo(beside(i, ".bin")); },
      "cdrdao.bin is not a regular file"},
     {"CdrdaoStretchPastTheEnd", "toc", [](const fs::path& i) { replace_text(i, "\"cdrdao.bin\" 00:02:53", "\"cdrdao.bin\" 99:00:00"); },
@@ -186,7 +186,7 @@ const Hostile CASES[] = {
      "disc.nrg has no Nero footer at its end"},
     // Alcohol
     {"AlcoholSectorsMissing", "mds", [](const fs::path& i) { fs::remove(beside(i, ".mdf")); },
-     "disc.mdf, named by disc.mds, was not found"},
+     "disc.mds names disc.mdf, which is not beside it: put it beside disc.mds or correct the name disc.mds gives it"},
     {"AlcoholSectorsAreAFifo", "mds", [](const fs::path& i) { make_fifo(beside(i, ".mdf")); },
      "disc.mdf is not a regular file"},
     {"AlcoholDescriptorCutShort", "mds", [](const fs::path& i) { cut_to(i, 150); },
