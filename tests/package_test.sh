@@ -24,13 +24,14 @@ for f in ./usr/bin/qf ./usr/bin/qfmkdisc ./usr/share/quillfinder/demo-disc/MENUT
   grep -q " $f\$" <<<"$contents" || fail "quillfinder has no $f"
 done
 grep -q 'modules/' <<<"$contents" && fail "quillfinder holds a host module: $(grep modules/ <<<"$contents")"
-# The program starts on the C and C++ libraries, the terminal's and the disc readers': no
+# The program starts on the C and C++ libraries, the terminal's, the disc readers' and zlib (the
+# console fonts of the window are gzipped): no
 # window, sound, PDF, picture or codec library comes with it.
 depends=$(dpkg-deb -f "$main" Depends)
 for lib in libncursesw6 libcdio libiso9660 libstdc++6; do
   grep -q "$lib" <<<"$depends" || fail "quillfinder does not depend on $lib: $depends"
 done
-for lib in libsdl2 libcairo libchafa libx11 libglib libsndfile libpng libzstd libflac liblzma zlib1g libfontconfig; do
+for lib in libsdl2 libcairo libchafa libx11 libglib libsndfile libpng libzstd libflac liblzma libfontconfig; do
   grep -q "$lib" <<<"$depends" && fail "quillfinder depends on $lib: $depends"
 done
 recommends=$(dpkg-deb -f "$main" Recommends)
