@@ -126,6 +126,7 @@ int run_tool(const std::vector<std::string>& args) {
     return qf::platform::open_host_module<qf::platform::PngEncoder>(qf::platform::host_module_folders(),
                                                                     "qf-file-encoders.so", "qf_make_png_encoder");
   };
+  host.colour = qf::platform::host_stdout_shows_colour();
   if (qf::platform::host_stderr_is_terminal())
     host.progress = [](std::string_view line) { qf::platform::host_write_stderr(line); };
   const qf::ToolOutput r = qf::run_tool_command(args, host);

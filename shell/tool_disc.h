@@ -53,6 +53,8 @@ struct ToolHost {
   std::function<std::unique_ptr<platform::PngEncoder>()> png_encoder;
   // Progress shown while a command runs, on a terminal's standard error (unset: none shown).
   std::function<void(std::string_view)> progress;
+  // Standard output is a terminal that shows colours: qf search --context marks its hits.
+  bool colour = false;
 };
 
 // Exit statuses of the commands.

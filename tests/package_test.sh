@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # package_test.sh BUILD_DIR: cpack makes the program's Debian package, which holds qf, qfmkdisc,
-# the demo disc, the manual pages, the documentation, the copyright file and the changelog and
+# the demo disc, the manual pages, the documentation, the bash completion of both commands, the
+# copyright file and the changelog, and
 # depends only on what qf and qfmkdisc need to start, and a package for each kind of host
 # module, which depends on its libraries; the program recommends those and xorriso. Each
 # passes lintian without an error or a warning, and what they hold runs.
@@ -20,7 +21,8 @@ main=$(deb quillfinder)
 contents=$(dpkg-deb -c "$main")
 for f in ./usr/bin/qf ./usr/bin/qfmkdisc ./usr/share/quillfinder/demo-disc/MENUTEXT.DAT \
          ./usr/share/man/man1/qf.1.gz ./usr/share/man/man1/qfmkdisc.1.gz ./usr/share/doc/quillfinder/README.md \
-         ./usr/share/doc/quillfinder/copyright ./usr/share/doc/quillfinder/changelog.gz; do
+         ./usr/share/doc/quillfinder/copyright ./usr/share/doc/quillfinder/changelog.gz \
+         ./usr/share/bash-completion/completions/qf ./usr/share/bash-completion/completions/qfmkdisc; do
   grep -q " $f\$" <<<"$contents" || fail "quillfinder has no $f"
 done
 grep -q 'modules/' <<<"$contents" && fail "quillfinder holds a host module: $(grep modules/ <<<"$contents")"

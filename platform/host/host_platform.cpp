@@ -464,6 +464,12 @@ bool host_has_terminal() { return ::isatty(STDIN_FILENO) == 1; }
 
 bool host_stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
+bool host_stdout_shows_colour() {
+  const char* term = std::getenv("TERM");
+  const char* no_colour = std::getenv("NO_COLOR");
+  return ::isatty(STDOUT_FILENO) == 1 && term && *term && std::string_view(term) != "dumb" && !(no_colour && *no_colour);
+}
+
 void host_write_stdout(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
