@@ -110,6 +110,12 @@ mkdir -p "$out/query_line" "$out/key_script"
 for q in '0lamb of god' '0"the lamb"' '0lamb[3] hill' '0lam*' '1Smith, John Q' '2hills' '3first'; do
   printf '%s' "$q" >"$out/query_line/$(printf '%s' "$q" | tr -c 'a-z0-9' '_')"
 done
+# qf search --context: a query's words, then a document's text with hits across its lines.
+mkdir -p "$out/search_context"
+for q in 'lamb of god' 'lam*' '[lamb hill' 'still waters'; do
+  printf '%s\nThe lamb of god\nwent up the hill; the lamb\nof god was still\nwaters, still waters.\n' "$q" \
+    >"$out/search_context/$(printf '%s' "$q" | tr -c 'a-z0-9' '_')"
+done
 for k in 'Enter Enter C Enter @screen Esc' 'F1 Space Up Esc Alt-X y' '@ahead Down Down PgDn End Home x' 'Tab Shift-Tab F10 Ctrl-Home'; do
   printf '%s' "$k" >"$out/key_script/$(printf '%s' "$k" | tr -c 'a-zA-Z0-9' '_')"
 done
