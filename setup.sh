@@ -23,12 +23,13 @@ build_packages=(g++ cmake ninja-build pkg-config dpkg-dev file
                 libncurses-dev libcdio-dev libiso9660-dev libsdl2-dev libchafa-dev libcairo2-dev
                 libpng-dev libsndfile1-dev zlib1g-dev liblzma-dev libzstd-dev libflac-dev
                 bible-kjv dict-devil netpbm espeak-ng sox xorriso fonts-dejavu-core console-setup-linux)
-# To run every test, the fuzz targets' short runs among them:
-test_packages=(libgtest-dev libgmock-dev libsqlite3-dev libx11-dev tmux xterm xdotool xvfb xauth x11-utils
-               locales man-db lintian poppler-utils python3-html5lib mame-tools desktop-file-utils libxml2-utils
-               clang-14 libclang-rt-14-dev)
-# The optional tools: the benchmarks (the latency benchmark types through libxtst).
-tool_packages=(libbenchmark-dev libxtst-dev time)
+# To run every test, the fuzz targets' short runs among them (the test build compiles the
+# benchmarks too: libbenchmark-dev, and libxtst-dev that the latency benchmark types through):
+test_packages=(libgtest-dev libgmock-dev libsqlite3-dev libx11-dev libbenchmark-dev libxtst-dev tmux xterm xdotool
+               xvfb xauth x11-utils locales man-db lintian poppler-utils python3-html5lib mame-tools
+               desktop-file-utils libxml2-utils clang-14 libclang-rt-14-dev)
+# The optional tools: what the benchmarks measure the peak memory with.
+tool_packages=(time)
 
 # Installs what is missing of the packages named. Another apt at work (an unattended upgrade,
 # a second shell) holds its lock: this waits for it, up to ten minutes.
@@ -104,7 +105,7 @@ case $what in
     ;;
   test)
     install_packages "${build_packages[@]}" "${test_packages[@]}"
-    build build/release -DQF_TESTS=ON
+    build build/release -DQF_TESTS=ON -DQF_BENCHMARKS=ON  # the benchmarks are built too, so that they never stop compiling
     ctest --test-dir build/release --output-on-failure -j "$jobs"
     build build/asan -DQF_SANITIZE=ON -DQF_TESTS=ON
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -139,6 +140,7 @@ case $what in
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
     cmake --build build/bench --target qf_image_bench -j "$jobs"
     exec build/bench/bench/qf_image_bench "${@:2}"
+    ;;
   bench-latency)
     install_packages "${build_packages[@]}" "${test_packages[@]}" "${tool_packages[@]}"
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
@@ -147,7 +149,7 @@ case $what in
     ;;
   build)
     install_packages "${build_packages[@]}" "${test_packages[@]}"
-    build build/release -DQF_TESTS=ON
+    build build/release -DQF_TESTS=ON -DQF_BENCHMARKS=ON  # the benchmarks are built too, so that they never stop compiling
     ;;
   *)
     echo "usage: bash setup.sh demo|test|bench|bench-figures|bench-viewer|bench-images|bench-latency|build|fuzz [SECONDS]" >&2
