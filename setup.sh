@@ -2,7 +2,7 @@
 # Sets up a Debian machine for Quillfinder, builds it and runs it.
 #   bash setup.sh demo   build, make the demo disc, run qf on it (installs only what they need)
 #   bash setup.sh test   build (plain and sanitized) and run every test (installs the test tools too)
-#   bash setup.sh bench  build the benchmark and run it (its figures are in the README)
+#   bash setup.sh bench  build the benchmark and run it (its figures are in docs/benchmarks.md)
 #   bash setup.sh bench-figures  the same for the figure benchmark
 #   bash setup.sh bench-viewer   the same for the viewer benchmark
 #   bash setup.sh bench-images   the same for the image benchmark (cue sheet against CHD)

@@ -20,7 +20,7 @@ deb() { ls "$work/$1"_*.deb 2>/dev/null || fail "no package $1: $(ls "$work")"; 
 main=$(deb quillfinder)
 contents=$(dpkg-deb -c "$main")
 for f in ./usr/bin/qf ./usr/bin/qfmkdisc ./usr/share/quillfinder/demo-disc/MENUTEXT.DAT \
-         ./usr/share/man/man1/qf.1.gz ./usr/share/man/man1/qfmkdisc.1.gz ./usr/share/doc/quillfinder/README.md \
+         ./usr/share/man/man1/qf.1.gz ./usr/share/man/man1/qfmkdisc.1.gz ./usr/share/doc/quillfinder/README.md ./usr/share/doc/quillfinder/docs/user-guide.md \
          ./usr/share/doc/quillfinder/copyright ./usr/share/doc/quillfinder/changelog.gz \
          ./usr/share/bash-completion/completions/qf ./usr/share/bash-completion/completions/qfmkdisc; do
   grep -q " $f\$" <<<"$contents" || fail "quillfinder has no $f"

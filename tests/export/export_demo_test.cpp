@@ -355,7 +355,7 @@ int program_count(const std::string& database, const std::string& word) {
   return at == std::string::npos ? -1 : std::stoi(r.out.substr(at + 12));
 }
 
-// The load the README gives, with the file's bytes in place of readfile().
+// The load docs/export.md gives, with the file's bytes in place of readfile().
 constexpr const char* FTS5_LOAD =
     "CREATE VIRTUAL TABLE docs USING fts5(database, name, title, text);"
     "INSERT INTO docs SELECT value->>'database', value->>'name', value->>'title', value->>'text' "
