@@ -41,8 +41,10 @@ recommends=$(dpkg-deb -f "$main" Recommends)
 while read -r package modules libs; do
   grep -q "$package" <<<"$recommends" || fail "quillfinder does not recommend $package: $recommends"
   d=$(deb "$package")
+  # The listing is taken whole first: grep -q leaving a pipe early would fail it under pipefail.
+  held=$(dpkg-deb -c "$d")
   for m in ${modules//,/ }; do
-    dpkg-deb -c "$d" | grep -q " ./usr/lib/quillfinder/modules/$m.so\$" || fail "$package has no $m.so"
+    grep -q " ./usr/lib/quillfinder/modules/$m.so\$" <<<"$held" || fail "$package has no $m.so"
   done
   dep=$(dpkg-deb -f "$d" Depends)
   for lib in quillfinder ${libs//,/ }; do
