@@ -41,7 +41,8 @@ set(QF_ENGINE_FILES
   output/print_layout
   disc/audio_clip
   export/export_files export/export_model export/document_text export/text_forms export/table_cells
-  export/figure_png export/clip_audio export/exporter
+  export/figure_png export/clip_audio export/export_form export/html_form export/markdown_form export/jsonl_form
+  export/exporter
 )
 # The files of platform/ that write the user's files safely, which the disc builder uses too.
 set(QF_FILES_FILES platform/safe_file platform/leftovers)
