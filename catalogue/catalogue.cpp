@@ -18,7 +18,7 @@ constexpr int NUMBER_DIGITS = 5;
 constexpr int TEXT_AT = 26;
 constexpr int AUDIO_NAME_AT = 2;
 constexpr int AUDIO_NAME_SIZE = 12;
-constexpr int NAME_MAX = 12;
+constexpr int ENTRY_NAME_MAX = 12;
 constexpr std::string_view TITLE_ENTRY_SECOND_CODE = "        ";
 
 std::uint16_t number_field(const char* bytes) {
@@ -41,7 +41,7 @@ std::string title_entry_name(const char* bytes) {
   int i = FIRST_CODE_AT;
   while (i < CATALOGUE_RECORD_READ && is_punctuation(static_cast<unsigned char>(bytes[i]))) ++i;
   std::string name;
-  for (; i < CATALOGUE_RECORD_READ && static_cast<int>(name.size()) < NAME_MAX; ++i) {
+  for (; i < CATALOGUE_RECORD_READ && static_cast<int>(name.size()) < ENTRY_NAME_MAX; ++i) {
     const auto c = static_cast<unsigned char>(bytes[i]);
     if (!is_letter(c) && !is_digit(c) && !is_punctuation(c)) break;
     name.push_back(static_cast<char>(c));
@@ -164,6 +164,17 @@ bool Catalogue::open_records(platform::Dos& dos, std::string_view path) {
     e.section = record_.number;
   }
   return true;
+}
+
+std::vector<std::string> Catalogue::header_texts() {
+  std::vector<std::string> texts;
+  std::array<char, CATALOGUE_RECORD_READ> bytes{};
+  for (int n = 1; n <= header_count_ && read_record(n, bytes.data()) == 0; ++n) {
+    std::string_view t(bytes.data() + 1, bytes.size() - 1);
+    const std::size_t end = t.find_last_not_of(' ');
+    texts.emplace_back(end == std::string_view::npos ? std::string_view() : t.substr(0, end + 1));
+  }
+  return texts;
 }
 
 void Catalogue::close() { file_.close(); }

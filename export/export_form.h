@@ -29,16 +29,18 @@ struct Writer {
 
 enum class ItemKind { table, text, figure, clip };
 
-// A figure, table, text or clip of a database, written once however many pages name it, or a
-// document's page as a contents entry links to it.
+// A figure, table, text or clip, written once however many pages name it, or a document's page
+// as a contents entry links to it. Links are from a database's folder, where every page but
+// the export's own list of databases lies.
 struct ExportItem {
   ItemKind kind = ItemKind::table;
   bool ok = false;
-  std::string file;       // the item's file in the database's folder
+  std::string file;       // the item's file (a picture or clip: in the export's media folder)
   std::string page;       // what a link opens: its page (HTML) or the file itself
   std::string title;      // code page 437
   std::string clip_file;  // a figure's clip
   std::string note;       // why it is missing (UTF-8), for a clip left out
+  bool drawn = true;      // a figure the figure screen draws (else a picture file copied as it is)
 };
 
 // The text of a document or table after its header, read as it is written out.
@@ -58,32 +60,37 @@ class BodyText {
   bool table_;
 };
 
-// A document's lines as paragraphs: an empty line ends one, the lines within one are kept.
-class Paragraphs {
- public:
-  Paragraphs(Writer& w, bool html) : w_(w), html_(html) {}
-  // A piece of a line, `line_ends` on its last: the blanks that begin the line are counted until
-  // its text begins, as a line of blanks alone ends a paragraph.
-  void piece(std::string_view text, bool line_ends);
-  void end();
-
- private:
-  // What joins the line to the one before, and its indent (written a stretch at a time, as a
-  // line may begin with any number of blanks).
-  void start_line();
-
-  Writer& w_;
-  bool html_;
-  bool open_ = false;
-  bool ended_ = false;
-  bool started_ = false;  // the current line's text has begun
-  std::size_t lead_ = 0;  // the current line's leading blanks so far
+// The disc as a whole, as every page names it.
+struct ExportSite {
+  std::string disc_name;  // code page 437
+  std::string language;   // a language tag: the disc's, else "en"
+  bool full_text_search = false;  // the search module and the indexes are in the export
 };
+
+// A heading of the contents above a page, and where its list stands (from the database's
+// folder).
+struct ContentsStep {
+  std::string text;  // code page 437
+  std::string href;
+};
+
+// The headings' texts alone.
+inline std::vector<std::string> texts_of(const std::vector<ContentsStep>& steps) {
+  std::vector<std::string> texts;
+  for (const ContentsStep& s : steps) texts.push_back(s.text);
+  return texts;
+}
 
 // One of a document's selections and what a link to it opens (null when it could not be made).
 struct SelectionLink {
   const Selection* selection;
   const ExportItem* item;
+};
+
+// A neighbouring document's page, for the links from one document to the next.
+struct Neighbour {
+  std::string page;
+  std::string title;  // code page 437
 };
 
 struct DocumentPage {
@@ -94,7 +101,9 @@ struct DocumentPage {
   BodyText* body;                // none for a figure or a clip
   const ExportItem* shown;       // what a figure or clip document shows, or none
   const std::vector<SelectionLink>& selections;
-  const std::vector<std::string>& contents_path;  // the headings above it in the contents
+  const std::vector<ContentsStep>& contents_path;  // the headings above it in the contents
+  std::optional<Neighbour> previous, next;
+  std::string_view folder;  // the database's folder in the export
 };
 
 // A table or text of a database on a page of its own.
@@ -104,11 +113,30 @@ struct ItemPage {
   BodyText& body;
 };
 
+// What a heading of the contents is on a page: its anchor, and the page that lists its entries
+// when they are not on this one (a list too long for one page).
+struct HeadingPlace {
+  std::string anchor;
+  std::string own_page;  // empty: its entries follow on this page
+  int entries = 0;       // below it, at every level
+};
+
+// One page of a database's contents: a heading's entries (the database's top list on its first
+// page), or a part of a list too long for one page.
 struct ContentsPage {
   const ExportDatabase& database;
-  // What a leaf of the contents opens (null when nothing); good until the next call.
+  std::string_view heading;                // code page 437; empty for the top list
+  const std::vector<ContentsStep>& trail;  // the headings above that one
+  const std::vector<ContentsEntry>& list;
+  std::size_t first = 0, count = 0;        // the part of the list on this page
+  int part = 1, parts = 1;                 // its number among the pages of the list
+  int entries = 0;                         // on this page, at every level
+  std::string previous_part, next_part;    // their pages, or empty
+  // What a heading of the list is on this page.
+  std::function<const HeadingPlace&(const ContentsEntry&)> heading_place;
+  // What a leaf opens (null when nothing); good until the next call.
   std::function<const ExportItem*(const ContentsEntry&)> leaf;
-  std::vector<const CatalogueDocument*> loose;  // the documents the contents do not list
+  std::vector<const CatalogueDocument*> loose;  // the top list's page: the documents it does not list
   std::function<std::string(const CatalogueDocument&)> page_of;
 };
 
@@ -129,6 +157,8 @@ class ExportForm {
   virtual std::string_view page_extension() const = 0;
   // Whether a figure has a page of its own beside its picture.
   virtual bool figure_pages() const { return false; }
+  // The most entries of the contents on one page (more go on pages of their own); 0: any.
+  virtual int contents_page_entries() const { return 0; }
 
   virtual void document(Writer& w, const DocumentPage& page) = 0;
   virtual void item(Writer& w, const ItemPage& page) {
@@ -153,6 +183,24 @@ class ExportForm {
     (void)database;
     (void)document;
     (void)name;
+  }
+  // After a database's pages, under its folder.
+  virtual void database_done(const ExportDatabase& database, std::string_view folder) {
+    (void)database;
+    (void)folder;
+  }
+  // Whether the form's search reads the databases' index files, which the walk then hands it
+  // a part at a time: `file` the file's name on the disc ("words.mas"), `offset` where the
+  // part begins, `size` the whole file's.
+  virtual bool ships_indexes() const { return false; }
+  virtual void index_part(const ExportDatabase& database, std::string_view folder, std::string_view file,
+                          std::size_t offset, std::string_view bytes, std::size_t size) {
+    (void)database;
+    (void)folder;
+    (void)file;
+    (void)offset;
+    (void)bytes;
+    (void)size;
   }
   // The files of the export as a whole, after every database's.
   virtual void site_files(const SiteFile& write) { (void)write; }

@@ -16,7 +16,9 @@
 #include "export/html_form.h"
 #include "export/jsonl_form.h"
 #include "export/markdown_form.h"
+#include "export/site_files.h"
 #include "format/user_text.h"
+#include "search/index_files.h"
 
 namespace qf {
 
@@ -58,15 +60,191 @@ bool write_page(platform::OutputFolder& out, std::string_view name, const std::f
                            error);
 }
 
+// A 64-bit FNV-1a hash of bytes, beside the standard library's: two pictures are taken for
+// the same only when both hashes and the sizes agree.
+std::uint64_t fnv1a(std::string_view bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// The folder of the export that holds every picture and clip, whichever databases name them.
+constexpr std::string_view MEDIA = "media";
+
+// A picture or clip written into the media folder once, and how a page of a database's folder
+// links to it.
+struct MediaFile {
+  bool ok = false;
+  std::string file;  // "../media/figure-001.png"
+  std::string note;  // why a clip is missing, when the disc has no audio track
+  bool drawn = true;  // a figure drawn as the figure screen draws it (else a .tif copied)
+};
+
+using Failure = std::function<void(std::string_view name, std::string_view why)>;
+
+class Media {
+ public:
+  Media(const ExportInput& in, const ExportOptions& o, platform::OutputFolder& out, ExportReport& r)
+      : in_(in), o_(o), out_(out), r_(r) {}
+
+  // A clip by its span of the audio track: clips of the same sectors are one file.
+  const MediaFile& clip(std::string_view name, const Failure& fail) {
+    const std::optional<ClipSpan> span = clip_span(name);
+    const std::string key = span ? std::to_string(span->first_sector) + "+" + std::to_string(span->count) : upper(name);
+    if (const auto at = clips_.find(key); at != clips_.end()) return at->second;
+    MediaFile m;
+    const char* extension = o_.audio == platform::AudioFileFormat::flac ? ".flac" : ".wav";
+    if (!span) {
+      fail(name, "not an audio clip's name");
+    } else if (!in_.audio) {
+      m.note = "This clip is on the disc's audio track, which this disc has not.";
+      ++r_.clips_left_out;
+    } else if (!in_.encoder) {
+      fail(name, "audio files cannot be written here (the module qf-file-encoders.so is missing)");
+    } else {
+      const std::string file = numbered("clip-", ++clip_count_, 3) + extension;
+      std::string error;
+      m.ok = write_export_file(out_, std::string(MEDIA) + "/" + file,
+                               [&](OutputFile& f, std::string& why) {
+                                 return write_clip(f, *in_.audio, *in_.encoder, *span, o_.audio, why);
+                               },
+                               error);
+      if (m.ok) {
+        ++r_.clips;
+        m.file = "../" + std::string(MEDIA) + "/" + file;
+      } else {
+        fail(name, error);
+      }
+    }
+    return clips_.emplace(key, std::move(m)).first->second;
+  }
+
+  // A picture by the path it opens at (the first of `at` that opens): drawn as the figure
+  // screen draws it, as PNG, or a .tif file copied as it stands. Two paths whose pictures come
+  // out the same share one file.
+  const MediaFile& picture(const std::vector<std::string>& at, std::string_view name, const Failure& fail) {
+    std::string key;
+    for (const std::string& p : at) key += "|" + upper(p);
+    if (const auto found = pictures_.find(key); found != pictures_.end()) return found->second;
+    MediaFile m;
+    std::string bytes, error, extension = ".png";
+    if (document_kind(name) == DocumentKind::image_tif) {
+      m.drawn = false;
+      extension = ".tif";
+      if (!copy_of(at, bytes, error)) {
+        fail(name, error);
+        return pictures_.emplace(key, std::move(m)).first->second;
+      }
+    } else {
+      FigureFrame frame;
+      bool drawn = draw_figure(in_.store, at, frame, error);
+      if (drawn && !in_.png) {
+        error = "figures cannot be written here (the module qf-file-encoders.so is missing)";
+        drawn = false;
+      }
+      if (!drawn || !png_of_frame(frame, *in_.png, bytes, error)) {
+        fail(name, error);
+        return pictures_.emplace(key, std::move(m)).first->second;
+      }
+    }
+    const std::string same = extension + ":" + std::to_string(bytes.size()) + ":" + std::to_string(fnv1a(bytes)) + ":" +
+                             std::to_string(std::hash<std::string>{}(bytes));
+    if (const auto written = by_content_.find(same); written != by_content_.end()) {
+      m.ok = true;
+      m.file = written->second;
+      return pictures_.emplace(key, std::move(m)).first->second;
+    }
+    const std::string file = numbered("figure-", ++picture_count_, 3) + extension;
+    m.ok = write_export_text(out_, std::string(MEDIA) + "/" + file, bytes, error);
+    if (!m.ok) {
+      fail(name, error);
+      return pictures_.emplace(key, std::move(m)).first->second;
+    }
+    ++r_.figures;
+    m.file = "../" + std::string(MEDIA) + "/" + file;
+    by_content_.emplace(same, m.file);
+    return pictures_.emplace(key, std::move(m)).first->second;
+  }
+
+ private:
+  // The bytes of a picture file as the disc holds it.
+  bool copy_of(const std::vector<std::string>& at, std::string& bytes, std::string& error) {
+    for (const std::string& p : at) {
+      DocumentFile f = in_.store.open_file(p, ReadMode::binary);
+      if (!f) continue;
+      if (f.length() > PICTURE_COPY_MOST) {
+        error = "the picture file is larger than " + std::to_string(PICTURE_COPY_MOST >> 20) + " MB";
+        return false;
+      }
+      bytes.resize(static_cast<std::size_t>(std::max(0L, f.length())));
+      const long n = f.read_span(0, bytes.data(), static_cast<long>(bytes.size()));
+      if (n != static_cast<long>(bytes.size())) {
+        error = "the picture file cannot be read";
+        return false;
+      }
+      return true;
+    }
+    error = "cannot be opened";
+    return false;
+  }
+  static constexpr long PICTURE_COPY_MOST = 64L << 20;
+
+  const ExportInput& in_;
+  const ExportOptions& o_;
+  platform::OutputFolder& out_;
+  ExportReport& r_;
+  std::map<std::string, MediaFile> clips_, pictures_;
+  std::map<std::string, std::string> by_content_;
+  int clip_count_ = 0, picture_count_ = 0;
+};
+
+// A heading of a database's contents: where its list stands, and the way to it.
+struct Heading {
+  const ContentsEntry* entry = nullptr;
+  int parent = -1;
+  HeadingPlace place;
+  std::string href;  // from the database's folder: its page, or the page and its anchor
+};
+
+// A page of the contents to write: a part of a heading's list (or of the top list).
+struct ContentsJob {
+  int heading = -1;  // -1: the top list
+  std::string name;  // the page's file in the database's folder
+  const std::vector<ContentsEntry>* list = nullptr;
+  std::size_t first = 0, count = 0;
+  int part = 1, parts = 1;
+  std::string previous_part, next_part;
+  int entries = 0;
+};
+
+int entries_below(const ContentsEntry& e) {
+  int n = 0;
+  for (const ContentsEntry& c : e.children) n += 1 + entries_below(c);
+  return n;
+}
+
+// A document about to be written: opened, its header read, its items found.
+struct PendingDocument {
+  const CatalogueDocument* document = nullptr;
+  std::string title;
+  DocumentFile file;
+  DocumentHeader header;
+  const ExportItem* shown = nullptr;
+  std::vector<SelectionLink> selections;
+};
+
 class DatabaseExport {
  public:
-  DatabaseExport(const ExportInput& in, const ExportOptions& o, ExportForm& form, platform::OutputFolder& out,
-                 ExportReport& r, const ExportDatabase& db, std::string folder)
-      : in_(in), o_(o), form_(form), out_(out), r_(r), db_(db), folder_(std::move(folder)),
+  DatabaseExport(const ExportInput& in, ExportForm& form, platform::OutputFolder& out, ExportReport& r, Media& media,
+                 const ExportDatabase& db, std::string folder)
+      : in_(in), form_(form), out_(out), r_(r), media_(media), db_(db), folder_(std::move(folder)),
         ext_(form.page_extension()) {
     for (std::size_t i = 0; i < db.documents.size(); ++i) doc_index_.emplace(upper(db.documents[i].name), i);
-    std::vector<std::string> path;
-    note_paths(db.contents, path, -1);
+    note_headings(db.contents, -1);
+    plan_contents();
   }
 
   // A record a document, into the one file of the export.
@@ -78,15 +256,35 @@ class DatabaseExport {
     }
   }
 
-  // A page a document, then the contents.
+  // A page a document, each leading to the next and the previous one written, then the
+  // contents. A document is opened before the page of the one before it is written, so that
+  // the page links only to a page that follows.
   void files(const ExportProgress& progress) {
     int done = 0;
+    const int total = static_cast<int>(db_.documents.size());
+    const auto tick = [&] {
+      if (progress) progress(db_, ++done, total);
+    };
+    std::optional<PendingDocument> waiting;
+    std::optional<Neighbour> previous;
     for (const CatalogueDocument& d : db_.documents) {
-      document_page(d);
-      if (progress) progress(db_, ++done, static_cast<int>(db_.documents.size()));
-      if (written(d.number)) form_.page_written(db_, d, in_folder(page_of(d)));
+      std::optional<PendingDocument> next = prepare(d);
+      if (!next) {
+        tick();
+        continue;
+      }
+      if (waiting) {
+        write_document(*waiting, previous, Neighbour{page_of(d), next->title});
+        tick();
+      }
+      waiting = std::move(next);
     }
-    index_page();
+    if (waiting) {
+      write_document(*waiting, previous, std::nullopt);
+      tick();
+    }
+    for (const ContentsJob& job : jobs_) contents_page(job);
+    form_.database_done(db_, folder_);
   }
 
  private:
@@ -96,23 +294,92 @@ class DatabaseExport {
   void fail(std::string_view name, std::string_view why) {
     r_.failures.push_back(disc_text(db_.code) + " " + disc_text(name) + ": " + std::string(why));
   }
+  Failure failure() {
+    return [this](std::string_view name, std::string_view why) { fail(name, why); };
+  }
 
-  // Each heading's path from the root is kept once; a leaf names the path it stands under.
-  void note_paths(const std::vector<ContentsEntry>& entries, std::vector<std::string>& path, int under) {
+  // ---- the contents: its headings, and the pages they are listed on
+
+  // Each heading once, in the order of the contents; a leaf names the heading it stands under.
+  void note_headings(const std::vector<ContentsEntry>& entries, int under) {
     for (const ContentsEntry& e : entries) {
       if (e.leaf && !e.name.empty()) path_of_.emplace(upper(e.name), under);
       if (e.children.empty()) continue;
-      path.push_back(e.text);
-      path_list_.push_back(path);
-      note_paths(e.children, path, static_cast<int>(path_list_.size()) - 1);
-      path.pop_back();
+      const int id = static_cast<int>(headings_.size());
+      Heading h;
+      h.entry = &e;
+      h.parent = under;
+      h.place.anchor = "h" + std::to_string(id + 1);
+      h.place.entries = entries_below(e);
+      heading_of_.emplace(&e, id);
+      headings_.push_back(std::move(h));
+      note_headings(e.children, id);
     }
   }
 
-  const std::vector<std::string>& contents_path(std::string_view name) const {
-    static const std::vector<std::string> none;
+  // Which page each list goes on: a list with more entries below it than a page holds gives
+  // each of its headings a page of its own, and one longer than a page comes in parts.
+  void plan_contents() {
+    const int most = form_.contents_page_entries();
+    int total = 0;
+    for (const ContentsEntry& e : db_.contents) total += 1 + entries_below(e);
+    plan_list(-1, "index" + std::string(ext_), db_.contents, total, most);
+  }
+
+  void plan_list(int heading, const std::string& page, const std::vector<ContentsEntry>& list, int total, int most) {
+    const bool inline_all = most <= 0 || total <= most;
+    const std::size_t per_part = most <= 0 ? std::max<std::size_t>(1, list.size()) : static_cast<std::size_t>(most);
+    const int parts = static_cast<int>(std::max<std::size_t>(1, (list.size() + per_part - 1) / per_part));
+    std::vector<std::string> names{page};
+    for (int p = 2; p <= parts; ++p) names.push_back(numbered("contents-", ++contents_pages_, 3) + std::string(ext_));
+    for (int p = 0; p < parts; ++p) {
+      ContentsJob job;
+      job.heading = heading;
+      job.name = names[static_cast<std::size_t>(p)];
+      job.list = &list;
+      job.first = static_cast<std::size_t>(p) * per_part;
+      job.count = std::min(per_part, list.size() - std::min(list.size(), job.first));
+      job.part = p + 1;
+      job.parts = parts;
+      if (p > 0) job.previous_part = names[static_cast<std::size_t>(p - 1)];
+      if (p + 1 < parts) job.next_part = names[static_cast<std::size_t>(p + 1)];
+      job.entries = inline_all ? total : static_cast<int>(job.count);
+      jobs_.push_back(job);
+      for (std::size_t i = job.first; i < job.first + job.count; ++i) {
+        const ContentsEntry& e = list[i];
+        if (e.children.empty()) continue;
+        Heading& h = headings_[static_cast<std::size_t>(heading_of_.at(&e))];
+        if (inline_all) {
+          place_inline(e, job.name);
+        } else {
+          h.place.own_page = numbered("contents-", ++contents_pages_, 3) + std::string(ext_);
+          h.href = h.place.own_page;
+          plan_list(heading_of_.at(&e), h.place.own_page, e.children, h.place.entries, most);
+        }
+      }
+    }
+  }
+
+  // A heading and every heading below it listed on `page`.
+  void place_inline(const ContentsEntry& e, const std::string& page) {
+    Heading& h = headings_[static_cast<std::size_t>(heading_of_.at(&e))];
+    h.href = page + "#" + h.place.anchor;
+    for (const ContentsEntry& c : e.children)
+      if (!c.children.empty()) place_inline(c, page);
+  }
+
+  // The headings from the top down to `heading`, each with where its list stands.
+  std::vector<ContentsStep> steps_to(int heading) const {
+    std::vector<ContentsStep> steps;
+    for (int h = heading; h >= 0; h = headings_[static_cast<std::size_t>(h)].parent)
+      steps.push_back({headings_[static_cast<std::size_t>(h)].entry->text, headings_[static_cast<std::size_t>(h)].href});
+    std::reverse(steps.begin(), steps.end());
+    return steps;
+  }
+
+  std::vector<ContentsStep> contents_path(std::string_view name) const {
     const auto at = path_of_.find(upper(name));
-    return at == path_of_.end() || at->second < 0 ? none : path_list_[static_cast<std::size_t>(at->second)];
+    return at == path_of_.end() ? std::vector<ContentsStep>{} : steps_to(at->second);
   }
 
   bool written(int number) const {
@@ -147,7 +414,7 @@ class DatabaseExport {
       case ItemKind::table: return numbered("table-", ++tables_, 3);
       case ItemKind::text: return numbered("text-", ++texts_, 3);
       case ItemKind::figure: return numbered("figure-", ++figures_, 3);
-      case ItemKind::clip: return numbered("clip-", ++clips_, 3);
+      case ItemKind::clip: break;
     }
     return {};
   }
@@ -155,30 +422,13 @@ class DatabaseExport {
   const ExportItem& clip(std::string_view name) {
     const std::string key = "clip|" + upper(name);
     if (const auto at = items_.find(key); at != items_.end()) return at->second;
+    const MediaFile& m = media_.clip(name, failure());
     ExportItem a;
     a.kind = ItemKind::clip;
     a.title = std::string(name);
-    const std::optional<ClipSpan> span = clip_span(name);
-    const char* extension = o_.audio == platform::AudioFileFormat::flac ? ".flac" : ".wav";
-    if (!span) {
-      fail(name, "not an audio clip's name");
-    } else if (!in_.audio) {
-      a.note = "This clip is on the disc's audio track, which this disc has not.";
-      ++r_.clips_left_out;
-    } else if (!in_.encoder) {
-      fail(name, "audio files cannot be written here (the module qf-file-encoders.so is missing)");
-    } else {
-      a.file = next_name(ItemKind::clip) + extension;
-      std::string error;
-      a.ok = write_export_file(out_, in_folder(a.file),
-                               [&](OutputFile& f, std::string& why) {
-                                 return write_clip(f, *in_.audio, *in_.encoder, *span, o_.audio, why);
-                               },
-                               error);
-      if (a.ok) ++r_.clips;
-      else fail(name, error);
-    }
-    a.page = a.file;
+    a.ok = m.ok;
+    a.file = a.page = m.file;
+    a.note = m.note;
     return items_.emplace(key, std::move(a)).first->second;
   }
 
@@ -186,6 +436,7 @@ class DatabaseExport {
     // The figure is known by the file that opens, wherever it was named from.
     std::vector<std::string> at = places(name, from);
     const auto opens = std::find_if(at.begin(), at.end(), [this](const std::string& p) {
+      if (document_kind(name_of_path(p)) == DocumentKind::image_tif) return static_cast<bool>(in_.store.open_file(p, ReadMode::binary));
       return open_image(in_.store, p).status() != ImageStatus::not_found;
     });
     if (opens != at.end()) at = {*opens};
@@ -195,33 +446,19 @@ class DatabaseExport {
     ExportItem a;
     a.kind = ItemKind::figure;
     a.title = std::string(title);
-    FigureFrame frame;
-    std::string png, error;
-    bool drawn = draw_figure(in_.store, at, frame, error);
-    if (drawn && !in_.png) {
-      error = "figures cannot be written here (the module qf-file-encoders.so is missing)";
-      drawn = false;
-    }
-    if (!drawn || !png_of_frame(frame, *in_.png, png, error)) {
-      fail(name, error);
-      return items_.emplace(key, std::move(a)).first->second;
-    }
-    const std::string stem = next_name(ItemKind::figure);
-    a.file = stem + ".png";
-    a.ok = write_export_text(out_, in_folder(a.file), png, error);
-    if (!a.ok) {
-      fail(name, error);
-      return items_.emplace(key, std::move(a)).first->second;
-    }
-    ++r_.figures;
+    const MediaFile& picture = media_.picture(at, name, failure());
+    if (!picture.ok) return items_.emplace(key, std::move(a)).first->second;
+    a.ok = true;
+    a.file = a.page = picture.file;
+    a.drawn = picture.drawn;
     if (!sound.empty()) {
       const ExportItem& c = clip(sound);
       if (c.ok) a.clip_file = c.file;
       else a.note = c.note;
     }
-    a.page = a.file;
-    if (form_.figure_pages()) {
-      a.page = stem + std::string(ext_);
+    if (form_.figure_pages() && a.drawn) {
+      a.page = next_name(ItemKind::figure) + std::string(ext_);
+      std::string error;
       if (!write_page(out_, in_folder(a.page), [&](Writer& w) { form_.figure(w, db_, a); }, error)) fail(name, error);
     }
     return items_.emplace(key, std::move(a)).first->second;
@@ -275,40 +512,47 @@ class DatabaseExport {
 
   // ---- the pages
 
-  void document_page(const CatalogueDocument& d) {
+  // The document opened and its items written; none when it cannot be (the failure is named).
+  std::optional<PendingDocument> prepare(const CatalogueDocument& d) {
+    PendingDocument p;
+    p.document = &d;
+    p.title = d.title.empty() ? d.name : d.title;
     const DocumentKind kind = document_kind(d.name);
-    const std::string title = d.title.empty() ? d.name : d.title;
-    DocumentFile f;
-    DocumentHeader header;
-    const ExportItem* shown = nullptr;
     if (is_picture_kind(kind) || is_audio_kind(kind)) {
-      shown = item(d.name, {}, title, {});
-      if (!shown || !shown->ok) {
-        if (!(shown && !shown->note.empty())) return;  // named as a failure already
-      }
+      p.shown = item(d.name, {}, p.title, {});
+      if (!p.shown || (!p.shown->ok && p.shown->note.empty())) return std::nullopt;  // named as a failure already
     } else {
-      f = in_.store.open(d.name);
-      if (!f) {
+      p.file = in_.store.open(d.name);
+      if (!p.file) {
         fail(d.name, "cannot be opened");
-        return;
+        return std::nullopt;
       }
-      header = read_document_header(f);
+      p.header = read_document_header(p.file);
     }
-    std::vector<SelectionLink> selections;
-    for (const Selection& s : header.selections) selections.push_back({&s, item(s.name, s.name2, s.description, d.name)});
+    for (const Selection& s : p.header.selections)
+      p.selections.push_back({&s, item(s.name, s.name2, s.description, d.name)});
+    return p;
+  }
+
+  void write_document(PendingDocument& p, std::optional<Neighbour>& previous, std::optional<Neighbour> next) {
+    const CatalogueDocument& d = *p.document;
     std::optional<BodyText> text;
-    if (f) text.emplace(f, header.body_position, kind == DocumentKind::table);
+    if (p.file) text.emplace(p.file, p.header.body_position, document_kind(d.name) == DocumentKind::table);
+    const std::vector<ContentsStep> path = contents_path(d.name);
     std::string error;
     const bool ok = write_page(out_, in_folder(page_of(d)),
                                [&](Writer& w) {
-                                 form_.document(w, DocumentPage{db_, d, title, header, text ? &*text : nullptr, shown,
-                                                                selections, contents_path(d.name)});
+                                 form_.document(w, DocumentPage{db_, d, p.title, p.header, text ? &*text : nullptr,
+                                                                p.shown, p.selections, path, previous, next, folder_});
                                },
                                error);
+    p.file.close();
     if (ok) {
       ++r_.documents;
       if (static_cast<std::size_t>(d.number) >= written_.size()) written_.resize(static_cast<std::size_t>(d.number) + 1);
       written_[static_cast<std::size_t>(d.number)] = true;
+      previous = Neighbour{page_of(d), p.title};
+      form_.page_written(db_, d, in_folder(page_of(d)));
     } else {
       fail(d.name, error);
     }
@@ -326,14 +570,31 @@ class DatabaseExport {
     return item(e.name, e.audio, e.text, {});
   }
 
-  void index_page() {
-    ContentsPage page{db_, [this](const ContentsEntry& e) { return leaf(e); }, {},
+  void contents_page(const ContentsJob& job) {
+    const std::vector<ContentsStep> trail = job.heading < 0 ? std::vector<ContentsStep>{} : steps_to(headings_[static_cast<std::size_t>(job.heading)].parent);
+    const std::string heading = job.heading < 0 ? std::string() : headings_[static_cast<std::size_t>(job.heading)].entry->text;
+    ContentsPage page{db_,
+                      heading,
+                      trail,
+                      *job.list,
+                      job.first,
+                      job.count,
+                      job.part,
+                      job.parts,
+                      job.entries,
+                      job.previous_part,
+                      job.next_part,
+                      [this](const ContentsEntry& e) -> const HeadingPlace& {
+                        return headings_[static_cast<std::size_t>(heading_of_.at(&e))].place;
+                      },
+                      [this](const ContentsEntry& e) { return leaf(e); },
+                      {},
                       [this](const CatalogueDocument& d) { return page_of(d); }};
-    for (const CatalogueDocument& d : db_.documents)
-      if (path_of_.find(upper(d.name)) == path_of_.end() && written(d.number)) page.loose.push_back(&d);
+    if (job.heading < 0 && job.part == 1)
+      for (const CatalogueDocument& d : db_.documents)
+        if (path_of_.find(upper(d.name)) == path_of_.end() && written(d.number)) page.loose.push_back(&d);
     std::string error;
-    if (!write_page(out_, in_folder("index" + std::string(ext_)), [&](Writer& w) { form_.contents(w, page); }, error))
-      fail("contents", error);
+    if (!write_page(out_, in_folder(job.name), [&](Writer& w) { form_.contents(w, page); }, error)) fail("contents", error);
   }
 
   // ---- a record of the one file
@@ -353,41 +614,105 @@ class DatabaseExport {
     std::optional<BodyText> text;
     if (f) text.emplace(f, h.body_position, false);
     const std::vector<SelectionLink> none;
-    form_.document(w, DocumentPage{db_, d, d.title, h, text ? &*text : nullptr, nullptr, none, contents_path(d.name)});
+    form_.document(w, DocumentPage{db_, d, d.title, h, text ? &*text : nullptr, nullptr, none, contents_path(d.name),
+                                   std::nullopt, std::nullopt, folder_});
     if (w.ok) ++r_.documents;
   }
 
   const ExportInput& in_;
-  const ExportOptions& o_;
   ExportForm& form_;
   platform::OutputFolder& out_;
   ExportReport& r_;
+  Media& media_;
   const ExportDatabase& db_;
   std::string folder_;
   std::string_view ext_;
   std::map<std::string, std::size_t> doc_index_;
-  std::map<std::string, int> path_of_;  // a leaf's name: its path in path_list_, -1 for the root
-  std::vector<std::vector<std::string>> path_list_;
+  std::map<std::string, int> path_of_;  // a leaf's name: the heading it stands under, -1 for none
+  std::vector<Heading> headings_;
+  std::map<const ContentsEntry*, int> heading_of_;
+  std::vector<ContentsJob> jobs_;
+  int contents_pages_ = 0;
   std::map<std::string, ExportItem> items_;
-  ExportItem leaf_link_;              // the link a contents entry to a document makes
-  std::vector<bool> written_;         // by document number: its page was written
-  int tables_ = 0, texts_ = 0, figures_ = 0, clips_ = 0;
+  ExportItem leaf_link_;        // the link a contents entry to a document makes
+  std::vector<bool> written_;   // by document number: its page was written
+  int tables_ = 0, texts_ = 0, figures_ = 0;
 };
 
-std::unique_ptr<ExportForm> make_form(const ExportOptions& o) {
+std::unique_ptr<ExportForm> make_form(const ExportOptions& o, const ExportSite& site, const SiteFile& write) {
   switch (o.format) {
-    case ExportFormat::html: return make_html_form();
+    case ExportFormat::html: return make_html_form(site, write);
     case ExportFormat::markdown: return make_markdown_form();
     case ExportFormat::jsonl: break;
   }
   return make_jsonl_form(o.bulk ? std::optional<std::string>(o.bulk_index) : std::nullopt);
 }
 
+// The index files of a database, off the disc as they are, for the site's search.
+void ship_indexes(const ExportInput& in, ExportForm& form, const ExportDatabase& db, std::string_view folder) {
+  std::vector<std::string> files;
+  for (int k = 0; k < INDEX_KINDS; ++k) {
+    files.push_back(dictionary_path(db.code, static_cast<IndexKind>(k)));
+    files.push_back(postings_path(db.code, static_cast<IndexKind>(k)));
+  }
+  files.push_back("\\" + db.code + "\\exclude.wrd");
+  std::string part(SiteSearch::SHARD_BYTES, '\0');
+  for (const std::string& path : files) {
+    DocumentFile f = in.store.open_file(std::string(1, in.store.disc_drive()) + ":" + path, ReadMode::binary);
+    if (!f) continue;  // the search says the database has no such index, as qf search does
+    const long size = std::max(0L, f.length());
+    const std::string_view file = name_of_path(path);
+    for (long at = 0; at < size || (at == 0 && size == 0);) {
+      const long n = f.read_span(at, part.data(), static_cast<long>(std::min<long>(size - at, static_cast<long>(part.size()))));
+      form.index_part(db, folder, file, static_cast<std::size_t>(at), std::string_view(part.data(), static_cast<std::size_t>(std::max(0L, n))),
+                      static_cast<std::size_t>(size));
+      if (n <= 0) break;
+      at += n;
+    }
+  }
+}
+
 }  // namespace
+
+DiscLabel disc_label(const std::vector<std::string>& header_texts) {
+  DiscLabel label;
+  auto trimmed = [](std::string_view s) {
+    const std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return std::string();
+    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+  };
+  auto language_of = [](std::string_view s) -> std::optional<std::string> {
+    constexpr std::string_view KEY = "language:";
+    if (s.size() < KEY.size()) return std::nullopt;
+    for (std::size_t i = 0; i < KEY.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(s[i])) != KEY[i]) return std::nullopt;
+    std::string tag;
+    for (const char c : s.substr(KEY.size()))
+      if (c != ' ') tag.push_back(c);
+    std::size_t letters = 0;
+    while (letters < tag.size() && std::isalpha(static_cast<unsigned char>(tag[letters]))) ++letters;
+    const bool ok = (letters == 2 || letters == 3) && tag.size() <= 35 &&
+                    (letters == tag.size() || tag[letters] == '-') &&
+                    std::all_of(tag.begin(), tag.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-'; });
+    if (!ok) return std::nullopt;
+    return tag;
+  };
+  for (std::size_t i = 0; i < header_texts.size(); ++i) {
+    const std::string text = trimmed(header_texts[i]);
+    if (const std::optional<std::string> tag = language_of(text)) {
+      if (label.language.empty()) label.language = *tag;
+    } else if (label.name.empty() && !text.empty() && (i > 0 || header_texts.size() == 1)) {
+      label.name = text;
+    }
+  }
+  return label;
+}
 
 std::vector<std::string> database_folders(const std::vector<ExportDatabase>& databases) {
   std::vector<std::string> folders;
   std::set<std::string> taken;
+  // The media folder is no database's.
+  taken.insert(upper(MEDIA));
   for (std::size_t i = 0; i < databases.size(); ++i) {
     std::string f = databases[i].code;
     if (!is_plain_code(f) || taken.count(upper(f)) != 0) f = "database-" + std::to_string(i + 1);
@@ -400,14 +725,24 @@ std::vector<std::string> database_folders(const std::vector<ExportDatabase>& dat
 ExportReport export_disc(const ExportInput& input, const ExportOptions& options, platform::OutputFolder& out,
                          const ExportProgress& progress) {
   ExportReport r;
-  const std::unique_ptr<ExportForm> form = make_form(options);
+  ExportSite site;
+  site.disc_name = input.disc_name.empty() ? std::string("The disc") : input.disc_name;
+  site.language = input.language.empty() ? std::string("en") : input.language;
+  site.full_text_search = !input.search_module.empty();
+  std::string error;
+  const SiteFile write = [&](std::string_view name, std::string_view bytes) {
+    if (write_export_text(out, name, bytes, error)) return true;
+    r.failures.push_back(error);
+    return false;
+  };
+  const std::unique_ptr<ExportForm> form = make_form(options, site, write);
   const std::vector<std::string> folders = database_folders(input.databases);
+  Media media(input, options, out, r);
   if (form->page_extension().empty()) {
-    std::string error;
     const bool ok = write_page(out, "",
                                [&](Writer& w) {
                                  for (std::size_t i = 0; i < input.databases.size() && w.ok; ++i) {
-                                   DatabaseExport e(input, options, *form, out, r, input.databases[i], folders[i]);
+                                   DatabaseExport e(input, *form, out, r, media, input.databases[i], folders[i]);
                                    e.records(w, progress);
                                    ++r.databases;
                                  }
@@ -421,19 +756,16 @@ ExportReport export_disc(const ExportInput& input, const ExportOptions& options,
   }
   std::vector<DatabaseLink> links;
   for (std::size_t i = 0; i < input.databases.size(); ++i) {
-    DatabaseExport e(input, options, *form, out, r, input.databases[i], folders[i]);
+    DatabaseExport e(input, *form, out, r, media, input.databases[i], folders[i]);
     e.files(progress);
+    if (site.full_text_search && form->ships_indexes()) ship_indexes(input, *form, input.databases[i], folders[i]);
     ++r.databases;
     links.push_back({input.databases[i], folders[i]});
   }
-  std::string error;
   if (!write_page(out, "index" + std::string(form->page_extension()), [&](Writer& w) { form->databases(w, links); }, error))
     r.failures.push_back(error);
-  form->site_files([&](std::string_view name, std::string_view bytes) {
-    if (write_export_text(out, name, bytes, error)) return true;
-    r.failures.push_back(error);
-    return false;
-  });
+  if (site.full_text_search && form->ships_indexes()) write(SEARCH_MODULE, input.search_module);
+  form->site_files(write);
   return r;
 }
 

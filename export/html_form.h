@@ -7,6 +7,7 @@
 
 namespace qf {
 
-std::unique_ptr<ExportForm> make_html_form();
+// `write` puts a file of the site in place as the walk goes (the texts its search reads).
+std::unique_ptr<ExportForm> make_html_form(const ExportSite& site, const SiteFile& write);
 
 }  // namespace qf

@@ -28,7 +28,7 @@ class JsonlForm final : public ExportForm {
           ",\"subject\":" + json_text(h.subject) + ",\"journal\":" + json_text(h.journal) +
           ",\"volume\":" + json_text(h.volume) + ",\"date\":" + json_text(h.date) +
           ",\"unique_id\":" + json_text(h.unique_id) + ",\"comments\":" + json_list(h.comments) +
-          ",\"contents_path\":" + json_list(p.contents_path) + ",\"text\":\"");
+          ",\"contents_path\":" + json_list(texts_of(p.contents_path)) + ",\"text\":\"");
     if (p.body) {
       bool first = true;
       bool line_start = true;

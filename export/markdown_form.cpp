@@ -8,6 +8,66 @@ namespace qf {
 
 namespace {
 
+// A document's lines as paragraphs: an empty line ends one, the lines within one are kept
+// (two blanks at a line's end break it).
+class Paragraphs {
+ public:
+  explicit Paragraphs(Writer& w) : w_(w) {}
+  // A piece of a line, `line_ends` on its last: the blanks that begin the line are counted until
+  // its text begins, as a line of blanks alone ends a paragraph.
+  void piece(std::string_view text, bool line_ends);
+  void end();
+
+ private:
+  // What joins the line to the one before, and its indent (written a stretch at a time, as a
+  // line may begin with any number of blanks).
+  void start_line();
+
+  Writer& w_;
+  bool open_ = false;
+  bool ended_ = false;
+  bool started_ = false;  // the current line's text has begun
+  std::size_t lead_ = 0;  // the current line's leading blanks so far
+};
+
+void Paragraphs::piece(std::string_view text, bool line_ends) {
+  if (!started_) {
+    const std::size_t lead = std::min(text.find_first_not_of(' '), text.size());
+    lead_ += lead;
+    if (lead < text.size()) {
+      start_line();
+      text.remove_prefix(lead);
+      w_.put(markdown_text(text, true));
+      started_ = true;
+    } else if (line_ends) {
+      if (open_) ended_ = true;
+      open_ = false;
+    }
+  } else {
+    w_.put(markdown_text(text, false));
+  }
+  if (!line_ends) return;
+  if (started_) open_ = true;
+  started_ = false;
+  lead_ = 0;
+}
+
+void Paragraphs::end() {
+  if (open_) w_.put("\n");
+  open_ = false;
+}
+
+void Paragraphs::start_line() {
+  w_.put(open_ ? "  \n" : ended_ ? "\n\n" : "");
+  // Four blanks would start a code block: such an indent is kept as no-break spaces.
+  const std::string_view space = lead_ >= 4 ? "&nbsp;" : " ";
+  constexpr std::size_t STRETCH = 1024;
+  std::string stretch;
+  for (std::size_t i = 0; i < std::min(lead_, STRETCH); ++i) stretch += space;
+  for (std::size_t left = lead_; left > 0; left -= std::min(left, STRETCH))
+    w_.put(std::string_view(stretch).substr(0, std::min(left, STRETCH) * space.size()));
+}
+
 std::string title_of(const ExportDatabase& db) { return db.title.empty() ? db.code : db.title; }
 
 // A link to an item, or its text alone when it could not be made.
@@ -41,7 +101,7 @@ void body(Writer& w, BodyText& text) {
     table_of(w, *cells);
     return;
   }
-  Paragraphs para(w, false);
+  Paragraphs para(w);
   text.pieces([&para](std::string_view piece, bool line_ends) { para.piece(piece, line_ends); });
   para.end();
 }
@@ -64,7 +124,7 @@ void front_matter(Writer& w, const DocumentPage& p) {
   if (!h.date.empty()) w.put("date: " + json_text(h.date) + "\n");
   if (!h.unique_id.empty()) w.put("unique_id: " + json_text(h.unique_id) + "\n");
   if (!h.comments.empty()) w.put("comments: " + yaml_list(h.comments) + "\n");
-  w.put("contents_path: " + yaml_list(p.contents_path) + "\n---\n\n");
+  w.put("contents_path: " + yaml_list(texts_of(p.contents_path)) + "\n---\n\n");
 }
 
 void shown_item(Writer& w, const ExportItem* a, std::string_view title) {
@@ -73,14 +133,21 @@ void shown_item(Writer& w, const ExportItem* a, std::string_view title) {
     w.put(a->note + "\n");
     return;
   }
-  if (a->kind == ItemKind::figure) w.put("![" + markdown_line(title) + "](" + a->file + ")\n");
+  if (a->kind == ItemKind::figure && a->drawn) w.put("![" + markdown_line(title) + "](" + a->file + ")\n");
+  else if (a->kind == ItemKind::figure) w.put("[" + markdown_line(title) + "](" + a->file + ") (a TIFF picture)\n");
   else if (a->kind == ItemKind::clip) w.put("[The clip](" + a->file + ")\n");
+  // A figure's sound, beside it.
+  if (a->kind == ItemKind::figure && !a->clip_file.empty()) w.put("\n[The figure's sound](" + a->clip_file + ")\n");
 }
 
 void selections_list(Writer& w, const std::vector<SelectionLink>& selections) {
   if (selections.empty()) return;
   w.put("\n## Figures, tables and clips\n\n");
-  for (const SelectionLink& s : selections) w.put("- " + link(s.item, s.selection->description) + "\n");
+  for (const SelectionLink& s : selections) {
+    w.put("- " + link(s.item, s.selection->description));
+    if (s.item && s.item->ok && !s.item->clip_file.empty()) w.put(" ([its sound](" + s.item->clip_file + "))");
+    w.put("\n");
+  }
 }
 
 void contents_list(Writer& w, const std::vector<ContentsEntry>& entries, const ContentsPage& page, int level) {

@@ -3,6 +3,8 @@
 // messages quote names and tokens of the host and of cue sheets: they go out through host_text.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <memory>
 #include <optional>
 #include <string>
@@ -115,6 +117,16 @@ int run_tool(const std::vector<std::string>& args) {
   host.png_encoder = [] {
     return qf::platform::open_host_module<qf::platform::PngEncoder>(qf::platform::host_module_folders(),
                                                                     "qf-file-encoders.so", "qf_make_png_encoder");
+  };
+  host.search_module = [] {
+    const std::filesystem::path file = qf::platform::find_host_module(qf::platform::host_module_folders(), "qf-search.js");
+    if (file.empty()) return std::string();
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    std::string bytes(ec ? 0 : static_cast<std::size_t>(size), '\0');
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::string();
+    return bytes;
   };
   if (qf::platform::host_stderr_is_terminal())
     host.progress = [](std::string_view line) { qf::platform::host_write_stderr(line); };
