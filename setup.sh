@@ -17,7 +17,7 @@ packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-
           libsqlite3-dev tmux bible-kjv dict-devil netpbm locales time
           libcdio-dev libiso9660-dev libsdl2-dev libchafa-dev xvfb xauth x11-utils xorriso espeak-ng sox
           man-db dpkg-dev file lintian libcairo2-dev fonts-dejavu-core poppler-utils clang-14 libclang-rt-14-dev
-          libpng-dev libsndfile1-dev python3-html5lib)
+          libpng-dev libsndfile1-dev python3-html5lib emscripten node-acorn chromium nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
