@@ -5,6 +5,8 @@
 #   bash setup.sh bench  build the benchmark and run it (its figures are in the README)
 #   bash setup.sh bench-figures  the same for the figure benchmark
 #   bash setup.sh bench-viewer   the same for the viewer benchmark
+#   bash setup.sh bench-images   the same for the image benchmark (cue sheet against CHD)
+#   bash setup.sh bench-latency  the same for the latency benchmark (under a virtual X server)
 #   bash setup.sh build  build only
 #   bash setup.sh fuzz [SECONDS]  build the fuzz targets and run each for SECONDS (default 60)
 set -euo pipefail
@@ -17,7 +19,9 @@ packages=(g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-
           libsqlite3-dev tmux bible-kjv dict-devil netpbm locales time
           libcdio-dev libiso9660-dev libsdl2-dev libchafa-dev xvfb xauth x11-utils xorriso espeak-ng sox
           man-db dpkg-dev file lintian libcairo2-dev fonts-dejavu-core poppler-utils clang-14 libclang-rt-14-dev
-          libpng-dev libsndfile1-dev python3-html5lib emscripten node-acorn chromium nlohmann-json3-dev)
+          libpng-dev libsndfile1-dev python3-html5lib zlib1g-dev liblzma-dev libzstd-dev libflac-dev mame-tools
+          libx11-dev libxtst-dev xdotool desktop-file-utils libxml2-utils console-setup-linux
+          emscripten node-acorn chromium nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -86,7 +90,7 @@ case $what in
     exec build/release/qf "${@:2}"
     ;;
   test)
-    build build/release
+    build build/release -DQF_BENCHMARKS=ON  # the benchmarks are built too, so that they never stop compiling
     ctest --test-dir build/release --output-on-failure -j "$jobs"
     build build/asan -DQF_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -112,11 +116,21 @@ case $what in
     cmake --build build/bench --target qf_viewer_bench -j "$jobs"
     exec build/bench/bench/qf_viewer_bench "${@:2}"
     ;;
+  bench-images)
+    cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
+    cmake --build build/bench --target qf_image_bench -j "$jobs"
+    exec build/bench/bench/qf_image_bench "${@:2}"
+    ;;
+  bench-latency)
+    cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
+    cmake --build build/bench --target qf_latency_bench -j "$jobs"
+    exec xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/bench/qf_latency_bench "${@:2}"
+    ;;
   build)
-    build build/release
+    build build/release -DQF_BENCHMARKS=ON  # the benchmarks are built too, so that they never stop compiling
     ;;
   *)
-    echo "usage: bash setup.sh demo|test|bench|bench-figures|bench-viewer|build|fuzz [SECONDS]" >&2
+    echo "usage: bash setup.sh demo|test|bench|bench-figures|bench-viewer|bench-images|bench-latency|build|fuzz [SECONDS]" >&2
     exit 2
     ;;
 esac

@@ -18,12 +18,11 @@ void wait_any_key(Screen& p) {
 namespace {
 
 constexpr int REASON_ROW = 16;
-constexpr int REASON_LINES = 4;
+constexpr std::size_t REASON_LINES = 8;  // rows 16 to 23
 constexpr std::size_t REASON_WIDTH = 76;
 
-// The reason (UTF-8, as the host names files) in the screen's characters, broken at blanks into
-// lines of the reason's width; what does not fit in its lines is cut.
-std::vector<std::string> reason_lines(std::string_view utf8) {
+// A message (UTF-8, as the host names files) in the screen's characters.
+std::string screen_text(std::string_view utf8) {
   std::string text;
   for (std::size_t i = 0; i < utf8.size();) {
     const auto b = static_cast<unsigned char>(utf8[i]);
@@ -34,24 +33,36 @@ std::vector<std::string> reason_lines(std::string_view utf8) {
     text.push_back(ch < 0 ? '?' : static_cast<char>(ch));
     i += n;
   }
+  return text;
+}
+
+// The reason and then each note, each from a line of its own, broken at blanks into lines of
+// the reason's width; what does not fit in the rows is cut.
+std::vector<std::string> reason_lines(std::string_view reason, const std::vector<std::string>& notes) {
   std::vector<std::string> lines;
-  std::string_view rest = text;
-  while (!rest.empty() && lines.size() < REASON_LINES) {
-    std::size_t cut = rest.size();
-    if (cut > REASON_WIDTH) {
-      cut = rest.rfind(' ', REASON_WIDTH);
-      if (cut == std::string_view::npos || cut == 0) cut = REASON_WIDTH;
+  std::vector<std::string_view> paragraphs;
+  if (!reason.empty()) paragraphs.push_back(reason);
+  for (const std::string& n : notes) paragraphs.push_back(n);
+  for (std::string_view paragraph : paragraphs) {
+    const std::string text = screen_text(paragraph);
+    std::string_view rest = text;
+    while (!rest.empty() && lines.size() < REASON_LINES) {
+      std::size_t cut = rest.size();
+      if (cut > REASON_WIDTH) {
+        cut = rest.rfind(' ', REASON_WIDTH);
+        if (cut == std::string_view::npos || cut == 0) cut = REASON_WIDTH;
+      }
+      lines.emplace_back(rest.substr(0, cut));
+      rest.remove_prefix(cut);
+      while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
     }
-    lines.emplace_back(rest.substr(0, cut));
-    rest.remove_prefix(cut);
-    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   }
   return lines;
 }
 
 }  // namespace
 
-void show_not_a_disc_screen(Screen& p, std::string_view reason) {
+void show_not_a_disc_screen(Screen& p, std::string_view reason, const std::vector<std::string>& notes) {
   fill_area(p, 0, 0, 24, 79, BLUE_ON_GREY);
   put_string(p, 5, 11, "The CD-ROM in your CD-ROM drive in not a Quillfinder disc.", BLUE_ON_GREY);
   put_string(p, 6, 18, "Quillfinder will read not read this CD-ROM.", BLUE_ON_GREY);
@@ -59,7 +70,7 @@ void show_not_a_disc_screen(Screen& p, std::string_view reason) {
   put_string(p, 10, 34, "this CD-ROM.", BLUE_ON_GREY);
   put_string(p, 13, 25, "  Press any key to continue.  ", CYAN_ON_BLACK);
   int row = REASON_ROW;
-  for (const std::string& line : reason_lines(reason)) {
+  for (const std::string& line : reason_lines(reason, notes)) {
     put_string(p, row++, (80 - static_cast<int>(line.size())) / 2, line, BLUE_ON_GREY);
   }
   wait_any_key(p);

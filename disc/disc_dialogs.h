@@ -1,6 +1,8 @@
 #pragma once
 // What the user is shown when the disc, or a file on it, cannot be opened.
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qf {
 
@@ -12,8 +14,9 @@ void wait_any_key(Screen& s);
 
 // The disc in the drive carries no MENUTEXT.IDX: a full-screen notice and one key. `reason`,
 // when the disc could not be read at all (a damaged image, a BIN file missing), is shown below
-// the notice, so that the user learns what to mend.
-void show_not_a_disc_screen(Screen& s, std::string_view reason = {});
+// the notice with what to do, and below it the notes of what was read otherwise than the image
+// says (a BIN found in another case), so that the user learns what to mend.
+void show_not_a_disc_screen(Screen& s, std::string_view reason = {}, const std::vector<std::string>& notes = {});
 // A document, table or figure file that cannot be opened; written over the current screen.
 void show_cannot_open_file(Screen& s, std::string_view path);
 // MENUTEXT.DAT cannot be opened.

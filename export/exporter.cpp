@@ -7,7 +7,6 @@
 #include <optional>
 #include <set>
 
-#include "disc/audio_clip.h"
 #include "documents/document_header.h"
 #include "export/clip_audio.h"
 #include "export/export_files.h"
@@ -19,6 +18,7 @@
 #include "export/site_files.h"
 #include "format/user_text.h"
 #include "search/index_files.h"
+#include "format/clip_format.h"
 
 namespace qf {
 
@@ -100,7 +100,9 @@ class Media {
     if (!span) {
       fail(name, "not an audio clip's name");
     } else if (!in_.audio) {
-      m.note = "This clip is on the disc's audio track, which this disc has not.";
+      m.note = in_.audio_missing.empty()
+                   ? "This clip is on the disc's audio track, which this disc has not."
+                   : "This clip is on the disc's audio track, which cannot be read: " + in_.audio_missing + ".";
       ++r_.clips_left_out;
     } else if (!in_.encoder) {
       fail(name, "audio files cannot be written here (the module qf-file-encoders.so is missing)");

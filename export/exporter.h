@@ -35,6 +35,9 @@ struct ExportInput {
   // The browser's search module (a script with its code inside it), or empty: the site then
   // searches the titles of its pages only.
   std::string search_module;
+  // Why the disc's audio cannot be read when it has audio that is missing (UTF-8); "" when it
+  // has none at all or it can be read.
+  std::string audio_missing = {};
 };
 
 struct ExportReport {

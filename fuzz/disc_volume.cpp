@@ -52,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int listed = 0; !todo.empty() && listed < 64; ++listed) {
     const std::string dir = todo.front();
     todo.pop_front();
+    (void)disc->find(dir, "MENUTEXT.IDX");
+    // Valid until the next lookup; reading the files below looks up nothing.
     const auto* entries = disc->list(dir);
     if (entries == nullptr) continue;
     for (const auto& e : *entries) {
@@ -66,5 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   (void)disc->last_error();
+  (void)disc->notes();
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qf::platform {
 
@@ -16,6 +17,12 @@ class ByteSource {
   virtual bool read(std::uint64_t offset, std::size_t count, char* into) = 0;
   // What the messages call the file: "disc (Track 1).bin".
   virtual const std::string& name() const = 0;
+  // Why the last read failed, when the source can say more than that it did ("disc.chd: hunk
+  // 12 is damaged: ..."); "" otherwise.
+  virtual std::string read_error() const { return {}; }
+  // How the file was found when not as its image names it (in another case, by its base name
+  // beside the table of contents), said to the user once; "" when it was found as named.
+  virtual std::string_view note() const { return {}; }
 };
 
 }  // namespace qf::platform

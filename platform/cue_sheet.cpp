@@ -78,21 +78,91 @@ std::optional<CueMode> mode_of(const std::string& word) {
   return std::nullopt;
 }
 
+// A byte that no text holds: a file with one is some other file given as a sheet (a BIN, a
+// picture). Other control bytes are the sheet's words, quoted as the messages show them.
+bool is_junk(char c) { return c == '\0'; }
+
+void append_utf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD.
+std::string utf8_of_utf16(std::string_view bytes, bool big_endian) {
+  std::string out;
+  out.reserve(bytes.size() / 2);
+  const auto unit = [&](std::size_t i) {
+    const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    return static_cast<std::uint32_t>(big_endian ? a << 8 | b : b << 8 | a);
+  };
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    std::uint32_t c = unit(i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    append_utf8(out, c);
+  }
+  return out;
+}
+
+// A sheet's bytes as the text its lines are read from: UTF-16 (with its byte order mark, or
+// without one where every other byte of its first line is NUL, as a Windows editor saves
+// "Unicode" text) turned into UTF-8, a UTF-8 byte order mark left out, and nothing from a DOS
+// end-of-file mark (1Ah) on.
+std::string cue_text(std::string_view bytes) {
+  std::string text;
+  if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF") {
+    text = utf8_of_utf16(bytes.substr(2), bytes[0] == '\xFE');
+  } else if (bytes.size() >= 4 && bytes.size() % 2 == 0 && (bytes[1] == '\0') != (bytes[0] == '\0') &&
+             [&] {
+               const std::size_t zero = bytes[0] == '\0' ? 0 : 1;
+               for (std::size_t i = 0; i + 1 < std::min<std::size_t>(bytes.size(), 64); i += 2)
+                 if (bytes[i + zero] != '\0' || bytes[i + 1 - zero] == '\0') return false;
+               return true;
+             }()) {
+    text = utf8_of_utf16(bytes, bytes[0] == '\0');
+  } else {
+    text = std::string(bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes);
+  }
+  if (const std::size_t end = text.find('\x1A'); end != std::string::npos) text.resize(end);
+  return text;
+}
+
 class Parser {
  public:
   Parser(std::string_view sheet, std::string& error) : sheet_(sheet), error_(error) {}
 
-  std::optional<CueSheet> parse(std::string_view text) {
-    if (text.size() > LARGEST_CUE_SHEET) return fail(std::string(sheet_) + " is too large to be a cue sheet");
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::optional<CueSheet> parse(std::string_view bytes) {
+    if (bytes.size() > LARGEST_CUE_SHEET) return fail(std::string(sheet_) + " is too large to be a cue sheet");
+    const std::string text = cue_text(bytes);
+    // Lines end in CR LF, LF, or CR alone (as an old Mac wrote them).
     for (std::size_t start = 0; start < text.size(); ++line_number_) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string_view::npos) end = text.size();
-      std::string_view line = text.substr(start, end - start);
-      start = end + 1;
-      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (line.find('\0') != std::string_view::npos)
-        return fail(std::string(sheet_) + ": line " + std::to_string(line_number_) + " holds a NUL byte");
+      std::size_t end = text.find_first_of("\r\n", start);
+      if (end == std::string::npos) end = text.size();
+      const std::string_view line = std::string_view(text).substr(start, end - start);
+      start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+      if (const auto junk = std::find_if(line.begin(), line.end(), is_junk); junk != line.end()) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "%02Xh", static_cast<unsigned char>(*junk));
+        return fail(std::string(sheet_) + " is not a cue sheet: its line " + std::to_string(line_number_) +
+                    " holds the byte " + byte + ", which no text has; give the .cue that came with the BIN files");
+      }
       if (!take_line(line)) return std::nullopt;
     }
     if (out_.tracks.empty()) return fail(std::string(sheet_) + " names no track");
@@ -250,6 +320,24 @@ std::uint32_t cue_user_data_offset(CueMode mode) {
     case CueMode::mode1_2048: break;
   }
   return 0;
+}
+
+bool looks_like_cue_sheet(std::string_view head) {
+  const std::string text = cue_text(head);
+  bool file = false, track = false;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line = std::string_view(text).substr(start, end - start);
+    start = end + 1;
+    if (std::any_of(line.begin(), line.end(), is_junk)) return false;
+    std::vector<std::string_view> words;
+    if (!split_words(line, words) || words.empty()) continue;
+    const std::string command = upper(words[0]);
+    file = file || command == "FILE";
+    track = track || command == "TRACK";
+  }
+  return file && track;
 }
 
 std::optional<CueSheet> parse_cue_sheet(std::string_view text, std::string_view sheet, std::string& error) {

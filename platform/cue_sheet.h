@@ -37,6 +37,9 @@ struct CueSheet {
 // A sheet larger than this is no cue sheet (one of 99 tracks takes a few KB).
 inline constexpr std::size_t LARGEST_CUE_SHEET = 256 * 1024;
 
+// Whether the start of a file reads as a cue sheet: text with a FILE line and a TRACK line.
+bool looks_like_cue_sheet(std::string_view head);
+
 // Parses a sheet's text; `sheet` is what the user calls it in a message ("disc.cue").
 // Nothing, with the reason, for a sheet the program cannot read.
 std::optional<CueSheet> parse_cue_sheet(std::string_view text, std::string_view sheet, std::string& error);

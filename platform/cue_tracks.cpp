@@ -35,18 +35,46 @@ std::optional<TrackLayout> lay_out_cue_sheet(const fs::path& cue, std::string& e
   const std::optional<CueSheet> sheet = parse_cue_sheet(text, cue_name, error);
   if (!sheet) return std::nullopt;
 
+  // A missing BIN of audio tracks only leaves the rest of the disc readable; the places of the
+  // sectors after it are unknown, so from its first track on the audio is missing.
   std::vector<std::shared_ptr<ImageFile>> bins;
-  for (const std::string& name : sheet->files) {
-    bins.push_back(open_named_file(cue, name, error));
-    if (!bins.back()) return std::nullopt;
+  std::optional<std::size_t> first_missing;
+  std::string missing;
+  const auto& tracks = sheet->tracks;
+  for (std::size_t f = 0; f < sheet->files.size(); ++f) {
+    NamedFileFailure failure = NamedFileFailure::none;
+    bins.push_back(first_missing ? nullptr : open_named_file(cue, sheet->files[f], error, failure));
+    if (bins.back() || first_missing) continue;
+    if (failure != NamedFileFailure::missing) return std::nullopt;
+    first_missing = f;
+    missing = error;
+  }
+  if (first_missing && std::any_of(tracks.begin(), tracks.end(), [&](const CueTrack& t) {
+        return t.file >= *first_missing && t.mode != CueMode::audio;
+      })) {
+    error = missing;  // the data track cannot do without it
+    return std::nullopt;
   }
 
   TrackLayout layout;
   // The disc's sector 0 is the first track's INDEX 01; the gap before it is the lead-in's.
   const std::int64_t shift = -static_cast<std::int64_t>(sheet->tracks.front().index1);
   std::int64_t file_base = 0, gaps = 0;
-  const auto& tracks = sheet->tracks;
   for (std::size_t f = 0; f < sheet->files.size(); ++f) {
+    if (first_missing && f == *first_missing) {
+      const auto t = std::find_if(tracks.begin(), tracks.end(), [&](const CueTrack& x) { return x.file == f; });
+      const std::int64_t start = t->index0.value_or(t->index1);
+      TrackPiece p;
+      p.first = std::max<std::int64_t>(0, file_base + gaps + (t == tracks.begin() ? 0 : t->pregap) + start + shift);
+      p.count = p.first < LAST_SECTOR ? LAST_SECTOR - p.first : 0;
+      p.audio = true;
+      p.name = sheet->files[f];
+      p.missing = missing;
+      layout.pieces.push_back(std::move(p));
+      layout.notes.push_back("the audio of " + cue_name + " from track " + std::to_string(t->number) +
+                             " on is missing, and the disc is read without it: " + missing);
+      break;
+    }
     std::uint32_t stride = 0;
     std::int64_t sectors = 0;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
@@ -64,7 +92,7 @@ std::optional<TrackLayout> lay_out_cue_sheet(const fs::path& cue, std::string& e
       }
       if (i > 0) gaps += t.pregap;
       auto silence = [&](std::int64_t first, std::uint32_t count) {
-        if (t.mode == CueMode::audio && count > 0) layout.pieces.push_back({first + shift, count, nullptr, 0, 0, 0, true, {}});
+        if (t.mode == CueMode::audio && count > 0) layout.pieces.push_back({first + shift, count, nullptr, 0, 0, 0, true, {}, {}});
       };
       silence(file_base + gaps - (i > 0 ? t.pregap : 0) + start, i > 0 ? t.pregap : 0);
       TrackPiece p;
@@ -84,7 +112,7 @@ std::optional<TrackLayout> lay_out_cue_sheet(const fs::path& cue, std::string& e
   }
   // Sectors before sector 0 cannot be addressed; a sheet whose sectors run past any disc is damaged.
   for (TrackPiece& p : layout.pieces) {
-    if (p.first + p.count > LAST_SECTOR) {
+    if (p.missing.empty() && p.first + p.count > LAST_SECTOR) {
       error = cue_name + ": its tracks run past the end of any disc";
       return std::nullopt;
     }

@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <iterator>
 #include <limits>
+#include <list>
+#include <map>
+#include <set>
 
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
 
 #include "platform/cdio_source.h"
 #include "platform/image_file.h"
+#include "platform/sector_cache.h"
 
 namespace qf::platform {
 
@@ -74,15 +79,175 @@ class CdioTrack : public SectorSource {
 
 }  // namespace
 
-const std::vector<DiscEntry>* DiscImage::list(const std::string& directory) {
-  auto it = listings_.find(directory);
-  if (it == listings_.end()) {
-    std::vector<DiscEntry> entries;
-    std::optional<std::vector<DiscEntry>> listing;
-    if (read_directory(directory, entries)) listing = std::move(entries);
-    it = listings_.emplace(directory, std::move(listing)).first;
+// A directory's entries, with their order by DOS name for lookups.
+struct DiscImage::Listing {
+  bool ok = false;
+  std::string why;  // for a directory that cannot be read: the reason, kept for last_error()
+  std::vector<DiscEntry> entries;
+  std::vector<std::uint32_t> by_name;  // indexes into `entries`, by dos_key, then by name
+  std::size_t bytes = 0;                // what it takes in memory
+};
+
+namespace {
+
+// A DOS name as lookups compare it: upper case, without an ISO 9660 version or trailing dots.
+int compare_dos(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const int x = std::toupper(static_cast<unsigned char>(a[i])), y = std::toupper(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
   }
-  return it->second ? &*it->second : nullptr;
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+std::size_t bytes_of(const std::string& s) { return s.capacity() > 15 ? s.capacity() + 1 : 0; }
+
+std::size_t bytes_of(const std::vector<DiscEntry>& entries) {
+  std::size_t n = entries.capacity() * sizeof(DiscEntry);
+  for (const DiscEntry& e : entries)
+    n += bytes_of(e.name) + bytes_of(e.unreadable) + e.extents.capacity() * sizeof(DiscExtent);
+  return n;
+}
+
+bool in(const std::vector<std::uint32_t>& sectors, std::uint32_t s) {
+  return std::find(sectors.begin(), sectors.end(), s) != sectors.end();
+}
+
+}  // namespace
+
+// The listings of one image, by the place of their directories on the disc, least recently
+// used out once they take more than the budget leaves beside the sector cache (the largest one
+// aside).
+class DiscImage::Listings {
+ public:
+  static constexpr std::size_t BUDGET =
+      IMAGE_CACHE_BUDGET - std::size_t{SectorCache::RUNS} * SectorCache::RUN * DATA_SECTOR;
+
+  const Listing* get(std::uint32_t first, std::uint32_t size) {
+    const auto it = index_.find(Key{first, size});
+    if (it == index_.end()) return nullptr;
+    used_.splice(used_.begin(), used_, it->second);
+    return &*used_.front().listing;
+  }
+  const Listing* add(std::uint32_t first, std::uint32_t size, std::unique_ptr<Listing> listing) {
+    bytes_ += listing->bytes;
+    sizes_.insert(listing->bytes);
+    used_.push_front(Slot{Key{first, size}, std::move(listing)});
+    index_[used_.front().key] = used_.begin();
+    // The largest listing stands beside the budget, so that one directory larger than the
+    // budget does not push out, and is not pushed out by, the small ones on the way to it; the
+    // newest stays whatever it takes.
+    while (used_.size() > 1 && bytes_ - *sizes_.rbegin() > BUDGET) {
+      const std::size_t gone = used_.back().listing->bytes;
+      bytes_ -= gone;
+      sizes_.erase(sizes_.find(gone));
+      index_.erase(used_.back().key);
+      used_.pop_back();
+    }
+    return &*used_.front().listing;
+  }
+  std::size_t bytes() const { return bytes_; }
+
+ private:
+  using Key = std::pair<std::uint32_t, std::uint32_t>;
+  struct Slot {
+    Key key;
+    std::unique_ptr<Listing> listing;
+  };
+  std::list<Slot> used_;  // most recently used first
+  std::map<Key, std::list<Slot>::iterator> index_;
+  std::multiset<std::size_t> sizes_;  // of the listings kept
+  std::size_t bytes_ = 0;
+};
+
+DiscImage::DiscImage() : listings_(std::make_unique<Listings>()) {}
+DiscImage::~DiscImage() = default;
+
+std::size_t DiscImage::listing_bytes() const { return listings_->bytes(); }
+
+const DiscImage::Listing* DiscImage::walk(const std::string& path, std::vector<std::uint32_t>& above) {
+  // Deeper than any path a DOS program can name (64 characters).
+  constexpr std::size_t DEEPEST_DIRECTORY = 32;
+  if (static_cast<std::size_t>(std::count(path.begin(), path.end(), '/')) >= DEEPEST_DIRECTORY) {
+    failed(image_name() + ": the directory /" + path + " lies deeper than any disc's directories");
+    return nullptr;
+  }
+  DiscEntry dir = root();
+  std::string walked;
+  above.assign(1, dir.first_sector);
+  for (std::size_t start = 0;;) {
+    const Listing* l = listings_->get(dir.first_sector, dir.size);
+    if (l == nullptr) {
+      auto made = std::make_unique<Listing>();
+      made->ok = read_directory(dir, walked, made->entries);
+      if (made->ok) {
+        made->entries.shrink_to_fit();
+        std::vector<DiscEntry>& e = made->entries;
+        made->by_name.resize(e.size());
+        for (std::uint32_t i = 0; i < e.size(); ++i) made->by_name[i] = i;
+        std::stable_sort(made->by_name.begin(), made->by_name.end(), [&](std::uint32_t a, std::uint32_t b) {
+          const int c = compare_dos(dos_part(e[a].name), dos_part(e[b].name));
+          return c != 0 ? c < 0 : e[a].name < e[b].name;
+        });
+        made->bytes = sizeof(Listing) + bytes_of(e) + made->by_name.capacity() * sizeof(std::uint32_t);
+      } else {
+        made->entries.clear();
+        made->why = last_error_;
+        made->bytes = sizeof(Listing) + bytes_of(made->why);
+      }
+      l = listings_->add(dir.first_sector, dir.size, std::move(made));
+    }
+    if (!l->ok) {
+      failed(l->why);
+      return nullptr;
+    }
+    if (start >= path.size()) return l;
+    std::size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view part = std::string_view(path).substr(start, end - start);
+    start = end + 1;
+    // The directory of that name as the disc spells it; one that leads back above is none.
+    auto at = std::lower_bound(l->by_name.begin(), l->by_name.end(), part, [&](std::uint32_t i, std::string_view n) {
+      const int c = compare_dos(dos_part(l->entries[i].name), dos_part(n));
+      return c != 0 ? c < 0 : l->entries[i].name < n;
+    });
+    while (at != l->by_name.end() && l->entries[*at].name == part &&
+           (!l->entries[*at].directory || in(above, l->entries[*at].first_sector)))
+      ++at;
+    if (at == l->by_name.end() || l->entries[*at].name != part) return nullptr;
+    dir = l->entries[*at];
+    walked += (walked.empty() ? "" : "/") + std::string(part);
+    above.push_back(dir.first_sector);
+  }
+}
+
+const std::vector<DiscEntry>* DiscImage::list(const std::string& directory) {
+  std::vector<std::uint32_t> above;
+  const Listing* l = walk(directory, above);
+  if (l == nullptr) return nullptr;
+  const auto loops = [&](const DiscEntry& e) { return e.directory && in(above, e.first_sector); };
+  if (std::none_of(l->entries.begin(), l->entries.end(), loops)) return &l->entries;
+  without_loops_.clear();
+  std::copy_if(l->entries.begin(), l->entries.end(), std::back_inserter(without_loops_),
+               [&](const DiscEntry& e) { return !loops(e); });
+  return &without_loops_;
+}
+
+const DiscEntry* DiscImage::find(const std::string& directory, std::string_view name) {
+  while (!name.empty() && name.back() == '.') name.remove_suffix(1);
+  if (name.empty()) return nullptr;
+  std::vector<std::uint32_t> above;
+  const Listing* l = walk(directory, above);
+  if (l == nullptr) return nullptr;
+  const auto key = [&](std::uint32_t i) { return dos_part(l->entries[i].name); };
+  auto at = std::lower_bound(l->by_name.begin(), l->by_name.end(), name,
+                             [&](std::uint32_t i, std::string_view n) { return compare_dos(key(i), n) < 0; });
+  // The first in byte order of those that answer, a directory that loops left out.
+  for (; at != l->by_name.end() && compare_dos(key(*at), name) == 0; ++at) {
+    const DiscEntry& e = l->entries[*at];
+    if (!(e.directory && in(above, e.first_sector))) return &e;
+  }
+  return nullptr;
 }
 
 long DiscImage::read(const DiscEntry& file, std::uint64_t offset, char* into, long count) {

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/sector_source.h"
@@ -34,13 +34,28 @@ struct DiscEntry {
   std::string unreadable;
 };
 
+// What the caches of one image may hold at once: its sector cache (SectorCache) and the
+// listings of its directories, least recently used out, whatever its directories claim. The
+// largest listing kept stands beside the budget (so that one directory larger than the budget
+// is not read again for every small one on the way to it): beyond the budget an image holds at
+// most one listing, which the bound on a directory's size (4 MB on the disc) bounds in turn.
+inline constexpr std::size_t IMAGE_CACHE_BUDGET = 4u * 1024 * 1024;
+
 class DiscImage {
  public:
-  virtual ~DiscImage() = default;
+  DiscImage();
+  virtual ~DiscImage();
+  DiscImage(const DiscImage&) = delete;
+  DiscImage& operator=(const DiscImage&) = delete;
+
   // The entries of a directory, named by its path from the root with "/" between the names
-  // as the disc spells them ("" for the root); nullptr when it cannot be read. Listings are
-  // kept for the life of the image: a disc does not change while it is read.
+  // as the disc spells them ("" for the root); nullptr when it cannot be read. A directory that
+  // leads back to one above it is left out of its parent's entries. The listing stays valid
+  // until the next call of list() or find() on the image.
   const std::vector<DiscEntry>* list(const std::string& directory);
+  // The entry of that directory whose name answers the DOS name `name` (disc_name_matches; of
+  // several, the first in byte order); nullptr when there is none. Valid as list()'s.
+  const DiscEntry* find(const std::string& directory, std::string_view name);
   // Whether a file of the listing of `directory` can be read: its sectors lie on the track.
   // When not, the reason is kept for last_error().
   virtual bool readable(const DiscEntry& file, const std::string& directory) = 0;
@@ -50,16 +65,36 @@ class DiscImage {
   // Why the last directory or file that could not be read could not, in the user's terms
   // ("disc.iso: the directory /QF goes past the end of the image"); "" while all could.
   const std::string& last_error() const { return last_error_; }
+  // What was found when the image was opened that the user is to be told ("disc.iso holds 4700
+  // of the 9640 sectors its volume needs: ...").
+  const std::vector<std::string>& notes() const { return notes_; }
+  // The bytes the kept listings take.
+  std::size_t listing_bytes() const;
 
  protected:
-  virtual bool read_directory(const std::string& path, std::vector<DiscEntry>& out) = 0;
+  // The root directory, and what the messages call the image.
+  virtual DiscEntry root() const = 0;
+  virtual std::string image_name() const = 0;
+  // Reads the entries of directory `dir`, whose path is `path` (for messages); false, with the
+  // reason given to failed(), when it cannot be read. `dir` is read the same whatever path
+  // leads to it: a listing is kept by the directory's place on the disc.
+  virtual bool read_directory(const DiscEntry& dir, const std::string& path, std::vector<DiscEntry>& out) = 0;
   // `count` bytes from byte `offset` of the file whose first sector is `first`.
   virtual bool read_bytes(std::uint32_t first, std::uint64_t offset, std::size_t count, char* into) = 0;
   void failed(std::string why) { last_error_ = std::move(why); }
+  void note(std::string what) { notes_.push_back(std::move(what)); }
 
  private:
-  std::map<std::string, std::optional<std::vector<DiscEntry>>> listings_;
+  struct Listing;
+  class Listings;
+  // The listing of the directory at `path`, and the first sectors of it and the directories
+  // above it; nullptr when it cannot be read.
+  const Listing* walk(const std::string& path, std::vector<std::uint32_t>& above);
+
+  std::unique_ptr<Listings> listings_;
+  std::vector<DiscEntry> without_loops_;  // list()'s answer for a listing with a loop left out
   std::string last_error_;
+  std::vector<std::string> notes_;
 };
 
 // Whether a name on the disc answers a DOS name: case never matters, an ISO 9660 version

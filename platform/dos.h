@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qf::platform {
 
@@ -27,6 +28,13 @@ class Dos {
   // read, in the user's terms ("disc (Track 2).bin, named by disc.cue, was not found"); empty
   // while everything could be read, and for a drive that is no disc drive.
   virtual std::string disc_error(char letter) {
+    (void)letter;
+    return {};
+  }
+  // What was read otherwise than the disc's image says, in the user's terms ("disc.cue names
+  // disc (track 1).bin: read Disc (Track 1).bin, its name in another case"); empty for a disc
+  // read as it is.
+  virtual std::vector<std::string> disc_notes(char letter) {
     (void)letter;
     return {};
   }

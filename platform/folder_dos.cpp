@@ -35,13 +35,6 @@ const FolderEntry* match_name(const std::vector<FolderEntry>& entries, const std
   return found;
 }
 
-const DiscEntry* find_disc_entry(const std::vector<DiscEntry>& entries, const std::string& name) {
-  const DiscEntry* found = nullptr;
-  for (const DiscEntry& e : entries)
-    if (disc_name_matches(e.name, name) && (!found || e.name < found->name)) found = &e;
-  return found;
-}
-
 // What a host path names, by one look at the host: through a final link when `follow` is set
 // (`not_found` when nothing is there or it cannot be looked at).
 fs::file_type host_file_type(const std::string& path, bool follow) {
@@ -158,8 +151,20 @@ void FolderDos::map_disc_drive(char letter, DiscReader read_disc) {
   Drive d;
   d.read_only = true;
   d.read_disc = std::move(read_disc);
-  d.disc = d.read_disc(d.disc_error);
+  load_disc(d);
   drives_[letter] = std::move(d);
+}
+
+void FolderDos::load_disc(Drive& d) {
+  d.disc_error.clear();
+  d.disc_notes.clear();
+  d.disc = d.read_disc(d.disc_error, d.disc_notes);
+  // A disc read again at each disc start says the same: each note is kept once. A disc has a
+  // few notes at most; a bound keeps a changing one from growing the list.
+  constexpr std::size_t MOST_NOTES = 64;
+  for (const std::string& n : d.disc_notes)
+    if (notes_seen_.size() < MOST_NOTES && std::find(notes_seen_.begin(), notes_seen_.end(), n) == notes_seen_.end())
+      notes_seen_.push_back(n);
 }
 
 void FolderDos::set_environment(std::map<std::string, std::string> environment) {
@@ -173,6 +178,11 @@ std::string FolderDos::disc_error(char letter) {
   return it->second.disc ? it->second.disc->last_error() : it->second.disc_error;
 }
 
+std::vector<std::string> FolderDos::disc_notes(char letter) {
+  auto it = drives_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+  return it == drives_.end() ? std::vector<std::string>() : it->second.disc_notes;
+}
+
 bool FolderDos::drive_exists(char letter) {
   return drives_.count(static_cast<char>(std::toupper(static_cast<unsigned char>(letter)))) != 0;
 }
@@ -184,8 +194,7 @@ bool FolderDos::select_drive(char letter) {
   Drive& d = it->second;
   if (d.read_disc) {
     // Open files keep the disc they were opened on; the directories are read afresh.
-    d.disc_error.clear();
-    d.disc = d.read_disc(d.disc_error);
+    load_disc(d);
     d.current.clear();
   }
   d.listings.clear();  // a disc put in since is listed and looked at afresh
@@ -238,8 +247,7 @@ std::optional<std::pair<DiscEntry, std::string>> FolderDos::find_on_disc(const L
   for (const std::string& c : loc.components) {
     if (!entry.directory) return std::nullopt;
     if (!entry.name.empty()) dir += (dir.empty() ? "" : "/") + entry.name;
-    const std::vector<DiscEntry>* entries = disc->list(dir);
-    const DiscEntry* e = entries ? find_disc_entry(*entries, c) : nullptr;
+    const DiscEntry* e = disc->find(dir, c);
     if (!e) return std::nullopt;
     entry = *e;
   }

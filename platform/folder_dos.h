@@ -36,8 +36,9 @@ class FolderDos : public Dos {
   // A read-only drive whose files are those of a disc. The disc is read again whenever the
   // drive is made the current drive, so that a disc changed in a real drive, or an image
   // replaced, is seen at the next disc start; nullptr from `read_disc` is a drive without a
-  // readable disc, and the message it leaves is the drive's `disc_error`.
-  using DiscReader = std::function<std::unique_ptr<DiscImage>(std::string& error)>;
+  // readable disc, and the message it leaves is the drive's `disc_error`. The notes it leaves
+  // (what was read otherwise than the image says) are the drive's `disc_notes`.
+  using DiscReader = std::function<std::unique_ptr<DiscImage>(std::string& error, std::vector<std::string>& notes)>;
   void map_disc_drive(char letter, DiscReader read_disc);
   void set_environment(std::map<std::string, std::string> environment);
   // Faults every file made by create_whole meets in its own system calls (a test's full disk).
@@ -57,6 +58,10 @@ class FolderDos : public Dos {
   std::string current_directory(char drive) override;
   bool change_directory(std::string_view path) override;
   std::string disc_error(char letter) override;
+  std::vector<std::string> disc_notes(char letter) override;
+  // Every note of every disc read so far, each once, in the order they were first met: what
+  // the shell says to the user once.
+  const std::vector<std::string>& notes_seen() const { return notes_seen_; }
   int open(std::string_view path, OpenMode mode) override;
   int create(std::string_view path) override;
   int create_whole(std::string_view path) override;
@@ -90,6 +95,7 @@ class FolderDos : public Dos {
     DiscReader read_disc;                // set for a disc drive, whose files are in `disc`
     std::shared_ptr<DiscImage> disc;
     std::string disc_error;  // why `read_disc` gave no disc
+    std::vector<std::string> disc_notes;
     // The names in each folder of a read-only folder drive, listed once until the drive is
     // read again: a disc does not change while it is read, so a name asked for again, found
     // or not, costs no new listing.
@@ -122,6 +128,7 @@ class FolderDos : public Dos {
   // Takes the file off its handle, to end it.
   std::unique_ptr<DosFile> take(int handle);
   void teletype(char ch);
+  void load_disc(Drive& d);
 
   Video& video_;
   std::map<char, Drive> drives_;
@@ -130,6 +137,7 @@ class FolderDos : public Dos {
   std::map<std::string, std::string> environment_;
   bool taken_over_ = false;
   WriteFaults write_faults_;
+  std::vector<std::string> notes_seen_;
 };
 
 }  // namespace qf::platform

@@ -20,6 +20,10 @@ std::unique_ptr<ImageFile> ImageFile::open(const std::filesystem::path& path, co
     error = errno == ENOENT ? name + " was not found" : name + " cannot be read (" + std::strerror(errno) + ")";
     return nullptr;
   }
+  return adopt(fd, name, error);
+}
+
+std::unique_ptr<ImageFile> ImageFile::adopt(int fd, const std::string& name, std::string& error) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
     ::close(fd);

@@ -20,6 +20,8 @@ class ImageFile : public ByteSource {
   // is what the messages call the file.
   static std::unique_ptr<ImageFile> open(const std::filesystem::path& path, const std::string& name,
                                          std::string& error);
+  // The same for a descriptor already open for reading, which it takes (and closes on failure).
+  static std::unique_ptr<ImageFile> adopt(int fd, const std::string& name, std::string& error);
   ~ImageFile() override;
   ImageFile(const ImageFile&) = delete;
   ImageFile& operator=(const ImageFile&) = delete;
@@ -27,12 +29,15 @@ class ImageFile : public ByteSource {
   std::uint64_t size() const override { return size_; }
   const std::string& name() const override { return name_; }
   bool read(std::uint64_t offset, std::size_t count, char* into) override;
+  std::string_view note() const override { return note_; }
+  void set_note(std::string note) { note_ = std::move(note); }
 
  private:
   ImageFile(int fd, std::uint64_t size, std::string name) : fd_(fd), size_(size), name_(std::move(name)) {}
   int fd_;
   std::uint64_t size_;
   std::string name_;
+  std::string note_;
 };
 
 // An ISO 9660 image file as the data track it was made from: sector 0 at its first byte, as

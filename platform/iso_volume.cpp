@@ -44,7 +44,6 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <set>
 
 #include <cdio/bytesex.h>
 #include <cdio/iso9660.h>
@@ -63,8 +62,6 @@ constexpr std::uint32_t FIRST_DESCRIPTOR = ISO_PVD_SECTOR;
 constexpr std::uint32_t LAST_DESCRIPTOR = FIRST_DESCRIPTOR + 32;
 // Larger than any directory a disc of this kind has: a record claiming more is damaged.
 constexpr std::uint32_t LARGEST_DIRECTORY = 4u * 1024 * 1024;
-// Deeper than any path a DOS program can name (64 characters).
-constexpr std::size_t DEEPEST_DIRECTORY = 32;
 // Rock Ridge names go on in at most this many continuation areas.
 constexpr int MOST_CONTINUATIONS = 8;
 constexpr std::size_t LONGEST_NAME = 255;
@@ -187,17 +184,22 @@ class IsoVolume : public DiscImage {
     const std::vector<DiscExtent> one{{file.first_sector, file.size}};
     for (const DiscExtent& x : file.extents.empty() ? one : file.extents)
       if (x.size != 0 && !within_track(x.first_sector, x.size)) {
-        failed(name() + ": the file " + shown(directory, file.name) + " goes past the end of the image");
+        failed(name() + ": the file " + shown(directory, file.name) + past_the_end());
         return false;
       }
     return true;
   }
 
  protected:
-  bool read_directory(const std::string& path, std::vector<DiscEntry>& out) override;
+  DiscEntry root() const override { return root_; }
+  std::string image_name() const override { return name(); }
+  bool read_directory(const DiscEntry& dir, const std::string& path, std::vector<DiscEntry>& out) override;
   bool read_bytes(std::uint32_t first, std::uint64_t offset, std::size_t count, char* into) override {
     if (cache_.read(first, offset, count, into)) return true;
-    failed(name() + " cannot be read at sector " + std::to_string(first + offset / BLOCK));
+    const std::uint64_t sector = first + offset / BLOCK;
+    failed(!cut_short_.empty() && sector + (offset % BLOCK + count + BLOCK - 1) / BLOCK > track_->end()
+               ? name() + " cannot be read at sector " + std::to_string(sector) + ", past the end of " + cut_short_
+               : unread(name() + " cannot be read at sector " + std::to_string(sector)));
     return false;
   }
 
@@ -205,6 +207,16 @@ class IsoVolume : public DiscImage {
   explicit IsoVolume(std::unique_ptr<SectorSource> track) : track_(std::move(track)), cache_(*track_) {}
 
   std::string name() const { return track_->name(); }
+  // Why a read of the track failed: what the track says, else `fallback`.
+  std::string unread(std::string fallback) const {
+    std::string why = track_->read_error();
+    return why.empty() ? fallback : why;
+  }
+  // How a directory or file past the track's end is said: past the end of the image, or of the
+  // file the track lies in when that was cut short.
+  std::string past_the_end() const {
+    return cut_short_.empty() ? " goes past the end of the image" : " lies past the end of " + cut_short_;
+  }
   static std::string shown(const std::string& directory, const std::string& entry) {
     return "/" + directory + (directory.empty() || entry.empty() ? "" : "/") + entry;
   }
@@ -219,7 +231,7 @@ class IsoVolume : public DiscImage {
   bool root_names_itself(std::uint32_t base, std::uint32_t root, bool& rock_ridge);
   std::string rock_ridge_name(const Record& r, bool& leave_out, std::optional<std::uint32_t>& moved_to);
   bool moved_directory(std::uint32_t sector, DiscEntry& e);
-  void take(const Record& r, const std::set<std::uint32_t>& above, std::vector<DiscEntry>& out);
+  void take(const Record& r, std::vector<DiscEntry>& out);
   void add_piece(DiscEntry& e, const Record& r);
   std::uint32_t sector_of(std::uint32_t extent) const {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{base_} + extent, std::numeric_limits<std::uint32_t>::max()));
@@ -231,7 +243,9 @@ class IsoVolume : public DiscImage {
   Names names_ = Names::iso;
   std::size_t system_use_skip_ = 0;  // the root's SP entry: bytes before each record's entries
   DiscEntry root_;
-  std::map<std::string, std::uint32_t> directory_sector_;  // each directory listed: its first sector
+  // When the track holds fewer sectors than its volume says it has: "disc (Track 1).bin, which
+  // holds 4700 of the 9640 sectors its volume needs".
+  std::string cut_short_;
 };
 
 std::unique_ptr<DiscImage> IsoVolume::open(std::unique_ptr<SectorSource> source, std::string& error) {
@@ -246,7 +260,7 @@ std::unique_ptr<DiscImage> IsoVolume::open(std::unique_ptr<SectorSource> source,
   iso9660_pvd_t pvd;
   if (!descriptor(0, &pvd) || iso9660_get_pvd_type(&pvd) != ISO_VD_PRIMARY ||
       std::memcmp(pvd.id, ISO_STANDARD_ID, sizeof pvd.id) != 0) {
-    error = name + " holds no ISO 9660 volume";
+    error = volume->unread(name + " holds no ISO 9660 volume");
     return nullptr;
   }
   const std::uint32_t root = from_733(pvd.root_directory_record.extent);
@@ -264,6 +278,17 @@ std::unique_ptr<DiscImage> IsoVolume::open(std::unique_ptr<SectorSource> source,
   }
   volume->root_ = root_entry(volume->base_ + root, root_size);
   volume->names_ = rock_ridge ? Names::rock_ridge : Names::iso;
+  // A track that holds fewer sectors than its volume has was cut short (a copy broken off): it
+  // is said now, and again where a read goes past its end.
+  const std::uint64_t space = from_733(pvd.volume_space_size);
+  const std::uint64_t held = track.end() - track.first();
+  const std::uint64_t needed = volume->base_ == 0 ? (space > track.first() ? space - track.first() : 0) : space;
+  if (needed > held) {
+    const std::string holds =
+        " holds " + std::to_string(held) + " of the " + std::to_string(needed) + " sectors its volume needs";
+    volume->cut_short_ = name + ", which" + holds;
+    volume->note(name + holds + ": it was cut short; copy it again from the disc or where it came from");
+  }
   // Without Rock Ridge names, a Joliet tree gives the names as they were made.
   for (std::uint32_t n = 1; !rock_ridge && FIRST_DESCRIPTOR + n < LAST_DESCRIPTOR; ++n) {
     iso9660_svd_t svd;
@@ -351,40 +376,16 @@ std::string IsoVolume::rock_ridge_name(const Record& r, bool& leave_out, std::op
   return name;
 }
 
-bool IsoVolume::read_directory(const std::string& path, std::vector<DiscEntry>& out) {
+bool IsoVolume::read_directory(const DiscEntry& dir, const std::string& path, std::vector<DiscEntry>& out) {
   const std::string what = path.empty() ? "the root directory" : "the directory /" + path;
-  if (static_cast<std::size_t>(std::count(path.begin(), path.end(), '/')) >= DEEPEST_DIRECTORY) {
-    failed(name() + ": " + what + " lies deeper than any disc's directories");
-    return false;
-  }
-  DiscEntry dir = root_;
-  // The directories above this one, so that a record leading back to one of them (a loop) is
-  // passed over rather than read again below it.
-  std::set<std::uint32_t> above{root_.first_sector};
-  if (!path.empty()) {
-    const std::size_t slash = path.rfind('/');
-    const std::string parent_path = slash == std::string::npos ? "" : path.substr(0, slash);
-    const std::vector<DiscEntry>* parent = list(parent_path);
-    if (parent == nullptr) return false;
-    const std::string entry = slash == std::string::npos ? path : path.substr(slash + 1);
-    auto it = std::find_if(parent->begin(), parent->end(),
-                           [&](const DiscEntry& e) { return e.directory && e.name == entry; });
-    if (it == parent->end()) return false;
-    dir = *it;
-    for (std::size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1))
-      if (const auto found = directory_sector_.find(path.substr(0, at)); found != directory_sector_.end())
-        above.insert(found->second);
-  }
   if (dir.size > LARGEST_DIRECTORY) {
     failed(name() + ": " + what + " is too large to be read (" + std::to_string(dir.size) + " bytes)");
     return false;
   }
   if (!within_track(dir.first_sector, dir.size)) {
-    failed(name() + ": " + what + " goes past the end of the image");
+    failed(name() + ": " + what + past_the_end());
     return false;
   }
-  directory_sector_[path] = dir.first_sector;
-  above.insert(dir.first_sector);
   // The file whose records go on (flagged 80h): its name as the records spell it, and its entry
   // in `out` (none when it is left out, so that the records after its first are passed over
   // too). A record of another name, or the directory's end, breaks it off.
@@ -406,7 +407,7 @@ bool IsoVolume::read_directory(const std::string& path, std::vector<DiscEntry>& 
     }
     break_off();
     const std::size_t before = out.size();
-    take(r, above, out);
+    take(r, out);
     const bool listed = out.size() > before;
     if (!goes_on || (listed && out[before].directory)) return;
     open = Pieces{std::string(r.iso_name), listed ? std::optional<std::size_t>(before) : std::nullopt};
@@ -415,7 +416,7 @@ bool IsoVolume::read_directory(const std::string& path, std::vector<DiscEntry>& 
   std::array<unsigned char, BLOCK> sector;
   for (std::uint32_t done = 0; done < dir.size; done += BLOCK) {
     if (!read_sector(std::uint64_t{dir.first_sector} + done / BLOCK, sector.data())) {
-      failed(name() + ": " + what + " cannot be read");
+      failed(unread(name() + ": " + what + " cannot be read"));
       return false;
     }
     each_record(sector.data(), std::min<std::size_t>(BLOCK, dir.size - done), each);
@@ -442,9 +443,9 @@ void IsoVolume::add_piece(DiscEntry& e, const Record& r) {
 }
 
 // Adds a record to a listing: ".", "..", associated files, symbolic links, directories moved
-// from elsewhere, names that would lead elsewhere and directories that lead back to one
-// `above` (a loop) are left out.
-void IsoVolume::take(const Record& r, const std::set<std::uint32_t>& above, std::vector<DiscEntry>& out) {
+// from elsewhere and names that would lead elsewhere are left out. (A directory that leads back
+// to one above it is left out where the path is known: DiscImage's walk.)
+void IsoVolume::take(const Record& r, std::vector<DiscEntry>& out) {
   if (is_self(r) || is_parent(r) || (r.flags & ASSOCIATED_FILE) != 0) return;
   std::string name;
   bool leave_out = false;
@@ -466,7 +467,6 @@ void IsoVolume::take(const Record& r, const std::set<std::uint32_t>& above, std:
   e.first_sector = sector_of(r.extent);
   if (r.size == 0 && !e.directory) e.first_sector = 0;
   if (moved_to && !e.directory && !moved_directory(*moved_to, e)) return;
-  if (e.directory && above.count(e.first_sector) != 0) return;
   iso9660_dtime_t when;
   static_assert(sizeof when == 7);
   std::memcpy(&when, r.time, sizeof when);

@@ -13,12 +13,18 @@ struct BiosKey {
 
 // The mouse comes through the keyboard: a press of the first button or a turn of the wheel is
 // a key of a scan code no keyboard sends, and the keyboard keeps where it happened (screen row
-// and column) until the next mouse event is read.
+// and column) until the next mouse event is read. A disc dropped on the window (put in the
+// drive) comes the same way, at no place, and is passed over alike by the screens that take
+// no mouse.
 inline constexpr std::uint8_t MOUSE_CLICK_SCAN = 0xF0;
 inline constexpr std::uint8_t MOUSE_WHEEL_UP_SCAN = 0xF1;
 inline constexpr std::uint8_t MOUSE_WHEEL_DOWN_SCAN = 0xF2;
+inline constexpr std::uint8_t DISC_DROP_SCAN = 0xF3;
+// The window's close button, a key of its own too (not one of the mouse's: every screen that
+// reads keys meets it, and the exit question is asked there).
+inline constexpr std::uint8_t WINDOW_CLOSE_SCAN = 0xF4;
 constexpr bool is_mouse_key(BiosKey k) {
-  return k.ch == 0 && k.scan >= MOUSE_CLICK_SCAN && k.scan <= MOUSE_WHEEL_DOWN_SCAN;
+  return k.ch == 0 && k.scan >= MOUSE_CLICK_SCAN && k.scan <= DISC_DROP_SCAN;
 }
 struct MousePlace {
   int row = -1, column = -1;

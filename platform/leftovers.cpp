@@ -140,6 +140,19 @@ bool numbers(std::string_view s) {
   return true;
 }
 
+// Whether the process whose number a working folder's name begins with still runs. Its folder
+// is made before it is locked, so the lock alone would let another build take a folder that
+// is being set up.
+bool owner_runs(std::string_view rest) {
+  long pid = 0;
+  for (char c : rest) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) break;
+    pid = pid * 10 + (c - '0');
+    if (pid > 4194304) return false;  // past any process number
+  }
+  return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
 bool all_alphanumeric(std::string_view s) {
   for (char c : s)
     if (!std::isalnum(static_cast<unsigned char>(c))) return false;
@@ -198,7 +211,7 @@ void remove_stale_files(const std::filesystem::path& parent, std::string_view na
 
 void remove_stale_folders(const std::filesystem::path& parent, std::string_view prefix) {
   each_name(parent, prefix, [&parent](int dir_fd, std::string_view entry, std::string_view rest) {
-    if (!numbers(rest)) return;
+    if (!numbers(rest) || owner_runs(rest)) return;
     const std::string n(entry);
     const int fd = ::openat(dir_fd, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;

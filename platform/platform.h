@@ -29,12 +29,16 @@ struct Platform {
 
 // Thrown by a keyboard when the run must end at once: the headless script is used up, the
 // user pressed Ctrl-C (Ctrl-Break) on the host or the terminal went away, or the screen is to be
-// taken over with no terminal to take. It unwinds the whole run, destructors included; the
-// program's own logic never throws.
+// taken over with no terminal to take. It unwinds the whole run, destructors included. The
+// program's own logic throws it once only: `closed`, when the window's close button has been
+// answered yes wherever the program stood, for the run to end as Change/Exit ends it.
 struct RunEnded : std::runtime_error {
-  enum class Why { script_used_up, interrupted, no_terminal };
+  enum class Why { script_used_up, interrupted, no_terminal, closed };
   explicit RunEnded(Why w)
-      : std::runtime_error(w == Why::interrupted ? "interrupted" : w == Why::no_terminal ? "no terminal" : "script used up"),
+      : std::runtime_error(w == Why::interrupted   ? "interrupted"
+                           : w == Why::no_terminal ? "no terminal"
+                           : w == Why::closed      ? "closed"
+                                                   : "script used up"),
         why(w) {}
   Why why;
 };

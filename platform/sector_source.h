@@ -20,6 +20,8 @@ class SectorSource {
   virtual bool read(std::uint32_t sector, std::uint32_t count, char* into) = 0;
   // What the user calls the source in a message: "disc.iso", "disc (Track 1).bin".
   virtual std::string name() const = 0;
+  // Why the last read failed, when the source can say more than that it did; "" otherwise.
+  virtual std::string read_error() const { return {}; }
 };
 
 }  // namespace qf::platform

@@ -16,13 +16,14 @@ class LaidDataTrack : public SectorSource {
   std::uint32_t first() const override { return static_cast<std::uint32_t>(piece_.first); }
   std::uint32_t end() const override { return static_cast<std::uint32_t>(piece_.first + piece_.count); }
   bool read(std::uint32_t sector, std::uint32_t count, char* into) override {
+    error_.clear();
     if (sector < first() || sector >= end() || count > end() - sector) return false;
     const std::uint64_t at = piece_.offset + std::uint64_t{sector - first()} * piece_.stride;
-    if (piece_.stride == DATA_SECTOR) return piece_.file->read(at, std::size_t{count} * DATA_SECTOR, into);
+    if (piece_.stride == DATA_SECTOR) return file_read(at, std::size_t{count} * DATA_SECTOR, into);
     raw_.resize(std::size_t{RAW_PIECE} * piece_.stride);
     for (std::uint32_t done = 0; done < count;) {
       const std::uint32_t n = std::min(RAW_PIECE, count - done);
-      if (!piece_.file->read(at + std::uint64_t{done} * piece_.stride, std::size_t{n} * piece_.stride, raw_.data()))
+      if (!file_read(at + std::uint64_t{done} * piece_.stride, std::size_t{n} * piece_.stride, raw_.data()))
         return false;
       for (std::uint32_t i = 0; i < n; ++i)
         std::memcpy(into + std::size_t{done + i} * DATA_SECTOR, raw_.data() + std::size_t{i} * piece_.stride + piece_.skip,
@@ -32,10 +33,18 @@ class LaidDataTrack : public SectorSource {
     return true;
   }
   std::string name() const override { return piece_.name; }
+  std::string read_error() const override { return error_; }
 
  private:
+  bool file_read(std::uint64_t offset, std::size_t count, char* into) {
+    if (piece_.file->read(offset, count, into)) return true;
+    error_ = piece_.file->read_error();
+    return false;
+  }
+
   TrackPiece piece_;
   std::vector<char> raw_;
+  std::string error_;
 };
 
 class LaidAudio : public AudioTrack {
@@ -91,10 +100,21 @@ class LaidAudio : public AudioTrack {
     return sector < it->first + it->count ? &*it : nullptr;
   }
 
-  std::vector<TrackPiece> pieces_;  // audio only, in disc order, none empty
+  std::vector<TrackPiece> pieces_;  // audio only, in disc order, none empty, none missing
 };
 
 }  // namespace
+
+std::vector<std::string> layout_notes(const TrackLayout& layout) {
+  std::vector<std::string> notes;
+  auto add = [&](std::string_view note) {
+    if (!note.empty() && std::find(notes.begin(), notes.end(), note) == notes.end()) notes.emplace_back(note);
+  };
+  for (const TrackPiece& p : layout.pieces)
+    if (p.file) add(p.file->note());
+  for (const std::string& n : layout.notes) add(n);
+  return notes;
+}
 
 std::unique_ptr<SectorSource> layout_data_track(TrackLayout layout, const std::string& image, std::string& error) {
   for (TrackPiece& p : layout.pieces)
@@ -105,10 +125,17 @@ std::unique_ptr<SectorSource> layout_data_track(TrackLayout layout, const std::s
 
 std::unique_ptr<AudioTrack> layout_audio(TrackLayout layout, const std::string& image, std::string& error) {
   std::vector<TrackPiece> audio;
-  for (TrackPiece& p : layout.pieces)
-    if (p.audio && p.count > 0) audio.push_back(std::move(p));
+  std::string missing;
+  for (TrackPiece& p : layout.pieces) {
+    if (!p.audio || p.count <= 0) continue;
+    if (!p.missing.empty()) {
+      if (missing.empty()) missing = p.missing;
+      continue;
+    }
+    audio.push_back(std::move(p));
+  }
   if (audio.empty()) {
-    error = image + " has no audio track";
+    error = missing.empty() ? image + " has no audio track" : missing;
     return nullptr;
   }
   return std::make_unique<LaidAudio>(std::move(audio));

@@ -24,11 +24,20 @@ struct TrackPiece {
   std::uint32_t skip = 0;
   bool audio = false;
   std::string name;  // the file as the image names it, for messages
+  // For audio whose file is missing: why (the rest of the disc is read without it). No sector
+  // of the piece plays.
+  std::string missing = {};
 };
 
 struct TrackLayout {
   std::vector<TrackPiece> pieces;  // in disc order
+  // What was read otherwise than the image says (a file found in another case, audio that is
+  // missing), for the user to be told once.
+  std::vector<std::string> notes = {};
 };
+
+// The layout's notes and those of the files it reads (ByteSource::note), each once.
+std::vector<std::string> layout_notes(const TrackLayout& layout);
 
 // The layout's first data track; nullptr with "NAME has no data track" when it has none.
 // `image` is what the messages call the image as a whole.

@@ -79,8 +79,10 @@ ChangeExitOutcome change_disc_dialog(Program& p) {
   put_string(p, 11, 10, "  Use ESCape to cancel, the disc was not changed.  ", WHITE_ON_RED);
   std::optional<ChangeExitOutcome> outcome;
   while (!outcome) {
-    const KeyCode k = read_key(p);
-    if (k == KEY_ENTER) {
+    // A disc dropped on the program's window is in the drive: as Enter.
+    const KeyCode k = read_input(p);
+    if (is_mouse_code(k) && k != KEY_DISC_DROP) continue;
+    if (k == KEY_ENTER || k == KEY_DISC_DROP) {
       // Time for the drive to take the new disc; keys do not shorten it.
       wait_seconds(p, CHANGE_DISC_PAUSE_SECONDS, true);
       outcome = {ChangeExitResult::restart_disc};
@@ -138,6 +140,18 @@ ChangeExitOutcome change_drive_dialog(Program& p) {
   set_cursor_visible(p, 0);
   fill_area(p, 9, 9, 16, 79, GREY_ON_BLACK);
   return *outcome;
+}
+
+void ask_before_closing(Program& p) {
+  platform::Video& video = p.platform.video;
+  const platform::TextMemory cells = video.text_memory();
+  const int row = video.cursor_row(), column = video.cursor_column();
+  const platform::CursorShape shape = video.cursor_shape();
+  const ExitAnswer answer = confirm_exit(p);
+  if (answer == ExitAnswer::yes) throw platform::RunEnded(platform::RunEnded::Why::closed);
+  video.text_memory() = cells;
+  set_cursor_shape(p, shape.start, shape.end);
+  set_cursor(p, row, column);
 }
 
 ExitAnswer confirm_exit(Program& p) {

@@ -25,4 +25,8 @@ ChangeExitOutcome change_drive_dialog(Program& p);
 // "Are you sure you want to exit?"
 enum class ExitAnswer { yes, no };
 ExitAnswer confirm_exit(Program& p);
+// The window's close button, wherever the program stands: the same question over the screen,
+// which is left as it was on No; Yes ends the run (RunEnded closed), for run_program to end it
+// as Change/Exit does.
+void ask_before_closing(Program& p);
 }  // namespace qf

@@ -104,7 +104,7 @@ std::string export_command_usage() {
          "  jsonl     the file OUT: a JSON object a line per document (database, name, title, the\n"
          "            header fields, contents_path, text)\n"
          "\n"
-         "  --disc DISC      the disc: a folder, an .iso image or a .cue sheet (default: the demo disc)\n"
+         "  --disc DISC      the disc: a folder, an .iso image, a .cue sheet or a .chd image (default: the demo disc)\n"
          "  --audio FILE     that disc's audio track, for a disc without one: a cue sheet (its audio\n"
          "                   tracks) or a WAV file of CD audio whose first sample is at 00:02:00\n"
          "  --bulk INDEX     jsonl: an action line before each document, for a search cluster's bulk\n"
@@ -182,7 +182,9 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
     if (host.png_encoder) png = host.png_encoder();
     input.png = png.get();
     std::string why;
-    audio = platform::open_disc_audio(source, why);
+    bool missing = false;
+    audio = platform::open_disc_audio(source, why, missing);
+    if (!audio && missing) input.audio_missing = why;
     if (audio && host.audio_encoder) encoder = host.audio_encoder();
     input.audio = audio.get();
     input.encoder = encoder.get();
@@ -214,7 +216,8 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
     summary += ": " + plural(r.tables, "table", "tables") + ", " + plural(r.texts, "text", "texts") + ", " +
                plural(r.figures, "figure", "figures") + ", " + plural(r.clips, "clip", "clips");
   if (r.clips_left_out > 0)
-    summary += " (" + plural(r.clips_left_out, "clip", "clips") + " left out: the disc has no audio track)";
+    summary += " (" + plural(r.clips_left_out, "clip", "clips") + " left out: " +
+               (input.audio_missing.empty() ? "the disc has no audio track" : input.audio_missing) + ")";
   out.out += summary + "\n";
   out.code = r.failures.empty() ? 0 : EXPORT_SOME_FAILED;
   return out;

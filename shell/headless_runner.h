@@ -41,6 +41,8 @@ class HeadlessSession {
   int attr(int row, int column) const;
   std::vector<platform::Tone> tones() const { return machine_.speaker.tones; }
   std::string console_output() const { return machine_.dos.console_output; }
+  // What was read otherwise than the discs' images say, each once.
+  const std::vector<std::string>& disc_notes() const { return machine_.dos.notes_seen(); }
   // Screens printed by `@screen` during the run.
   const std::vector<std::string>& snapshots() const { return snapshots_; }
 

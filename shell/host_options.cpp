@@ -30,9 +30,17 @@ bool parse_host_options(const std::vector<std::string>& argv, HostOptions& out, 
     else if (a == "--beeps") out.beeps = true;
     else if (a == "--no-cd-extension") out.no_cd_extension = true;
     else if (a == "--no-mouse") out.no_mouse = true;
+    else if (a == "--window") out.window = true;
+    else if (a == "--aspect") out.aspect = true;
     else if (a == "--keys") { if (!value(out.keys)) return false; }
     else if (a == "--home") { if (!value(out.home)) return false; }
-    else if (a == "--disc") { if (!value(v)) return false; out.discs.push_back(v); out.disc_audio.emplace_back(); }
+    else if (a == "--disc") {
+      // A launcher given no file ends its command with --disc: the drives are then as without it.
+      if (i + 1 == argv.size()) continue;
+      if (!value(v)) return false;
+      out.discs.push_back(v);
+      out.disc_audio.emplace_back();
+    }
     else if (a == "--audio") {
       if (!value(v)) return false;
       if (out.discs.empty()) {
@@ -98,25 +106,32 @@ std::string adapter_help() {
 
 std::string host_usage_text() {
   return "Usage: qf [--disc DISC [--audio FILE]]... [--home FOLDER] [--no-cd-extension] [--printer DEVICE=TARGET]...\n"
-         "          [--adapter NAME] [--frames DIR] [--no-mouse] [-dX] [-vCARD] [-?]\n"
+         "          [--adapter NAME] [--frames DIR] [--no-mouse] [--window [--aspect]] [-dX] [-vCARD] [-?]\n"
          "       qf --headless --keys \"KEYS\" [--attrs] [--beeps] [other options]\n"
          "       qf search|show|list [--disc DISC] ...   (qf COMMAND --help for each)\n"
-         "Reads and searches the reference databases of a disc in an 80 x 25 terminal; the\n"
-         "commands search a database, print a document and list a disc from the shell.\n"
+         "Reads and searches the reference databases of a disc in an 80 x 25 terminal or in a\n"
+         "window of its own; the commands search a database, print a document and list a disc\n"
+         "from the shell.\n"
          "\n"
          "Options of the host:\n"
          "  --disc DISC         a disc: a folder holding its files, an .iso image, a .cue sheet with\n"
-         "                      its BIN file, or a CD-ROM drive (/dev/sr0); the first is drive D:,\n"
-         "                      the next E:, and so on (without --disc: the host's CD-ROM drives,\n"
-         "                      else the demo disc)\n"
-         "  --audio FILE        after a --disc: its audio track, a .cue sheet or a 44.1 kHz 16-bit\n"
-         "                      stereo WAV whose first sample is at 00:02:00\n"
+         "                      its BIN file, a .chd image of a cue sheet, a CloneCD, cdrdao, Nero\n"
+         "                      or Alcohol image (.ccd, .toc, .nrg, .mds), or a CD-ROM drive\n"
+         "                      (/dev/sr0); the first is drive D:, the next E:, and so on (without\n"
+         "                      --disc: the host's CD-ROM drives, else the demo disc)\n"
+         "  --audio FILE        after a --disc: its audio track, a .cue sheet, a .chd image or a\n"
+         "                      44.1 kHz 16-bit stereo WAV whose first sample is at 00:02:00\n"
          "  --home FOLDER       drive C:, where the program starts and keeps PRINTER.CFG\n"
          "                      (default: $XDG_CONFIG_HOME/quillfinder, else ~/.config/quillfinder)\n"
          "  --no-cd-extension   run as if the CD-ROM extension were not installed\n"
          "  --no-mouse          leave the mouse to the terminal (its own selection of text); without\n"
          "                      it a click chooses a bar entry, menu entry or list row, and the\n"
          "                      wheel scrolls lists and the viewer\n"
+         "  --window            run in a window of its own on the desktop (the default when standard\n"
+         "                      input is no terminal and there is a desktop): Alt+Enter for the\n"
+         "                      full screen, a disc dropped on the window for Change CD-ROM Disc\n"
+         "  --aspect            with --window: the text screen at 4:3, as a monitor of the time\n"
+         "                      showed it (else its own square pixels)\n"
          "  --printer DEVICE=TARGET\n"
          "                      where LPT1, LPT2, LPT3 or PRN print: FILE (each printout appended),\n"
          "                      '|COMMAND' (each printout piped to a shell command) or pdf:FILE\n"

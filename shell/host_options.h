@@ -21,6 +21,8 @@ struct HostOptions {
   std::string home;             // --home DIR: drive C:
   bool no_cd_extension = false; // --no-cd-extension
   bool no_mouse = false;        // --no-mouse: the terminal does not report the mouse
+  bool window = false;          // --window: in a window of its own on the desktop
+  bool aspect = false;          // --aspect: the window shows the text screen at 4:3
   std::vector<std::string> printers;  // --printer DEVICE=TARGET
   std::string adapter = "vesa";       // --adapter NAME[,memory=KB][,granularity=KB][,scanline=BYTES]
   std::string frames;                 // --frames DIR: the frames shown, as DIR/NNN.ppm

@@ -1,6 +1,7 @@
-// The host entry: takes the host's options, builds the platform (terminal or headless) and runs
-// the program on it. The only place outside platform/ that knows which host it runs on. Its
-// messages quote names and tokens of the host and of cue sheets: they go out through host_text.
+// The host entry: takes the host's options, builds the platform (the terminal, a window of its
+// own or headless) and runs the program on it. The only place outside platform/ that knows which
+// host it runs on. Its messages quote names and tokens of the host and of cue sheets: they go
+// out through host_text.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "format/user_text.h"
+#include "platform/host/desktop_window.h"
+#include "platform/host/host_image_codecs.h"
 #include "platform/host/host_modules.h"
 #include "platform/host/host_output_folder.h"
 #include "platform/host/host_platform.h"
@@ -51,6 +54,7 @@ bool disc_drives(const qf::HostOptions& o, std::vector<qf::platform::DiscSource>
   for (std::size_t i = 0; i < o.discs.size(); ++i) {
     auto d = qf::platform::disc_source(o.discs[i], error);
     if (!d) return false;
+    d->codecs = qf::platform::host_image_codecs();
     d->audio = o.disc_audio[i];
     if (!d->audio.empty() && !std::filesystem::is_regular_file(d->audio)) {
       error = "no audio file " + d->audio.string();
@@ -73,6 +77,12 @@ bool disc_drives(const qf::HostOptions& o, std::vector<qf::platform::DiscSource>
   }
   if (discs.size() > 23) discs.resize(23);
   return true;
+}
+
+// What was read otherwise than the discs' images say (a BIN found in another case, audio that
+// is missing), on standard error once.
+void say_disc_notes(const std::vector<std::string>& notes) {
+  for (const std::string& n : notes) qf::platform::host_write_stderr("qf: " + n + "\n");
 }
 
 // qf search, show, list and export read the disc of --disc, else the demo disc, as a headless run
@@ -195,6 +205,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     qf::platform::host_write_stdout(qf::headless_report(session, options));
+    say_disc_notes(session.disc_notes());
     return code;
   }
 
@@ -202,18 +213,34 @@ int main(int argc, char** argv) {
   qf::platform::HostSetup setup{default_home(options), discs, !options.no_cd_extension, printers, adapter,
                                 options.frames};
   setup.mouse = !options.no_mouse;
+  // The window when asked for, and when there is no terminal to run in but a desktop (a
+  // launcher's start); else the terminal.
+  const bool window_by_default = !options.window && !qf::platform::host_has_terminal() && qf::platform::host_has_desktop();
+  setup.window = options.window || window_by_default;
+  setup.aspect = options.aspect;
   int code = 0;
+  std::vector<std::string> notes;
   {
     qf::platform::HostPlatform host(setup);
+    if (!host.failure().empty()) {
+      qf::platform::host_write_stderr(
+          window_by_default ? "qf: needs a terminal (standard input is not one) or a window (" + host.failure() +
+                                  "); --headless runs without either\n"
+                            : "qf: cannot open the window: " + host.failure() + "\n");
+      return 2;
+    }
     try {
       code = qf::run_program(host.platform(), options.program_args);
     } catch (const qf::platform::RunEnded& e) {
-      code = 130;
+      code = e.why == qf::platform::RunEnded::Why::closed ? 0 : 130;
       if (e.why == qf::platform::RunEnded::Why::no_terminal) {
         qf::platform::host_write_stderr("qf: needs a terminal (standard input is not one); --headless runs without one\n");
         code = 2;
       }
     }
+    notes = host.disc_notes();
   }
+  // Said once the terminal is the shell's again.
+  say_disc_notes(notes);
   return code;
 }

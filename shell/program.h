@@ -11,7 +11,7 @@ namespace qf {
 struct Program : RunState {
   explicit Program(platform::Platform& p) : RunState(p) {}
 
-  Screen screen{platform, ui, help, messages};
+  Screen screen{platform, ui, help, messages, {}};
 
   // Whatever draws or reads keys takes the screen; a caller holding the whole program passes it.
   operator Screen&() { return screen; }

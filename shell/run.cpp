@@ -7,7 +7,9 @@
 #include "catalogue/database_choice.h"
 #include "disc/cd_rom.h"
 #include "disc/disc_dialogs.h"
+#include "format/disc_texts_format.h"
 #include "output/printer_config.h"
+#include "shell/change_exit.h"
 #include "shell/command_line.h"
 #include "shell/main_bar.h"
 #include "shell/program.h"
@@ -23,8 +25,7 @@ namespace qf {
 namespace {
 
 constexpr std::uint32_t TMP_FAILURE_PAUSE_TICKS = 30;
-constexpr int MENU_NAMES = 4;
-constexpr int MENU_NAME_PIECE = 19;  // a name line holds at most 18 characters and its line end
+constexpr int MENU_NAME_PIECE = MENU_NAME_MAX + 1;  // a name and its line end
 constexpr int EXTENSION_VERSION_NEEDED = 0x0200;
 
 void create_fixed_windows(Program& p) {
@@ -118,7 +119,8 @@ DiscStart disc_start(Program& p) {
 
   const std::string index_path = std::string(1, p.disc.disc_drive_letter) + ":\\MENUTEXT.IDX";
   if (p.catalogue.load_index(p.platform.dos, index_path) != 0) {
-    show_not_a_disc_screen(p, p.platform.dos.disc_error(p.disc.disc_drive_letter));
+    show_not_a_disc_screen(p, p.platform.dos.disc_error(p.disc.disc_drive_letter),
+                           p.platform.dos.disc_notes(p.disc.disc_drive_letter));
     return DiscStart::leave;
   }
 
@@ -202,24 +204,30 @@ int run_program(Program& p, const std::vector<std::string>& command_line) {
   }
 
   dos.take_over_screen();
-  load_message_index(p, p.disc.disc_drive_letter);
-  show_welcome_screen(p);
-  if (!welcome_accepted(p)) return exit_sequence(p);
+  // The window's close button asks wherever a key is read; its Yes ends the run from there.
+  p.screen.on_window_close = [&p] { ask_before_closing(p); };
+  try {
+    load_message_index(p, p.disc.disc_drive_letter);
+    show_welcome_screen(p);
+    if (!welcome_accepted(p)) return exit_sequence(p);
 
-  if (extension_version(p.platform.cdrom) < EXTENSION_VERSION_NEEDED) {
-    show_extension_missing_dialog(p);
-    p.disc.cd_audio_unavailable = true;
-  }
-  p.printer = load_printer_settings(p.platform.dos);
-  s.printer_settings_loaded = true;
+    if (extension_version(p.platform.cdrom) < EXTENSION_VERSION_NEEDED) {
+      show_extension_missing_dialog(p);
+      p.disc.cd_audio_unavailable = true;
+    }
+    p.printer = load_printer_settings(p.platform.dos);
+    s.printer_settings_loaded = true;
 
-  make_disc_drive_current(p);
-  read_menu_names(p, "search.dat", s.search_menu_names);
-  read_menu_names(p, "browse.dat", s.browse_menu_names);
-  create_menus_and_windows(p);
+    make_disc_drive_current(p);
+    read_menu_names(p, "search.dat", s.search_menu_names);
+    read_menu_names(p, "browse.dat", s.browse_menu_names);
+    create_menus_and_windows(p);
 
-  while (disc_start(p) == DiscStart::bar) {
-    if (run_main_bar(p) == BarOutcome::exit_program) break;
+    while (disc_start(p) == DiscStart::bar) {
+      if (run_main_bar(p) == BarOutcome::exit_program) break;
+    }
+  } catch (const platform::RunEnded& e) {
+    if (e.why != platform::RunEnded::Why::closed) throw;
   }
   return exit_sequence(p);
 }

@@ -200,7 +200,7 @@ std::string search_command_usage() {
          "count (or the screen's message for it), the combined counts from the top, and the titles\n"
          "found with their document names.\n"
          "\n"
-         "  --disc DISC       the disc: a folder, an .iso image or a .cue sheet (default: the demo disc)\n"
+         "  --disc DISC       the disc: a folder, an .iso image, a .cue sheet or a .chd image (default: the demo disc)\n"
          "  --database CODE   the database of that code (default: the disc's first); 'all' searches\n"
          "                    every database and prints the counts of each\n"
          "  --index NAME      words (default), authors, subjects or titles\n"

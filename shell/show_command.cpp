@@ -58,7 +58,7 @@ std::string show_command_usage() {
          "Prints a document or table of the disc (NAME as the contents and qf search name it, such\n"
          "as KJ001.txt): its text line by line as the viewer shows it, or with --header its fields.\n"
          "\n"
-         "  --disc DISC   the disc: a folder, an .iso image or a .cue sheet (default: the demo disc)\n"
+         "  --disc DISC   the disc: a folder, an .iso image, a .cue sheet or a .chd image (default: the demo disc)\n"
          "  --header      the header's fields (Title, Author, Subject, ...) instead of the text\n"
          "Exit status: 0, or 2 on a usage or disc error or a name the disc does not hold.\n";
 }
@@ -107,7 +107,7 @@ std::string list_command_usage() {
          "Prints the databases of the disc and their contents: an entry a line, indented by level,\n"
          "each leaf with the name of what it opens (and its audio clip after +).\n"
          "\n"
-         "  --disc DISC   the disc: a folder, an .iso image or a .cue sheet (default: the demo disc)\n"
+         "  --disc DISC   the disc: a folder, an .iso image, a .cue sheet or a .chd image (default: the demo disc)\n"
          "Exit status: 0, or 2 on a usage or disc error.\n";
 }
 

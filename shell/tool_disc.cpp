@@ -16,6 +16,7 @@ ToolDisc::ToolDisc() = default;
 ToolDisc::~ToolDisc() = default;
 
 std::string ToolDisc::read_error() { return dos_.disc_error(TOOL_DISC_DRIVE); }
+std::vector<std::string> ToolDisc::notes() { return dos_.disc_notes(TOOL_DISC_DRIVE); }
 
 bool ToolDisc::open(const platform::DiscSource& disc, std::string& error) {
   // The commands read the disc and write nothing: it is the one drive.
@@ -97,7 +98,11 @@ bool open_tool_disc(const ToolArgs& args, const ToolHost& host, ToolDisc& disc, 
                     platform::DiscSource* source) {
   std::string error;
   const std::optional<platform::DiscSource> found = host.disc(args.disc, error);
-  if (!found || !disc.open(*found, error)) {
+  const bool opened = found && disc.open(*found, error);
+  // What was read otherwise than the image says, once, before anything else.
+  if (found)
+    for (const std::string& note : disc.notes()) out.error(command, note);
+  if (!opened) {
     // A reason from the disc's own reading names the image already; the others name the disc here.
     const bool named = !found || !disc.read_error().empty() || args.disc.empty();
     out.error(command, (named ? "" : args.disc + ": ") + error);

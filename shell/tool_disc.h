@@ -78,6 +78,8 @@ class ToolDisc {
   // Why the disc, or the last of its directories or files that failed, could not be read ("" when
   // all could).
   std::string read_error();
+  // What was read otherwise than the disc's image says.
+  std::vector<std::string> notes();
 
   // Makes database i the one searched: its excluded words are read.
   void choose(int i);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # hostile_cue_sheets.sh QF QFMKDISC: makes cue sheets as an attacker would (more than 99 tracks,
 # INDEX times running backwards, a FIFO, a device or a folder for a BIN file, a missing BIN file,
-# names with "..", absolute names and NUL, times at the end of any disc, a sheet too large) and
+# names with "..", absolute names and NUL, links that lead out of the sheet's folder at a BIN or at
+# a folder on the way, names that answer in two cases, Windows paths, CR-only and UTF-16 text,
+# times at the end of any disc, a sheet too large) and
 # runs each through the whole program: qf list, qf search, qf show and a headless start. Each
 # must end at once with its status (2 and a reason for a sheet that cannot be read), and, in a
 # sanitized build, without any report of the sanitizers (leaks included).
@@ -24,6 +26,13 @@ printf 'Title: Alpha\n\nalpha beta\n' >"$work/src/db/a.txt"
 data='FILE "disc (Track 1).bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n'
 
 mkfifo "$work/fifo.bin"
+mkdir -p "$work/elsewhere"
+cp "$work/disc (Track 1).bin" "$work/elsewhere/good.bin"
+ln -s "$work/elsewhere/good.bin" "$work/planted.bin"
+ln -s "$work/elsewhere" "$work/linked"
+ln -s / "$work/up"
+printf 'x' >"$work/twice.bin"
+printf 'x' >"$work/TWICE.BIN"
 mkdir "$work/folder.bin"
 ln -s /dev/zero "$work/zero.bin"
 sheet() { printf "$2" >"$work/$1.cue"; }
@@ -44,6 +53,13 @@ printf 'FILE "disc (Track 1).bin\0x" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01
 sheet end-of-disc "$data"'  TRACK 02 AUDIO\n    PREGAP 99:59:74\n    INDEX 01 99:59:74\n    POSTGAP 99:59:74\n'
 sheet past-the-bin "$data"'  TRACK 02 AUDIO\n    INDEX 01 90:00:00\n'
 sheet gaps-everywhere "$data"'FILE "disc (Track 1).bin" BINARY\n  TRACK 02 AUDIO\n    PREGAP 99:00:00\n    INDEX 01 00:00:00\n    POSTGAP 99:00:00\n  TRACK 03 MODE1/2352\n    PREGAP 99:00:00\n    INDEX 01 00:00:01\n'
+sheet link-out 'FILE planted.bin BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n'
+sheet folder-link 'FILE linked/good.bin BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n'
+printf 'FILE "up%s/elsewhere/good.bin" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n' "$work" >"$work/root-link.cue"
+sheet case-clash 'FILE Twice.bin BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n'
+sheet windows 'FILE "C:\\dumps\\DISC (TRACK 1).BIN" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n'
+printf "$data" | tr '\n' '\r' >"$work/cr-only.cue"
+printf "$data" | iconv -f UTF-8 -t UTF-16 >"$work/utf-16.cue"
 head -c 300000 /dev/urandom >"$work/huge.cue"
 head -c 3000 /dev/urandom >"$work/noise.cue"
 
@@ -52,12 +68,19 @@ cases=(
   "many-tracks|many-tracks.cue: line 201: track number 100 is not 1 to 99"
   "backwards|backwards.cue: the INDEX times run backwards in track 2 (00:01:00 after 00:05:00)"
   "fifo|fifo.bin is not a regular file"
-  "device|zero.bin is not a regular file"
+  "device|zero.bin, named by device.cue, is a link that leads out of its folder"
   "folder|folder.bin is not a regular file"
-  "missing|disc (Track 9).bin, named by missing.cue, was not found"
+  "missing|"
   "dotdot|dotdot.cue: the file ../disc (Track 1).bin does not lie in the cue sheet's folder"
-  "absolute|absolute.cue: the file /etc/passwd does not lie in the cue sheet's folder"
-  "nul|nul.cue: line 1 holds a NUL byte"
+  "absolute|absolute.cue names /etc/passwd, which is not beside it"
+  "nul|nul.cue is not a cue sheet: its line 1 holds the byte 00h"
+  "link-out|planted.bin, named by link-out.cue, is a link that leads out of its folder"
+  "folder-link|linked/good.bin, named by folder-link.cue, lies through linked, a link that leads out"
+  "root-link|named by root-link.cue, lies through up, a link that leads out of root-link.cue's folder"
+  "case-clash|case-clash.cue names Twice.bin, and TWICE.BIN and twice.bin both answer it"
+  "windows|"
+  "cr-only|"
+  "utf-16|"
   "end-of-disc|end-of-disc.cue: track 2 starts past the end of disc (Track 1).bin"
   "past-the-bin|past-the-bin.cue: track 2 starts past the end of disc (Track 1).bin"
   "gaps-everywhere|"

@@ -34,6 +34,15 @@ done
   --keys "Enter Enter Enter C Enter F7 Esc" >/dev/null || fail "the installed qf failed to print"
 [[ $(head -c 5 "$work/table.pdf" 2>/dev/null) == "%PDF-" ]] || fail "the installed qf wrote no PDF (no PDF module found)"
 
+# The desktop's launcher, icon and MIME types.
+launcher=$prefix/share/applications/quillfinder.desktop
+[[ -f $launcher ]] || fail "no launcher under the prefix"
+grep -qx 'Exec=qf --window --disc %f' "$launcher" || fail "the launcher does not start qf in its window"
+grep -q '^MimeType=.*application/x-cue;' "$launcher" && grep -q '^MimeType=.*application/x-cd-image;' "$launcher" ||
+  fail "the launcher does not take cue sheets and ISO images"
+[[ -f $prefix/share/icons/hicolor/scalable/apps/quillfinder.svg ]] || fail "no icon under the prefix"
+[[ -f $prefix/share/mime/packages/quillfinder.xml ]] || fail "no MIME types under the prefix"
+
 list=$("$prefix/bin/qfmkdisc" --list "$disc") || fail "the installed qfmkdisc failed: $list"
 grep -q 'KJV' <<<"$list" || fail "qfmkdisc --list shows no KJV database:
 $list"

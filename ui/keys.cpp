@@ -9,10 +9,13 @@
 namespace qf {
 
 KeyCode read_input(Screen& s) {
-  int c = read_raw_char(s);
-  if (c != 0) return c;
-  int scan = read_raw_char(s);
-  return key_code(platform::BiosKey{0, static_cast<std::uint8_t>(scan)});
+  for (;;) {
+    const int c = read_raw_char(s);
+    if (c != 0) return c;
+    const KeyCode k = key_code(platform::BiosKey{0, static_cast<std::uint8_t>(read_raw_char(s))});
+    if (k != KEY_WINDOW_CLOSE || !s.on_window_close) return k;
+    s.on_window_close();
+  }
 }
 
 KeyCode read_key(Screen& s) {

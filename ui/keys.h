@@ -64,7 +64,11 @@ inline constexpr KeyCode KEY_SHIFT_F10 = key_code("Shift-F10");
 inline constexpr KeyCode KEY_MOUSE_CLICK = KEY_EXTENDED + platform::MOUSE_CLICK_SCAN;
 inline constexpr KeyCode KEY_WHEEL_UP = KEY_EXTENDED + platform::MOUSE_WHEEL_UP_SCAN;
 inline constexpr KeyCode KEY_WHEEL_DOWN = KEY_EXTENDED + platform::MOUSE_WHEEL_DOWN_SCAN;
-constexpr bool is_mouse_code(KeyCode k) { return k >= KEY_MOUSE_CLICK && k <= KEY_WHEEL_DOWN; }
+inline constexpr KeyCode KEY_DISC_DROP = KEY_EXTENDED + platform::DISC_DROP_SCAN;  // a disc dropped on the window
+constexpr bool is_mouse_code(KeyCode k) { return k >= KEY_MOUSE_CLICK && k <= KEY_DISC_DROP; }
+// The window's close button: read_input and read_key ask the run's question for it
+// (Screen::on_window_close) and read on.
+inline constexpr KeyCode KEY_WINDOW_CLOSE = KEY_EXTENDED + platform::WINDOW_CLOSE_SCAN;
 // A click on the main bar's entry i (0-5) is KEY_BAR_CLICK + i, which names the entry as its
 // accelerator does.
 inline constexpr KeyCode KEY_BAR_CLICK = 1300;

@@ -2,6 +2,7 @@
 // Screen primitives: characters and attributes written straight into display memory, frames,
 // the cursor, the speaker and the tick clock. Coordinates are absolute: rows 0-24, columns 0-79.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -17,6 +18,8 @@ struct Screen {
   UiState& ui;
   HelpState& help;
   MessageState& messages;
+  // What the window's close button does where a key is read (the run's exit question).
+  std::function<void()> on_window_close;
 };
 
 inline constexpr int TEXT_ROWS = 25;

@@ -9,9 +9,15 @@ namespace qf::platform {
 
 namespace {
 
-// "Click:5:12" and the like: the mouse event's scan code and place; false for another token,
-// and a message for one that names a mouse event wrongly.
+// "Click:5:12" and the like: the mouse event's scan code and place (and the window's Drop and
+// Close, at no place); false for another token, and a message for one that names a mouse event
+// wrongly.
 bool mouse_token(std::string_view token, std::uint8_t& scan, MousePlace& at, std::string& error) {
+  if (token == "Drop" || token == "Close") {  // a disc dropped on the window, its close button
+    scan = token == "Drop" ? DISC_DROP_SCAN : WINDOW_CLOSE_SCAN;
+    at = {};
+    return true;
+  }
   const std::size_t colon = token.find(':');
   const std::string_view name = token.substr(0, colon);
   if (name == "Click") scan = MOUSE_CLICK_SCAN;

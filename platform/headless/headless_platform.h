@@ -31,7 +31,8 @@ class HeadlessKeyboard : public Keyboard {
   };
   // Parses a key script (tokens separated by blanks; see key_names.h for the names, `@ahead`,
   // `@after TICKS` and `@screen`; `Click:ROW:COLUMN`, `WheelUp:ROW:COLUMN` and
-  // `WheelDown:ROW:COLUMN` are the mouse, at a cell of rows 0-24 and columns 0-79). Returns
+  // `WheelDown:ROW:COLUMN` are the mouse, at a cell of rows 0-24 and columns 0-79; `Drop` is a
+  // disc dropped on the window and `Close` its close button). Returns
   // false and a message for a malformed script.
   bool load_script(std::string_view script, std::string& error);
   // The clock that `@after` counts on. Once the script is used up, a program that waits on

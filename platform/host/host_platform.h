@@ -1,6 +1,6 @@
 #pragma once
-// The platform of a real run: the terminal (through ncurses), the real clock, host folders as
-// drives.
+// The platform of a real run: the terminal (through ncurses) or a window of its own on the
+// desktop, the real clock, host folders and discs as drives.
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +26,8 @@ struct HostSetup {
   std::filesystem::path frames;             // --frames: where shown frames are written (empty: nowhere)
   ModuleFolders modules = host_module_folders();  // where the window, sound, PDF and picture modules are
   bool mouse = true;                        // the terminal reports the mouse (off: --no-mouse)
+  bool window = false;                      // in a window of its own on the desktop, not the terminal
+  bool aspect = false;                      // the window shows the text screen at 4:3
 };
 
 class HostPlatform {
@@ -34,10 +36,16 @@ class HostPlatform {
   ~HostPlatform();  // restores the terminal, leaving the last screen printed
   HostPlatform(const HostPlatform&) = delete;
   HostPlatform& operator=(const HostPlatform&) = delete;
+  // Why the platform could not be made (the window did not open); empty when it is ready.
+  const std::string& failure() const { return failure_; }
   Platform& platform();
+  // What was read otherwise than the discs' images say, each once (for standard error after the
+  // run).
+  const std::vector<std::string>& disc_notes() const;
 
  private:
   struct Parts;
+  std::string failure_;
   std::unique_ptr<Parts> parts_;
 };
 

@@ -1,42 +1,19 @@
 #pragma once
-// A figure on a graphical desktop: a window of its own showing the display card's frame at
-// 4:3, scaled by a whole number where the desktop has room. Keys typed in the window are the
-// program's keys; closing the window is Escape. The text screen stays in the terminal. The
-// window itself is the window module's (SDL2 video).
+// A figure on a graphical desktop while the program runs in a terminal: a window of its own
+// showing the display card's frame at 4:3, scaled by a whole number where the desktop has
+// room. Keys typed in the window are the program's keys; closing the window is Escape. The
+// text screen stays in the terminal.
 #include <deque>
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "platform/host/desktop_window.h"
 #include "platform/host/host_modules.h"
+#include "platform/host/window_keys.h"
 #include "platform/keyboard.h"
 #include "platform/vga/emulated_vga.h"
 
 namespace qf::platform {
-
-// What was done in the window since it was last asked.
-struct WindowInput {
-  enum class Kind { key, text, close };
-  Kind kind = Kind::key;
-  int keycode = 0, modifiers = 0;  // a key press: SDL's key code and modifiers
-  std::string text;                // typed text, UTF-8
-};
-
-// The window module's window: hidden until shown; it draws itself again when uncovered.
-class DesktopWindow {
- public:
-  virtual ~DesktopWindow() = default;
-  virtual void show(const Frame& frame) = 0;  // brings the window up when hidden
-  virtual void hide() = 0;                    // what was typed meanwhile is dropped
-  virtual void take_input(std::vector<WindowInput>& into) = 0;
-  virtual void size(int& width, int& height) const = 0;
-  virtual Frame shown_pixels() const = 0;
-};
-
-// The window module and its factory: a window, or null when the video system does not start.
-inline constexpr const char* WINDOW_MODULE = "qf-picture-window.so";
-inline constexpr const char* WINDOW_FACTORY = "qf_open_desktop_window";
-QF_HOST_MODULE_FACTORY DesktopWindow* qf_open_desktop_window();
 
 class PictureWindow {
  public:
@@ -61,14 +38,8 @@ class PictureWindow {
   std::unique_ptr<DesktopWindow> window_;
   std::deque<BiosKey> keys_;
   std::vector<WindowInput> input_;
+  WindowKeyDecoder decoder_;
   bool visible_ = false;
-  bool alt_key_down_ = false;  // the text an Alt key press may also give is not typed
 };
-
-// Whether this session has a graphical desktop ($DISPLAY or $WAYLAND_DISPLAY set).
-bool host_has_desktop();
-
-// The BIOS key of an SDL key press, for the keys that do not come as text ({0, 0}: none).
-BiosKey bios_key_for(int sdl_keycode, int sdl_modifiers);
 
 }  // namespace qf::platform

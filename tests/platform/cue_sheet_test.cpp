@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
 
 #include "platform/cue_sheet.h"
@@ -43,6 +44,45 @@ TEST(CueSheet, TheDumpLayoutWithNamesInQuotes) {
   EXPECT_EQ(sheet->tracks[2].postgap, 10u);
 }
 
+// The same sheet as editors save it: line ends of any system, UTF-8 with its mark, UTF-16 with
+// or without its mark, a DOS end-of-file mark after it.
+TEST(CueSheet, SheetsAsEditorsSaveThem) {
+  const std::string lf = "FILE \"D\xC3\xA9 (Track 1).bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+                         "FILE \"Track 2.bin\" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n";
+  auto with_ends = [&](const std::string& end) {
+    std::string out;
+    for (char c : lf) out += c == '\n' ? end : std::string(1, c);
+    return out;
+  };
+  std::string le16 = "\xFF\xFE", be16 = "\xFE\xFF", bare16;
+  for (std::size_t i = 0; i < lf.size(); ++i) {
+    const auto c = static_cast<unsigned char>(lf[i]);
+    std::uint32_t u = c;
+    if (c == 0xC3) u = 0xE9, ++i;  // the one non-ASCII letter
+    le16 += std::string{static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+    be16 += std::string{static_cast<char>(u >> 8), static_cast<char>(u & 0xFF)};
+    bare16 += std::string{static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
+  }
+  for (const std::string& text : {lf, with_ends("\r\n"), with_ends("\r"), "\xEF\xBB\xBF" + with_ends("\r\n"),
+                                  le16, be16, bare16, lf + "\x1A\x01\x02 junk after the end"}) {
+    std::string error;
+    const auto sheet = parse_cue_sheet(text, "disc.cue", error);
+    ASSERT_TRUE(sheet) << error << " in " << text.substr(0, 40);
+    EXPECT_EQ(sheet->files, (std::vector<std::string>{"D\xC3\xA9 (Track 1).bin", "Track 2.bin"}));
+    ASSERT_EQ(sheet->tracks.size(), 2u);
+    EXPECT_EQ(sheet->tracks[1].mode, CueMode::audio);
+    EXPECT_TRUE(looks_like_cue_sheet(text));
+  }
+  // What is no sheet's text: a BIN, a picture, noise.
+  std::string bin(2352 * 4, '\0');
+  std::memcpy(bin.data(), "\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x00", 12);
+  EXPECT_EQ(error_of(bin), "disc.cue is not a cue sheet: its line 1 holds the byte 00h, which no text has; give the .cue "
+                           "that came with the BIN files");
+  EXPECT_EQ(error_of("\x89PNG\r\n\x1A\n"), "disc.cue names no track");
+  for (const std::string& no : {bin, std::string("REM only\nTITLE x\n"), std::string("TRACK 01 AUDIO\n"), std::string()})
+    EXPECT_FALSE(looks_like_cue_sheet(no));
+}
+
 TEST(CueSheet, RefusedSheetsSayWhy) {
   std::string hundred = "FILE a.bin BINARY\n";
   for (int t = 1; t <= 100; ++t)
@@ -66,7 +106,9 @@ TEST(CueSheet, RefusedSheetsSayWhy) {
        "disc.cue: line 2: track 1 is MODE2/2336; the tracks read are AUDIO, MODE1/2048, MODE1/2352 and MODE2/2352"},
       {"FILE a.bin BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:10:00\n",
        "disc.cue: line 4: track 2 has sectors of 2352 bytes, the track before it in a.bin of 2048"},
-      {std::string("FILE a.bin BINARY\n  TRACK 01 MODE1/2352\n\0    INDEX 01 00:00:00\n", 55), "disc.cue: line 3 holds a NUL byte"},
+      {std::string("FILE a.bin BINARY\n  TRACK 01 MODE1/2352\n\0    INDEX 01 00:00:00\n", 55),
+       "disc.cue is not a cue sheet: its line 3 holds the byte 00h, which no text has; give the .cue that came with "
+       "the BIN files"},
       {"  TRACK 01 AUDIO\n", "disc.cue: line 1: a TRACK before any FILE"},
       {"FILE \"a.bin BINARY\n", "disc.cue: line 1: a quoted name has no closing quote"},
       {"FILE a.bin BINARY\n    INDEX 01 00:00:00\n", "disc.cue: line 2: an INDEX outside a TRACK"},
@@ -140,6 +182,57 @@ TEST(CueTracks, AFirstTrackWithItsLeadInInTheFile) {
   EXPECT_EQ(error, "a.cue has no data track");
 }
 
+// A dump without some of its audio BINs: the disc is read without them, and said so; the audio
+// before the first missing one still plays; a data track after it cannot be placed.
+TEST(CueTracks, AMissingAudioBinLeavesTheRestReadable) {
+  test::TempFolder t;
+  std::string data;
+  for (int s = 0; s < 40; ++s) data += std::string(2048, static_cast<char>('A' + s % 26));
+  t.write("data.bin", data);
+  t.write("two.bin", std::string(2352 * 30, '\x02'));
+  auto track = [](int n, const std::string& file, const std::string& mode) {
+    return "FILE \"" + file + "\" BINARY\n  TRACK 0" + std::to_string(n) + " " + mode + "\n    INDEX 01 00:00:00\n";
+  };
+  const std::string missing3 =
+      "disc.cue names three.bin, which is not beside it: put the BIN beside the sheet or correct its FILE line";
+  const struct {
+    std::string sheet;
+    bool data_read;
+    std::uint32_t playable;  // of the sectors from 40 on
+    std::string audio_error, note;
+  } cases[] = {
+      {track(1, "data.bin", "MODE1/2048") + track(2, "two.bin", "AUDIO") + track(3, "three.bin", "AUDIO") +
+           track(4, "four.bin", "AUDIO"),
+       true, 30, "", "the audio of disc.cue from track 3 on is missing, and the disc is read without it: " + missing3},
+      {track(1, "data.bin", "MODE1/2048") + track(2, "three.bin", "AUDIO"), true, 0, "disc.cue names three.bin, which "
+       "is not beside it: put the BIN beside the sheet or correct its FILE line",
+       "the audio of disc.cue from track 2 on is missing, and the disc is read without it: disc.cue names three.bin, "
+       "which is not beside it: put the BIN beside the sheet or correct its FILE line"},
+      {track(1, "three.bin", "AUDIO") + track(2, "data.bin", "MODE1/2048"), false, 0, missing3, ""},
+  };
+  for (const auto& c : cases) {
+    const fs::path cue = t.write("disc.cue", c.sheet);
+    std::string error;
+    const auto layout = lay_out_cue_sheet(cue, error);
+    ASSERT_EQ(layout.has_value(), c.data_read) << c.sheet;
+    if (!layout) {
+      EXPECT_EQ(error, c.audio_error);
+      continue;
+    }
+    EXPECT_EQ(layout_notes(*layout), (std::vector<std::string>{c.note}));
+    const auto data_track = open_cue_data_track(cue, error);
+    ASSERT_TRUE(data_track) << error;
+    std::string sector(2048, '\0');
+    EXPECT_TRUE(data_track->read(39, 1, sector.data()));
+    EXPECT_EQ(sector[0], 'N');
+    const auto sound = open_cue_audio(cue, error);
+    EXPECT_EQ(sound ? sound->playable(40, 1000) : 0u, c.playable);
+    if (!sound) {
+      EXPECT_EQ(error, c.audio_error);
+    }
+  }
+}
+
 TEST(CueTracks, BinFilesThatCannotBeReadSayWhy) {
   test::TempFolder t;
   t.write("real.bin", std::string(2352 * 20, '\0'));
@@ -153,15 +246,16 @@ TEST(CueTracks, BinFilesThatCannotBeReadSayWhy) {
   const struct {
     std::string text, error;
   } cases[] = {
-      {sheet("disc (Track 1).bin") + "FILE \"disc (Track 2).bin\" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n",
-       "disc (Track 2).bin, named by disc.cue, was not found"},
+      {sheet("disc (Track 9).bin"),
+       "disc.cue names disc (Track 9).bin, which is not beside it: put the BIN beside the sheet or correct its FILE line"},
       {sheet("fifo.bin"), "fifo.bin is not a regular file"},
       {sheet("folder.bin"), "folder.bin is not a regular file"},
-      {sheet("zero.bin"), "zero.bin is not a regular file"},
-      {sheet("../real.bin"), "disc.cue: the file ../real.bin does not lie in the cue sheet's folder"},
-      {sheet("sub/../../real.bin"), "disc.cue: the file sub/../../real.bin does not lie in the cue sheet's folder"},
-      {sheet((t.path() / "real.bin").string()),
-       "disc.cue: the file " + (t.path() / "real.bin").string() + " does not lie in the cue sheet's folder"},
+      {sheet("zero.bin"),
+       "zero.bin, named by disc.cue, is a link that leads out of its folder: put the file itself there in place of the link"},
+      {sheet("../real.bin"),
+       "disc.cue: the file ../real.bin does not lie in the cue sheet's folder: put it there and name it without \"..\""},
+      {sheet("sub/../../real.bin"), "disc.cue: the file sub/../../real.bin does not lie in the cue sheet's folder: put "
+                                    "it there and name it without \"..\""},
       {sheet("real.bin") + "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n", "disc.cue: track 2 starts past the end of real.bin"},
   };
   for (const auto& c : cases) {
@@ -172,8 +266,11 @@ TEST(CueTracks, BinFilesThatCannotBeReadSayWhy) {
     EXPECT_FALSE(open_cue_audio(cue, audio_error));
     EXPECT_EQ(audio_error, c.error);
   }
-  // The sheet itself.
+  // A path of this machine is looked for by its base name beside the sheet, as one of another's is.
   std::string error;
+  EXPECT_FALSE(open_cue_image(t.write("disc.cue", sheet("/elsewhere/real.bin")), error));
+  EXPECT_EQ(error, "/elsewhere/real.bin holds no ISO 9660 volume");
+  // The sheet itself.
   EXPECT_FALSE(open_cue_image(t.path() / "fifo.bin", error));
   EXPECT_EQ(error, "fifo.bin is not a regular file");
   EXPECT_FALSE(open_cue_image(t.path() / "none.cue", error));

@@ -162,27 +162,61 @@ TEST(DiscImage, ADiscIsReadAgainWhenItsDriveIsMadeCurrent) {
   EXPECT_FALSE(m.dos.exists("D:\\"));
 }
 
+// A disc argument is known by its bytes first, whatever its name, then by its name; what is
+// none says what was tried and what to do.
 TEST(DiscImage, WhatADiscArgumentNames) {
   Images im;
   im.t.write("notes.txt", "x");
+  const fs::path as_img = im.t.path() / "plain.img", as_bin = im.t.path() / "plain.bin", bare = im.t.path() / "plain";
+  for (const fs::path& p : {as_img, as_bin, bare}) fs::copy_file(im.plain_iso, p);
+  fs::create_directories(im.t.path() / "alone");
+  const fs::path raw = im.t.path() / "alone" / "disc.bin";
+  fs::copy_file(im.t.path() / "disc.bin", raw);
+  const fs::path sheet_as_text = im.t.path() / "sheet.txt";
+  fs::copy_file(im.cue, sheet_as_text);
+  const fs::path cdi = im.t.write("old dump.cdi", std::string(5000, 'n'));
+  const fs::path junk = im.t.write("junk.bin", std::string(5000, 'j'));
   const struct {
     fs::path path;
     std::optional<DiscSource::Kind> kind;
     std::string_view image_kind;
+    std::string error, note;
   } cases[] = {
-      {im.dotted, DiscSource::Kind::folder, ""},
-      {im.plain_iso, DiscSource::Kind::image, "ISO 9660 image"},
-      {im.cue, DiscSource::Kind::image, "cue sheet"},
-      {"/dev/null", std::nullopt, ""},
-      {im.t.path() / "notes.txt", std::nullopt, ""},
-      {im.t.path() / "missing.iso", std::nullopt, ""},
+      {im.dotted, DiscSource::Kind::folder, "", "", ""},
+      {im.plain_iso, DiscSource::Kind::image, "ISO 9660 image", "", ""},
+      {as_img, DiscSource::Kind::image, "ISO 9660 image", "", ""},
+      {as_bin, DiscSource::Kind::image, "ISO 9660 image", "", ""},
+      {bare, DiscSource::Kind::image, "ISO 9660 image", "", ""},
+      {im.cue, DiscSource::Kind::image, "cue sheet", "", ""},
+      {sheet_as_text, DiscSource::Kind::image, "cue sheet", "", ""},
+      {im.t.path() / "disc.bin", DiscSource::Kind::image, "cue sheet", "", "disc.bin is read with disc.cue beside it, which names it"},
+      {raw, DiscSource::Kind::image, "raw CD sectors", "", ""},
+      {"/dev/null", std::nullopt, "", "/dev/null is not a disc (a folder, an image file, or a CD-ROM drive)", ""},
+      {im.t.path() / "notes.txt", std::nullopt, "",
+       "notes.txt is not a disc this program reads: its bytes are none of CHD image, Nero image, Alcohol image, CloneCD "
+       "image, cdrdao table of contents, cue sheet, ISO 9660 image, raw CD sectors, and its name ends in none of .chd, "
+       ".nrg, .mds, .ccd, .toc, .cue, .iso; give a disc's folder, an image of one or a CD-ROM drive (\"Will my discs "
+       "open?\" in the README)",
+       ""},
+      {cdi, std::nullopt, "",
+       "old dump.cdi is not a disc this program reads: its bytes are none of CHD image, Nero image, Alcohol image, "
+       "CloneCD image, cdrdao table of contents, cue sheet, ISO 9660 image, raw CD sectors, and its name ends in none of "
+       ".chd, .nrg, .mds, .ccd, .toc, .cue, .iso; iat 'old dump'.cdi 'old dump'.iso (Debian package iat) makes an ISO "
+       "9660 image of it",
+       ""},
+      {junk, std::nullopt, "",
+       "junk.bin holds neither an ISO 9660 volume nor raw CD sectors of one, and no cue sheet beside it names it: give "
+       "the .cue that came with it",
+       ""},
+      {im.t.path() / "missing.iso", std::nullopt, "", "no disc " + (im.t.path() / "missing.iso").string(), ""},
   };
   for (const auto& c : cases) {
     std::string error;
     auto d = disc_source(c.path, error);
     EXPECT_EQ(d ? std::optional(d->kind) : std::nullopt, c.kind) << c.path;
     EXPECT_EQ(d && d->image ? d->image->name : "", c.image_kind) << c.path;
-    EXPECT_EQ(error.empty(), c.kind.has_value()) << c.path;
+    EXPECT_EQ(d ? "" : error, c.error) << c.path;
+    EXPECT_EQ(d ? d->note : "", c.note) << c.path;
   }
 }
 
@@ -201,7 +235,7 @@ TEST(DiscImage, ACueSheetReadsTheBinFileItNames) {
   const fs::path split = im.t.write("split.cue", "FILE \"a.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
                                                  "FILE b.bin BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
   EXPECT_FALSE(open_cue_image(split, error));
-  EXPECT_EQ(error, "a.bin, named by split.cue, was not found");
+  EXPECT_EQ(error, "split.cue names a.bin, which is not beside it: put the BIN beside the sheet or correct its FILE line");
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST(Dos, ReadAtGivesTheBytesOfASeekAndARead) {
   test::write_iso(test::iso_tree(folder.path()), image);
   HeadlessPlatform m;
   m.dos.map_drive('D', folder.path(), true);
-  m.dos.map_disc_drive('E', [&](std::string& error) { return open_iso_image(image, error); });
+  m.dos.map_disc_drive('E', [&](std::string& error, std::vector<std::string>&) { return open_iso_image(image, error); });
 
   struct Read {
     std::uint64_t offset;

@@ -550,3 +550,70 @@ TEST(IsoVolume, FilesAreReadBySpans) {
 
 }  // namespace
 }  // namespace qf::platform
+
+namespace qf::platform {
+namespace {
+
+// Listings are kept within the image's budget whatever its directories claim: many large
+// directories, and one large directory that many folders point at (read once, kept once).
+TEST(IsoVolume, ListingsStayWithinTheImagesBudget) {
+  test::TempFolder t;
+  auto padded = [](const std::string& name, int files) {
+    test::IsoNode d = folder(name, {file("DOC.TXT", name)});
+    for (int i = 0; i < files; ++i) d.children.push_back(file("F" + std::to_string(i), ""));
+    return d;
+  };
+  test::IsoNode many = folder("", {file("MENUTEXT.IDX", "idx"), folder("QF", {})});
+  for (int d = 0; d < 10; ++d) many.children[1].children.push_back(padded("D" + std::to_string(d), 8000));
+  const fs::path image = t.path() / "many.iso";
+  test::write_iso(many, image);
+  auto disc = open(image);
+  ASSERT_TRUE(disc);
+  ASSERT_NE(disc->list("QF/D0"), nullptr);
+  const std::size_t before = disc->listing_bytes();
+  ASSERT_NE(disc->list("QF/D1"), nullptr);
+  const std::size_t one = disc->listing_bytes() - before;
+  std::size_t largest = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int d = 0; d < 10; ++d) {
+      const std::string dir = "QF/D" + std::to_string(d);
+      const DiscEntry* doc = disc->find(dir, "doc.txt");
+      ASSERT_TRUE(doc) << dir;
+      char text[4] = {};
+      EXPECT_EQ(disc->read(*doc, 0, text, 2), 2);
+      EXPECT_EQ(std::string(text, 2), "D" + std::to_string(d));
+      EXPECT_EQ(disc->list(dir)->size(), 8001u);
+      largest = std::max(largest, disc->listing_bytes());
+    }
+  EXPECT_LE(largest, IMAGE_CACHE_BUDGET + one);
+  EXPECT_GT(10 * one, IMAGE_CACHE_BUDGET + one);  // the listings are large enough to need the bound
+
+  // Every folder pointing at one directory: one listing, whichever path names it.
+  test::IsoNode aliased = folder("", {file("MENUTEXT.IDX", "idx"), folder("QF", {padded("ALL", 8000)})});
+  for (int d = 0; d < 50; ++d) {
+    test::IsoNode alias = folder("A" + std::to_string(d), {});
+    alias.extent_of = "QF/ALL";
+    aliased.children[1].children.push_back(std::move(alias));
+  }
+  test::write_iso(aliased, image);
+  disc = open(image);
+  ASSERT_TRUE(disc);
+  const std::uint32_t all_size = disc->find("QF", "ALL")->size;
+  for (test::IsoNode& alias : aliased.children[1].children)
+    if (alias.extent_of) alias.size = all_size;
+  test::write_iso(aliased, image);
+  disc = open(image);
+  ASSERT_TRUE(disc);
+  const std::size_t all = disc->list("QF/ALL")->size();
+  const std::size_t kept = disc->listing_bytes();
+  for (int d = 0; d < 50; ++d) {
+    const std::string dir = "QF/A" + std::to_string(d);
+    ASSERT_NE(disc->list(dir), nullptr) << dir;
+    EXPECT_EQ(disc->list(dir)->size(), all);
+    EXPECT_NE(disc->find(dir, "DOC.TXT"), nullptr);
+  }
+  EXPECT_EQ(disc->listing_bytes(), kept);
+}
+
+}  // namespace
+}  // namespace qf::platform

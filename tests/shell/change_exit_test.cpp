@@ -1,6 +1,11 @@
 // The Change/Exit menu: changing the disc or the drive, and the exit question.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "shell/program.h"
 #include "tests/shell/shell_fixture.h"
 
@@ -8,6 +13,7 @@ namespace qf {
 namespace {
 
 using test::ShellRun;
+using test::TempFolder;
 
 TEST(ChangeExit, MenuTexts) {
   ShellRun r;
@@ -41,6 +47,41 @@ TEST(ChangeExit, EveryWayToTheExitQuestion) {
     EXPECT_EQ(s.machine().video.cursor_row(), 11);
     EXPECT_EQ(s.machine().video.cursor_column(), 35);
   }
+}
+
+// The window's close button asks wherever the program stands, here on the demo disc's search
+// screen with a word being typed: No leaves that screen exactly as it was, and typing goes on;
+// Yes ends the program as Change/Exit does (its notice, the printer settings kept). A close at
+// the question itself is no answer.
+TEST(ChangeExit, TheWindowsCloseButtonAsksFromAnyScreen) {
+  struct Run {
+    TempFolder home;
+    std::unique_ptr<HeadlessSession> s;
+    explicit Run(const std::string& keys) {
+      s = std::make_unique<HeadlessSession>(home.path(), std::vector<std::filesystem::path>{
+                                                             std::filesystem::path(QF_BINARY_DIR) / "demo-disc"});
+      s->run("Enter Space Enter Enter Enter " + keys);
+    }
+  };
+  const Run before("ab");
+  const platform::TextVideo& b = before.s->machine().video;
+  ASSERT_NE(before.s->row_text(4).find("Use : ab___"), std::string::npos) << before.s->screen_text();
+  const Run asked("ab Close");
+  EXPECT_NE(asked.s->row_text(10).find("  Are you sure you want to exit?  "), std::string::npos);
+  const Run no("ab Close Close n");
+  const platform::TextVideo& n = no.s->machine().video;
+  EXPECT_EQ(no.s->screen_text(), before.s->screen_text());
+  EXPECT_EQ(no.s->attrs_hex(), before.s->attrs_hex());
+  EXPECT_EQ(n.cursor_row(), b.cursor_row());
+  EXPECT_EQ(n.cursor_column(), b.cursor_column());
+  EXPECT_EQ(n.cursor_shape().start, b.cursor_shape().start);
+  EXPECT_EQ(no.s->tones().size(), before.s->tones().size() + 1);  // the second Close
+  const Run typed_on("ab Close n c");
+  EXPECT_NE(typed_on.s->row_text(4).find("Use : abc___"), std::string::npos) << typed_on.s->screen_text();
+  const Run yes("ab Close y");
+  EXPECT_FALSE(yes.s->ended_by_script());
+  EXPECT_NE(yes.s->screen_text().find("Quillfinder -- Search in Seconds"), std::string::npos) << yes.s->screen_text();
+  EXPECT_FALSE(yes.home.read("PRINTER.CFG").empty());
 }
 
 TEST(ChangeExit, AnswersToTheExitQuestion) {
@@ -123,6 +164,21 @@ TEST(ChangeExit, EnterInTheChangeDiscDialogRestartsTheDiscStart) {
   HeadlessSession& t = again.run("Enter Down Enter E Enter Enter");
   EXPECT_EQ(t.attr(4, 33), 113);
   EXPECT_TRUE(again.screen_has("The Devil's Dictionary │"));
+}
+
+// A disc dropped on the program's window is the dialog's Enter; elsewhere a drop does nothing
+// there and then (the drive reads its new disc at the next disc start).
+TEST(ChangeExit, ADiscDroppedOnTheChangeDiscDialogIsItsEnter) {
+  ShellRun r(test::TWO_DATABASES);
+  r.disc.write("disclaim.txt", "Read me first\n");
+  HeadlessSession& s = r.run("Enter Enter Down Enter E Enter Drop @screen");
+  ASSERT_EQ(s.snapshots().size(), 1u);
+  EXPECT_NE(s.snapshots()[0].find("Read me first"), std::string::npos);
+  EXPECT_TRUE(s.tones().empty());
+  ShellRun bar(test::TWO_DATABASES);
+  HeadlessSession& t = bar.run("Enter Enter Drop Right Drop");
+  EXPECT_TRUE(t.tones().empty());
+  EXPECT_EQ(t.program().shell.current_item, BarItem::browse);
 }
 
 TEST(ChangeExit, ChangeDriveDialog) {

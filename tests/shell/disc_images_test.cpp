@@ -259,6 +259,191 @@ TEST(DiscImages, TheDemoDiscInEveryLayout) {
   }
 }
 
+std::string qf_list(const fs::path& disc) {
+  return test::run_command("timeout 20 " + std::string(QF_EXECUTABLE) + " list --disc '" + disc.string() + "'").out;
+}
+
+// The reason and the notes on the not-a-disc screen: its rows from 16 on, each trimmed, joined
+// by blanks.
+std::string reason_rows(HeadlessSession& s) {
+  std::string out;
+  for (int row = 16; row < 25; ++row) {
+    std::string r = s.row_text(row);
+    r.erase(0, r.find_first_not_of(' '));
+    r.erase(r.find_last_not_of(' ') + 1);
+    if (!r.empty()) out += (out.empty() ? "" : " ") + r;
+  }
+  return out;
+}
+
+// A dump as collections hold it and as it moves between machines: an ISO named .img, BIN files
+// in another case than the sheet writes them, FILE lines with a Windows path, the audio BIN
+// missing, the data BIN given without its sheet, raw sectors without any sheet. Each shows the
+// screens of the folder and lists the same, and says once what it read otherwise.
+TEST(DiscImages, DumpsAsCollectionsHoldThemShowTheScreensOfTheFolder) {
+  test::TempFolder src, out, home;
+  write_source(src);
+  test::write_wav(src.path() / "audio" / "01023005.wav", 375, 0, 375);
+  const fs::path folder = out.path() / "disc";
+  std::string error;
+  ASSERT_EQ(qfmkdisc::build_disc(src.path(), folder, {}, error), 0) << error;
+  const std::vector<fs::path> built = build_images(src.path(), out.path());
+  const fs::path iso = built[0], dump = built[2];
+  const std::string sheet = test::read_file(dump);
+  auto form = [&](const std::string& name) {
+    const fs::path f = out.path() / name;
+    fs::create_directories(f);
+    return f;
+  };
+  auto copy = [](const fs::path& from, const fs::path& to) { fs::copy_file(from, to, fs::copy_options::overwrite_existing); };
+  const fs::path data_bin = out.path() / "dump (Track 1).bin", audio_bin = out.path() / "dump (Track 2).bin";
+
+  const fs::path img = form("img") / "disc.img";
+  copy(iso, img);
+  const fs::path bare = form("bare") / "disc";
+  copy(iso, bare);
+  const fs::path cased = form("case") / "dump.cue";
+  copy(dump, cased);
+  copy(data_bin, cased.parent_path() / "DUMP (TRACK 1).BIN");
+  copy(audio_bin, cased.parent_path() / "Dump (track 2).bin");
+  std::string windows_sheet = sheet;
+  for (std::size_t at = 0; (at = windows_sheet.find("FILE \"", at)) != std::string::npos; at += 6)
+    windows_sheet.insert(at + 6, "C:\\Dumps\\");
+  const fs::path windows = form("windows") / "dump.cue";
+  std::ofstream(windows) << windows_sheet;
+  copy(data_bin, windows.parent_path() / data_bin.filename());
+  copy(audio_bin, windows.parent_path() / audio_bin.filename());
+  const fs::path no_audio = form("no-audio") / "dump.cue";
+  copy(dump, no_audio);
+  copy(data_bin, no_audio.parent_path() / data_bin.filename());
+  const fs::path alone = form("alone") / data_bin.filename();
+  copy(dump, alone.parent_path() / "dump.cue");
+  copy(data_bin, alone);
+  copy(audio_bin, alone.parent_path() / audio_bin.filename());
+  const fs::path raw = form("raw") / "data.bin", raw2 = form("raw2") / "data";
+  copy(data_bin, raw);
+  copy(out.path() / "dump-mode2 (Track 1).bin", raw2);
+
+  const auto expected = walk(home.path(), folder);
+  ASSERT_EQ(expected.size(), 12u);
+  const std::string listed = qf_list(folder);
+  ASSERT_NE(listed.find("Psalm 23  = KJ001.txt"), std::string::npos) << listed;
+  const std::string missing =
+      "dump.cue names dump (Track 2).bin, which is not beside it: put the BIN beside the sheet or correct its FILE line";
+  const struct {
+    fs::path disc;
+    std::string notes;  // as qf list says them after its listing
+    bool audio;
+  } cases[] = {
+      {img, "", false},
+      {bare, "", false},
+      {cased,
+       "qf list: dump.cue names dump (Track 1).bin: read DUMP (TRACK 1).BIN, its name in another case\n"
+       "qf list: dump.cue names dump (Track 2).bin: read Dump (track 2).bin, its name in another case\n",
+       true},
+      {windows,
+       "qf list: dump.cue names C:\\Dumps\\dump (Track 1).bin: read dump (Track 1).bin beside it\n"
+       "qf list: dump.cue names C:\\Dumps\\dump (Track 2).bin: read dump (Track 2).bin beside it\n",
+       true},
+      {no_audio, "qf list: the audio of dump.cue from track 2 on is missing, and the disc is read without it: " + missing + "\n",
+       false},
+      {alone, "qf list: dump (Track 1).bin is read with dump.cue beside it, which names it\n", true},
+      {raw, "", false},
+      {raw2, "", false},
+  };
+  std::string pattern(std::size_t{375} * test::AUDIO_SECTOR, '\0');
+  for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>(test::pattern_byte(i));
+  for (const auto& c : cases) {
+    EXPECT_EQ(walk(home.path(), c.disc), expected) << c.disc;
+    EXPECT_EQ(qf_list(c.disc), listed + c.notes) << c.disc;
+    const std::string clip = clip_samples(source_of(c.disc), 4522, 375);
+    if (c.audio) {
+      EXPECT_TRUE(clip == pattern) << c.disc;
+    } else if (c.disc == no_audio) {
+      EXPECT_EQ(clip, "<no clip: " + missing + ">");
+    }
+    // Said once, however often the disc is read again (at each disc start).
+    HeadlessSession s(home.path(), {c.disc});
+    s.run("Enter Enter Enter Alt-C Enter Enter Enter");
+    EXPECT_EQ(s.disc_notes().size(), static_cast<std::size_t>(std::count(c.notes.begin(), c.notes.end(), '\n')))
+        << c.disc;
+  }
+}
+
+// A link that leads out of the sheet's folder is refused wherever it is met, even to a good BIN:
+// at the data BIN, at the audio BIN (a planted file), at a folder on the way, and through a
+// folder that links to "/". Nothing of the linked file reaches any output.
+TEST(DiscImages, LinksOutOfTheSheetsFolderAreRefusedEverywhere) {
+  test::TempFolder src, out, outside, home;
+  write_source(src);
+  test::write_wav(src.path() / "audio" / "01023005.wav", 375);
+  const fs::path dump = out.path() / "dump.cue";
+  const auto built = test::run_command(std::string(QFMKDISC_EXECUTABLE) + " " + src.path().string() + " " +
+                                       dump.string() + " --bin-per-track");
+  ASSERT_EQ(built.status, 0) << built.out;
+  const std::string sheet = test::read_file(dump);
+  const std::string data_name = "dump (Track 1).bin", audio_name = "dump (Track 2).bin";
+  fs::copy_file(out.path() / data_name, outside.path() / data_name);
+  std::string planted;
+  while (planted.size() < 2352 * 400) planted += "PLANTED SECRET LINE\n";
+  outside.write("secret.bin", planted);
+  auto dump_in = [&](const std::string& name) {
+    const fs::path d = out.path() / name;
+    fs::create_directories(d);
+    return d;
+  };
+  auto replace = [](std::string text, const std::string& from, const std::string& to) {
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::string out_ = ": put the file itself there in place of the link";
+  const fs::path data_link = dump_in("data-link");
+  fs::create_symlink(outside.path() / data_name, data_link / data_name);
+  fs::copy_file(out.path() / audio_name, data_link / audio_name);
+  std::ofstream(data_link / "dump.cue") << sheet;
+  const fs::path audio_link = dump_in("audio-link");
+  fs::copy_file(out.path() / data_name, audio_link / data_name);
+  fs::create_symlink(outside.path() / "secret.bin", audio_link / audio_name);
+  std::ofstream(audio_link / "dump.cue") << sheet;
+  const fs::path folder_link = dump_in("folder-link");
+  fs::create_symlink(outside.path(), folder_link / "tracks");
+  std::ofstream(folder_link / "dump.cue") << replace(sheet, "FILE \"", "FILE \"tracks/");
+  const fs::path root_link = dump_in("root-link");
+  fs::create_symlink("/", root_link / "up");
+  const std::string through_root = "up" + (outside.path() / data_name).string();
+  std::ofstream(root_link / "dump.cue") << replace(sheet, "FILE \"" + data_name, "FILE \"" + through_root);
+  const struct {
+    fs::path disc;
+    std::string reason;
+  } cases[] = {
+      {data_link / "dump.cue", data_name + ", named by dump.cue, is a link that leads out of its folder" + out_},
+      {audio_link / "dump.cue", audio_name + ", named by dump.cue, is a link that leads out of its folder" + out_},
+      {folder_link / "dump.cue",
+       "tracks/" + data_name + ", named by dump.cue, lies through tracks, a link that leads out of dump.cue's folder" + out_},
+      {root_link / "dump.cue",
+       through_root + ", named by dump.cue, lies through up, a link that leads out of dump.cue's folder" + out_},
+  };
+  for (const auto& c : cases) {
+    const std::string disc = "'" + c.disc.string() + "'";
+    const auto listed = test::run_command("timeout 20 " + std::string(QF_EXECUTABLE) + " list --disc " + disc);
+    EXPECT_EQ(listed.status, 2);
+    EXPECT_EQ(listed.out, "qf list: " + c.reason + "\n");
+    const fs::path site = out.path() / ("site-" + c.disc.parent_path().filename().string());
+    const auto exported = test::run_command("timeout 20 " + std::string(QF_EXECUTABLE) + " export --disc " + disc +
+                                            " --format html " + site.string());
+    EXPECT_EQ(exported.status, 2) << exported.out;
+    EXPECT_EQ(exported.out.find("PLANTED"), std::string::npos);
+    std::error_code ec;
+    for (const auto& f : fs::recursive_directory_iterator(site, ec))
+      EXPECT_EQ(test::read_file(f.path()).find("PLANTED"), std::string::npos) << f.path();
+    HeadlessSession s(home.path(), {c.disc});
+    s.run("Enter");
+    EXPECT_TRUE(has(s.row_text(5), "The CD-ROM in your CD-ROM drive in not a Quillfinder disc.")) << s.screen_text();
+    EXPECT_EQ(reason_rows(s), c.reason) << s.screen_text();
+    EXPECT_EQ(s.screen_text().find("PLANTED"), std::string::npos);
+  }
+}
+
 // An image that cannot be read says why, on the not-a-disc screen and from the shell commands
 // (status 2); a readable disc without the catalogue is still "not a Quillfinder disc".
 TEST(DiscImages, AnImageThatCannotBeReadSaysWhy) {
@@ -269,10 +454,12 @@ TEST(DiscImages, AnImageThatCannotBeReadSaysWhy) {
   auto r = test::run_command(std::string(QFMKDISC_EXECUTABLE) + " " + src.path().string() + " " + dump.string() +
                              " --bin-per-track");
   ASSERT_EQ(r.status, 0) << r.out;
-  fs::rename(t.path() / "disc (Track 2).bin", t.path() / "elsewhere.bin");
+  fs::rename(t.path() / "disc (Track 1).bin", t.path() / "elsewhere.bin");
   const fs::path fifo = t.path() / "fifo.cue";
   ASSERT_EQ(test::run_command("mkfifo " + (t.path() / "fifo.bin").string()).status, 0);
   t.write("fifo.cue", "FILE fifo.bin BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n");
+  // A BIN found in another case, whose data track holds no volume: the reason, and the note.
+  const fs::path cased = t.write("case.cue", "FILE \"DISC (TRACK 2).BIN\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n");
   const fs::path order = t.write("order.cue",
                                  "FILE elsewhere.bin BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
                                  "  TRACK 03 AUDIO\n    INDEX 01 00:01:00\n  TRACK 02 AUDIO\n    INDEX 01 00:02:00\n");
@@ -284,12 +471,14 @@ TEST(DiscImages, AnImageThatCannotBeReadSaysWhy) {
             0);
   const struct {
     fs::path disc;
-    std::string reason;
+    std::string reason, note;
   } cases[] = {
-      {dump, "disc (Track 2).bin, named by disc.cue, was not found"},
-      {fifo, "fifo.bin is not a regular file"},
-      {order, "order.cue: track 3 comes before track 2"},
-      {empty, "not a Quillfinder disc (no MENUTEXT.DAT and MENUTEXT.IDX in its root)"},
+      {dump, "disc.cue names disc (Track 1).bin, which is not beside it: put the BIN beside the sheet or correct its FILE line", ""},
+      {fifo, "fifo.bin is not a regular file", ""},
+      {order, "order.cue: track 3 comes before track 2", ""},
+      {empty, "not a Quillfinder disc (no MENUTEXT.DAT and MENUTEXT.IDX in its root)", ""},
+      {cased, "DISC (TRACK 2).BIN holds no ISO 9660 volume",
+       "case.cue names DISC (TRACK 2).BIN: read disc (Track 2).bin, its name in another case"},
   };
   for (const auto& c : cases) {
     const std::string disc = "'" + c.disc.string() + "'";
@@ -299,7 +488,8 @@ TEST(DiscImages, AnImageThatCannotBeReadSaysWhy) {
       EXPECT_EQ(r.status, 2) << command << " " << c.disc;
       // The disc is named where its own reading gave no reason that names it.
       const std::string named = c.disc == empty ? c.disc.string() + ": " : "";
-      EXPECT_EQ(r.out, "qf " + command + ": " + named + c.reason + "\n");
+      const std::string note = c.note.empty() ? "" : "qf " + command + ": " + c.note + "\n";
+      EXPECT_EQ(r.out, note + "qf " + command + ": " + named + c.reason + "\n");
     }
     // The screen: the notice, and below it the reason, centred (none for a disc that was read).
     HeadlessSession s(home.path(), {c.disc});
@@ -307,10 +497,13 @@ TEST(DiscImages, AnImageThatCannotBeReadSaysWhy) {
     EXPECT_TRUE(has(s.row_text(5), "The CD-ROM in your CD-ROM drive in not a Quillfinder disc.")) << s.screen_text();
     if (c.disc == empty) {
       EXPECT_EQ(s.row_text(16), std::string(80, ' '));
-    } else {
+    } else if (c.reason.size() <= 76 && c.note.empty()) {
       const std::size_t left = (80 - c.reason.size()) / 2;
       EXPECT_EQ(s.row_text(16), std::string(left, ' ') + c.reason + std::string(80 - left - c.reason.size(), ' '));
       EXPECT_EQ(s.attr(16, static_cast<int>(left)), 0x71);
+    } else {
+      // Broken into lines at blanks, the next step with it, the note on a line of its own.
+      EXPECT_EQ(reason_rows(s), c.reason + (c.note.empty() ? "" : " " + c.note)) << s.screen_text();
     }
   }
 
@@ -321,8 +514,50 @@ TEST(DiscImages, AnImageThatCannotBeReadSaysWhy) {
                                                   "    INDEX 01 00:00:00\n");
   HeadlessSession s(home.path(), {far});
   s.run("Enter");
-  EXPECT_EQ(s.row_text(16).find(deep + " (Track 1).bin,"), 2u) << s.screen_text();
-  EXPECT_NE(s.row_text(17).find("named by far.cue, was not found"), std::string::npos) << s.screen_text();
+  EXPECT_EQ(s.row_text(16), "   far.cue names " + deep + "   ") << s.screen_text();
+  EXPECT_EQ(s.row_text(17), "     (Track 1).bin, which is not beside it: put the BIN beside the sheet or     ");
+  EXPECT_EQ(s.row_text(18), std::string(29, ' ') + "correct its FILE line" + std::string(30, ' '));
+  EXPECT_EQ(s.attr(18, 29), 0x71);
+}
+
+// An image cut short (a copy broken off) is named when the disc is opened, and a document past
+// the cut says where it lies; the documents before it still open.
+TEST(DiscImages, AnImageCutShortIsNamedWhenOpened) {
+  test::TempFolder src, t, home;
+  write_source(src);
+  const fs::path folder = t.path() / "disc";
+  std::string error;
+  ASSERT_EQ(qfmkdisc::build_disc(src.path(), folder, {}, error), 0) << error;
+  const fs::path image = t.path() / "cut.iso";
+  const auto laid = test::write_iso(test::iso_tree(folder), image);
+  const std::uint64_t whole = fs::file_size(image) / 2048;
+  std::uint32_t last = 0;
+  std::string last_doc;
+  for (const auto& [path, sector] : laid)
+    if (path.rfind("QF/", 0) == 0 && path.find(".TXT") != std::string::npos && sector > last) {
+      last = sector;
+      last_doc = path;
+    }
+  ASSERT_FALSE(last_doc.empty());
+  fs::resize_file(image, std::uint64_t{last} * 2048);
+  const std::string holds = "cut.iso holds " + std::to_string(last) + " of the " + std::to_string(whole) +
+                            " sectors its volume needs";
+  const std::string note = holds + ": it was cut short; copy it again from the disc or where it came from";
+  const auto qf = [](const std::string& args) {
+    return test::run_command("timeout 20 " + std::string(QF_EXECUTABLE) + " " + args);
+  };
+  auto r = qf("list --disc " + image.string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("qf list: " + note + "\n"), std::string::npos) << r.out;
+  ASSERT_EQ(last_doc, "QF/KJ00/KJ001.TXT");  // Psalm 23, laid last
+  r = qf("show --disc " + image.string() + " KJ001.txt");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_EQ(r.out, "qf show: " + note + "\nqf show: cut.iso: the file /QF/KJ00/KJ001.txt lies past the end of cut.iso, which" +
+                       holds.substr(holds.find(" holds")) + "\n");
+  EXPECT_EQ(qf("show --disc " + image.string() + " KJ000.txt").status, 0);
+  // Said once on standard error by the program, after its run.
+  r = qf("--headless --home " + home.path().string() + " --disc " + image.string() + " --keys 'Enter Enter Esc'");
+  EXPECT_NE(r.out.find("qf: " + note + "\n"), std::string::npos) << r.out;
 }
 
 // A volume that opens but whose catalogue or documents lie past its end: the reason of the

@@ -12,7 +12,9 @@
 #include <thread>
 #include <utility>
 #include <unistd.h>
+#include <vector>
 
+#include "shell/host_options.h"
 #include "tests/support/command.h"
 #include "tests/support/temp_folder.h"
 
@@ -27,7 +29,7 @@ TEST(HostCommandLine, HelpListsTheHostsOptionsAndTheProgramsOwn) {
   const test::CommandRun r = test::run_command(qf() + " --help");
   EXPECT_EQ(r.status, 0);
   for (const char* option : {"--disc DISC", "--audio FILE", "--audio-log FILE", "--find-drives", "--home FOLDER", "--no-cd-extension", "--printer DEVICE=TARGET",
-                             "pdf:FILE", "--headless", "--keys", "--attrs", "--beeps", "--version", "-dX", "-vCARD", "-?"})
+                             "pdf:FILE", "--headless", "--keys", "--attrs", "--beeps", "--version", "--window", "--aspect", "-dX", "-vCARD", "-?"})
     EXPECT_NE(r.out.find(option), std::string::npos) << option << "\n" << r.out;
   const test::CommandRun v = test::run_command(qf() + " --version");
   EXPECT_EQ(v.status, 0);
@@ -38,11 +40,18 @@ TEST(HostCommandLine, WithoutATerminalItSaysSoAndEnds) {
   test::TempFolder home;
   for (auto [before, after] : {std::pair{"", "< /dev/null"}, {"", "< /dev/zero"}, {"echo typed keys |", ""}}) {
     SCOPED_TRACE(std::string(before) + after);
-    const test::CommandRun r = test::run_command(std::string(before) + qf() + " --home " + home.path().string() + " " + after);
+    // Without a desktop either: with one, qf opens its window.
+    const test::CommandRun r = test::run_command(std::string(before) + "env -u DISPLAY -u WAYLAND_DISPLAY " + qf() +
+                                                 " --home " + home.path().string() + " " + after);
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.out.find("needs a terminal"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("--headless"), std::string::npos) << r.out;
   }
+  // A window asked for where there is no desktop says why.
+  const test::CommandRun w = test::run_command("env -u DISPLAY -u WAYLAND_DISPLAY " + qf() + " --window --home " +
+                                               home.path().string() + " < /dev/null");
+  EXPECT_EQ(w.status, 2);
+  EXPECT_NE(w.out.find("qf: cannot open the window: no desktop"), std::string::npos) << w.out;
   // The headless runner needs none.
   EXPECT_EQ(test::run_command(qf() + " --headless --home " + home.path().string() + " --keys Enter < /dev/null").status, 0);
 }
@@ -95,6 +104,27 @@ TEST(HostTerminal, ATerminalThatGoesAwayEndsTheProgram) {
   }
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 130);
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+// The launcher's command ends with --disc when the file manager gives no file: the drives are
+// then as without it. The window's options are the host's.
+TEST(HostCommandLine, ALaunchersTrailingDiscAndTheWindowsOptions) {
+  HostOptions o;
+  std::string error;
+  ASSERT_TRUE(parse_host_options({"--window", "--aspect", "--disc"}, o, error)) << error;
+  EXPECT_TRUE(o.window);
+  EXPECT_TRUE(o.aspect);
+  EXPECT_TRUE(o.discs.empty());
+  HostOptions two;
+  ASSERT_TRUE(parse_host_options({"--window", "--disc", "a.cue", "--disc", "b.iso"}, two, error)) << error;
+  EXPECT_EQ(two.discs, (std::vector<std::string>{"a.cue", "b.iso"}));
+  EXPECT_FALSE(two.aspect);
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ TEST(HostileText, CueSheetMessagesAreCleanAndSayWhat) {
     std::string said;  // in the message, as shown
   } cases[] = {
       {"FILE \"" + ESCAPES + "\xc3(.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n",
-       ESC_GLYPHS + "\uFFFD(.bin, named by d\uFFFD\uFFFD\u2190[31m.cue, was not found"},
+       "d\uFFFD\uFFFD\u2190[31m.cue names " + ESC_GLYPHS + "\uFFFD(.bin, which is not beside it"},
       {"FILE \"a.bin\" \x1b]2;x\x07\n", "is a file of type \u2190]2;x\u2022"},
       {"FILE \"a.bin\" BINARY\n  TRACK 01 \xed\xa0\x80\x9b\n", "track 1 is \uFFFD\uFFFD\uFFFD\uFFFD;"},
   };

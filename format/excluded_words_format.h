@@ -1,0 +1,32 @@
+#pragma once
+// exclude.wrd, in a database's folder: the words that a search of the database refuses (the
+// index leaves them out).
+//     file      := (word line-end)*      (text; the builder writes lower-case words, CR LF)
+//     word      := 1 to 29 characters
+// The program reads the file 29 characters at a time, each piece a word of its own (so a
+// longer line gives several), passes over empty lines, and keeps the words one after another,
+// each with its NUL and the list ended by an empty string, in 2430 bytes: it takes no more
+// words once 2400 bytes are used. So the builder writes at most 2400 bytes of words, each
+// word counted with its NUL.
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qf {
+
+inline constexpr int EXCLUDED_WORD_MAX = 29;
+inline constexpr int EXCLUDED_WORDS_LIMIT = 2400;
+inline constexpr int EXCLUDED_WORDS_SIZE = 2430;
+
+// The word of a piece read from the file: without its line end; empty for a line end alone.
+inline std::string_view excluded_word_of(std::string_view piece) {
+  if (!piece.empty() && piece.back() == '\n') piece.remove_suffix(1);
+  return piece;
+}
+// The bytes the program takes to keep these words.
+std::size_t excluded_words_space(std::span<const std::string> words);
+// The file of these words.
+std::string encode_excluded_words(std::span<const std::string> words);
+
+}  // namespace qf
