@@ -15,6 +15,9 @@ class GatheredFile final : public platform::OutputFile {
     if (!ok_) return false;
     if (gathered_.size() + size > GATHER_BYTES && !flush()) return false;
     if (size >= GATHER_BYTES) return ok_ = file_.write(data, size);
+    // The room is taken once: pages of it that are never filled cost no memory, and the bytes
+    // gathered are never copied to a larger room.
+    if (gathered_.capacity() < GATHER_BYTES) gathered_.reserve(GATHER_BYTES);
     gathered_.append(static_cast<const char*>(data), size);
     return true;
   }
