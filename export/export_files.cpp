@@ -32,7 +32,8 @@ class GatheredFile final : public platform::OutputFile {
   }
 
  private:
-  // Large enough for every page and clip of a usual disc to be one write.
+  // Large enough for every page and clip of a usual disc to be one write (a clip's header,
+  // written again at its end, is one or two more).
   static constexpr std::size_t GATHER_BYTES = 8u << 20;
   platform::OutputFile& file_;
   std::string gathered_;

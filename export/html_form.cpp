@@ -101,8 +101,7 @@ class HtmlForm final : public ExportForm {
   }
 
   void contents(Writer& w, const ContentsPage& p) override {
-    const std::string_view heading = p.heading.empty() ? std::string_view(title_of(p.database)) : p.heading;
-    std::string title(heading);
+    std::string title = p.heading.empty() ? title_of(p.database) : std::string(p.heading);
     if (p.parts > 1) title += " (" + std::to_string(p.part) + " of " + std::to_string(p.parts) + ")";
     page_start(w, title, &p.database, {});
     trail(w, p.heading.empty() ? nullptr : &p.database, p.trail);

@@ -319,6 +319,29 @@ TEST(SiteExport, EachFileIsWrittenInAFewLargeWrites) {
   EXPECT_LE(most->second, 4) << most->first;
 }
 
+TEST(SiteExport, ATifFigureIsCopiedAsTheDiscHoldsItAndLinked) {
+  test::TempFolder source, out;
+  const std::string tif = std::string("II*\0\x08\0\0\0", 8) + "a scanned page";
+  source.write("disc.txt", "database: db\n");
+  source.write("db/database.txt", "code: DB\ntitle: Scans\nkind: text\nprefix: TB\n");
+  source.write("db/a.txt", "Title: A page\nFigure: The scan = scan.tif\n\nThe page as scanned.\n");
+  source.write("db/scan.tif", tif);
+  source.write("db/contents.txt", "Documents\n    doc: a.txt\n");
+  std::string error;
+  ASSERT_EQ(qfmkdisc::build_disc(source.path(), out.path() / "disc", {}, error), 0) << error;
+  for (const char* format : {"html", "markdown"}) {
+    SCOPED_TRACE(format);
+    const fs::path to = out.path() / format;
+    const ToolOutput r = run_tool_command({"export", "--format", format, to.string()}, test::tool_host_for(out.path() / "disc"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(test::read_file(to / "media" / "figure-001.tif") == tif);
+    const std::string page = test::read_file(to / "DB" / (std::string("00000.") + (format[0] == 'h' ? "html" : "md")));
+    EXPECT_NE(page.find(format[0] == 'h' ? "<a href=\"../media/figure-001.tif\">The scan</a>" : "[The scan](../media/figure-001.tif)"),
+              std::string::npos)
+        << page;
+  }
+}
+
 TEST(SiteExport, TheDiscsNameAndLanguageComeFromItsCatalogueHeader) {
   struct Case {
     std::vector<std::string> header;
@@ -506,6 +529,27 @@ TEST_F(SiteBrowser, ThePagedTitlesGoOnPastTheFirstPage) {
   EXPECT_EQ(browser_->eval("Number(document.getElementById('count').textContent)"), total);
   EXPECT_EQ(browser_->eval("document.getElementById('hits').start"), 101);
   EXPECT_EQ(browser_->eval("document.querySelectorAll('#hits li').length"), 50);
+}
+
+// Where the site has no search module, its search page looks through the titles, a word of the
+// query matching a whole word of a title.
+TEST_F(SiteBrowser, WithoutTheModuleTheTitlesAreSearchedWordByWord) {
+  test::TempFolder out;
+  ToolHost host = test::tool_host_for(demo_disc());
+  host.search_module = [] { return std::string(); };
+  const ToolOutput r = run_tool_command({"export", "--database", "DEVIL", "--format", "html", (out.path() / "s").string()}, host);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_FALSE(fs::exists(out.path() / "s" / "qf-search.js"));
+  ASSERT_TRUE(browser_->open("file://" + (out.path() / "s" / "search.html").string() + "?db=DEVIL&q=man"));
+  ASSERT_TRUE(browser_->wait_for("document.getElementById('count')"));
+  const nlohmann::json titles = browser_->eval("Array.from(document.querySelectorAll('#hits a')).map(a => a.textContent)");
+  ASSERT_TRUE(titles.is_array());
+  EXPECT_FALSE(titles.empty());
+  for (const auto& t : titles) {
+    const std::string title = t.get<std::string>();
+    EXPECT_TRUE(std::regex_search(title, std::regex("(^|[^A-Za-z])[Mm]an([^A-Za-z]|$)"))) << title;
+  }
+  EXPECT_EQ(browser_->eval("Number(document.getElementById('count').textContent)"), static_cast<int>(titles.size()));
 }
 
 // A small disc whose document holds a box and columns, in a language of its own.
