@@ -2,15 +2,15 @@
 // A document's page opened from the search's list: its text with the hits of the query marked
 // by the program's own rules (the search module's), the first one brought into view.
 (function () {
-  var spec = new URLSearchParams(location.search).get("hl");
+  var terms = new URLSearchParams(location.search).get("hl");
   var pre = document.querySelector("pre.text");
-  if (!spec || !pre || typeof WebAssembly !== "object") return;
+  if (!terms || !pre || typeof WebAssembly !== "object") return;
   var script = document.createElement("script");
   script.src = "../qf-search.js";
   script.onload = function () {
     QfSearchModule({}).then(function (module) {
       var text = pre.textContent, lines = text.split("\n");
-      var marks = JSON.parse(module.marks(spec, text));
+      var marks = JSON.parse(module.marks(terms, text));
       if (!marks.length) return;
       var out = document.createDocumentFragment(), m = 0, first = null;
       lines.forEach(function (line, i) {
