@@ -24,10 +24,13 @@ build_packages=(g++ cmake ninja-build pkg-config dpkg-dev file
                 libpng-dev libsndfile1-dev zlib1g-dev liblzma-dev libzstd-dev libflac-dev
                 bible-kjv dict-devil netpbm espeak-ng sox xorriso fonts-dejavu-core console-setup-linux)
 # To run every test, the fuzz targets' short runs among them (the test build compiles the
-# benchmarks too: libbenchmark-dev, and libxtst-dev that the latency benchmark types through):
+# benchmarks too: libbenchmark-dev, and libxtst-dev that the latency benchmark types through;
+# emscripten and node-acorn build the search module of the websites qf export writes, which
+# the tests open in chromium):
 test_packages=(libgtest-dev libgmock-dev libsqlite3-dev libx11-dev libbenchmark-dev libxtst-dev tmux xterm xdotool
                xvfb xauth x11-utils locales man-db lintian poppler-utils python3-html5lib mame-tools
-               desktop-file-utils libxml2-utils clang-14 libclang-rt-14-dev)
+               desktop-file-utils libxml2-utils clang-14 libclang-rt-14-dev
+               emscripten node-acorn chromium nlohmann-json3-dev)
 # The optional tools: what the benchmarks measure the peak memory with.
 tool_packages=(time)
 

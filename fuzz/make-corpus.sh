@@ -106,6 +106,14 @@ for kind in words; do
       >"$out/postings/$(printf '%s' "$line" | tr -c 'a-z0-9' '_')"
   done
 done
+# The website's search: a query and a page's terms over the words index as a site ships it.
+mkdir -p "$out/site_search"
+for line in 'lamb not hill' '"the lamb" or field' 'lamb [3] hill' 'la*'; do
+  { printf '%s\n@@highlight\ngroups\n0 2 the lamb\n1 2 lamb hill\n@@text\nThe lamb of the\nfield ran to the lamb\n@@DB\\WORDS.IDX\n' "$line"
+    cat "$(find "$work/plain" -ipath "*/DB/words.idx")"; printf '\n@@DB\\WORDS.MAS\n'; cat "$(find "$work/plain" -ipath "*/DB/words.mas")"
+    printf '\n@@DB\\EXCLUDE.WRD\n'; cat "$(find "$work/plain" -ipath "*/DB/exclude.wrd")"; } \
+    >"$out/site_search/$(printf '%s' "$line" | tr -c 'a-z0-9' '_')"
+done
 # A WAV file of CD audio: its format, then four frames of samples.
 mkdir -p "$out/wav_file"
 printf 'RIFF\x34\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x02\x00\x44\xac\x00\x00\x10\xb1\x02\x00\x04\x00\x10\x00data\x10\x00\x00\x00abcdefghijklmnop' \

@@ -4,6 +4,8 @@
 // out through host_text.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,6 +129,16 @@ int run_tool(const std::vector<std::string>& args) {
                                                                     "qf-file-encoders.so", "qf_make_png_encoder");
   };
   host.colour = qf::platform::host_stdout_shows_colour();
+  host.search_module = [] {
+    const std::filesystem::path file = qf::platform::find_host_module(qf::platform::host_module_folders(), "qf-search.js");
+    if (file.empty()) return std::string();
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    std::string bytes(ec ? 0 : static_cast<std::size_t>(size), '\0');
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::string();
+    return bytes;
+  };
   if (qf::platform::host_stderr_is_terminal())
     host.progress = [](std::string_view line) { qf::platform::host_write_stderr(line); };
   const qf::ToolOutput r = qf::run_tool_command(args, host);
