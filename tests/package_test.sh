@@ -57,6 +57,11 @@ quillfinder-figures qf-terminal-picture libchafa0
 quillfinder-export qf-file-encoders libsndfile1,libpng16
 quillfinder-chd qf-chd-codecs libzstd1,zlib1g
 PACKAGES
+# The websites' search module, where the build made one, goes with the export's package.
+if [[ -f $build/qf-search.js ]]; then
+  grep -q " ./usr/lib/quillfinder/modules/qf-search.js\$" <<<"$(dpkg-deb -c "$(deb quillfinder-export)")" ||
+    fail "quillfinder-export has no qf-search.js"
+fi
 grep -q xorriso <<<"$recommends" || fail "quillfinder does not recommend xorriso: $recommends"
 # Debian's own checks of a package: no error and no warning.
 if command -v lintian >/dev/null; then

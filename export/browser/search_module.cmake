@@ -25,4 +25,4 @@ add_custom_command(OUTPUT ${QF_SEARCH_MODULE}
   VERBATIM)
 add_custom_target(search_module ALL DEPENDS ${QF_SEARCH_MODULE})
 add_dependencies(qf search_module)
-install(FILES ${QF_SEARCH_MODULE} DESTINATION ${QF_MODULE_INSTALL_DIR})
+install(FILES ${QF_SEARCH_MODULE} DESTINATION ${QF_MODULE_INSTALL_DIR} COMPONENT export)
