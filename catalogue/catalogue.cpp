@@ -282,26 +282,74 @@ std::vector<std::vector<CatalogueDocument>> Catalogue::documents_by_database() {
   return by_database;
 }
 
+void ExcludedWords::assign(std::string_view list) {
+  buffer_.fill('\0');
+  slots_.fill(0);
+  std::size_t used = 0;
+  while (!list.empty() && list.front() != '\0') {
+    const std::string_view word = list.substr(0, list.find('\0'));
+    list.remove_prefix(std::min(list.size(), word.size() + 1));
+    // Room for the word, its NUL and the list's closing NUL.
+    if (used + word.size() + 2 > buffer_.size()) break;
+    std::size_t i = hash(word) & SLOT_MASK;
+    bool known = false;
+    for (; slots_[i] != 0; i = (i + 1) & SLOT_MASK)
+      if (std::string_view(buffer_.data() + (slots_[i] - 1)) == word) known = true;
+    if (!known) slots_[i] = static_cast<std::uint16_t>(used + 1);
+    word.copy(buffer_.data() + used, word.size());
+    used += word.size() + 1;
+  }
+}
+
+namespace {
+
+// The bytes of exclude.wrd as a text file reads: CR LF as LF, and nothing from a Ctrl-Z on.
+// The file is read whole in pieces of this size (usually one), up to a bound that no list of
+// words needs.
+constexpr long EXCLUDED_READ_BYTES = 16 * 1024;
+constexpr long EXCLUDED_FILE_LIMIT = 1024 * 1024;
+
+}  // namespace
+
 void load_excluded_words(platform::Dos& dos, ExcludedWords& words, std::string_view code) {
-  words.buffer.fill('\0');
   std::string path = "\\";
   path += code;
   path += "\\exclude.wrd";
-  platform::File f = platform::File::open(dos, path, "rt");
-  if (!f) return;
-  std::size_t used = 0;
-  std::string piece;
-  // The limit leaves room for one more piece, its NUL and the list's closing NUL.
-  while (used < static_cast<std::size_t>(EXCLUDED_WORDS_LIMIT) && f.gets(piece, EXCLUDED_WORD_PIECE)) {
-    if (!piece.empty() && piece.back() == '\n') piece.pop_back();
-    // An empty string ends the list: a blank line, or the line end left after a piece of a
-    // long line, must not hide the words after it.
-    if (piece.empty()) continue;
-    std::memcpy(words.buffer.data() + used, piece.data(), piece.size());
-    used += piece.size();
-    words.buffer[used++] = '\0';
+  const int handle = dos.open(path, platform::OpenMode::read);
+  if (handle < 0) {
+    words.clear();
+    return;
   }
-  words.buffer[used] = '\0';
+  std::string bytes;
+  for (long got = EXCLUDED_READ_BYTES; got == EXCLUDED_READ_BYTES && static_cast<long>(bytes.size()) < EXCLUDED_FILE_LIMIT;) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + EXCLUDED_READ_BYTES);
+    got = std::max(0L, dos.read_at(handle, at, bytes.data() + at, EXCLUDED_READ_BYTES));
+    bytes.resize(at + static_cast<std::size_t>(got));
+  }
+  dos.close(handle);
+  if (const std::size_t end = bytes.find('\x1A'); end != std::string::npos) bytes.resize(end);
+
+  // The words as the list keeps them: each line in pieces of EXCLUDED_WORD_PIECE characters,
+  // each piece a word (an empty one, a blank line or the line end left after a piece of a long
+  // line, must not end the list), until EXCLUDED_WORDS_LIMIT bytes are used.
+  std::string list;
+  std::string_view rest = bytes;
+  while (static_cast<int>(list.size()) < EXCLUDED_WORDS_LIMIT && !rest.empty()) {
+    std::size_t n = 0;
+    std::string piece;
+    while (n < rest.size() && static_cast<int>(piece.size()) < EXCLUDED_WORD_PIECE) {
+      const char c = rest[n++];
+      if (c == '\r' && n < rest.size() && rest[n] == '\n') continue;  // CR LF reads as LF
+      if (c == '\n') break;
+      piece.push_back(c);
+    }
+    rest.remove_prefix(n);
+    if (piece.empty()) continue;
+    list += piece;
+    list.push_back('\0');
+  }
+  words.assign(list);
 }
 
 }  // namespace qf

@@ -26,6 +26,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,20 +69,47 @@ struct DatabaseEntry {
 };
 
 // A database's words that a search refuses: consecutive NUL-terminated strings, ended by an
-// empty string.
-struct ExcludedWords {
-  std::array<char, EXCLUDED_WORDS_SIZE> buffer{};
-  bool empty() const { return buffer[0] == '\0'; }
+// empty string, and a table of them built once, so that a search asks about a word without
+// walking the list.
+class ExcludedWords {
+ public:
+  // The list from consecutive NUL-terminated words ended by an empty one (what does not fit
+  // is left out).
+  void assign(std::string_view list);
+  void clear() { assign({}); }
+  bool empty() const { return buffer_[0] == '\0'; }
   bool contains(std::string_view word) const {
-    std::size_t i = 0;
-    while (i < buffer.size() && buffer[i] != '\0') {
-      std::size_t end = i;
-      while (end < buffer.size() && buffer[end] != '\0') ++end;
-      if (std::string_view(buffer.data() + i, end - i) == word) return true;
-      i = end + 1;
+    if (word.empty()) return false;
+    for (std::size_t i = hash(word) & SLOT_MASK;; i = (i + 1) & SLOT_MASK) {
+      const std::uint16_t at = slots_[i];
+      if (at == 0) return false;
+      const char* w = buffer_.data() + (at - 1);
+      if (std::char_traits<char>::length(w) == word.size() && std::memcmp(w, word.data(), word.size()) == 0) return true;
     }
-    return false;
   }
+  // Calls on(word) for each word, in the list's order.
+  template <class OnWord>
+  void for_each(OnWord&& on) const {
+    for (std::size_t i = 0; i < buffer_.size() && buffer_[i] != '\0';) {
+      const std::string_view w(buffer_.data() + i);
+      on(w);
+      i += w.size() + 1;
+    }
+  }
+  const std::array<char, EXCLUDED_WORDS_SIZE>& buffer() const { return buffer_; }
+
+ private:
+  // Twice as many slots as the list can hold words (each takes two bytes at least).
+  static constexpr std::size_t SLOTS = 2048;
+  static constexpr std::size_t SLOT_MASK = SLOTS - 1;
+  static_assert(SLOTS >= EXCLUDED_WORDS_SIZE / 2 * 3 / 2);
+  static std::size_t hash(std::string_view word) {
+    std::uint32_t h = 2166136261u;
+    for (const char c : word) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h ^ (h >> 15);
+  }
+  std::array<char, EXCLUDED_WORDS_SIZE> buffer_{};
+  std::array<std::uint16_t, SLOTS> slots_{};  // 1 + where a word begins in buffer_; 0: free
 };
 
 // One entry of a database's contents, with its sub-list below it. Texts are the disc's own, in

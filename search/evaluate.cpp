@@ -119,14 +119,13 @@ int author_entry_matches(std::string_view key, std::string_view surname, std::st
   return first_end + 1 < key.size() && key[first_end + 1] == middle[0] ? 1 : 0;
 }
 
-LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number, const ExcludedWords& excluded,
+LineResult evaluate_line(IndexState& ix, ParsedLine parsed, int line_number, const ExcludedWords& excluded,
                          QueryWork& work, DocSet& out, const std::function<void()>& before_phrase_check) {
   ExpansionTable& t = work.expansions;
   const auto b = static_cast<std::size_t>(std::clamp(line_number, 0, MAX_QUERY_LINES - 1));
   remove_line_expansions(t, static_cast<int>(b));
-  if (line.error.failed()) return line.error;
+  if (parsed.error.failed()) return parsed.error;
 
-  ParsedLine parsed = line;  // the words' records take their documents and postings
   const IndexKind kind = parsed.kind;
   const int n = parsed.count;
   out.clear();

@@ -51,7 +51,9 @@ struct QueryWork {
 // Evaluates line `line` (0-6) of the query into `out`: its document count, or why it failed
 // (the parse's own error included: the line's earlier wildcard expansions are released either
 // way). `before_phrase_check` is called when the phrase check, the one slow step, begins.
-LineResult evaluate_line(IndexState& ix, const ParsedLine& parsed, int line, const ExcludedWords& excluded,
+// The parse is taken as it comes from parse_query_line: its words' records take their
+// documents and postings in place.
+LineResult evaluate_line(IndexState& ix, ParsedLine parsed, int line, const ExcludedWords& excluded,
                          QueryWork& work, DocSet& out, const std::function<void()>& before_phrase_check = {});
 
 // The message the search screen shows at column 58 for a line that found nothing (20 columns,

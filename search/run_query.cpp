@@ -23,8 +23,13 @@ void run_query(IndexState& index, IndexKind kind, const SearchCriteria& query, c
     out.lines[at] = LineResult{};
     if (query.operators[at] == QueryOperator::NONE) continue;
     last_in_use = i;
-    out.lines[at] = evaluate_query_line(index, kind, query.lines[at], i, excluded, work);
-    if (!out.lines[at].found()) work.line_docs[at].clear();
+    // Straight into the line's set: a line that finds nothing takes part as an empty set here,
+    // so nothing of its earlier set need be kept.
+    DocSet& docs = work.line_docs[at];
+    const std::string& text = query.lines[at];
+    out.lines[at] = search_key_too_short(text) ? LineResult::failure(LineError::key_too_short)
+                                               : evaluate_line(index, parse_query_line(kind, text), i, excluded, work, docs);
+    if (!out.lines[at].found()) docs.clear();
   }
   out.combined = combine_lines(work.line_docs, query.operators, out.documents);
   if (terms == QueryTerms::gather) {

@@ -249,12 +249,7 @@ TEST(CatalogueIndex, EntriesAreLittleEndianAndCapped) {
 
 std::vector<std::string> words_of(const ExcludedWords& w) {
   std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < w.buffer.size() && w.buffer[i] != '\0') {
-    std::string s(w.buffer.data() + i);
-    out.push_back(s);
-    i += s.size() + 1;
-  }
+  w.for_each([&](std::string_view word) { out.emplace_back(word); });
   return out;
 }
 
@@ -295,7 +290,7 @@ TEST(ExcludedWords, StopsOnceTheLimitIsReached) {
   const auto words = words_of(d.p().catalogue.excluded);
   // 29 bytes a word: the 83rd word takes the list past 2400 bytes and is the last one.
   EXPECT_EQ(words.size(), 83u);
-  const auto& buf = d.p().catalogue.excluded.buffer;
+  const auto& buf = d.p().catalogue.excluded.buffer();
   EXPECT_EQ(buf[83 * 29], '\0');
 }
 
