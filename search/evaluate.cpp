@@ -138,54 +138,56 @@ LineResult evaluate_line(IndexState& ix, ParsedLine parsed, int line_number, con
     const std::string_view stem = std::string_view(w.text).substr(0, wild);
     const bool place_holder = wild == std::string::npos && w.text.size() == 1;
     if (place_holder) continue;  // any word stands there: nothing to look up
-    if (locate_key(ix, stem) != 0) return LineResult::failure(LineError::not_found, j + 1);
 
-    if (wild != std::string::npos) {
-      t.first[b] = t.total;
-      t.count[b] = 0;
-      std::string key;
-      int documents = 0;
-      std::uint32_t offset = 0;
-      const bool question = w.text.find('?') != std::string::npos;
-      // The table is shared by the whole query: a full table ends the scan before any write.
-      while (t.total < MAX_EXPANSIONS) {
-        // A key of another length cannot match a pattern with "?" and needs no closer look;
-        // a key that no longer begins with the part before the wildcard ends the scan, as its
-        // comparison with the pattern would.
-        if (question) {
-          const std::string_view raw = window_key_bytes(ix, ix.window.cursor_entry);
-          if (!raw.empty() && raw.size() != w.text.size() && raw.size() > stem.size()) {
-            if (raw.compare(0, stem.size(), stem) != 0) break;
-            if (step_within_window(ix)) continue;
-          }
-        }
-        if (read_entry(ix, key, documents, offset) != 1) break;
-        const int m = match_pattern(key, w.text, question);
-        if (m > 0) break;
-        if (m == 0 && (kind != IndexKind::authors ||
-                       author_entry_matches(key, parsed.surname, parsed.first_name, parsed.middle_name))) {
-          add_postings(ix, offset, documents, out, postings_end_of_cursor(ix));
-          t.entries[static_cast<std::size_t>(t.total)] = ExpansionEntry{key, documents, offset};
-          ++t.total;
-          ++t.count[b];
-        }
-        if (!step_to_next_key(ix)) break;  // the last key of the index
-      }
-      if (t.total >= MAX_EXPANSIONS) return LineResult::failure(LineError::too_many_expansions, j + 1);
+    if (wild == std::string::npos) {
+      FoundKey found;
+      if (find_word(ix, w.text, found) != 1) return LineResult::failure(LineError::not_found, j + 1);
+      w.documents = found.documents;
+      w.postings_offset = found.postings_offset;
+      w.postings_end = found.postings_end;
+      if (n == 1) postings_to_docset(ix, found.postings_offset, found.documents, out, found.postings_end);
       continue;
     }
 
+    if (locate_key(ix, stem) != 0) return LineResult::failure(LineError::not_found, j + 1);
+    t.first[b] = t.total;
+    t.count[b] = 0;
     std::string key;
     int documents = 0;
     std::uint32_t offset = 0;
-    if (read_entry(ix, key, documents, offset) != 1 || key != w.text)
-      return LineResult::failure(LineError::not_found, j + 1);
-    w.documents = documents;
-    w.postings_offset = offset;
-    w.postings_end = postings_end_of_cursor(ix);
-    if (n == 1) postings_to_docset(ix, offset, documents, out, w.postings_end);
+    const bool question = w.text.find('?') != std::string::npos;
+    // The table is shared by the whole query: a full table ends the scan before any write.
+    while (t.total < MAX_EXPANSIONS) {
+      // A key of another length cannot match a pattern with "?" and needs no closer look;
+      // a key that no longer begins with the part before the wildcard ends the scan, as its
+      // comparison with the pattern would.
+      if (question) {
+        const std::string_view raw = window_key_bytes(ix, ix.window.cursor_entry);
+        if (!raw.empty() && raw.size() != w.text.size() && raw.size() > stem.size()) {
+          if (raw.compare(0, stem.size(), stem) != 0) break;
+          if (step_within_window(ix)) continue;
+        }
+      }
+      if (read_entry(ix, key, documents, offset) != 1) break;
+      const int m = match_pattern(key, w.text, question);
+      if (m > 0) break;
+      if (m == 0 && (kind != IndexKind::authors ||
+                     author_entry_matches(key, parsed.surname, parsed.first_name, parsed.middle_name))) {
+        add_postings(ix, offset, documents, out, postings_end_of_cursor(ix));
+        t.entries[static_cast<std::size_t>(t.total)] = ExpansionEntry{key, documents, offset};
+        ++t.total;
+        ++t.count[b];
+      }
+      if (!step_to_next_key(ix)) break;  // the last key of the index
+    }
+    if (t.total >= MAX_EXPANSIONS) return LineResult::failure(LineError::too_many_expansions, j + 1);
   }
   if (n >= 2) {
+    // All the lists are asked for before the first is read, so that they come in together.
+    for (int j = 0; j < n; ++j) {
+      const WordRecord& w = parsed.words[static_cast<std::size_t>(j)];
+      if (w.documents > 0) will_need_postings(ix, w.postings_offset, w.postings_end);
+    }
     // Every word is looked up before any postings are read, so a word that is not found costs
     // no walk. The candidates then come from the rarest word; each other word, rarest first,
     // only narrows them, stepping over whole postings and stopping past the last candidate.
