@@ -5,6 +5,7 @@
 
 #include "catalogue/entry_list.h"
 #include "format/char_class.h"
+#include "search/docset_ops.h"
 
 namespace qf {
 
@@ -174,9 +175,7 @@ int Catalogue::read_record(int n, char* bytes_out) {
   if (n < 1 || !file_) return -1;
   std::array<char, CATALOGUE_RECORD_READ> bytes;
   bytes.fill(' ');
-  // Lists read their records in runs of neighbours, and a title list's entries lie spread
-  // over the file: the file's buffer holds a block of 128 records.
-  file_.reserve_block(128 * CATALOGUE_RECORD_SIZE);
+  file_.reserve_block(RECORD_BLOCK);
   if (file_.read_at(static_cast<long>(n - 1) * CATALOGUE_RECORD_SIZE, bytes.data(), bytes.size()) == 0) return -1;
   if (bytes_out) std::copy(bytes.begin(), bytes.end(), bytes_out);
   parse_catalogue_record(bytes.data(), record_);
@@ -264,6 +263,22 @@ std::optional<CatalogueDocument> Catalogue::document(int d) {
   append_entry(list, record, SectionKind::other);
   if (list.count == 0 || list.lines[0].kind != 'S') return std::nullopt;
   return CatalogueDocument{d, list.lines[0].code, joined_entry_text(list, 0, list.count)};
+}
+
+std::vector<CatalogueDocument> Catalogue::documents(const DocSet& set) {
+  // A few documents are read as a title list reads them; many, a block of 4096 records at a
+  // time, whose room is given back once they are read.
+  constexpr int MANY = 64;
+  constexpr std::size_t LISTING_BLOCK = 4096 * CATALOGUE_RECORD_SIZE;
+  const bool many = count_documents(set) > MANY;
+  if (many) file_.set_block(LISTING_BLOCK);
+  std::vector<CatalogueDocument> out;
+  for_each_document(set, [&](int d) {
+    if (std::optional<CatalogueDocument> doc = document(d)) out.push_back(std::move(*doc));
+    return true;
+  });
+  if (many) file_.set_block(RECORD_BLOCK);
+  return out;
 }
 
 std::vector<std::vector<CatalogueDocument>> Catalogue::documents_by_database() {

@@ -197,8 +197,15 @@ class Catalogue {
   std::vector<std::vector<CatalogueDocument>> documents_by_database();
   // Document d by its title entry; nothing when the catalogue has no entry for it.
   std::optional<CatalogueDocument> document(int d);
+  // The documents of the set that have title entries, in document order. Their records lie
+  // spread over the file: it is read in large blocks for them, so that a listing of thousands
+  // of titles costs a few reads.
+  std::vector<CatalogueDocument> documents(const DocSet& set);
 
  private:
+  // Lists read their records in runs of neighbours, and a title list's entries lie spread
+  // over the file: the file's buffer holds a block of 128 records.
+  static constexpr std::size_t RECORD_BLOCK = 128 * CATALOGUE_RECORD_SIZE;
   // read_record, also copying the record's bytes when `bytes` is given.
   int read_record(int n, char* bytes);
   void contents_below(int start, int level, SectionKind kind, std::vector<int>& open, std::vector<ContentsEntry>& out);

@@ -81,10 +81,7 @@ struct Searcher {
 // without one is counted but not listed, as in the title list.
 std::vector<TitleOutcome> titles_of(Catalogue& c, const DocSet& found) {
   std::vector<TitleOutcome> out;
-  for_each_document(found, [&](int d) {
-    if (std::optional<CatalogueDocument> doc = c.document(d)) out.push_back({doc->name, doc->title});
-    return true;
-  });
+  for (CatalogueDocument& doc : c.documents(found)) out.push_back({std::move(doc.name), std::move(doc.title)});
   return out;
 }
 
