@@ -9,6 +9,7 @@
 // line. The text ends after its last byte above a blank: blanks and line ends after it are no
 // part of it, and the text is closed by a line end and one empty line.
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace qf {
@@ -27,9 +28,18 @@ constexpr char line_byte(char c) {
 
 // Reads `n` bytes in place as line bytes; without branches, so that the compiler takes many
 // bytes at once.
+// Eight bytes are looked at a time: most hold no control byte and are left as they are.
 inline void to_line_bytes(char* text, std::size_t n) {
   auto* b = reinterpret_cast<unsigned char*>(text);
-  for (std::size_t i = 0; i < n; ++i) {
+  constexpr std::uint64_t ONES = 0x0101010101010101ull, HIGH = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, b + i, 8);
+    if (((w - 0x20 * ONES) & ~w & HIGH) == 0) continue;  // no byte below 32
+    for (std::size_t k = i; k < i + 8; ++k) b[k] = b[k] < 32 ? (b[k] == '\r' || b[k] == '\n' ? 0 : ' ') : b[k];
+  }
+  for (; i < n; ++i) {
     const unsigned char c = b[i];
     b[i] = c < 32 ? (c == '\r' || c == '\n' ? 0 : ' ') : c;
   }
