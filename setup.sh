@@ -89,7 +89,7 @@ case $what in
     exec build/release/qf "${@:2}"
     ;;
   test)
-    build build/release
+    build build/release -DQF_BENCHMARKS=ON  # the benchmarks are built too, so that they never stop compiling
     ctest --test-dir build/release --output-on-failure -j "$jobs"
     build build/asan -DQF_SANITIZE=ON
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -119,13 +119,14 @@ case $what in
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
     cmake --build build/bench --target qf_image_bench -j "$jobs"
     exec build/bench/bench/qf_image_bench "${@:2}"
+    ;;
   bench-latency)
     cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQF_BENCHMARKS=ON >/dev/null
     cmake --build build/bench --target qf_latency_bench -j "$jobs"
     exec xvfb-run -a -s "-screen 0 1600x1200x24" build/bench/bench/qf_latency_bench "${@:2}"
     ;;
   build)
-    build build/release
+    build build/release -DQF_BENCHMARKS=ON  # the benchmarks are built too, so that they never stop compiling
     ;;
   *)
     echo "usage: bash setup.sh demo|test|bench|bench-figures|bench-viewer|bench-images|bench-latency|build|fuzz [SECONDS]" >&2

@@ -63,7 +63,9 @@ Result read_everything(const fs::path& image) {
   const auto start = clock::now();
   std::string error;
   const qf::platform::ImageKind* kind = qf::platform::image_kind_of(image);
-  std::unique_ptr<qf::platform::DiscImage> disc = kind ? qf::platform::open_image_volume(*kind, image, codecs, error) : nullptr;
+  std::vector<std::string> notes;
+  std::unique_ptr<qf::platform::DiscImage> disc =
+      kind ? qf::platform::open_image_volume(*kind, image, codecs, error, notes) : nullptr;
   const auto opened = clock::now();
   if (!disc) {
     std::fprintf(stderr, "%s: %s\n", image.c_str(), error.c_str());

@@ -96,7 +96,7 @@ class WindowBench {
       // Welcome, the publisher's picture, the disclaimer, the database list: the main bar.
       // (Each screen is given time to come up whole: a screen may drop keys typed ahead.)
       settle(d, w, 500);
-      for (KeySym k : {XK_Return, XK_space, XK_Return, XK_Return}) {
+      for (const KeySym k : {KeySym{XK_Return}, KeySym{XK_space}, KeySym{XK_Return}, KeySym{XK_Return}}) {
         key(d, k);
         settle(d, w, 500);
       }

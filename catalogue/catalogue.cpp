@@ -1,114 +1,16 @@
 #include "catalogue/catalogue.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "catalogue/entry_list.h"
-#include "format/char_class.h"
 #include "search/docset_ops.h"
 
 namespace qf {
 
-namespace {
-
-constexpr int FIRST_CODE_AT = 2;
-constexpr int SECOND_CODE_AT = 11;
-constexpr int CODE_SIZE = 9;
-constexpr int NUMBER_AT = 20;
-constexpr int NUMBER_DIGITS = 5;
-constexpr int TEXT_AT = 26;
-constexpr int AUDIO_NAME_AT = 2;
-constexpr int AUDIO_NAME_SIZE = 12;
-constexpr int NAME_MAX = 12;
-constexpr std::string_view TITLE_ENTRY_SECOND_CODE = "        ";
-
-std::uint16_t number_field(const char* bytes) {
-  std::uint16_t value = 0;
-  for (int i = 0; i < NUMBER_DIGITS; ++i) {
-    const auto c = static_cast<unsigned char>(bytes[NUMBER_AT + i]);
-    if (is_digit(c)) value = static_cast<std::uint16_t>(value * 10 + (c - '0'));
-  }
-  return value;
-}
-
-std::string text_field(const char* bytes) {
-  std::string_view t(bytes + TEXT_AT, CATALOGUE_TEXT_SIZE);
-  const std::size_t end = t.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : t.substr(0, end + 1));
-}
-
-// A title entry's DocumentName: a word from offset 2, without punctuation at either end.
-std::string title_entry_name(const char* bytes) {
-  int i = FIRST_CODE_AT;
-  while (i < CATALOGUE_RECORD_READ && is_punctuation(static_cast<unsigned char>(bytes[i]))) ++i;
-  std::string name;
-  for (; i < CATALOGUE_RECORD_READ && static_cast<int>(name.size()) < NAME_MAX; ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (!is_letter(c) && !is_digit(c) && !is_punctuation(c)) break;
-    name.push_back(static_cast<char>(c));
-  }
-  while (!name.empty() && is_punctuation(static_cast<unsigned char>(name.back()))) name.pop_back();
-  return name;
-}
-
-// The clip name stays only when its extension reads like "aud" or "aur".
-std::string audio_clip_name(const char* bytes) {
-  std::string name(bytes + AUDIO_NAME_AT, AUDIO_NAME_SIZE);
-  const std::size_t end = name.find_last_not_of(' ');
-  name.resize(end == std::string::npos ? 0 : end + 1);
-  const std::size_t dot = name.find('.');
-  if (dot == std::string::npos || dot + 3 >= name.size()) return {};
-  const char third = name[dot + 3];
-  if (third != 'd' && third != 'D' && third != 'r' && third != 'R') return {};
-  return name;
-}
-
-}  // namespace
-
-void parse_catalogue_record(const char* bytes, CatalogueRecord& r) {
-  r.type = bytes[0];
-  switch (r.type) {
-    case 'S':
-      r.two_code = bytes[1] == ':';
-      r.text = text_field(bytes);
-      if (r.two_code) {
-        r.first_code.assign(bytes + FIRST_CODE_AT, CODE_SIZE);
-        r.second_code.assign(bytes + SECOND_CODE_AT, CODE_SIZE);
-        r.number = number_field(bytes);
-      } else {
-        r.first_code = title_entry_name(bytes);
-        r.second_code = TITLE_ENTRY_SECOND_CODE;
-        // A title entry has no sub-list; a number left over from the record before would make
-        // a document look like a heading.
-        r.number = 0;
-      }
-      break;
-    case 'A':
-      r.audio_name = audio_clip_name(bytes);
-      r.number = 0;
-      r.text = text_field(bytes);
-      break;
-    case 'C':
-      r.text = text_field(bytes);
-      break;
-    case 'M':
-      r.second_code.assign(bytes + SECOND_CODE_AT, CODE_SIZE);
-      r.number = number_field(bytes);
-      r.text = text_field(bytes);
-      break;
-    default:
-      break;
-  }
-}
-
 SectionKind section_kind_of(std::string_view code) {
-  if (code.starts_with("AFAMILY") || code.starts_with("AU_")) return SectionKind::a_family;
-  if (code.starts_with("IFAMILY") || code.starts_with("IM_")) return SectionKind::i_family;
+  if (names_audio_section(code)) return SectionKind::a_family;
+  if (names_image_section(code)) return SectionKind::i_family;
   return SectionKind::other;
-}
-
-bool has_packed_mark(const char* bytes) {
-  return std::string_view(bytes, CATALOGUE_RECORD_READ).find("packed") != std::string_view::npos;
 }
 
 bool Catalogue::open(platform::Dos& dos, char drive) {
@@ -122,16 +24,10 @@ int Catalogue::load_index(platform::Dos& dos, std::string_view path) {
   // Without a length, as many bytes as there can be documents are tried.
   long bytes = f.length();
   if (bytes < 0) bytes = MAX_DOCUMENTS;
-  bytes = std::min(bytes, MAX_DOCUMENTS * 4L);
+  bytes = std::min(bytes, static_cast<long>(MAX_DOCUMENTS) * CATALOGUE_INDEX_ENTRY_SIZE);
   std::vector<std::uint8_t> raw(static_cast<std::size_t>(bytes));
   const std::size_t got = f.read(raw.data(), raw.size());
-  const std::size_t entries = got / 4;
-  index_.assign(entries, 0);
-  for (std::size_t d = 0; d < entries; ++d) {
-    const std::uint8_t* e = raw.data() + d * 4;
-    index_[d] = static_cast<std::uint32_t>(e[0]) | static_cast<std::uint32_t>(e[1]) << 8 |
-                static_cast<std::uint32_t>(e[2]) << 16 | static_cast<std::uint32_t>(e[3]) << 24;
-  }
+  index_ = decode_catalogue_index(std::span(raw.data(), got));
   return 0;
 }
 
@@ -205,7 +101,7 @@ SectionKind Catalogue::section_kind(int head) {
 
 int Catalogue::title_record(int document) const {
   if (document < 0 || static_cast<std::size_t>(document) >= index_.size()) return 0;
-  return static_cast<int>(index_[static_cast<std::size_t>(document)] & 0xFFFFu);
+  return title_record_of_entry(index_[static_cast<std::size_t>(document)]);
 }
 
 void Catalogue::contents_below(int start, int level, SectionKind kind, std::vector<int>& open,
@@ -318,9 +214,8 @@ void ExcludedWords::assign(std::string_view list) {
 
 namespace {
 
-// The bytes of exclude.wrd as a text file reads: CR LF as LF, and nothing from a Ctrl-Z on.
-// The file is read whole in pieces of this size (usually one), up to a bound that no list of
-// words needs.
+// exclude.wrd is read whole in pieces of this size (usually one), up to a bound that no list
+// of words needs.
 constexpr long EXCLUDED_READ_BYTES = 16 * 1024;
 constexpr long EXCLUDED_FILE_LIMIT = 1024 * 1024;
 
@@ -343,28 +238,7 @@ void load_excluded_words(platform::Dos& dos, ExcludedWords& words, std::string_v
     bytes.resize(at + static_cast<std::size_t>(got));
   }
   dos.close(handle);
-  if (const std::size_t end = bytes.find('\x1A'); end != std::string::npos) bytes.resize(end);
-
-  // The words as the list keeps them: each line in pieces of EXCLUDED_WORD_PIECE characters,
-  // each piece a word (an empty one, a blank line or the line end left after a piece of a long
-  // line, must not end the list), until EXCLUDED_WORDS_LIMIT bytes are used.
-  std::string list;
-  std::string_view rest = bytes;
-  while (static_cast<int>(list.size()) < EXCLUDED_WORDS_LIMIT && !rest.empty()) {
-    std::size_t n = 0;
-    std::string piece;
-    while (n < rest.size() && static_cast<int>(piece.size()) < EXCLUDED_WORD_PIECE) {
-      const char c = rest[n++];
-      if (c == '\r' && n < rest.size() && rest[n] == '\n') continue;  // CR LF reads as LF
-      if (c == '\n') break;
-      piece.push_back(c);
-    }
-    rest.remove_prefix(n);
-    if (piece.empty()) continue;
-    list += piece;
-    list.push_back('\0');
-  }
-  words.assign(list);
+  words.assign(excluded_words_list(bytes));
 }
 
 }  // namespace qf

@@ -1,28 +1,6 @@
 #pragma once
-// The disc's catalogue: MENUTEXT.DAT, its records, and MENUTEXT.IDX.
-//
-// MENUTEXT.DAT is a file of 128-byte text records; record n (from 1) is at byte (n - 1) * 128.
-// Only the first 126 bytes of a record are read (the last two are its line end). Fields are
-// 8-bit characters, left-aligned and blank-padded; numbers are decimal text. Byte 0 is the type:
-//
-//   '*'          header record (free text); record 1 may hold the packed mark "packed"
-//   'S' ':'      two-code entry (a database entry or a contents heading):
-//                  2-10 first code (9 chars), 11-19 second code (9), 20-25 number, 26-125 text
-//   'S' other    title entry of a document: from 2 a DocumentName as a word, 26-125 text
-//   'A'          audio entry: 2-13 clip name (12 chars), 26-125 text
-//   'C'          continuation of the text of the entry before it: 26-125 text
-//   'M'          other record: 11-19 second code, 20-25 number, 26-125 text
-//
-// The number is made of the decimal digits among its first five characters (others skipped,
-// 16-bit arithmetic); blanks give 0. A text is 100 characters whose trailing blanks do not count.
-//
-// The file begins with the header records; the record after the last header is skipped; then
-// come the database entries, consecutive two-code 'S' records (at most 22). Each database
-// entry's number names its section head, whose first code gives the SectionKind; the contents
-// and title entries of the section are reached from there by record numbers.
-//
-// MENUTEXT.IDX: 4-byte little-endian entries, one per DocumentNumber; the low 16 bits are the
-// record number of the document's title entry.
+// The disc's catalogue: MENUTEXT.DAT and MENUTEXT.IDX, whose byte grammar is in
+// format/catalogue_format.h, read for a disc cycle.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -33,34 +11,17 @@
 #include <vector>
 
 #include "catalogue/entry_list.h"
+#include "format/catalogue_format.h"
 #include "format/disc_layout.h"
+#include "format/excluded_words_format.h"
 #include "platform/file.h"
 #include "search/search_types.h"
 
 namespace qf {
 
-inline constexpr int CATALOGUE_RECORD_READ = 126;  // the line end is never read
-inline constexpr int MAX_DATABASES = 22;
-inline constexpr int DATABASE_TITLE_MAX = 76;
-inline constexpr int DATABASE_CODE_MAX = 8;
-inline constexpr int EXCLUDED_WORDS_SIZE = 2430;
-inline constexpr int EXCLUDED_WORD_PIECE = 29;
-
 // What a section head's first code says about its section. Only the A family changes
 // behaviour: its stand-alone audio records are entries of their own.
 enum class SectionKind { other = 0, i_family = 1, a_family = 2 };
-
-// The fields of one catalogue record. A parse sets only the fields of its record type and
-// leaves the others as the previous record had them.
-struct CatalogueRecord {
-  char type = ' ';           // '*', 'S', 'A', 'C', 'M' or whatever byte 0 holds
-  bool two_code = false;     // 'S' with ':' at offset 1
-  std::string first_code;    // two-code 'S': 9 characters; title entry: its DocumentName
-  std::string second_code;   // two-code 'S' and 'M': 9 characters; title entry: 8 blanks
-  std::uint16_t number = 0;  // sub-list or section head record; 0 for a leaf
-  std::string text;          // up to 100 characters, leading blanks kept, trailing removed
-  std::string audio_name;    // 'A': the clip name, or empty when it names no audio
-};
 
 struct DatabaseEntry {
   std::string code;            // at most 8 characters
@@ -221,14 +182,8 @@ class Catalogue {
   EntryList lines_;  // the list its own walks build
 };
 
-// Parses 126 record bytes into a record buffer, setting only the fields of the record's type.
-void parse_catalogue_record(const char* bytes, CatalogueRecord& record);
-
 // The kind of a section from its head record's first code.
 SectionKind section_kind_of(std::string_view first_code);
-
-// True when record bytes hold the lower-case mark "packed".
-bool has_packed_mark(const char* bytes);
 
 // Fills the list from "\<code>\exclude.wrd"; a missing file gives an empty list.
 void load_excluded_words(platform::Dos& dos, ExcludedWords& words, std::string_view code);

@@ -11,10 +11,10 @@
 #             qf_platform  the seam's interfaces, the code page, DOS files over host folders
 #               qf_files   the one safe way to write a user's file, and what a fatal signal
 #                          removes of what is being written (shared with the disc builder)
-#               qf_disc_format  what the reader and the disc builder share: code page 437
-#                          (the character set of the screen and the disc), the disc's limits,
-#                          little-endian numbers, character classes and whole words, the index
-#                          files' grammar, and how catalogue entries wrap into list lines
+#               qf_disc_format  what the reader and the disc builder share: the byte grammar of
+#                          every disc file (a header each), code page 437 (the character set of
+#                          the screen and the disc), the disc's limits, little-endian numbers,
+#                          character classes and whole words, and how catalogue entries wrap
 #                 qf_base  what every layer may use: the invariant checks (base/invariant.h)
 #   qf_platform_headless   scripted keys, virtual clock, recorded tones (on qf_platform)
 #   qf_platform_host       the terminal, the real clock, the printers (on qf_platform)
@@ -39,7 +39,6 @@ set(QF_ENGINE_FILES
   figures/vga_ports figures/image_display figures/display_cards
   catalogue/catalogue catalogue/catalogue_state catalogue/entry_list
   output/print_layout
-  disc/audio_clip
   export/export_files export/export_model export/document_text export/text_forms export/table_cells
   export/figure_png export/clip_audio export/exporter
 )

@@ -13,10 +13,7 @@ namespace {
 
 constexpr std::uint16_t STATUS_ERROR = 0x8000;
 
-void put16(platform::AudioRequestBytes& b, int at, std::uint16_t v) {
-  b[static_cast<std::size_t>(at)] = static_cast<std::uint8_t>(v & 0xFF);
-  b[static_cast<std::size_t>(at + 1)] = static_cast<std::uint8_t>(v >> 8);
-}
+void put16(platform::AudioRequestBytes& b, int at, std::uint16_t v) { put_le16(&b[static_cast<std::size_t>(at)], v); }
 void put32(platform::AudioRequestBytes& b, int at, std::uint32_t v) {
   put_le32(&b[static_cast<std::size_t>(at)], v);
 }

@@ -1,16 +1,13 @@
 #pragma once
 // The CD-ROM extension: which drives are CD-ROM drives, its version, and audio clips played
 // from the disc's audio track through the drive's device driver.
-//
-// An audio clip is named MMSSTDDD.ext: minutes, seconds and tenths of a second where the clip
-// starts on the disc, and its length in seconds. The third letter of the extension gives the
-// kind: D plays once, R repeats.
+// Where a clip's name puts it on the audio track is in format/clip_format.h.
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "disc/audio_clip.h"
 #include "disc/disc_state.h"
+#include "format/clip_format.h"
 #include "platform/cdrom.h"
 
 namespace qf {

@@ -1,26 +1,6 @@
-// The document store.
-//
-// Names: a document name is an 8.3 name whose characters say where the file lives:
-//   characters 1-4   the directory under \QF that holds the file (plain layout)
-//   characters 1-3   the package that holds it, "ABC.pkg" (packed layout)
-//   characters 1-2   the directory under \QF that holds that package
-//   4 up to the "."  the member's name inside the package (at most 5 characters)
-//   after the "."    the extension, which gives the kind
-//
-// Package file (little-endian):
-//   0   14 bytes   not used
-//   14  int16      number of directory entries (none when 0 or negative)
-//   16  uint16     must be 0; anything else makes the package unusable
-//   18  4 bytes    not used
-//   22  14 * count directory entries:
-//         0  6 bytes  member name, NUL-terminated
-//         6  uint32   offset of the member's first byte from the start of the file
-//         10 uint32   length of the member
-//   then the member data.
-//
-// A package whose directory does not fit in the file, or whose member runs past the end of the
-// file, is refused. Every read of a member stays inside that member, and reads the member as the
-// plain layout reads the same document's own file.
+// The document store. Where a document's name puts it, and the byte grammar of a package, are in
+// format/package_format.h. Every read of a member stays inside that member, and reads the member
+// as the plain layout reads the same document's own file.
 #include "documents/document_store.h"
 
 #include <algorithm>
@@ -33,15 +13,7 @@ namespace {
 
 constexpr std::array<std::string_view, 9> KIND_EXTENSIONS = {"txt", "tid", "tfg", "tab", "scf",
                                                              "tif", "aud", "aur", "fli"};
-constexpr long PACKAGE_HEADER_SIZE = 22;
-constexpr long PACKAGE_ENTRY_SIZE = 14;
-constexpr std::size_t MEMBER_NAME_FIELD = 6;
 constexpr int CTRL_Z = 26;
-
-std::uint32_t read_u32(const unsigned char* b) {
-  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
 
 std::string_view fopen_mode(ReadMode mode) { return mode == ReadMode::text ? "rt" : "rb"; }
 
@@ -58,24 +30,19 @@ DocumentKind document_kind(std::string_view name) {
 }
 
 std::string document_path(std::string_view name) {
-  return "\\QF\\" + std::string(name.substr(0, 4)) + "\\" + std::string(name);
+  return "\\QF\\" + std::string(document_folder(name)) + "\\" + std::string(name);
 }
 
-std::string document_directory(std::string_view name) { return "\\QF\\" + std::string(name.substr(0, 4)) + "\\"; }
+std::string document_directory(std::string_view name) { return "\\QF\\" + std::string(document_folder(name)) + "\\"; }
 
 std::string_view name_of_path(std::string_view path) {
   const std::size_t slash = path.find_last_of("\\:");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::string package_name_of(std::string_view path) { return std::string(name_of_path(path).substr(0, 3)) + ".pkg"; }
+std::string package_name_of(std::string_view path) { return package_of(name_of_path(path)); }
 
-std::string member_name_of(std::string_view path) {
-  const std::string_view name = name_of_path(path);
-  if (name.size() <= 3) return {};
-  const std::string_view rest = name.substr(3);
-  return std::string(rest.substr(0, rest.find('.')));
-}
+std::string member_name_of(std::string_view path) { return member_of(name_of_path(path)); }
 
 // --- an open document ---
 
@@ -192,7 +159,7 @@ std::string DocumentStore::selection_path(std::string_view name) const {
 }
 
 std::string DocumentStore::package_path(std::string_view package_name) const {
-  return std::string(1, disc_drive_) + ":\\QF\\" + std::string(package_name.substr(0, 2)) + "\\" +
+  return std::string(1, disc_drive_) + ":\\QF\\" + std::string(package_folder(package_name)) + "\\" +
          std::string(package_name);
 }
 
@@ -214,24 +181,15 @@ const DocumentStore::Directory* DocumentStore::directory(const std::string& pack
   if (const auto known = directories_.find(package_path); known != directories_.end()) return &known->second;
   Directory d;
   d.file_length = package.length();
-  std::array<unsigned char, PACKAGE_HEADER_SIZE> header{};
-  if (static_cast<long>(package.read(header.data(), header.size())) != PACKAGE_HEADER_SIZE || header[16] != 0 ||
-      header[17] != 0)
-    return nullptr;
-  const int count = static_cast<std::int16_t>(header[14] | header[15] << 8);
-  if (count > 0) {
-    if (PACKAGE_HEADER_SIZE + PACKAGE_ENTRY_SIZE * count > d.file_length) return nullptr;
-    d.members.reserve(static_cast<std::size_t>(count));
-    std::array<unsigned char, PACKAGE_ENTRY_SIZE> e{};
-    for (int i = 0; i < count; ++i) {
-      if (static_cast<long>(package.read(e.data(), e.size())) != PACKAGE_ENTRY_SIZE) return nullptr;
-      PackageMember m;
-      const auto* name = reinterpret_cast<const char*>(e.data());
-      m.name.assign(name, std::find(name, name + MEMBER_NAME_FIELD, '\0'));
-      m.offset = read_u32(e.data() + 6);
-      m.length = read_u32(e.data() + 10);
-      d.members.push_back(std::move(m));
-    }
+  std::array<std::uint8_t, PACKAGE_HEAD_SIZE> head{};
+  if (package.read(head.data(), head.size()) != head.size()) return nullptr;
+  const int count = decode_package_head(head);
+  if (count < 0 || (count > 0 && !package_directory_fits(count, d.file_length))) return nullptr;
+  d.members.reserve(static_cast<std::size_t>(count));
+  std::array<std::uint8_t, PACKAGE_ENTRY_SIZE> e{};
+  for (int i = 0; i < count; ++i) {
+    if (package.read(e.data(), e.size()) != e.size()) return nullptr;
+    d.members.push_back(decode_package_member(e));
   }
   return &directories_.emplace(package_path, std::move(d)).first->second;
 }
@@ -247,7 +205,7 @@ DocumentFile DocumentStore::open_member(std::string_view path, ReadMode mode) {
   const auto m = std::find_if(d->members.begin(), d->members.end(), [&](const PackageMember& e) { return e.name == name; });
   if (m == d->members.end()) return {};
   // A member that runs past the end of the package is damaged: nothing of it is read.
-  if (static_cast<long long>(m->offset) + m->length > d->file_length) return {};
+  if (!package_member_fits(*m, d->file_length)) return {};
   const long start = static_cast<long>(m->offset);
   if (f.seek(start, platform::SeekOrigin::set) != 0) return {};
   return DocumentFile(*dos_, std::move(f), mode, true, start, static_cast<long>(m->length));

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "format/package_format.h"
 #include "platform/dos.h"
 #include "platform/file.h"
 
@@ -55,13 +56,6 @@ enum class ReadMode { binary, text };
 // Where a path is looked for: as a document of the store (a member of a package in the packed
 // layout), or as a file of its own (selections, and the tables they name, on every disc).
 enum class PathPlace { document, own_file };
-
-// One member of a package's directory.
-struct PackageMember {
-  std::string name;  // at most 5 characters
-  std::uint32_t offset = 0;  // from the start of the package file
-  std::uint32_t length = 0;
-};
 
 // An open document. Moves, does not copy; closes itself.
 class DocumentFile {

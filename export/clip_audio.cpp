@@ -21,20 +21,18 @@ bool write_clip(platform::OutputFile& out, platform::AudioTrack& track, platform
   bool read_failed = false;
   const auto source = [&](std::int16_t* into, long max) -> long {
     const std::uint32_t want =
-        std::min<std::uint32_t>(end - next, static_cast<std::uint32_t>(std::max(0L, max / FRAMES_PER_SECTOR)));
+        std::min<std::uint32_t>(end - next, static_cast<std::uint32_t>(std::max(0L, max / CD_FRAMES_PER_SECTOR)));
     if (want == 0) return 0;
-    sectors.resize(static_cast<std::size_t>(want) * platform::CD_AUDIO_SECTOR);
+    sectors.resize(static_cast<std::size_t>(want) * CD_AUDIO_SECTOR);
     if (!track.read(next, want, sectors.data())) {
       read_failed = true;
       return 0;
     }
-    // CD audio is little-endian 16-bit, left then right.
-    for (std::size_t i = 0; i < sectors.size() / 2; ++i)
-      into[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(sectors[2 * i] | sectors[2 * i + 1] << 8));
+    for (std::size_t i = 0; i < sectors.size() / 2; ++i) into[i] = cd_audio_sample(&sectors[2 * i]);
     next += want;
-    return static_cast<long>(want) * FRAMES_PER_SECTOR;
+    return static_cast<long>(want) * CD_FRAMES_PER_SECTOR;
   };
-  const bool ok = encoder.encode(out, format, static_cast<std::int64_t>(span.count) * FRAMES_PER_SECTOR, source, error);
+  const bool ok = encoder.encode(out, format, static_cast<std::int64_t>(span.count) * CD_FRAMES_PER_SECTOR, source, error);
   if (read_failed) error = "the disc's audio track cannot be read there";
   return ok && !read_failed;
 }

@@ -3,14 +3,12 @@
 // track, 588 stereo frames a sector.
 #include <string>
 
-#include "disc/audio_clip.h"
+#include "format/clip_format.h"
 #include "platform/file_encoders.h"
 #include "platform/audio_track.h"
 #include "platform/output_folder.h"
 
 namespace qf {
-
-inline constexpr long FRAMES_PER_SECTOR = 588;
 
 // False with a message when the clip is not (wholly) on the track or cannot be read or written.
 bool write_clip(platform::OutputFile& out, platform::AudioTrack& track, platform::AudioEncoder& encoder,

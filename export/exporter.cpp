@@ -7,7 +7,6 @@
 #include <optional>
 #include <set>
 
-#include "disc/audio_clip.h"
 #include "documents/document_header.h"
 #include "export/clip_audio.h"
 #include "export/document_text.h"
@@ -15,6 +14,7 @@
 #include "export/figure_png.h"
 #include "export/table_cells.h"
 #include "export/text_forms.h"
+#include "format/clip_format.h"
 
 namespace qf {
 

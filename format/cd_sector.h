@@ -34,4 +34,12 @@ std::uint32_t cd_edc(const std::uint8_t* bytes, std::size_t count);
 // when the mode byte (at 15) is 2.
 void put_cd_parity(std::uint8_t* sector);
 
+inline constexpr std::size_t CD_DATA_BLOCK = 2048;      // the user data of a sector
+inline constexpr std::size_t CD_MODE1_DATA_AT = 16;     // after the sync and header
+inline constexpr std::size_t CD_MODE2_DATA_AT = 24;     // after the subheader too
+// The raw sector of a data track that holds sector `sector` of the disc (sector 0 at 00:02:00,
+// whose header says so in BCD) with its 2048 bytes of user data: mode 1, or mode 2 form 1 with
+// the subheader of a data sector (file 0, channel 0, submode 08h, coding 0).
+void encode_data_sector(std::uint32_t sector, const std::uint8_t* data, bool mode2, std::uint8_t* out);
+
 }  // namespace qf

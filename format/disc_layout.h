@@ -1,13 +1,11 @@
 #pragma once
-// The limits of a disc's files that the program reads and the disc builder writes: one home,
-// so that a disc the builder accepts is one the program can read.
+// The limits that several of a disc's files share, which the program reads by and the disc
+// builder writes by: one home, so that a disc the builder accepts is one the program can read.
+// Each file's own limits are in its format's header.
 namespace qf {
 
-// The catalogue (MENUTEXT.DAT): fixed records, the databases it lists and their lists.
-inline constexpr int CATALOGUE_RECORD_SIZE = 128;
-inline constexpr int CATALOGUE_TEXT_SIZE = 100;
+// The catalogue (MENUTEXT.DAT): the databases it lists and their lists.
 inline constexpr int MAX_DATABASES_SHOWN = 19;
-inline constexpr int EXCLUDED_WORDS_LIMIT = 2400;
 inline constexpr int MAX_ENTRY_LINES = 180;
 inline constexpr int MAX_CONTENTS_LEVELS = 14;
 

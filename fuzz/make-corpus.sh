@@ -106,6 +106,10 @@ for kind in words; do
       >"$out/postings/$(printf '%s' "$line" | tr -c 'a-z0-9' '_')"
   done
 done
+# A WAV file of CD audio: its format, then four frames of samples.
+mkdir -p "$out/wav_file"
+printf 'RIFF\x34\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x02\x00\x44\xac\x00\x00\x10\xb1\x02\x00\x04\x00\x10\x00data\x10\x00\x00\x00abcdefghijklmnop' \
+  >"$out/wav_file/cd-audio"
 mkdir -p "$out/query_line" "$out/key_script"
 for q in '0lamb of god' '0"the lamb"' '0lamb[3] hill' '0lam*' '1Smith, John Q' '2hills' '3first'; do
   printf '%s' "$q" >"$out/query_line/$(printf '%s' "$q" | tr -c 'a-z0-9' '_')"

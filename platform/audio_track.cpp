@@ -1,16 +1,16 @@
 #include "platform/audio_track.h"
 
 #include <algorithm>
-#include <array>
+#include <climits>
 #include <cstdio>
-#include <cstring>
+#include <span>
 #include <vector>
 
 #include <cdio/cdio.h>
 #include <cdio/audio.h>
 #include <cdio/logging.h>
 
-#include "format/little_endian.h"
+#include "format/wav_format.h"
 #include "platform/cdio_source.h"
 
 namespace qf::platform {
@@ -98,32 +98,23 @@ std::unique_ptr<AudioTrack> open_wav_audio(const std::filesystem::path& wav, std
     error = wav.string() + ": " + why;
     return nullptr;
   };
-  unsigned char head[12];
-  if (std::fread(head, 1, 12, f) != 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
-    return refuse("not a WAV file");
-  bool format_ok = false;
-  for (;;) {
-    unsigned char chunk[8];
-    if (std::fread(chunk, 1, 8, f) != 8) return refuse("no sound data");
-    const std::uint32_t size = le32(chunk + 4);
-    if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      std::array<unsigned char, 16> fmt{};
-      if (size < 16 || std::fread(fmt.data(), 1, 16, f) != 16) return refuse("a damaged format chunk");
-      format_ok = le16(&fmt[0]) == 1 && le16(&fmt[2]) == 2 && le32(&fmt[4]) == 44100 && le16(&fmt[14]) == 16;
-      if (!format_ok) return refuse("not 44.1 kHz 16-bit stereo PCM, as a CD's audio is");
-      if (std::fseek(f, static_cast<long>(size - 16 + (size & 1)), SEEK_CUR) != 0) return refuse("a damaged format chunk");
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (!format_ok) return refuse("sound data before its format");
-      const long start = std::ftell(f);
-      // A data size left at its maximum by a program that streamed the file: up to the end.
-      std::fseek(f, 0, SEEK_END);
-      const long end = std::ftell(f);
-      const long bytes = std::min<long>(static_cast<long>(size), end - start);
-      return std::make_unique<WavAudio>(f, start, static_cast<std::uint32_t>(bytes / CD_AUDIO_SECTOR));
-    } else if (std::fseek(f, static_cast<long>(size + (size & 1)), SEEK_CUR) != 0) {
-      return refuse("no sound data");
-    }
+  if (std::fseek(f, 0, SEEK_END) != 0) return refuse("not a WAV file");
+  const long size = std::ftell(f);
+  const auto read = [f](std::uint64_t offset, std::span<std::uint8_t> bytes) {
+    return offset <= static_cast<std::uint64_t>(LONG_MAX) && std::fseek(f, static_cast<long>(offset), SEEK_SET) == 0 &&
+           std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  };
+  const WavSamples samples = find_wav_samples(read, size < 0 ? 0 : static_cast<std::uint64_t>(size));
+  switch (samples.fault) {
+    case WavFault::none: break;
+    case WavFault::not_wav: return refuse("not a WAV file");
+    case WavFault::no_samples: return refuse("no sound data");
+    case WavFault::damaged_format: return refuse("a damaged format chunk");
+    case WavFault::not_cd_audio: return refuse("not 44.1 kHz 16-bit stereo PCM, as a CD's audio is");
+    case WavFault::samples_before_format: return refuse("sound data before its format");
   }
+  return std::make_unique<WavAudio>(f, static_cast<long>(samples.offset),
+                                    static_cast<std::uint32_t>(samples.bytes / CD_AUDIO_SECTOR));
 }
 
 std::unique_ptr<AudioTrack> open_cd_audio(const std::string& source, std::string& error) {

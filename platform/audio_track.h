@@ -8,10 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "format/clip_format.h"
+
 namespace qf::platform {
 
-inline constexpr std::uint32_t CD_AUDIO_SECTOR = 2352;
-inline constexpr int CD_SECTORS_PER_SECOND = 75;
+using qf::CD_AUDIO_SECTOR;
+using qf::CD_SECTORS_PER_SECOND;
 
 class AudioTrack {
  public:

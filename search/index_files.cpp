@@ -18,8 +18,6 @@ namespace qf {
 
 namespace {
 
-constexpr std::array<std::string_view, INDEX_KINDS> INDEX_FILE_STEMS = {"words", "authors", "subjects", "titles"};
-
 // The bytes of a key's suffix from `at`: up to and including the first that carries the end
 // mark, or `room` when none does before the block ends. Eight bytes are looked at a time; the
 // block is followed by zeros, which carry no mark.
@@ -355,7 +353,8 @@ std::uint16_t PostingsStream::u16_slow(std::uint32_t offset) {
 IndexKind index_kind_of_row(int row) { return static_cast<IndexKind>(std::clamp(row, 0, INDEX_KINDS - 1)); }
 
 std::string_view index_kind_name(IndexKind kind) {
-  return INDEX_FILE_STEMS[static_cast<std::size_t>(std::clamp(static_cast<int>(kind), 0, INDEX_KINDS - 1))];
+  static_assert(INDEX_NAMES.size() == INDEX_KINDS);
+  return INDEX_NAMES[static_cast<std::size_t>(std::clamp(static_cast<int>(kind), 0, INDEX_KINDS - 1))];
 }
 
 namespace {
@@ -370,10 +369,10 @@ std::string index_path(std::string_view database_code, IndexKind kind, std::stri
 }  // namespace
 
 std::string dictionary_path(std::string_view database_code, IndexKind kind) {
-  return index_path(database_code, kind, ".idx");
+  return index_path(database_code, kind, DICTIONARY_EXTENSION);
 }
 std::string postings_path(std::string_view database_code, IndexKind kind) {
-  return index_path(database_code, kind, ".mas");
+  return index_path(database_code, kind, POSTINGS_EXTENSION);
 }
 
 void reset_index(IndexState& ix) {
@@ -421,12 +420,7 @@ int open_index(IndexState& ix, platform::Dos& dos, std::string_view postings, st
   std::array<std::uint8_t, INDEX_HEADER_FIXED_BYTES + BLOCK_KEY_TABLE_LIMIT> head{};
   dos.read_at(d, 0, head.data(), static_cast<long>(head.size()));
   IndexHeader& h = ix.header;
-  h.first_block = le16(head.data());
-  h.last_block = le16(head.data() + 2);
-  for (int i = 0; i < 26; ++i)
-    h.letter_blocks[static_cast<std::size_t>(i)] = le16(head.data() + INDEX_LETTER_BLOCKS_AT + 2 * i);
-  h.key_count = le16(head.data() + INDEX_KEY_COUNT_AT);
-  h.key_width = le16(head.data() + INDEX_KEY_WIDTH_AT);
+  static_cast<IndexHead&>(h) = decode_index_head(head.data());
   // Block 0 is the header: keys are never read from it, whatever the header says.
   h.first_block = std::max(h.first_block, 1);
   if (h.key_width < 1 || h.key_width > MAX_KEY_LENGTH) h.key_count = 0;

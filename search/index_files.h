@@ -161,12 +161,7 @@ struct PostingPlace {
   std::uint32_t offset;
 };
 
-struct IndexHeader {
-  int first_block = 0;
-  int last_block = 0;
-  std::array<int, 26> letter_blocks{};
-  int key_count = 0;
-  int key_width = 0;
+struct IndexHeader : IndexHead {
   std::vector<std::uint8_t> block_keys;  // key_count x key_width bytes
 };
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <vector>
 
+#include "format/little_endian.h"
 #include "search/docset_ops.h"
 
 namespace qf {
@@ -19,7 +20,7 @@ constexpr int FAIL_OFFSET_LIST = 10;
 struct Positions {
   const std::uint8_t* bytes = nullptr;
   std::size_t size = 0;
-  int operator[](std::size_t i) const { return bytes[2 * i] | (bytes[2 * i + 1] << 8); }
+  int operator[](std::size_t i) const { return le16(bytes + 2 * i); }
   bool empty() const { return size == 0; }
   int front() const { return (*this)[0]; }
   int back() const { return (*this)[size - 1]; }
@@ -56,9 +57,9 @@ class PositionReader {
     const auto bytes = 2u * static_cast<std::uint32_t>(count);
     if (count <= 0) return {};
     if (!copy)
-      if (const std::uint8_t* in_place = in_.view_at(offset + 4, bytes)) return {in_place, static_cast<std::size_t>(count)};
+      if (const std::uint8_t* in_place = in_.view_at(offset + POSTING_HEAD_BYTES, bytes)) return {in_place, static_cast<std::size_t>(count)};
     copy_.resize(bytes);
-    in_.read_at(offset + 4, copy_.data(), bytes);
+    in_.read_at(offset + POSTING_HEAD_BYTES, copy_.data(), bytes);
     return {copy_.data(), static_cast<std::size_t>(count)};
   }
 

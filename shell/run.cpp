@@ -7,6 +7,7 @@
 #include "catalogue/database_choice.h"
 #include "disc/cd_rom.h"
 #include "disc/disc_dialogs.h"
+#include "format/disc_texts_format.h"
 #include "output/printer_config.h"
 #include "shell/change_exit.h"
 #include "shell/command_line.h"
@@ -24,8 +25,7 @@ namespace qf {
 namespace {
 
 constexpr std::uint32_t TMP_FAILURE_PAUSE_TICKS = 30;
-constexpr int MENU_NAMES = 4;
-constexpr int MENU_NAME_PIECE = 19;  // a name line holds at most 18 characters and its line end
+constexpr int MENU_NAME_PIECE = MENU_NAME_MAX + 1;  // a name and its line end
 constexpr int EXTENSION_VERSION_NEEDED = 0x0200;
 
 void create_fixed_windows(Program& p) {

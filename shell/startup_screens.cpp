@@ -8,6 +8,7 @@
 
 #include "disc/disc_dialogs.h"
 #include "figures/figure_display.h"
+#include "format/disc_texts_format.h"
 #include "shell/program.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
@@ -20,16 +21,10 @@ namespace qf {
 namespace {
 
 constexpr std::string_view VERSION_TEXT = "Version 1.42  February 16, 1993";
-constexpr int WELCOME_BLOCK_LINES = 23;
-constexpr int EXIT_BLOCK_LINES = 11;
-constexpr int PUBLISHER_LINES = 24;
-constexpr int PUBLISHER_WIDTH = 79;
 constexpr std::uint32_t PUBLISHER_PAUSE_TICKS = 22;
 // The publisher's picture stays up to 20 periods of 8 ticks (about 8.8 s), less once a key comes.
 constexpr int PUBLISHER_PICTURE_PERIODS = 20;
 constexpr std::uint32_t PUBLISHER_PICTURE_PERIOD_TICKS = 8;
-constexpr int DISCLAIMER_LINES = 17;
-constexpr int DISCLAIMER_WIDTH = 61;  // columns 11-71, inside the frame
 
 constexpr std::array<std::string_view, 13> LICENCE_LINES{{
     "LICENCE",
@@ -71,7 +66,7 @@ void show_welcome_screen(Program& p) {
   fill_area(p, 0, 0, 24, 79, GREY_ON_BLACK);
   set_cursor(p, 0, 0);
   std::vector<std::string> lines;
-  if (read_message_block(p, MESSAGE_WELCOME, WELCOME_BLOCK_LINES, lines)) {
+  if (read_message_block(p, MESSAGE_WELCOME, MESSAGE_WELCOME_LINES, lines)) {
     write_lines_as_console(p, lines);
     return;
   }
@@ -173,7 +168,7 @@ void show_update_notice(Program& p) {
 void show_exit_notice(Program& p) {
   fill_area(p, 0, 0, 24, 79, GREY_ON_BLACK);
   std::vector<std::string> lines;
-  if (read_message_block(p, MESSAGE_EXIT, EXIT_BLOCK_LINES, lines)) {
+  if (read_message_block(p, MESSAGE_EXIT, MESSAGE_EXIT_LINES, lines)) {
     set_cursor(p, 0, 0);
     write_lines_as_console(p, lines);
   } else {

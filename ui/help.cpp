@@ -12,7 +12,6 @@ namespace qf {
 
 namespace {
 
-constexpr int HELP_LINE_MAX = 79;
 constexpr int TEXT_TOP = 14, TEXT_LEFT = 6, TEXT_BOTTOM = 22, TEXT_RIGHT = 70;
 constexpr int HINT_ROW = 22;
 
@@ -22,11 +21,9 @@ std::string join_path(std::string_view directory, std::string_view name) {
   return path + std::string(name);
 }
 
-// A text line as shown: its first two characters blanked, cut before its last double quote.
+// A text line as shown, cut to the window's width.
 std::string prepare_line(std::string line) {
-  if (!line.empty() && line.back() == '\n') line.pop_back();
-  if (const std::size_t quote = line.rfind('"'); quote != std::string::npos) line.resize(quote);
-  for (std::size_t i = 0; i < 2 && i < line.size(); ++i) line[i] = ' ';
+  line = help_text_line(std::move(line));
   if (line.size() > static_cast<std::size_t>(TEXT_RIGHT - TEXT_LEFT + 1)) line.resize(TEXT_RIGHT - TEXT_LEFT + 1);
   return line;
 }

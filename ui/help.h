@@ -1,11 +1,5 @@
 #pragma once
-// Context help on F1, from the help file `helptext.`.
-//
-// The help file is text. A topic begins with a marker line "#H<topic> <pages>" (topics 0-24,
-// at most 15 pages); the lines after it are its text, 8 lines a page. A text line is written
-// as two characters of no meaning, the text, and a closing double quote:  " Search"  shows
-// as two blanks and Search. A line beginning with "#" whose third character is "E" (such as
-// "#HEND") ends the file.
+// Context help on F1, from the help file `helptext.`, whose grammar is in format/help_format.h.
 #include <string_view>
 
 #include "ui/help_topic.h"

@@ -3,14 +3,10 @@
 // by seeking to the offsets found when they were scanned at start-up.
 #include <array>
 
+#include "format/help_format.h"
 #include "platform/file.h"
 
 namespace qf {
-
-inline constexpr int HELP_TOPICS = 25;       // topic numbers 0-24
-inline constexpr int HELP_MAX_PAGES = 15;
-inline constexpr int HELP_PAGE_LINES = 8;
-inline constexpr int MESSAGE_BLOCKS_MAX = 16;
 
 struct HelpState {
   platform::File file;

@@ -1,10 +1,6 @@
 #include "ui/messages.h"
 
-#include <cctype>
-#include <climits>
-
 #include "ui/screen.h"
-
 
 namespace qf {
 
@@ -12,31 +8,7 @@ namespace {
 
 constexpr std::string_view BANNER_PUBLISHER = "The Quillfinder Project  ";  // 25 characters
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
 }  // namespace
-
-int scan_marker(std::string_view line, char kind, int wanted, int* numbers) {
-  if (line.size() < 2 || line[0] != '#' || line[1] != kind) return 0;
-  std::size_t i = 2;
-  int found = 0;
-  while (found < wanted) {
-    while (i < line.size() && is_space(line[i])) ++i;
-    bool negative = false;
-    if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
-    if (i >= line.size() || !std::isdigit(static_cast<unsigned char>(line[i]))) break;
-    long v = 0;
-    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i]))) {
-      if (v < INT_MAX) v = v * 10 + (line[i] - '0');
-      ++i;
-    }
-    if (v > INT_MAX) v = INT_MAX;
-    numbers[found++] = static_cast<int>(negative ? -v : v);
-  }
-  return found;
-}
-
-bool is_end_marker(std::string_view line) { return line.size() > 2 && line[0] == '#' && line[2] == 'E'; }
 
 void load_message_index(Screen& s, char disc_drive_letter) {
   MessageState& m = s.messages;

@@ -1,23 +1,15 @@
 #pragma once
 // The message file `msgtext.` in the disc's root: numbered blocks that replace built-in texts.
-//
-// A block begins with a marker line "#M<number>"; blocks are numbered in the order of their
-// markers, from 0 (the number written in the marker is not used). Its text is the lines up to
-// the next line beginning with "#". A "#" line whose third character is "E" ends the file.
-// Block 0 is the welcome screen, block 1 the banner of printouts and copies, block 2 the
-// exit notice.
+// Its grammar and its blocks are in format/help_format.h.
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "format/help_format.h"
+
 namespace qf {
 
 struct Screen;
-
-inline constexpr int MESSAGE_WELCOME = 0;
-inline constexpr int MESSAGE_BANNER = 1;
-inline constexpr int MESSAGE_EXIT = 2;
-inline constexpr int MESSAGE_LINE_MAX = 80;
 
 // Opens the message file and finds its blocks; a missing file leaves no blocks.
 void load_message_index(Screen& s, char disc_drive_letter);
@@ -33,11 +25,5 @@ std::string get_banner_line(Screen& s);
 
 // The built-in banner: 70 characters.
 std::string built_in_banner();
-
-// Reads a marker line "#<kind><n> <n> ..." as the C library's scanf would: returns how many of
-// the wanted numbers it yields (blanks may precede each number, which may carry a sign).
-int scan_marker(std::string_view line, char kind, int wanted, int* numbers);
-// A "#" line whose third character is "E": the end of a help or message file.
-bool is_end_marker(std::string_view line);
 
 }  // namespace qf

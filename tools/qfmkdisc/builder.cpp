@@ -16,7 +16,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "format/catalogue_format.h"
 #include "format/disc_layout.h"
+#include "format/disc_texts_format.h"
+#include "format/excluded_words_format.h"
+#include "format/package_format.h"
 #include "platform/leftovers.h"
 #include "tools/qfmkdisc/catalogue.h"
 #include "tools/qfmkdisc/documents.h"
@@ -41,11 +45,11 @@ constexpr std::size_t TITLE_ENTRY_LINES = 2;  // 75 titles share the title list'
 constexpr std::size_t EXCLUDED_WORDS_LIMIT = qf::EXCLUDED_WORDS_LIMIT;
 constexpr std::size_t MAX_DOCUMENT_LINE = 2000;
 constexpr std::size_t MAX_TABLE_LINE = 400;
-constexpr std::size_t MAX_HEADER_TEXT = 125;
-constexpr std::size_t DISCLAIMER_LINES = 17;
-constexpr std::size_t DISCLAIMER_WIDTH = 61;
-constexpr std::size_t PUBLISHER_LINES = 24;
-constexpr std::size_t PUBLISHER_WIDTH = 79;
+constexpr std::size_t MAX_HEADER_TEXT = qf::CATALOGUE_HEADER_TEXT_SIZE;
+constexpr std::size_t DISCLAIMER_LINES = qf::DISCLAIMER_LINES;
+constexpr std::size_t DISCLAIMER_WIDTH = qf::DISCLAIMER_WIDTH;
+constexpr std::size_t PUBLISHER_LINES = qf::PUBLISHER_LINES;
+constexpr std::size_t PUBLISHER_WIDTH = qf::PUBLISHER_WIDTH;
 
 std::string base36(unsigned value) {
   const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -276,7 +280,7 @@ class PackageStream {
     expected_ = members;
     members_.clear();
     fd_ = create_file(path);
-    const std::string head = package_head(std::vector<std::pair<std::string, std::size_t>>(members, {"", 0}));
+    const std::string head = qf::encode_package_head(std::vector<std::pair<std::string, std::size_t>>(members, {"", 0}));
     return check(fd_ >= 0 && write_all(fd_, head), error);
   }
   bool add(const std::string& name, std::string_view bytes, std::string& error) {
@@ -285,7 +289,7 @@ class PackageStream {
   }
   bool close(std::string& error) {
     if (fd_ < 0) return true;
-    const std::string head = package_head(members_);
+    const std::string head = qf::encode_package_head(members_);
     bool ok = members_.size() == expected_ && write_all(fd_, head, 0);
     ok = ::close(fd_) == 0 && ok;
     fd_ = -1;
@@ -604,7 +608,7 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
   std::map<std::string, std::size_t> package_documents;
   if (options_.packed) {
     for (const std::size_t i : b.documents)
-      if (files_[i].number / PACKAGE_SPAN < MAX_DOCUMENTS / PACKAGE_SPAN) ++package_documents[files_[i].name.substr(0, 3)];
+      if (files_[i].number / PACKAGE_SPAN < MAX_DOCUMENTS / PACKAGE_SPAN) ++package_documents[qf::package_of(files_[i].name)];
   }
 
   const unsigned jobs = options_.jobs == 0 ? default_jobs() : std::min(options_.jobs, 64u);
@@ -636,7 +640,7 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
           std::vector<LoadedFile> out;
           out.reserve(inputs.size());
           for (const Input& in : inputs)
-            out.push_back(load_file(in.source, in.role, wrap, in.plain ? qf_dir / in.name.substr(0, 4) / in.name : fs::path(),
+            out.push_back(load_file(in.source, in.role, wrap, in.plain ? qf_dir / qf::document_folder(in.name) / in.name : fs::path(),
                                     indexes, in.number, in.name));
           return out;
         });
@@ -658,9 +662,9 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
     }
     const bool document = files_[i].role == FileRole::DOCUMENT;
     SourceText& text = loaded.text;
-    std::vector<LogItem> log;
+    std::vector<qf::Selection> log;
     for (const SourceSelection& sel : text.selections) {
-      LogItem item;
+      qf::Selection item;
       item.description = sel.description;
       if (sel.kind == SelectionKind::AUDIO) {
         item.name = sel.clip;
@@ -675,7 +679,7 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
         if (!add_file(b, role, path, key, text.path, sel.line, index, error)) return false;
         files_[index].selection_path = true;
         item.name = files_[index].name;
-        item.clip = sel.clip;
+        item.name2 = sel.clip;
       }
       log.push_back(item);
     }
@@ -695,18 +699,17 @@ bool DiscBuilder::load_files(DatabaseBuild& b, const fs::path& dir, std::string&
         return false;
       }
     } else if (!options_.packed) {
-      if (!write_file(qf_dir / f.name.substr(0, 4) / f.name, loaded.bytes, error)) return false;
+      if (!write_file(qf_dir / qf::document_folder(f.name) / f.name, loaded.bytes, error)) return false;
     } else if (f.number / PACKAGE_SPAN < MAX_DOCUMENTS / PACKAGE_SPAN) {
       // Numbers rise, so a package's documents come one after another and go straight into
       // it; a package that tables and text files may share waits for the end of the disc.
-      const std::string mine = f.name.substr(0, 3);
+      const std::string mine = qf::package_of(f.name);
       if (mine != package) {
-        if (!stream.close(error) ||
-            !stream.open(qf_dir / mine.substr(0, 2) / (mine + ".pkg"), package_documents[mine], error))
+        if (!stream.close(error) || !stream.open(qf_dir / qf::package_folder(mine) / mine, package_documents[mine], error))
           return false;
         package = mine;
       }
-      if (!stream.add(f.name.substr(3, f.name.find('.') - 3), loaded.bytes, error)) return false;
+      if (!stream.add(qf::member_of(f.name), loaded.bytes, error)) return false;
     } else {
       f.bytes = std::move(loaded.bytes);
       continue;
@@ -757,15 +760,15 @@ bool DiscBuilder::emit_list(DatabaseBuild& b, const std::vector<OutlineEntry>& l
     if (e.kind == EntryKind::AUDIO) {
       // In an audio database an A record right after an entry's own record would be
       // taken as that entry's clip: a blank A record in between is taken instead.
-      if (lone_entry_record) catalogue_.add(audio_record("", ""));
-      catalogue_.add(audio_record(e.target, records[0]));
+      if (lone_entry_record) catalogue_.add(qf::encode_audio_record("", ""));
+      catalogue_.add(qf::encode_audio_record(e.target, records[0]));
     } else {
-      const unsigned number = catalogue_.add(two_code_record(code, db.code, 0, records[0]));
+      const unsigned number = catalogue_.add(qf::encode_two_code_record(code, db.code, 0, records[0]));
       if (e.kind == EntryKind::HEADING) headings.push_back({number, &e});
     }
     lone_entry_record = e.kind != EntryKind::AUDIO && records.size() == 1 && clip.empty() && audio_family;
-    if (!clip.empty()) catalogue_.add(audio_record(clip, ""));
-    for (std::size_t r = 1; r < records.size(); ++r) catalogue_.add(continuation_record(records[r]));
+    if (!clip.empty()) catalogue_.add(qf::encode_audio_record(clip, ""));
+    for (std::size_t r = 1; r < records.size(); ++r) catalogue_.add(qf::encode_continuation_record(records[r]));
   }
   if (lines > MAX_LIST_LINES) {
     error = located(db.outline_file, head_line,
@@ -775,8 +778,8 @@ bool DiscBuilder::emit_list(DatabaseBuild& b, const std::vector<OutlineEntry>& l
     return false;
   }
   for (const auto& [record, heading] : headings) {
-    const unsigned start = catalogue_.add(other_record(db.code, heading->text.substr(0, RECORD_TEXT_SIZE)));
-    set_record_number(catalogue_.record(record), start);
+    const unsigned start = catalogue_.add(qf::encode_other_record(db.code, heading->text.substr(0, qf::CATALOGUE_TEXT_SIZE)));
+    qf::set_record_number(catalogue_.record(record), start);
     if (!emit_list(b, heading->children, heading->text, heading->line, error)) return false;
   }
   return true;
@@ -784,7 +787,7 @@ bool DiscBuilder::emit_list(DatabaseBuild& b, const std::vector<OutlineEntry>& l
 
 bool DiscBuilder::emit_titles(DatabaseBuild& b, std::string& error) {
   const SourceDatabase& db = *b.source;
-  catalogue_.add(other_record(db.code, "Titles"));
+  catalogue_.add(qf::encode_other_record(db.code, "Titles"));
   for (std::size_t index : b.documents) {
     const DiscFile& f = files_[index];
     std::string title = f.title;
@@ -798,8 +801,8 @@ bool DiscBuilder::emit_titles(DatabaseBuild& b, std::string& error) {
       title += "...";
       if (!entry_records(title, f.source, 1, records, error)) return false;
     }
-    const unsigned record = catalogue_.add(title_record(f.name, records[0]));
-    for (std::size_t r = 1; r < records.size(); ++r) catalogue_.add(continuation_record(records[r]));
+    const unsigned record = catalogue_.add(qf::encode_title_record(f.name, records[0]));
+    for (std::size_t r = 1; r < records.size(); ++r) catalogue_.add(qf::encode_continuation_record(records[r]));
     title_records_.at(f.number) = record;
   }
   return true;
@@ -807,7 +810,7 @@ bool DiscBuilder::emit_titles(DatabaseBuild& b, std::string& error) {
 
 bool DiscBuilder::write_disc(const fs::path& dir, std::string& error) {
   if (!write_file(dir / "MENUTEXT.DAT", catalogue_.bytes(), error)) return false;
-  if (!write_file(dir / "MENUTEXT.IDX", catalogue_index(title_records_), error)) return false;
+  if (!write_file(dir / "MENUTEXT.IDX", qf::encode_catalogue_index(title_records_), error)) return false;
 
   // The disc's own texts, each when the source has it; without help or messages of its own a
   // disc gets the program's standard ones, so that F1 helps on every disc.
@@ -855,22 +858,22 @@ bool DiscBuilder::write_disc(const fs::path& dir, std::string& error) {
   if (disc_.browse_names && !write_file(dir / "browse.dat", menu_file(*disc_.browse_names), error)) return false;
 
   // Documents, tables, text files and figures.
-  std::map<std::string, std::vector<PackageMember>> packages;
+  std::map<std::string, std::vector<MemberBytes>> packages;
   for (const DiscFile& f : files_) {
     if (!f.written && (f.selection_path || (f.document_path && !options_.packed))) {
-      if (!write_file(dir / "QF" / f.name.substr(0, 4) / f.name, f.bytes, error)) return false;
+      if (!write_file(dir / "QF" / qf::document_folder(f.name) / f.name, f.bytes, error)) return false;
     }
     // Printing and copying read a table or text file through the document store, which takes
     // it from its package in the packed layout, even when the viewer opened it as a selection.
     const bool read_as_document = f.document_path || (f.selection_path && f.role != FileRole::FIGURE);
     if (read_as_document && options_.packed && !f.written) {
-      packages[f.name.substr(0, 3)].push_back({f.name.substr(3, f.name.find('.') - 3), f.bytes});
+      packages[qf::package_of(f.name)].push_back({qf::member_of(f.name), f.bytes});
     }
   }
   for (auto& [package, members] : packages) {
     std::sort(members.begin(), members.end(),
-              [](const PackageMember& a, const PackageMember& b) { return a.name < b.name; });
-    const fs::path path = dir / "QF" / package.substr(0, 2) / (package + ".pkg");
+              [](const MemberBytes& a, const MemberBytes& b) { return a.name < b.name; });
+    const fs::path path = dir / "QF" / qf::package_folder(package) / package;
     if (!write_file(path, package_bytes(members), error)) return false;
   }
 
@@ -887,22 +890,19 @@ bool DiscBuilder::write_disc(const fs::path& dir, std::string& error) {
     for (const std::string& w : excluded) {
       if (seen.insert(w).second) words.push_back(w);
     }
-    std::size_t space = 0;
-    std::string bytes;
     for (const std::string& w : words) {
-      if (w.size() > 29) {
+      if (w.size() > static_cast<std::size_t>(qf::EXCLUDED_WORD_MAX)) {
         error = db.description.string() + ": the excluded word '" + w + "' is longer than 29 characters";
         return false;
       }
-      space += w.size() + 1;
-      bytes += w + "\r\n";
     }
+    const std::size_t space = qf::excluded_words_space(words);
     if (space > EXCLUDED_WORDS_LIMIT) {
       error = db.description.string() + ": the excluded words of " + db.code + " take " +
               std::to_string(space) + " bytes; the program keeps at most " + std::to_string(EXCLUDED_WORDS_LIMIT);
       return false;
     }
-    if (!words.empty() && !write_file(db_dir / "exclude.wrd", bytes, error)) return false;
+    if (!words.empty() && !write_file(db_dir / "exclude.wrd", qf::encode_excluded_words(words), error)) return false;
   }
   return true;
 }
@@ -953,26 +953,27 @@ bool DiscBuilder::run(const fs::path& target, std::string& error, BuildSummary* 
   }
   title_records_.assign(documents_, 0);
 
-  catalogue_.add(header_record(options_.packed ? "QUILLFINDER CATALOGUE, documents packed"
-                                               : "QUILLFINDER CATALOGUE"));
-  for (const std::string& h : disc_.header_lines) catalogue_.add(header_record(h));
-  catalogue_.add(other_record("", "Databases"));  // the program passes over this record
+  catalogue_.add(qf::encode_header_record(options_.packed ? "QUILLFINDER CATALOGUE, documents " + std::string(qf::PACKED_MARK)
+                                                   : std::string("QUILLFINDER CATALOGUE")));
+  for (const std::string& h : disc_.header_lines) catalogue_.add(qf::encode_header_record(h));
+  catalogue_.add(qf::encode_other_record("", "Databases"));  // the program passes over this record
   std::vector<unsigned> entries;
   for (const SourceDatabase& db : disc_.databases) {
-    entries.push_back(catalogue_.add(two_code_record(db.code, db.code, 0, db.title)));
+    entries.push_back(catalogue_.add(qf::encode_two_code_record(db.code, db.code, 0, db.title)));
   }
-  catalogue_.add(other_record("", "End of the databases"));
+  catalogue_.add(qf::encode_other_record("", "End of the databases"));
   for (std::size_t i = 0; i < builds_.size(); ++i) {
     const SourceDatabase& db = disc_.databases[i];
-    const std::string kind = db.kind == DatabaseKind::AUDIO    ? "AU_" + db.code
-                             : db.kind == DatabaseKind::IMAGES ? "IM_" + db.code
-                                                               : "TX_" + db.code;
-    const unsigned head = catalogue_.add(two_code_record(kind.substr(0, CODE_SIZE), db.code, 0, db.title));
-    set_record_number(catalogue_.record(entries[i]), head);
+    const std::string kind = std::string(db.kind == DatabaseKind::AUDIO    ? qf::AUDIO_SECTION_PREFIX
+                                         : db.kind == DatabaseKind::IMAGES ? qf::IMAGE_SECTION_PREFIX
+                                                                           : qf::TEXT_SECTION_PREFIX) +
+                             db.code;
+    const unsigned head = catalogue_.add(qf::encode_two_code_record(kind.substr(0, qf::CATALOGUE_CODE_SIZE), db.code, 0, db.title));
+    qf::set_record_number(catalogue_.record(entries[i]), head);
     if (!emit_list(builds_[i], db.contents, "", 1, error)) return fail();
     if (!emit_titles(builds_[i], error)) return fail();
   }
-  if (catalogue_.records().size() > MAX_RECORDS) {
+  if (catalogue_.records().size() > qf::CATALOGUE_MAX_RECORDS) {
     error = (disc_.dir / "disc.txt").string() + ": the catalogue would need " +
             std::to_string(catalogue_.records().size()) + " records; at most 65535";
     return fail();

@@ -2,26 +2,13 @@
 
 #include <algorithm>
 
+#include "format/entry_wrap.h"
+
 namespace qfmkdisc {
 namespace {
 
-std::string blank_record(char type) {
-  std::string r(RECORD_SIZE - 2, ' ');
-  r[0] = type;
-  r += "\r\n";
-  return r;
-}
-
-void put(std::string& record, std::size_t offset, std::size_t width, const std::string& value) {
-  record.replace(offset, std::min(width, value.size()), value.substr(0, width));
-}
-
-void put_text(std::string& record, const std::string& text) {
-  put(record, RECORD_TEXT_OFFSET, RECORD_TEXT_SIZE, text);
-}
-
 std::size_t significant_length(const std::string& text) {
-  std::size_t len = std::min(text.size(), RECORD_TEXT_SIZE);
+  std::size_t len = std::min(text.size(), static_cast<std::size_t>(qf::CATALOGUE_TEXT_SIZE));
   while (len > 0 && text[len - 1] == ' ') --len;
   return len;
 }
@@ -63,56 +50,6 @@ std::string join(const std::vector<std::string>& words, std::size_t from, std::s
 
 }  // namespace
 
-std::string header_record(const std::string& text) {
-  std::string r = blank_record('*');
-  put(r, 1, RECORD_SIZE - 3, text);
-  return r;
-}
-
-std::string other_record(const std::string& second_code, const std::string& text) {
-  std::string r = blank_record('M');
-  put(r, 11, CODE_SIZE, second_code);
-  put_text(r, text);
-  return r;
-}
-
-std::string two_code_record(const std::string& first_code, const std::string& second_code,
-                            unsigned number, const std::string& text) {
-  std::string r = blank_record('S');
-  r[1] = ':';
-  put(r, 2, CODE_SIZE, first_code);
-  put(r, 11, CODE_SIZE, second_code);
-  set_record_number(r, number);
-  put_text(r, text);
-  return r;
-}
-
-std::string title_record(const std::string& name, const std::string& text) {
-  std::string r = blank_record('S');
-  put(r, 2, 24, name);
-  put_text(r, text);
-  return r;
-}
-
-std::string audio_record(const std::string& clip, const std::string& text) {
-  std::string r = blank_record('A');
-  put(r, 2, 12, clip);
-  put_text(r, text);
-  return r;
-}
-
-std::string continuation_record(const std::string& text) {
-  std::string r = blank_record('C');
-  put_text(r, text);
-  return r;
-}
-
-void set_record_number(std::string& record, unsigned number) {
-  std::string digits = std::to_string(number);
-  digits.resize(6, ' ');
-  record.replace(20, 6, digits);
-}
-
 std::vector<std::string> entry_lines(const std::vector<std::string>& records) {
   std::vector<std::string> lines;
   for (std::size_t i = 0; i < records.size(); ++i) wrap_record(lines, records[i], i == 0);
@@ -142,7 +79,7 @@ bool split_entry_text(const std::string& text, std::vector<std::string>& records
     const std::string lead = (!first && !lines.back().empty() && lines.back().back() != ' ') ? " " : "";
     std::size_t count = 0;
     while (next + count < words.size() &&
-           lead.size() + join(words, next, count + 1).size() <= RECORD_TEXT_SIZE) {
+           lead.size() + join(words, next, count + 1).size() <= static_cast<std::size_t>(qf::CATALOGUE_TEXT_SIZE)) {
       ++count;
     }
     bool placed = false;
@@ -173,17 +110,8 @@ unsigned Catalogue::add(std::string record) {
 
 std::string Catalogue::bytes() const {
   std::string out;
-  out.reserve(records_.size() * RECORD_SIZE);
+  out.reserve(records_.size() * qf::CATALOGUE_RECORD_SIZE);
   for (const std::string& r : records_) out += r;
-  return out;
-}
-
-std::string catalogue_index(const std::vector<std::uint32_t>& title_records) {
-  std::string out;
-  out.reserve(title_records.size() * 4);
-  for (std::uint32_t v : title_records) {
-    for (int b = 0; b < 4; ++b) out.push_back(static_cast<char>((v >> (8 * b)) & 0xFF));
-  }
   return out;
 }
 

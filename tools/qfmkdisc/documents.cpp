@@ -3,57 +3,15 @@
 #include <cstdint>
 #include <iterator>
 
+#include "format/document_header_format.h"
+#include "format/package_format.h"
+
 namespace qfmkdisc {
 namespace {
 
-constexpr std::size_t FIELD_LINE_WIDTH = 76;
-constexpr std::size_t PACKAGE_HEADER_SIZE = 22;
-constexpr std::size_t PACKAGE_ENTRY_SIZE = 14;
-
-// Breaks a text of single blanks into lines of about `width` characters at blanks.
-std::vector<std::string> fold(const std::string& text, std::size_t width) {
-  std::vector<std::string> lines;
-  std::string current;
-  std::size_t pos = 0;
-  while (pos <= text.size()) {
-    std::size_t end = text.find(' ', pos);
-    if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(pos, end - pos);
-    if (!current.empty() && current.size() + 1 + word.size() > width) {
-      lines.push_back(current);
-      current.clear();
-    }
-    if (!current.empty()) current += ' ';
-    current += word;
-    pos = end + 1;
-  }
-  lines.push_back(current);
-  return lines;
-}
-
-void put_folded(std::string& out, const char* tag, const std::string& value) {
-  const std::vector<std::string> lines = fold(value, FIELD_LINE_WIDTH);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    out += (i == 0 ? std::string(tag) : std::string()) + lines[i];
-    if (i + 1 == lines.size()) out += '}';
-    out += "\r\n";
-  }
-}
-
-void put_u16(std::string& out, std::uint16_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>(v >> 8));
-}
-
-void put_u32(std::string& out, std::uint32_t v) {
-  for (int b = 0; b < 4; ++b) out.push_back(static_cast<char>((v >> (8 * b)) & 0xFF));
-}
-
 // The header ends at the first line that does not begin with '$': a body whose first line
 // does gets an empty line before it.
-bool needs_guard(const SourceText& text) {
-  return !text.body.empty() && !text.body.front().empty() && text.body.front()[0] == '$';
-}
+bool needs_guard(const SourceText& text) { return !text.body.empty() && qf::body_needs_guard(text.body.front()); }
 
 }  // namespace
 
@@ -87,42 +45,19 @@ std::string written_authors(const SourceText& text) {
   return out;
 }
 
-std::string document_bytes(const SourceText& text, const std::vector<LogItem>& log) {
+std::string document_bytes(const SourceText& text, const std::vector<qf::Selection>& log) {
   std::string out;
-  for (const std::string& c : text.comments) out += "#" + c + "\r\n";
-  if (!text.unique_id.empty()) out += "$Unique_ID{" + text.unique_id + "}\r\n";
+  for (const std::string& c : text.comments) qf::append_comment_line(out, c);
+  if (!text.unique_id.empty()) qf::append_field_line(out, qf::TAG_UNIQUE_ID, text.unique_id);
   // Always a title: without any field the program would take short first lines and
   // '#' lines of the body for header comments.
-  put_folded(out, "$Title{", text.title);
-  if (!text.authors.empty()) {
-    std::string line = "$Author{";
-    for (std::size_t i = 0; i < text.authors.size(); ++i) {
-      const std::string& name = text.authors[i];
-      if (line.size() + name.size() + 2 > FIELD_LINE_WIDTH) {
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        out += line + "\r\n";  // ends with ';': the names go on on the next line
-        line.clear();
-      }
-      line += name;
-      line += i + 1 < text.authors.size() ? ";" : "}";
-      if (i + 1 < text.authors.size()) line += ' ';
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out += line + "\r\n";
-  }
-  if (!text.subject.empty()) put_folded(out, "$Subject{", text.subject);
-  if (!text.journal.empty()) out += "$Journal{" + text.journal + "}\r\n";
-  if (!text.volume.empty()) out += "$Volume{" + text.volume + "}\r\n";
-  if (!text.date.empty()) out += "$Date{" + text.date + "}\r\n";
-  if (!log.empty()) {
-    out += "$Log{\r\n";
-    for (std::size_t i = 0; i < log.size(); ++i) {
-      out += log[i].description + "*" + log[i].name;
-      if (!log[i].clip.empty()) out += ", " + log[i].clip;
-      if (i + 1 == log.size()) out += "}";
-      out += "\r\n";
-    }
-  }
+  qf::append_folded_field(out, qf::TAG_TITLE, text.title);
+  if (!text.authors.empty()) qf::append_author_field(out, text.authors);
+  if (!text.subject.empty()) qf::append_folded_field(out, qf::TAG_SUBJECT, text.subject);
+  if (!text.journal.empty()) qf::append_field_line(out, qf::TAG_JOURNAL, text.journal);
+  if (!text.volume.empty()) qf::append_field_line(out, qf::TAG_VOLUME, text.volume);
+  if (!text.date.empty()) qf::append_field_line(out, qf::TAG_DATE, text.date);
+  if (!log.empty()) qf::append_log_field(out, log);
   std::size_t body_size = 2;
   for (const std::string& line : text.body) body_size += line.size() + 2;
   out.reserve(out.size() + body_size);
@@ -134,30 +69,11 @@ std::string document_bytes(const SourceText& text, const std::vector<LogItem>& l
   return out;
 }
 
-std::string package_head(const std::vector<std::pair<std::string, std::size_t>>& members) {
-  std::string out = "QF PACKAGE";
-  out.resize(14, '\0');
-  put_u16(out, static_cast<std::uint16_t>(members.size()));
-  put_u16(out, 0);
-  put_u32(out, 0);
-  std::uint32_t offset =
-      static_cast<std::uint32_t>(PACKAGE_HEADER_SIZE + PACKAGE_ENTRY_SIZE * members.size());
-  for (const auto& [member, size] : members) {
-    std::string name = member.substr(0, 5);
-    name.resize(6, '\0');
-    out += name;
-    put_u32(out, offset);
-    put_u32(out, static_cast<std::uint32_t>(size));
-    offset += static_cast<std::uint32_t>(size);
-  }
-  return out;
-}
-
-std::string package_bytes(const std::vector<PackageMember>& members) {
+std::string package_bytes(const std::vector<MemberBytes>& members) {
   std::vector<std::pair<std::string, std::size_t>> sizes;
-  for (const PackageMember& m : members) sizes.emplace_back(m.name, m.data.size());
-  std::string out = package_head(sizes);
-  for (const PackageMember& m : members) out += m.data;
+  for (const MemberBytes& m : members) sizes.emplace_back(m.name, m.data.size());
+  std::string out = qf::encode_package_head(sizes);
+  for (const MemberBytes& m : members) out += m.data;
   return out;
 }
 

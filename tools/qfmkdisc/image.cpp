@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <poll.h>
+#include <span>
 #include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,6 +21,8 @@
 #include <vector>
 
 #include "format/cd_sector.h"
+#include "format/clip_format.h"
+#include "format/wav_format.h"
 #include "platform/leftovers.h"
 #include "platform/safe_file.h"
 
@@ -133,33 +136,6 @@ bool master_volume(const fs::path& disc, std::uint32_t first_sector,
   return false;
 }
 
-// --- Raw data sectors, as a drive reads them (format/cd_sector.h): mode 1 (sync, header, the
-// 2048 bytes, EDC, P and Q parity), or mode 2 form 1 (a subheader before the 2048 bytes, the
-// EDC over subheader and data, the parity). ---
-
-void raw_sector(std::uint32_t sector, const char* data, bool mode2, std::uint8_t* out) {
-  std::memset(out, 0, RAW_SECTOR);
-  std::memcpy(out, qf::CD_SYNC.data(), qf::CD_SYNC.size());
-  const std::uint32_t at = sector + LEAD_IN;
-  auto bcd = [](std::uint32_t v) { return static_cast<std::uint8_t>((v / 10) << 4 | (v % 10)); };
-  const std::uint8_t header[4] = {bcd(at / (60 * SECTORS_PER_SECOND)), bcd(at / SECTORS_PER_SECOND % 60),
-                                  bcd(at % SECTORS_PER_SECOND), static_cast<std::uint8_t>(mode2 ? 2 : 1)};
-  std::size_t edc_from = 0, edc_to = 2064;
-  if (mode2) {
-    // Subheader, twice: file 0, channel 0, submode "data", coding 0.
-    out[18] = out[22] = 0x08;
-    std::memcpy(out + 24, data, DATA_BLOCK);
-    edc_from = 16;
-    edc_to = 2072;
-  } else {
-    std::memcpy(out + 16, data, DATA_BLOCK);
-  }
-  std::memcpy(out + qf::CD_HEADER, header, 4);
-  const std::uint32_t e = qf::cd_edc(out + edc_from, edc_to - edc_from);
-  for (int i = 0; i < 4; ++i) out[edc_to + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(e >> (8 * i));
-  qf::put_cd_parity(out);
-}
-
 std::string msf(std::uint32_t frames) {
   char b[16];
   std::snprintf(b, sizeof b, "%02u:%02u:%02u", frames / (60 * SECTORS_PER_SECOND), frames / SECTORS_PER_SECOND % 60,
@@ -175,47 +151,33 @@ struct Clip {
   std::uint32_t data_bytes = 0;
 };
 
-std::uint32_t le32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // Where a WAV's samples are; an error for anything but 44.1 kHz 16-bit stereo PCM.
 bool read_wav(Clip& clip, std::string& error) {
-  std::ifstream in(clip.wav, std::ios::binary);
-  unsigned char head[12];
+  std::ifstream in(clip.wav, std::ios::binary | std::ios::ate);
+  const auto size = static_cast<long>(in.tellg());
+  const auto read = [&in](std::uint64_t offset, std::span<std::uint8_t> bytes) {
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(offset));
+    return static_cast<bool>(in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())));
+  };
+  const qf::WavSamples samples = qf::find_wav_samples(read, size < 0 ? 0 : static_cast<std::uint64_t>(size));
   auto bad = [&](const std::string& why) {
     error = clip.wav.string() + ": " + why;
     return false;
   };
-  if (!in.read(reinterpret_cast<char*>(head), 12) || std::memcmp(head, "RIFF", 4) != 0 ||
-      std::memcmp(head + 8, "WAVE", 4) != 0)
-    return bad("not a WAV file");
-  bool format = false;
-  for (;;) {
-    unsigned char chunk[8];
-    if (!in.read(reinterpret_cast<char*>(chunk), 8)) return bad("no sound data");
-    const std::uint32_t size = le32(chunk + 4);
-    if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      unsigned char fmt[16];
-      if (size < 16 || !in.read(reinterpret_cast<char*>(fmt), 16)) return bad("a damaged format chunk");
-      format = (fmt[0] | fmt[1] << 8) == 1 && (fmt[2] | fmt[3] << 8) == 2 && le32(fmt + 4) == 44100 &&
-               (fmt[14] | fmt[15] << 8) == 16;
-      if (!format) return bad("the audio track takes 44.1 kHz 16-bit stereo PCM (sox IN -r 44100 -c 2 -b 16 OUT.wav)");
-      in.seekg(size - 16 + (size & 1), std::ios::cur);
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (!format) return bad("sound data before its format");
-      clip.data_offset = static_cast<long>(in.tellg());
-      in.seekg(0, std::ios::end);
-      const long end = static_cast<long>(in.tellg());
-      clip.data_bytes = static_cast<std::uint32_t>(std::min<long>(size, end - clip.data_offset));
-      clip.sectors = static_cast<std::uint32_t>((clip.data_bytes + RAW_SECTOR - 1) / RAW_SECTOR);
-      return true;
-    } else {
-      in.seekg(size + (size & 1), std::ios::cur);
-    }
-    if (!in) return bad("no sound data");
+  switch (samples.fault) {
+    case qf::WavFault::none: break;
+    case qf::WavFault::not_wav: return bad("not a WAV file");
+    case qf::WavFault::no_samples: return bad("no sound data");
+    case qf::WavFault::damaged_format: return bad("a damaged format chunk");
+    case qf::WavFault::not_cd_audio:
+      return bad("the audio track takes 44.1 kHz 16-bit stereo PCM (sox IN -r 44100 -c 2 -b 16 OUT.wav)");
+    case qf::WavFault::samples_before_format: return bad("sound data before its format");
   }
+  clip.data_offset = static_cast<long>(samples.offset);
+  clip.data_bytes = static_cast<std::uint32_t>(samples.bytes);
+  clip.sectors = static_cast<std::uint32_t>((clip.data_bytes + RAW_SECTOR - 1) / RAW_SECTOR);
+  return true;
 }
 
 // The WAV files of the audio folder, each at the sector its name gives, in disc order.
@@ -228,17 +190,15 @@ bool audio_clips(const fs::path& folder, std::vector<Clip>& clips, std::string& 
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (ext != ".wav") continue;
     const std::string stem = entry.path().stem().string();
-    const bool digits = stem.size() == 8 && std::all_of(stem.begin(), stem.end(), [](unsigned char c) { return std::isdigit(c); });
-    const int seconds = digits ? (stem[2] - '0') * 10 + (stem[3] - '0') : 0;
-    if (!digits || seconds >= 60) {
+    const std::optional<qf::ClipName> clip = stem.size() == 8 ? qf::decode_clip_name(name) : std::nullopt;
+    if (!clip || clip->seconds >= 60) {
       error = entry.path().string() + ": a WAV file of the audio folder is named by its clip, MMSSTDDD.wav";
       return false;
     }
     Clip c;
     c.wav = entry.path();
-    const long tenths = ((stem[0] - '0') * 10L + (stem[1] - '0')) * 600 + seconds * 10L + (stem[4] - '0');
-    // The whole part of the product, as the player reckons it.
-    const long first = tenths * SECTORS_PER_SECOND / 10 - static_cast<long>(LEAD_IN);
+    // The sector the player starts the clip at.
+    const long first = qf::clip_start_sector(*clip);
     if (first < 0) {
       error = entry.path().string() + ": a clip cannot start before 00:02.0";
       return false;
@@ -246,7 +206,7 @@ bool audio_clips(const fs::path& folder, std::vector<Clip>& clips, std::string& 
     c.first = static_cast<std::uint32_t>(first);
     if (!read_wav(c, error)) return false;
     // The clip plays its whole length: a shorter recording is followed by silence.
-    const auto length = static_cast<std::uint32_t>(std::stoi(stem.substr(5)) * SECTORS_PER_SECOND);
+    const auto length = static_cast<std::uint32_t>(clip->length * qf::CD_SECTORS_PER_SECOND);
     c.sectors = std::max(c.sectors, length);
     clips.push_back(c);
   }
@@ -380,12 +340,12 @@ int write_cue_image(const fs::path& disc, const fs::path& audio_folder, const fs
     // The pregap of a data track that follows audio is empty data sectors.
     std::fill(block.begin(), block.end(), '\0');
     for (; ok && at < data_start; ++at) {
-      raw_sector(at, block.data(), layout.mode2, raw.data());
+      qf::encode_data_sector(at, reinterpret_cast<const std::uint8_t*>(block.data()), layout.mode2, raw.data());
       ok = out->write(raw.data(), RAW_SECTOR);
     }
     for (std::uint32_t s = 0; ok && s < data_sectors; ++s, ++at) {
       ok = read_block(block.data());
-      raw_sector(at, block.data(), layout.mode2, raw.data());
+      qf::encode_data_sector(at, reinterpret_cast<const std::uint8_t*>(block.data()), layout.mode2, raw.data());
       ok = ok && out->write(raw.data(), RAW_SECTOR);
     }
   };

@@ -112,7 +112,7 @@ struct Occurrence {
 // One index while the documents are read: its keys, and the occurrences of the current run
 // in document order (earlier runs are spilled to files of their own).
 struct IndexBuild {
-  const char* kind;  // "words", "authors", "subjects", "titles": also the file names
+  std::string_view kind;  // its name of INDEX_NAMES: "words", "authors", ...
   KeyTable keys;
   std::vector<Occurrence> occurrences;
   std::vector<std::filesystem::path> runs;  // spilled runs, in document order
@@ -227,7 +227,7 @@ std::size_t common_prefix(std::string_view a, std::string_view b) {
 }
 
 // Cuts the sorted entries into front-coded blocks and writes the dictionary file's bytes.
-bool lay_out_dictionary(const char* kind, const std::vector<DictionaryEntry>& entries,
+bool lay_out_dictionary(std::string_view kind, const std::vector<DictionaryEntry>& entries,
                         std::vector<std::uint8_t>& file, std::string& error) {
   std::vector<std::size_t> block_first;  // index of each block's first entry
   std::vector<std::uint8_t> blocks;
@@ -298,10 +298,11 @@ bool lay_out_dictionary(const char* kind, const std::vector<DictionaryEntry>& en
   std::size_t first_block = (header_bytes + INDEX_BLOCK_SIZE - 1) / INDEX_BLOCK_SIZE;
   std::size_t last_block = first_block + block_count - 1;
 
-  file.clear();
-  file.reserve(first_block * INDEX_BLOCK_SIZE + blocks.size());
-  qf::append_le16(file, static_cast<unsigned>(first_block));
-  qf::append_le16(file, static_cast<unsigned>(last_block));
+  qf::IndexHead head;
+  head.first_block = static_cast<int>(first_block);
+  head.last_block = static_cast<int>(last_block);
+  head.key_count = static_cast<int>(block_count);
+  head.key_width = static_cast<int>(key_width);
   for (char letter = 'a'; letter <= 'z'; ++letter) {
     auto it = std::lower_bound(entries.begin(), entries.end(), letter,
                                [](const DictionaryEntry& e, char c) {
@@ -313,10 +314,11 @@ bool lay_out_dictionary(const char* kind, const std::vector<DictionaryEntry>& en
       auto holder = std::upper_bound(block_first.begin(), block_first.end(), index) - 1;
       block = first_block + static_cast<std::size_t>(holder - block_first.begin());
     }
-    qf::append_le16(file, static_cast<unsigned>(block));
+    head.letter_blocks[static_cast<std::size_t>(letter - 'a')] = static_cast<int>(block);
   }
-  qf::append_le16(file, static_cast<unsigned>(block_count));
-  qf::append_le16(file, static_cast<unsigned>(key_width));
+  file.clear();
+  file.reserve(first_block * INDEX_BLOCK_SIZE + blocks.size());
+  qf::append_index_head(file, head);
   for (std::size_t b = 0; b < block_count; ++b) {
     std::string key = block_key(b);
     file.insert(file.end(), key.begin(), key.end());
@@ -464,8 +466,8 @@ bool write_index(IndexBuild& index, bool authors, const std::vector<std::string>
   for (std::uint32_t r = 0; r < runs.size(); ++r)
     if (runs[r].key() != Run::NONE) heap.push({rank[runs[r].key()], r});
 
-  const std::string kind = index.kind;
-  PostingsOut postings(db_dir / (kind + ".mas"));
+  const std::string kind(index.kind);
+  PostingsOut postings(db_dir / (kind + std::string(qf::POSTINGS_EXTENSION)));
   std::vector<DictionaryEntry> entries;
   std::vector<std::uint32_t> group, holding;
   for (std::uint32_t k : order) {
@@ -515,12 +517,12 @@ bool write_index(IndexBuild& index, bool authors, const std::vector<std::string>
     }
   }
   if (!postings.close()) {
-    error = "cannot write " + (db_dir / (kind + ".mas")).string();
+    error = "cannot write " + (db_dir / (kind + std::string(qf::POSTINGS_EXTENSION))).string();
     return false;
   }
   std::vector<std::uint8_t> dictionary;
   if (!lay_out_dictionary(index.kind, entries, dictionary, error)) return false;
-  const std::filesystem::path path = db_dir / (kind + ".idx");
+  const std::filesystem::path path = db_dir / (kind + std::string(qf::DICTIONARY_EXTENSION));
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   if (file) file.write(reinterpret_cast<const char*>(dictionary.data()), static_cast<std::streamsize>(dictionary.size()));
   if (file) file.close();
@@ -534,8 +536,8 @@ bool write_index(IndexBuild& index, bool authors, const std::vector<std::string>
 }  // namespace
 
 struct IndexWriter::Indexes {
-  IndexBuild words{"words", {}, {}, {}}, authors{"authors", {}, {}, {}}, subjects{"subjects", {}, {}, {}},
-      titles{"titles", {}, {}, {}};
+  IndexBuild words{qf::INDEX_NAMES[0], {}, {}, {}}, authors{qf::INDEX_NAMES[1], {}, {}, {}},
+      subjects{qf::INDEX_NAMES[2], {}, {}, {}}, titles{qf::INDEX_NAMES[3], {}, {}, {}};
   std::array<IndexBuild*, 4> all() { return {&words, &authors, &subjects, &titles}; }
 };
 
@@ -655,8 +657,8 @@ int IndexWriter::finish(const std::filesystem::path& db_dir, std::vector<std::st
     if (!write_index(*b, b == &ix.authors, sorted_excluded_, db_dir, excluded, error)) {
       // Nothing is left of a failed build.
       for (IndexBuild* w : ix.all()) {
-        std::filesystem::remove(db_dir / (std::string(w->kind) + ".idx"), ec);
-        std::filesystem::remove(db_dir / (std::string(w->kind) + ".mas"), ec);
+        std::filesystem::remove(db_dir / (std::string(w->kind) + std::string(qf::DICTIONARY_EXTENSION)), ec);
+        std::filesystem::remove(db_dir / (std::string(w->kind) + std::string(qf::POSTINGS_EXTENSION)), ec);
       }
       excluded.clear();
       return -1;

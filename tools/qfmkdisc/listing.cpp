@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "format/catalogue_format.h"
 #include "format/disc_layout.h"
 #include "tools/qfmkdisc/catalogue.h"
 #include "tools/qfmkdisc/source.h"
@@ -11,29 +12,27 @@ namespace {
 
 constexpr unsigned MAX_LEVELS = qf::MAX_CONTENTS_LEVELS;
 
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
 class Lister {
  public:
   explicit Lister(const std::string& dat) : dat_(dat) {}
 
-  unsigned records() const { return static_cast<unsigned>(dat_.size() / RECORD_SIZE); }
-  std::string record(unsigned n) const { return dat_.substr((n - 1) * RECORD_SIZE, RECORD_SIZE - 2); }
+  unsigned records() const { return static_cast<unsigned>(dat_.size() / qf::CATALOGUE_RECORD_SIZE); }
+  // Record n as the program reads it.
+  qf::CatalogueRecord record(unsigned n) const {
+    qf::CatalogueRecord r;
+    qf::parse_catalogue_record(bytes(n), r);
+    return r;
+  }
+  const char* bytes(unsigned n) const { return dat_.data() + (n - 1) * qf::CATALOGUE_RECORD_SIZE; }
 
-  static unsigned number(const std::string& r) {
-    unsigned v = 0;
-    for (std::size_t i = 20; i < 25; ++i) {
-      if (r[i] >= '0' && r[i] <= '9') v = v * 10 + static_cast<unsigned>(r[i] - '0');
-    }
-    return v;
-  }
-  static std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-  }
-  static std::string code_of(const std::string& r) {
-    if (r[0] == 'A') return trimmed(r.substr(2, 12));
-    if (r[1] == ':') return trimmed(r.substr(2, CODE_SIZE));
-    const std::size_t end = r.find(' ', 2);
-    return r.substr(2, (end == std::string::npos ? RECORD_TEXT_OFFSET : std::min(end, RECORD_TEXT_OFFSET)) - 2);
+  // What an entry opens: a heading's or document's first code, an audio entry's clip.
+  static std::string code_of(const qf::CatalogueRecord& r) {
+    return r.type == 'A' ? r.audio_name : trimmed(r.first_code);
   }
 
   // The entries after record `start`, as the contents list them; sub-lists below.
@@ -43,14 +42,14 @@ class Lister {
       return false;
     }
     for (unsigned n = start + 1; n <= records();) {
-      const std::string r = record(n);
-      if (r[0] != 'S' && r[0] != 'A') break;
-      std::vector<std::string> texts{r.substr(RECORD_TEXT_OFFSET)};
+      const qf::CatalogueRecord r = record(n);
+      if (r.type != 'S' && r.type != 'A') break;
+      std::vector<std::string> texts{r.text};
       std::string clip;
       unsigned m = n + 1;
-      if (r[0] == 'S' && m <= records() && record(m)[0] == 'A') clip = code_of(record(m++));
-      for (; m <= records() && record(m)[0] == 'C'; ++m) texts.push_back(record(m).substr(RECORD_TEXT_OFFSET));
-      const bool shown = r[0] == 'S' || audio_family;
+      if (r.type == 'S' && m <= records() && record(m).type == 'A') clip = code_of(record(m++));
+      for (; m <= records() && record(m).type == 'C'; ++m) texts.push_back(record(m).text);
+      const bool shown = r.type == 'S' || audio_family;
       if (shown) {
         std::string text;
         for (const std::string& line : entry_lines(texts)) {
@@ -58,7 +57,7 @@ class Lister {
           while (!part.empty() && part.front() == ' ') part.erase(0, 1);
           text += (text.empty() ? "" : " ") + trimmed(part);
         }
-        const unsigned sub = r[0] == 'S' ? number(r) : 0;
+        const unsigned sub = r.type == 'S' ? r.number : 0;
         out += std::string(2 * level, ' ') + text;
         if (sub == 0) out += "  = " + code_of(r) + (clip.empty() ? "" : " + " + clip);
         out += "\n";
@@ -96,23 +95,23 @@ bool list_disc(const std::filesystem::path& disc, std::string& listing, std::str
   }
   listing.clear();
   unsigned h = 0;
-  while (h < lister.records() && lister.record(h + 1)[0] == '*') ++h;
-  listing += lister.record(1).find("packed") != std::string::npos ? "Documents in packages\n" : "Documents in files\n";
-  const std::size_t documents = idx.size() / 4;
+  while (h < lister.records() && lister.record(h + 1).type == '*') ++h;
+  listing += qf::has_packed_mark(lister.bytes(1)) ? "Documents in packages\n" : "Documents in files\n";
+  const std::size_t documents = idx.size() / qf::CATALOGUE_INDEX_ENTRY_SIZE;
   listing += std::to_string(documents) + (documents == 1 ? " document, " : " documents, ") +
              std::to_string(lister.records()) + " catalogue records\n";
-  for (unsigned n = h + 2; n <= lister.records() && n < h + 2 + 22; ++n) {
-    const std::string entry = lister.record(n);
-    if (entry[0] != 'S') break;
-    const unsigned head = Lister::number(entry);
+  for (unsigned n = h + 2; n <= lister.records() && n < h + 2 + qf::MAX_DATABASES; ++n) {
+    const qf::CatalogueRecord entry = lister.record(n);
+    if (entry.type != 'S') break;
+    const unsigned head = entry.number;
     if (head == 0 || head > lister.records()) {
       error = "the database entry at record " + std::to_string(n) + " names no section head";
       return false;
     }
-    const std::string kind = lister.record(head).substr(2, CODE_SIZE);
-    const bool audio = kind.rfind("AFAMILY", 0) == 0 || kind.rfind("AU_", 0) == 0;
-    listing += "\n" + Lister::trimmed(entry.substr(11, 8)) + ": " + Lister::trimmed(entry.substr(RECORD_TEXT_OFFSET, 76)) +
-               "  [" + Lister::trimmed(kind) + "]\n";
+    const std::string kind(lister.bytes(head) + qf::CATALOGUE_FIRST_CODE_AT, qf::CATALOGUE_CODE_SIZE);
+    const bool audio = qf::names_audio_section(kind);
+    listing += "\n" + trimmed(entry.second_code.substr(0, qf::DATABASE_CODE_MAX)) + ": " +
+               trimmed(entry.text.substr(0, qf::DATABASE_TITLE_MAX)) + "  [" + trimmed(kind) + "]\n";
     if (!lister.list(head, 1, audio, listing, error)) return false;
   }
   return true;

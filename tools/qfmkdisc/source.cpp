@@ -10,6 +10,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "format/catalogue_format.h"
+#include "format/clip_format.h"
+#include "format/disc_texts_format.h"
+#include "format/document_header_format.h"
+#include "format/excluded_words_format.h"
 #include "tools/qfmkdisc/charset.h"
 
 namespace qfmkdisc {
@@ -18,21 +23,21 @@ namespace fs = std::filesystem;
 namespace {
 
 // Limits of the header fields as the program stores them.
-constexpr std::size_t MAX_TITLE = 500;
-constexpr std::size_t MAX_SUBJECT = 2000;
-constexpr std::size_t MAX_JOURNAL = 100;
-constexpr std::size_t MAX_VOLUME = 20;
-constexpr std::size_t MAX_DATE = 20;
-constexpr std::size_t MAX_UNIQUE_ID = 30;
-constexpr std::size_t MAX_AUTHOR_NAME = 30;
-constexpr std::size_t MAX_AUTHORS = 135;
-constexpr std::size_t MAX_SELECTIONS = 50;
-constexpr std::size_t MAX_DESCRIPTION = 75;
-constexpr std::size_t COMMENT_SPACE = 1000;
-constexpr std::size_t MAX_CODE = 8;
-constexpr std::size_t MAX_DATABASE_TITLE = 76;
-constexpr std::size_t MAX_MENU_NAME = 18;
-constexpr std::size_t MAX_EXCLUDED_WORD = 29;
+constexpr std::size_t MAX_TITLE = qf::TITLE_LIMIT;
+constexpr std::size_t MAX_SUBJECT = qf::SUBJECT_LIMIT;
+constexpr std::size_t MAX_JOURNAL = qf::JOURNAL_LIMIT;
+constexpr std::size_t MAX_VOLUME = qf::VOLUME_LIMIT;
+constexpr std::size_t MAX_DATE = qf::DATE_LIMIT;
+constexpr std::size_t MAX_UNIQUE_ID = qf::UNIQUE_ID_LIMIT;
+constexpr std::size_t MAX_AUTHOR_NAME = qf::AUTHOR_LIMIT;
+constexpr std::size_t MAX_AUTHORS = qf::MAX_AUTHORS;
+constexpr std::size_t MAX_SELECTIONS = qf::MAX_SELECTIONS;
+constexpr std::size_t MAX_DESCRIPTION = qf::DESCRIPTION_LIMIT;
+constexpr std::size_t COMMENT_SPACE = qf::COMMENTS_LIMIT;
+constexpr std::size_t MAX_CODE = qf::DATABASE_CODE_MAX;
+constexpr std::size_t MAX_DATABASE_TITLE = qf::DATABASE_TITLE_MAX;
+constexpr std::size_t MAX_MENU_NAME = qf::MENU_NAME_MAX;
+constexpr std::size_t MAX_EXCLUDED_WORD = qf::EXCLUDED_WORD_MAX;
 constexpr std::size_t MAX_ENTRY_TEXT = 500;
 constexpr unsigned TAB_WIDTH = 8;
 
@@ -185,6 +190,25 @@ bool check_field(const fs::path& file, int line, const std::string& name, const 
   return true;
 }
 
+// A text folded over the header's lines keeps a word longer than a line on a line of its own,
+// after the field's tag when it comes first: the program must read that line whole.
+bool check_words(const fs::path& file, int line, const std::string& name, const std::string& value,
+                 std::string_view tag, std::string& error) {
+  const std::size_t longest = qf::HEADER_LINE_TEXT_MAX - tag.size() - 1;  // and the closing '}'
+  for (std::size_t pos = 0; pos < value.size();) {
+    std::size_t end = value.find(' ', pos);
+    if (end == std::string::npos) end = value.size();
+    if (end - pos > longest) {
+      error = located(file, line,
+                      name + " holds a word of " + std::to_string(end - pos) + " characters; at most " +
+                          std::to_string(longest));
+      return false;
+    }
+    pos = end + 1;
+  }
+  return true;
+}
+
 // The selection parts of a header line: "Table: Books of the Bible = books.tab".
 bool parse_selection(const fs::path& file, int line, const std::string& key, const std::string& value,
                      SourceSelection& sel, std::string& error) {
@@ -209,7 +233,7 @@ bool parse_selection(const fs::path& file, int line, const std::string& key, con
   if (key == "audio") {
     sel.kind = SelectionKind::AUDIO;
     sel.clip = target;
-    if (!is_clip_name(target)) {
+    if (!qf::is_clip_name(target)) {
       error = located(file, line, "'" + target + "' is not an audio clip name (MMSSTDDD.aud or .aur)");
       return false;
     }
@@ -221,7 +245,7 @@ bool parse_selection(const fs::path& file, int line, const std::string& key, con
     if (comma != std::string::npos) {
       sel.clip = trim(target.substr(comma + 1));
       target = trim(target.substr(0, comma));
-      if (!is_clip_name(sel.clip)) {
+      if (!qf::is_clip_name(sel.clip)) {
         error = located(file, line, "'" + sel.clip + "' is not an audio clip name (MMSSTDDD.aud or .aur)");
         return false;
       }
@@ -295,16 +319,6 @@ bool load_source_file(const fs::path& path, SourceFile& file, std::string& error
   return true;
 }
 
-bool is_clip_name(const std::string& name) {
-  if (name.size() != 12 || name[8] != '.') return false;
-  for (int i = 0; i < 8; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(name[static_cast<std::size_t>(i)]))) return false;
-  }
-  if ((name[2] - '0') * 10 + (name[3] - '0') >= 60) return false;
-  const std::string ext = lower(name.substr(9));
-  return ext == "aud" || ext == "aur";
-}
-
 bool load_source_text(const fs::path& path, unsigned wrap, unsigned max_line, bool title_required,
                       SourceText& text, std::string& error) {
   SourceFile file;
@@ -352,10 +366,14 @@ bool load_source_text(const fs::path& path, unsigned wrap, unsigned max_line, bo
   for (const Field& f : fields) {
     const std::string value = f.key == "comment" ? f.value : collapse(f.value);
     if (f.key == "title") {
-      if (!check_field(path, f.line, "the title", value, MAX_TITLE, error)) return false;
+      if (!check_field(path, f.line, "the title", value, MAX_TITLE, error) ||
+          !check_words(path, f.line, "the title", value, qf::TAG_TITLE, error))
+        return false;
       text.title = value;
     } else if (f.key == "subject") {
-      if (!check_field(path, f.line, "the subject", value, MAX_SUBJECT, error)) return false;
+      if (!check_field(path, f.line, "the subject", value, MAX_SUBJECT, error) ||
+          !check_words(path, f.line, "the subject", value, qf::TAG_SUBJECT, error))
+        return false;
       text.subject = value;
     } else if (f.key == "journal") {
       if (!check_field(path, f.line, "the journal", value, MAX_JOURNAL, error)) return false;
@@ -382,6 +400,13 @@ bool load_source_text(const fs::path& path, unsigned wrap, unsigned max_line, bo
         return false;
       }
     } else if (f.key == "comment") {
+      // The program reads a comment line whole only when it is no longer than a header line.
+      if (value.size() + 1 > qf::HEADER_LINE_TEXT_MAX) {
+        error = located(path, f.line,
+                        "the comment is " + std::to_string(value.size()) + " characters long; at most " +
+                            std::to_string(qf::HEADER_LINE_TEXT_MAX - 1));
+        return false;
+      }
       // Each comment line is stored with its '#' and a terminator in 1000 bytes.
       comment_space += value.size() + 1;
       if (comment_space >= COMMENT_SPACE) {
@@ -527,7 +552,7 @@ bool parse_outline(const fs::path& path, std::vector<OutlineEntry>& top, std::st
         }
       } else {
         f.entry.kind = EntryKind::AUDIO;
-        if (!is_clip_name(target)) {
+        if (!qf::is_clip_name(target)) {
           error = located(path, line_no,
                           "'" + target + "' is not an audio clip name (MMSSTDDD.aud or .aur)");
           return false;
@@ -583,7 +608,7 @@ bool read_settings(const fs::path& path, std::vector<std::pair<int, std::pair<st
 bool parse_menu_names(const fs::path& path, int line, const std::string& value,
                       std::vector<std::string>& names, std::string& error) {
   names = split_list(value, '|');
-  if (names.empty() || names.size() > 4) {
+  if (names.empty() || names.size() > static_cast<std::size_t>(qf::MENU_NAMES)) {
     error = located(path, line, "give one to four menu names separated by '|'");
     return false;
   }

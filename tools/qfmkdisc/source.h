@@ -105,7 +105,4 @@ struct SourceDisc {
 
 bool load_source_disc(const std::filesystem::path& dir, SourceDisc& disc, std::string& error);
 
-// Checks an audio clip name: MMSSTDDD, a point and "aud" or "aur".
-bool is_clip_name(const std::string& name);
-
 }  // namespace qfmkdisc

@@ -4,18 +4,19 @@
 #include <cstdlib>
 #include <set>
 
+#include "format/help_format.h"
 #include "tools/qfmkdisc/charset.h"
 
 namespace qfmkdisc {
 namespace {
 
-constexpr int MAX_HELP_TOPIC = 24;
-constexpr std::size_t HELP_PAGE_LINES = 8;
-constexpr std::size_t MAX_HELP_PAGES = 15;
-constexpr std::size_t HELP_LINE_WIDTH = 63;  // the help window's inner width, less two columns
-constexpr std::size_t MESSAGE_LINE_WIDTH = 79;
-constexpr std::size_t WELCOME_LINES = 23;
-constexpr std::size_t EXIT_LINES = 11;
+constexpr int MAX_HELP_TOPIC = qf::HELP_TOPICS - 1;
+constexpr std::size_t HELP_PAGE_LINES = qf::HELP_PAGE_LINES;
+constexpr std::size_t MAX_HELP_PAGES = qf::HELP_MAX_PAGES;
+constexpr std::size_t HELP_LINE_WIDTH = qf::HELP_TEXT_WIDTH;
+constexpr std::size_t MESSAGE_LINE_WIDTH = qf::MESSAGE_TEXT_WIDTH;
+constexpr std::size_t WELCOME_LINES = qf::MESSAGE_WELCOME_LINES;
+constexpr std::size_t EXIT_LINES = qf::MESSAGE_EXIT_LINES;
 
 std::string rtrim(std::string s) {
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.pop_back();
@@ -143,15 +144,15 @@ bool build_help_file(const SourceFile& source, std::string& out, std::string& er
                           " pages; at most 15");
       return false;
     }
-    out += "#H" + std::to_string(t.number) + " " + std::to_string(t.pages.size()) + "\r\n";
+    out += qf::help_topic_marker(t.number, static_cast<int>(t.pages.size()));
     for (std::size_t p = 0; p < t.pages.size(); ++p) {
       std::vector<std::string> page = t.pages[p];
       // A page is the next eight lines, so every page but the last is filled out.
       if (p + 1 < t.pages.size()) page.resize(HELP_PAGE_LINES);
-      for (const std::string& line : page) out += " \"" + line + "\"\r\n";
+      for (const std::string& line : page) out += qf::help_text_file_line(line);
     }
   }
-  out += "#HEND\r\n";
+  out += qf::HELP_END_MARKER;
   return true;
 }
 
@@ -211,10 +212,10 @@ bool build_message_file(const SourceFile& source, std::string& out, std::string&
   }
   out.clear();
   for (int b = 0; b < 3; ++b) {
-    out += "#M" + std::to_string(b) + "\r\n";
+    out += qf::message_block_marker(b);
     for (const std::string& line : blocks[b]) out += line + "\r\n";
   }
-  out += "#MEND\r\n";
+  out += qf::MESSAGE_END_MARKER;
   return true;
 }
 

@@ -12,13 +12,12 @@ namespace qfmkdisc {
 
 // help.txt: "@topic N" starts topic N (0-24); its lines follow, at most 63 characters
 // each; a page holds 8 lines and "@page" starts the next one early (at most 15 pages).
-// Written as the program's helptext file: "#HN P" markers, each text line as a blank,
-// a double quote, the text and a closing quote, and "#HEND" at the end.
+// Written as the program's helptext file (format/help_format.h).
 bool build_help_file(const SourceFile& source, std::string& out, std::string& error);
 
 // messages.txt: "@welcome" (at most 23 lines), "@banner" (one line) and "@exit" (at most
 // 11 lines), each line at most 79 characters. Written as the msgtext file: blocks 0, 1
-// and 2 under "#M0", "#M1", "#M2" markers, then "#MEND".
+// and 2 (format/help_format.h).
 bool build_message_file(const SourceFile& source, std::string& out, std::string& error);
 
 // A plain text shown as it stands: at most `max_lines` lines of `max_width` characters.
