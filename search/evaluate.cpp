@@ -216,6 +216,22 @@ LineResult evaluate_line(IndexState& ix, ParsedLine parsed, int line_number, con
   return LineResult::documents(count_documents(out));
 }
 
+std::vector<std::string> excluded_expansions(IndexKind kind, std::string_view line, const ExcludedWords& excluded) {
+  std::vector<std::string> out;
+  if (kind == IndexKind::authors || excluded.empty()) return out;
+  const ParsedLine parsed = parse_query_line(kind, line);
+  if (parsed.error.failed()) return out;
+  for (int j = 0; j < parsed.count; ++j) {
+    const std::string& pattern = parsed.words[static_cast<std::size_t>(j)].text;
+    if (pattern.find_first_of("*?") == std::string::npos) continue;
+    const bool question = pattern.find('?') != std::string::npos;
+    excluded.for_each([&](std::string_view word) {
+      if (match_pattern(word, pattern, question) == 0) out.emplace_back(word);
+    });
+  }
+  return out;
+}
+
 CombinedCounts combine_lines(const std::array<DocSet, MAX_QUERY_LINES>& line_docs,
                              const QueryOperators& operators, DocSet& result) {
   CombinedCounts counts{};

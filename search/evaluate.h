@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "search/index_files.h"
 #include "search/line_result.h"
@@ -55,6 +56,11 @@ struct QueryWork {
 // documents and postings in place.
 LineResult evaluate_line(IndexState& ix, ParsedLine parsed, int line, const ExcludedWords& excluded,
                          QueryWork& work, DocSet& out, const std::function<void()>& before_phrase_check = {});
+
+// The database's excluded words that the line's wildcard word matches: the keys its expansion
+// passes over, since the index holds none of them. None for a line without a wildcard, and for
+// an author line, whose words are never excluded.
+std::vector<std::string> excluded_expansions(IndexKind kind, std::string_view line, const ExcludedWords& excluded);
 
 // The message the search screen shows at column 58 for a line that found nothing (20 columns,
 // blanks included).

@@ -54,6 +54,7 @@ struct LineOutcome {
   int count = 0;
   std::string message;  // the screen's message, without its padding; empty when the line found documents
   int combined = 0;
+  std::vector<std::string> excluded;  // the excluded words its wildcard's expansion left out
 };
 
 struct TitleOutcome {
@@ -111,7 +112,7 @@ DatabaseOutcome search_database(ToolDisc& disc, Searcher& searcher, int database
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const LineResult& r = found.lines[i];
     LineOutcome o{lines[i], r.found() ? r.count : 0, r.found() ? std::string() : trimmed(evaluation_message(r)),
-                  std::max(0, found.combined[i])};
+                  std::max(0, found.combined[i]), excluded_expansions(kind, lines[i].text, disc.excluded())};
     out.lines.push_back(std::move(o));
   }
   out.total = out.lines.empty() ? 0 : out.lines.back().combined;
@@ -141,6 +142,11 @@ std::string text_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind, bo
     out += padded(operator_name(l.line.op, static_cast<int>(i)), 4) + " " + padded(l.line.text, QUERY_LINE_CHARS) + " " +
            right(l.message.empty() ? std::to_string(l.count) : l.message, 20) + " " +
            right(std::to_string(l.combined), 8) + "\n";
+    if (!l.excluded.empty()) {
+      out += "     left out as excluded:";
+      for (std::size_t w = 0; w < l.excluded.size(); ++w) out += (w == 0 ? " " : ", ") + disc_text(l.excluded[w]);
+      out += "\n";
+    }
   }
   out += documents_text(o.total) + "\n";
   if (with_titles)
@@ -158,7 +164,9 @@ std::string json_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind) {
     out += "{\"line\": " + host_json(l.line.text) + ", \"operator\": \"" + operator_name(l.line.op, static_cast<int>(i)) +
            "\", \"count\": " + std::to_string(l.count) +
            ", \"message\": " + (l.message.empty() ? std::string("null") : json_string(l.message)) +
-           ", \"combined\": " + std::to_string(l.combined) + "}";
+           ", \"combined\": " + std::to_string(l.combined) + ", \"excluded_words\": [";
+    for (std::size_t w = 0; w < l.excluded.size(); ++w) out += (w == 0 ? "" : ", ") + disc_json(l.excluded[w]);
+    out += "]}";
   }
   out += "], \"titles\": [";
   for (std::size_t i = 0; i < o.titles.size(); ++i) {
