@@ -156,6 +156,9 @@ LineResult evaluate_line(IndexState& ix, ParsedLine parsed, int line_number, con
     int documents = 0;
     std::uint32_t offset = 0;
     const bool question = w.text.find('?') != std::string::npos;
+    // Where each expansion's list ends; the lists are read once the scan is over, all asked
+    // for together.
+    std::array<std::uint32_t, MAX_EXPANSIONS> ends{};
     // The table is shared by the whole query: a full table ends the scan before any write.
     while (t.total < MAX_EXPANSIONS) {
       // A key of another length cannot match a pattern with "?" and needs no closer look;
@@ -173,7 +176,7 @@ LineResult evaluate_line(IndexState& ix, ParsedLine parsed, int line_number, con
       if (m > 0) break;
       if (m == 0 && (kind != IndexKind::authors ||
                      author_entry_matches(key, parsed.surname, parsed.first_name, parsed.middle_name))) {
-        add_postings(ix, offset, documents, out, postings_end_of_cursor(ix));
+        ends[static_cast<std::size_t>(t.total)] = postings_end_of_cursor(ix);
         t.entries[static_cast<std::size_t>(t.total)] = ExpansionEntry{key, documents, offset};
         ++t.total;
         ++t.count[b];
@@ -181,6 +184,14 @@ LineResult evaluate_line(IndexState& ix, ParsedLine parsed, int line_number, con
       if (!step_to_next_key(ix)) break;  // the last key of the index
     }
     if (t.total >= MAX_EXPANSIONS) return LineResult::failure(LineError::too_many_expansions, j + 1);
+    for (int e = t.first[b]; e < t.total; ++e) {
+      const ExpansionEntry& x = t.entries[static_cast<std::size_t>(e)];
+      will_need_postings(ix, x.postings_offset, ends[static_cast<std::size_t>(e)]);
+    }
+    for (int e = t.first[b]; e < t.total; ++e) {
+      const ExpansionEntry& x = t.entries[static_cast<std::size_t>(e)];
+      add_postings(ix, x.postings_offset, x.documents, out, ends[static_cast<std::size_t>(e)]);
+    }
   }
   if (n >= 2) {
     // All the lists are asked for before the first is read, so that they come in together.

@@ -803,6 +803,12 @@ void walk_postings(PostingsStream& in, std::uint32_t offset, int documents, std:
 
 }  // namespace
 
+void will_need_block(IndexState& ix, int b) {
+  const IndexHeader& h = ix.header;
+  if (b < h.first_block || b > h.last_block || ix.dos == nullptr || ix.dictionary < 0 || find_cached(ix, b)) return;
+  ix.dos->will_need(ix.dictionary, std::uint64_t(b) * DICTIONARY_BLOCK_SIZE, (b < h.last_block ? 2u : 1u) * DICTIONARY_BLOCK_SIZE);
+}
+
 void will_need_postings(IndexState& ix, std::uint32_t offset, std::uint32_t end) {
   ix.postings_pages.will_need(offset, end);
 }

@@ -271,6 +271,9 @@ inline bool step_to_next_key(IndexState& ix) { return step_within_window(ix) || 
 // 0): the postings are written key after key, so the cursor's list ends there, and its reads
 // ahead need go no further. Only a hint: a list that goes on past it is read on all the same.
 std::uint32_t postings_end_of_cursor(const IndexState& ix);
+// Dictionary block b (with the one after it, as a lookup reads them) is about to be read, unless
+// it is decoded already: the host may fetch it meanwhile.
+void will_need_block(IndexState& ix, int b);
 // The key's list from `offset` to `end` (0: not known) is about to be read: the host may
 // fetch it while the other lists of the line are looked up and read.
 void will_need_postings(IndexState& ix, std::uint32_t offset, std::uint32_t end);
