@@ -194,6 +194,20 @@ std::vector<std::vector<CatalogueDocument>> Catalogue::documents_by_database() {
 }
 
 void ExcludedWords::assign(std::string_view list) {
+  drop_file();
+  build(list);
+}
+
+ExcludedWords& ExcludedWords::operator=(const ExcludedWords& other) {
+  if (this == &other) return *this;
+  other.settle();
+  drop_file();
+  buffer_ = other.buffer_;
+  slots_ = other.slots_;
+  return *this;
+}
+
+void ExcludedWords::build(std::string_view list) const {
   buffer_.fill('\0');
   slots_.fill(0);
   std::size_t used = 0;
@@ -212,6 +226,12 @@ void ExcludedWords::assign(std::string_view list) {
   }
 }
 
+void ExcludedWords::drop_file() const {
+  if (file_ >= 0 && dos_) dos_->close(file_);
+  file_ = -1;
+  dos_ = nullptr;
+}
+
 namespace {
 
 // exclude.wrd is read whole in pieces of this size (usually one), up to a bound that no list
@@ -221,15 +241,21 @@ constexpr long EXCLUDED_FILE_LIMIT = 1024 * 1024;
 
 }  // namespace
 
-void load_excluded_words(platform::Dos& dos, ExcludedWords& words, std::string_view code) {
-  std::string path = "\\";
-  path += code;
-  path += "\\exclude.wrd";
-  const int handle = dos.open(path, platform::OpenMode::read);
-  if (handle < 0) {
-    words.clear();
-    return;
-  }
+void ExcludedWords::read_later(platform::Dos& dos, int handle) {
+  drop_file();
+  build({});
+  if (handle < 0) return;
+  dos_ = &dos;
+  file_ = handle;
+  dos.will_need(handle, 0, EXCLUDED_READ_BYTES);
+}
+
+// A read that fails ends the list where it stands.
+void ExcludedWords::read_file() const {
+  platform::Dos& dos = *dos_;
+  const int handle = file_;
+  file_ = -1;
+  dos_ = nullptr;
   std::string bytes;
   for (long got = EXCLUDED_READ_BYTES; got == EXCLUDED_READ_BYTES && static_cast<long>(bytes.size()) < EXCLUDED_FILE_LIMIT;) {
     const std::size_t at = bytes.size();
@@ -238,7 +264,14 @@ void load_excluded_words(platform::Dos& dos, ExcludedWords& words, std::string_v
     bytes.resize(at + static_cast<std::size_t>(got));
   }
   dos.close(handle);
-  words.assign(excluded_words_list(bytes));
+  build(excluded_words_list(bytes));
+}
+
+void load_excluded_words(platform::Dos& dos, ExcludedWords& words, std::string_view code) {
+  std::string path = "\\";
+  path += code;
+  path += "\\exclude.wrd";
+  words.read_later(dos, dos.open(path, platform::OpenMode::read));
 }
 
 }  // namespace qf

@@ -31,15 +31,27 @@ struct DatabaseEntry {
 
 // A database's words that a search refuses: consecutive NUL-terminated strings, ended by an
 // empty string, and a table of them built once, so that a search asks about a word without
-// walking the list.
+// walking the list. The list may be left to come from its file when it is first looked at: a
+// database chosen costs no wait for it, and its read goes on beside the index's own.
 class ExcludedWords {
  public:
+  ExcludedWords() = default;
+  ExcludedWords(const ExcludedWords& other) { *this = other; }
+  ExcludedWords& operator=(const ExcludedWords& other);
+  ~ExcludedWords() { drop_file(); }
   // The list from consecutive NUL-terminated words ended by an empty one (what does not fit
   // is left out).
   void assign(std::string_view list);
   void clear() { assign({}); }
-  bool empty() const { return buffer_[0] == '\0'; }
+  // The list is exclude.wrd's, open on the handle: it is read whole, and the handle closed, when
+  // the list is first looked at.
+  void read_later(platform::Dos& dos, int handle);
+  bool empty() const {
+    settle();
+    return buffer_[0] == '\0';
+  }
   bool contains(std::string_view word) const {
+    settle();
     if (word.empty()) return false;
     for (std::size_t i = hash(word) & SLOT_MASK;; i = (i + 1) & SLOT_MASK) {
       const std::uint16_t at = slots_[i];
@@ -51,13 +63,17 @@ class ExcludedWords {
   // Calls on(word) for each word, in the list's order.
   template <class OnWord>
   void for_each(OnWord&& on) const {
+    settle();
     for (std::size_t i = 0; i < buffer_.size() && buffer_[i] != '\0';) {
       const std::string_view w(buffer_.data() + i);
       on(w);
       i += w.size() + 1;
     }
   }
-  const std::array<char, EXCLUDED_WORDS_SIZE>& buffer() const { return buffer_; }
+  const std::array<char, EXCLUDED_WORDS_SIZE>& buffer() const {
+    settle();
+    return buffer_;
+  }
 
  private:
   // Twice as many slots as the list can hold words (each takes two bytes at least).
@@ -69,8 +85,17 @@ class ExcludedWords {
     for (const char c : word) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     return h ^ (h >> 15);
   }
-  std::array<char, EXCLUDED_WORDS_SIZE> buffer_{};
-  std::array<std::uint16_t, SLOTS> slots_{};  // 1 + where a word begins in buffer_; 0: free
+  void settle() const {
+    if (file_ >= 0) read_file();
+  }
+  void read_file() const;
+  void drop_file() const;
+  void build(std::string_view list) const;
+  // Filled from the file when it is first looked at, behind the const of the lookups.
+  mutable std::array<char, EXCLUDED_WORDS_SIZE> buffer_{};
+  mutable std::array<std::uint16_t, SLOTS> slots_{};  // 1 + where a word begins in buffer_; 0: free
+  mutable platform::Dos* dos_ = nullptr;
+  mutable int file_ = -1;  // exclude.wrd, still to be read
 };
 
 // One entry of a database's contents, with its sub-list below it. Texts are the disc's own, in

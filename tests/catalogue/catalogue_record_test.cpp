@@ -264,6 +264,29 @@ TEST(ExcludedWords, LinesBecomeWords) {
   EXPECT_FALSE(d.p().catalogue.excluded.empty());
 }
 
+TEST(ExcludedWords, TheFileIsReadInOneReadWhenAWordIsFirstChecked) {
+  Disc d;
+  std::string file;
+  for (int i = 0; i < 300; ++i) file += "w" + std::to_string(i) + "\r\n";  // 2.3 KB
+  d.folder.write("KJV/EXCLUDE.WRD", file);
+  const int before = d.machine.dos.calls(platform::DosOp::read);
+  const int closed = d.machine.dos.calls(platform::DosOp::close);
+  load_excluded_words(d.p().platform.dos, d.p().catalogue.excluded, "KJV");
+  EXPECT_EQ(d.machine.dos.calls(platform::DosOp::read), before);  // a choice waits for no read
+  const ExcludedWords copy = d.p().catalogue.excluded;  // a copy reads it for both
+  EXPECT_EQ(d.machine.dos.calls(platform::DosOp::read), before + 1);
+  EXPECT_TRUE(copy.contains("w299"));
+  EXPECT_TRUE(d.p().catalogue.excluded.contains("w0"));
+  EXPECT_FALSE(d.p().catalogue.excluded.contains("w300"));
+  EXPECT_EQ(d.machine.dos.calls(platform::DosOp::read), before + 1);
+  // Another choice before any check leaves the first file unread, and closed.
+  load_excluded_words(d.p().platform.dos, d.p().catalogue.excluded, "KJV");
+  load_excluded_words(d.p().platform.dos, d.p().catalogue.excluded, "NONE");
+  EXPECT_FALSE(d.p().catalogue.excluded.contains("w0"));
+  EXPECT_EQ(d.machine.dos.calls(platform::DosOp::read), before + 1);
+  EXPECT_EQ(d.machine.dos.calls(platform::DosOp::close), closed + 2);
+}
+
 TEST(ExcludedWords, LongLinesAreReadInPiecesOf29) {
   Disc d;
   const std::string a(29, 'a'), b(31, 'b');
