@@ -96,10 +96,20 @@ void append_disc_text(std::string& out, std::string_view cp437) {
   static const Utf8Table table;
   const char* p = cp437.data();
   const std::size_t n = cp437.size();
+  // Most text is plain throughout: then it goes over in one copy.
+  std::size_t plain_to = 0;
+  for (std::uint64_t w; plain_to + 8 <= n && (std::memcpy(&w, p + plain_to, 8), all_plain(w));) plain_to += 8;
+  while (plain_to < n && plain(p[plain_to])) ++plain_to;
+  if (plain_to == n) {
+    out.append(p, n);
+    return;
+  }
   const std::size_t at = out.size();
-  out.resize(at + 3 * n + 1);
+  out.resize(at + plain_to + 3 * (n - plain_to) + 1);
   char* d = out.data() + at;
-  std::size_t i = 0;
+  std::memcpy(d, p, plain_to);
+  d += plain_to;
+  std::size_t i = plain_to;
   while (i < n) {
     for (std::uint64_t w; i + 8 <= n && (std::memcpy(&w, p + i, 8), all_plain(w)); i += 8, d += 8) std::memcpy(d, &w, 8);
     const std::size_t stop = std::min(n, i + 8);
