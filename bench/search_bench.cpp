@@ -1,21 +1,29 @@
 // The search benchmark: the program's query evaluation (the search engine alone: the parser,
 // evaluate_line and combine_lines over the disc's index files, read through the platform's
 // DOS services; no screen) against SQLite FTS5 (detail=full) on the same documents, and the
-// index build of both.
+// disc build of both.
 //
-// At its first run it builds, under QF_BENCH_DATA, two discs from the King James Bible (the
-// text comes from the `bible` program of Debian's bible-kjv): one document per chapter
-// (1189 documents) and exactly 20000 documents of consecutive whole verses. The FTS5 tables
-// are built afresh at every run (that build is timed). The queries are chosen from the text
-// by fixed rules, so that every run and every machine asks the same.
+// At its first run it builds, under QF_BENCH_DATA, three discs from the King James Bible (the
+// text comes from the `bible` program of Debian's bible-kjv): one document per chapter (1189
+// documents), exactly 20000 documents of consecutive whole verses, and 20000 documents of 5 KB
+// of consecutive verses each (100 MB, where 341 words are excluded). The FTS5 file of each is
+// kept beside it while its documents stay the same. The queries are chosen from the text by
+// fixed rules, so that every run and every machine asks the same; on the 100 MB disc the rules
+// are also applied without passing over excluded words (the "typical" rows).
+//
+// Each query is timed warm, cold from the page cache and cold from the device (both sides'
+// files dropped from the page cache with posix_fadvise before each run), and a floor reader of
+// the program's own files (exact extents, read-ahead off, each round asked for at once) is
+// timed from the device beside it.
 //
 // The goals, checked at the end of a run (which then exits with status 1, naming what missed):
-// every ratio, warm and cold, at most MAX_RATIO, and the peak memory of the search session
-// below MAX_SESSION_KB.
+// every ratio in each column at most MAX_RATIO, the device column within MAX_FLOOR_RATIO of the
+// floor, the build within MAX_BUILD_ONE_RATIO of FTS5's on one thread and MAX_BUILD_ALL_RATIO
+// on every core, and the peak memory of the search session below MAX_SESSION_KB.
 //
 // Usage: qf_search_bench [--reps N] [--skip-memory]
-//        qf_search_bench --profile|--profile-cold "QUERY LINE" chapters|verses   (one line, many
-//        times, for a profiler, on the index open or opened afresh each time; the discs must
+//        qf_search_bench --profile|--profile-cold "QUERY LINE" chapters|verses|large   (one line,
+//        many times, for a profiler, on the index open or opened afresh each time; the discs must
 //        have been built by an earlier run)
 #include <fcntl.h>
 #include <spawn.h>
@@ -554,7 +562,7 @@ struct Engine {
         return -1;
       }
     }
-    return qf::count_documents(found.documents);
+    return found.combined[q.lines.size() - 1];  // the count after the last line, as the screen shows it
   }
 };
 

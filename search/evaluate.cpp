@@ -145,7 +145,7 @@ LineResult evaluate_line(IndexState& ix, ParsedLine parsed, int line_number, con
       w.documents = found.documents;
       w.postings_offset = found.postings_offset;
       w.postings_end = found.postings_end;
-      if (n == 1) postings_to_docset(ix, found.postings_offset, found.documents, out, found.postings_end);
+      if (n == 1) postings_into_empty_docset(ix, found.postings_offset, found.documents, out, found.postings_end);
       continue;
     }
 
@@ -255,9 +255,16 @@ CombinedCounts combine_lines(const std::array<DocSet, MAX_QUERY_LINES>& line_doc
       continue;
     }
     const DocSet& line = line_docs[at];
-    if (op == QueryOperator::AND) combine_sets(result, line, SetOp::intersect);
-    if (op == QueryOperator::OR) combine_sets(result, line, SetOp::unite);
-    if (op == QueryOperator::NOT) combine_sets(result, line, SetOp::remove);
+    if (i == 0) {
+      // The first line joined to itself: itself, or nothing by NOT.
+      if (op == QueryOperator::NOT) result.clear();
+    } else if (op == QueryOperator::AND) {
+      combine_sets(result, line, SetOp::intersect);
+    } else if (op == QueryOperator::OR) {
+      combine_sets(result, line, SetOp::unite);
+    } else if (op == QueryOperator::NOT) {
+      combine_sets(result, line, SetOp::remove);
+    }
     counts[at] = count_documents(result);
   }
   return counts;

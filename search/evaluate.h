@@ -47,6 +47,7 @@ struct QueryWork {
   DocSet line_result;                               // the documents of the line evaluated last
   ExpansionTable expansions;                        // shared by the whole query
   PhraseLimits phrase;
+  std::array<ParsedLine, MAX_QUERY_LINES> parsed;   // a whole query's lines, parsed before any is evaluated
 };
 
 // Evaluates line `line` (0-6) of the query into `out`: its document count, or why it failed

@@ -58,7 +58,7 @@ void run_query(IndexState& index, IndexKind kind, const SearchCriteria& query, c
                QueryWork& work, QueryOutcome& out, QueryTerms terms) {
   work.expansions.clear();
   int last_in_use = -1;
-  std::array<ParsedLine, MAX_QUERY_LINES> parsed;
+  std::array<ParsedLine, MAX_QUERY_LINES>& parsed = work.parsed;
   for (int i = 0; i < MAX_QUERY_LINES; ++i) {
     const auto at = static_cast<std::size_t>(i);
     if (query.operators[at] == QueryOperator::NONE) continue;
