@@ -1329,6 +1329,57 @@ bool measure_memory(const fs::path& disc) {
   return session < MAX_SESSION_KB;
 }
 
+// The time a command takes, its output sent to /dev/null (-1 when it cannot be run).
+double command_seconds(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int status = 0;
+  const double s = seconds([&] {
+    if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+  });
+  posix_spawn_file_actions_destroy(&actions);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
+}
+
+// `qf show` of a 10 MB document against `cat` of its file: a copy of the chapters disc whose
+// first document is made 10 MB long (its header, then the whole text over and over, CR LF
+// line ends); false when it misses its goal.
+constexpr double MAX_SHOW_OVER_CAT = 4.0;
+bool measure_show(const fs::path& data, const std::vector<Doc>& chapters, int reps) {
+  const fs::path disc = data / "show";
+  const fs::path document = disc / "QF/KJ00/KJ000.txt";
+  if (!fs::exists(document) || fs::file_size(document) != 10u * 1024 * 1024) {
+    fs::remove_all(disc);
+    fs::copy(data / "chapters", disc, fs::copy_options::recursive);
+    std::ifstream in(document, std::ios::binary);
+    std::string head(4096, '\0');  // the header and the first verses
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    head.resize(std::min(head.size(), head.find("\r\n1 ") + 2));
+    std::string text;
+    for (const Doc& d : chapters)
+      for (const std::string& l : d.body) text += l + "\r\n";
+    std::string bytes = head;
+    while (bytes.size() < 10u * 1024 * 1024) bytes += text;
+    bytes.resize(10u * 1024 * 1024);
+    std::ofstream(document, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  std::vector<double> show, cat;
+  for (int r = 0; r < reps; ++r) {
+    show.push_back(command_seconds({QF_EXECUTABLE, "show", "--disc", disc.string(), "KJ000.txt"}));
+    cat.push_back(command_seconds({"/bin/cat", document.string()}));
+  }
+  const double ratio = median(show) / median(cat);
+  std::printf("qf show of a 10 MB document: %s against cat's %s (ratio %.1f; goal: at most %.0f)\n",
+              show_time(median(show)).c_str(), show_time(median(cat)).c_str(), ratio, MAX_SHOW_OVER_CAT);
+  return median(show) > 0 && ratio <= MAX_SHOW_OVER_CAT;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1399,6 +1450,7 @@ int main(int argc, char** argv) {
   disagreements += run_disc("100 MB: 20000 documents of 5 KB of consecutive verses, typical queries", large_disc, windows,
                             reps, true, 1, slow);
   const bool memory_met = !memory || measure_memory(verse_disc);
+  if (!measure_show(data, chapters, reps)) slow.push_back("qf show of a 10 MB document over cat's time");
   if (disagreements > 0) std::printf("%d questions where the engines cut the words alike gave different documents\n", disagreements);
   for (const std::string& row : slow) std::printf("goal missed: %s\n", row.c_str());
   if (!memory_met)

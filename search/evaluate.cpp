@@ -194,11 +194,6 @@ LineResult evaluate_line(IndexState& ix, ParsedLine parsed, int line_number, con
     }
   }
   if (n >= 2) {
-    // All the lists are asked for before the first is read, so that they come in together.
-    for (int j = 0; j < n; ++j) {
-      const WordRecord& w = parsed.words[static_cast<std::size_t>(j)];
-      if (w.documents > 0) will_need_postings(ix, w.postings_offset, w.postings_end);
-    }
     // Every word is looked up before any postings are read, so a word that is not found costs
     // no walk. The candidates then come from the rarest word; each other word, rarest first,
     // only narrows them, stepping over whole postings and stopping past the last candidate.

@@ -1,6 +1,7 @@
 #include "search/run_query.h"
 
 #include <array>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -9,24 +10,12 @@
 
 namespace qf {
 
-LineResult evaluate_query_line(IndexState& index, IndexKind kind, std::string_view text, int line,
-                               const ExcludedWords& excluded, QueryWork& work,
-                               const std::function<void()>& before_phrase_check) {
-  if (search_key_too_short(text)) return LineResult::failure(LineError::key_too_short);
-  const LineResult r =
-      evaluate_line(index, parse_query_line(kind, text), line, excluded, work, work.line_result, before_phrase_check);
-  if (r.found()) work.line_docs[static_cast<std::size_t>(line)] = work.line_result;
-  return r;
-}
-
 namespace {
 
 // The words of the query that are looked up as they stand (no place holder, no excluded word).
 template <class OnWord>
-void for_each_looked_up_word(const std::array<ParsedLine, MAX_QUERY_LINES>& lines, int count,
-                             const ExcludedWords& excluded, OnWord&& on) {
-  for (int i = 0; i < count; ++i) {
-    const ParsedLine& line = lines[static_cast<std::size_t>(i)];
+void for_each_looked_up_word(std::span<const ParsedLine> lines, const ExcludedWords& excluded, OnWord&& on) {
+  for (const ParsedLine& line : lines) {
     if (line.error.failed()) continue;
     for (int j = 0; j < line.count; ++j) {
       const std::string& w = line.words[static_cast<std::size_t>(j)].text;
@@ -36,16 +25,19 @@ void for_each_looked_up_word(const std::array<ParsedLine, MAX_QUERY_LINES>& line
   }
 }
 
-// Before any line is evaluated, the dictionary blocks of all the query's words are asked for at
+// Before any line is evaluated, the dictionary blocks of all the lines' words are asked for at
 // once, and then the lists of the words found: a first search from the disc waits for each of
-// the two rounds once, not for each word in turn. What is in memory already is not asked for.
-void ask_for_query(IndexState& index, const std::array<ParsedLine, MAX_QUERY_LINES>& lines, int count,
-                   const ExcludedWords& excluded) {
-  for_each_looked_up_word(lines, count, excluded, [&](const std::string& w) {
+// the two rounds once, not for each word in turn. What is in memory already is not asked for,
+// and a single word is read at once anyway.
+void ask_for_lines(IndexState& index, std::span<const ParsedLine> lines, const ExcludedWords& excluded) {
+  int words = 0;
+  for_each_looked_up_word(lines, excluded, [&](const std::string&) { ++words; });
+  if (words < 2) return;
+  for_each_looked_up_word(lines, excluded, [&](const std::string& w) {
     const std::string_view stem = std::string_view(w).substr(0, w.find_first_of("*?"));
     if (!stem.empty()) will_need_block(index, estimate_block(index, stem));
   });
-  for_each_looked_up_word(lines, count, excluded, [&](const std::string& w) {
+  for_each_looked_up_word(lines, excluded, [&](const std::string& w) {
     FoundKey found;
     if (w.find_first_of("*?") == std::string::npos && find_word(index, w, found) == 1)
       will_need_postings(index, found.postings_offset, found.postings_end);
@@ -53,6 +45,18 @@ void ask_for_query(IndexState& index, const std::array<ParsedLine, MAX_QUERY_LIN
 }
 
 }  // namespace
+
+LineResult evaluate_query_line(IndexState& index, IndexKind kind, std::string_view text, int line,
+                               const ExcludedWords& excluded, QueryWork& work,
+                               const std::function<void()>& before_phrase_check) {
+  if (search_key_too_short(text)) return LineResult::failure(LineError::key_too_short);
+  ParsedLine parsed = parse_query_line(kind, text);
+  ask_for_lines(index, std::span<const ParsedLine>(&parsed, 1), excluded);
+  const LineResult r = evaluate_line(index, std::move(parsed), line, excluded, work, work.line_result, before_phrase_check);
+  if (r.found()) work.line_docs[static_cast<std::size_t>(line)] = work.line_result;
+  return r;
+}
+
 
 void run_query(IndexState& index, IndexKind kind, const SearchCriteria& query, const ExcludedWords& excluded,
                QueryWork& work, QueryOutcome& out, QueryTerms terms) {
@@ -65,7 +69,7 @@ void run_query(IndexState& index, IndexKind kind, const SearchCriteria& query, c
     last_in_use = i;
     if (!search_key_too_short(query.lines[at])) parsed[at] = parse_query_line(kind, query.lines[at]);
   }
-  ask_for_query(index, parsed, last_in_use + 1, excluded);
+  ask_for_lines(index, std::span<const ParsedLine>(parsed.data(), static_cast<std::size_t>(last_in_use + 1)), excluded);
   for (int i = 0; i <= last_in_use; ++i) {
     const auto at = static_cast<std::size_t>(i);
     out.lines[at] = LineResult{};
