@@ -63,6 +63,17 @@ bool Catalogue::open_records(platform::Dos& dos, std::string_view path) {
   return true;
 }
 
+std::vector<std::string> Catalogue::header_texts() {
+  std::vector<std::string> texts;
+  std::array<char, CATALOGUE_RECORD_READ> bytes{};
+  for (int n = 1; n <= header_count_ && read_record(n, bytes.data()) == 0; ++n) {
+    std::string_view t(bytes.data() + 1, bytes.size() - 1);
+    const std::size_t end = t.find_last_not_of(' ');
+    texts.emplace_back(end == std::string_view::npos ? std::string_view() : t.substr(0, end + 1));
+  }
+  return texts;
+}
+
 void Catalogue::close() { file_.close(); }
 
 int Catalogue::read_record(int n) { return read_record(n, nullptr); }

@@ -146,6 +146,8 @@ class Catalogue {
   // Record 1 holds the mark: the documents are in packages.
   bool packed() const { return packed_; }
   int header_count() const { return header_count_; }
+  // The free text of the header records (after their '*', trailing blanks removed), in order.
+  std::vector<std::string> header_texts();
 
   int database_count() const { return database_count_; }
   const DatabaseEntry& database(int i) const { return databases_[static_cast<std::size_t>(i)]; }

@@ -32,7 +32,7 @@
 # stands for its .h and .cpp). They include nothing of the screens, ui/ or shell/.
 set(QF_ENGINE_FILES
   search/index_files search/query_parse search/evaluate search/phrase search/docset_ops
-  search/search_types search/line_result search/run_query
+  search/search_types search/line_result search/run_query search/query_words
   documents/document_store documents/document_header documents/line_rule documents/text_window documents/text_rows
   documents/word_match documents/highlight documents/hit_scan
   figures/image_decoder figures/display_state figures/display_detection figures/graphics_modes
@@ -40,7 +40,8 @@ set(QF_ENGINE_FILES
   catalogue/catalogue catalogue/catalogue_state catalogue/entry_list
   output/print_layout
   export/export_files export/export_model export/document_text export/text_forms export/table_cells
-  export/figure_png export/clip_audio export/exporter
+  export/figure_png export/clip_audio export/export_form export/html_form export/markdown_form export/jsonl_form
+  export/site_files export/exporter export/browser/shipped_files export/browser/site_query
 )
 # The files of platform/ that write the user's files safely, which the disc builder uses too.
 set(QF_FILES_FILES platform/safe_file platform/leftovers)
@@ -113,6 +114,8 @@ file(GLOB_RECURSE QF_LAYERED_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR
      base/*.h base/*.cpp format/*.h format/*.cpp platform/*.h platform/*.cpp ui/*.h ui/*.cpp shell/*.h shell/*.cpp disc/*.h disc/*.cpp
      catalogue/*.h catalogue/*.cpp documents/*.h documents/*.cpp search/*.h search/*.cpp
      output/*.h output/*.cpp figures/*.h figures/*.cpp export/*.h export/*.cpp tools/qfmkdisc/*.h tools/qfmkdisc/*.cpp)
+# The search module's entry is built by emcc alone, for the browser (export/browser/CMakeLists.txt).
+list(FILTER QF_LAYERED_FILES EXCLUDE REGEX "^export/browser/module\\.cpp$")
 foreach(layer IN LISTS QF_LAYERS)
   set(QF_HEADERS_${layer})
   set(QF_SOURCES_${layer})

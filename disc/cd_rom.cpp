@@ -1,11 +1,17 @@
 #include "disc/cd_rom.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "format/little_endian.h"
-#include "ui/screen.h"
 #include "ui/keys.h"
+#include "ui/palette.h"
+#include "ui/screen.h"
+#include "ui/windows.h"
 
 namespace qf {
 
@@ -113,7 +119,30 @@ void play_audio(platform::CdRom& cdrom, const DiscState& disc, std::uint32_t fir
   send_audio_request(cdrom, disc.disc_drive_index, first_sector, count, ADDRESS_HSG);
 }
 
-void play_audio_clip(Screen& p, platform::CdRom& cdrom, const DiscState& disc, std::string_view name) {
+namespace {
+
+// While the clip's time passes in silence, the status line says why; then it shows again what
+// it showed, cell for cell.
+class SilentClipNote {
+ public:
+  explicit SilentClipNote(Screen& s) : memory_(s.platform.video.text_memory()) {
+    std::copy_n(memory_.begin() + ROW_START, ROW_BYTES, saved_.begin());
+    show_status_line(s, std::string_view("No sound device: the clip plays in silence"), WHITE_ON_RED);
+  }
+  ~SilentClipNote() { std::copy(saved_.begin(), saved_.end(), memory_.begin() + ROW_START); }
+  SilentClipNote(const SilentClipNote&) = delete;
+  SilentClipNote& operator=(const SilentClipNote&) = delete;
+
+ private:
+  static constexpr std::size_t ROW_BYTES = TEXT_COLUMNS * 2;
+  static constexpr std::ptrdiff_t ROW_START = STATUS_LINE_ROW * static_cast<std::ptrdiff_t>(ROW_BYTES);
+  platform::TextMemory& memory_;
+  std::array<std::uint8_t, ROW_BYTES> saved_{};
+};
+
+}  // namespace
+
+void play_audio_clip(Screen& p, platform::CdRom& cdrom, DiscState& disc, std::string_view name, ClipScreen from) {
   // A name that does not spell a place on the audio track plays nothing.
   const std::optional<ClipSpan> span = clip_span(name);
   if (!span) return;
@@ -121,9 +150,16 @@ void play_audio_clip(Screen& p, platform::CdRom& cdrom, const DiscState& disc, s
   const int length = span->seconds;
   const char kind = span->kind;
 
+  std::optional<SilentClipNote> note;
   // A repeating clip plays again after each pass until Escape.
   for (bool again = true; again; again = kind == 'R') {
-    if (kind == 'D' || kind == 'R') play_audio(cdrom, disc, first_sector, count);
+    if (kind == 'D' || kind == 'R') {
+      play_audio(cdrom, disc, first_sector, count);
+      if (from == ClipScreen::text && !disc.told_no_sound_output && cdrom.no_sound_output()) {
+        disc.told_no_sound_output = true;
+        note.emplace(p);
+      }
+    }
     if (wait_seconds(p, length + 1, false) == WaitResult::escaped) {
       // Escape: give the drive a moment, then silence it.
       wait_seconds(p, 1, true);

@@ -57,6 +57,11 @@ int send_audio_request(platform::CdRom& cdrom, int drive_index, std::uint32_t fi
 void stop_audio(platform::CdRom& cdrom, const DiscState& disc);
 void play_audio(platform::CdRom& cdrom, const DiscState& disc, std::uint32_t first_sector, std::uint32_t count);
 // Plays a clip and waits for its length; Escape stops it early.
-void play_audio_clip(Screen& s, platform::CdRom& cdrom, const DiscState& disc, std::string_view clip_name);
+// Where a clip is played from: a text screen, whose status line says once in a run that the
+// machine has nothing to play clips on (the clip's time then passes in silence), or a figure
+// on the screen, which has no status line.
+enum class ClipScreen { text, figure };
+void play_audio_clip(Screen& s, platform::CdRom& cdrom, DiscState& disc, std::string_view clip_name,
+                     ClipScreen from = ClipScreen::text);
 
 }  // namespace qf

@@ -10,6 +10,7 @@ struct DiscState {
   int disc_drive_index = 0;   // position of the disc drive in the extension's list
   bool cd_audio_unavailable = false;
   std::string cd_drive_letters;  // the extension's drive letters, in its order
+  bool told_no_sound_output = false;  // the user has been told that clips are not heard here
 };
 
 }  // namespace qf

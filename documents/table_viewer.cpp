@@ -80,7 +80,7 @@ class TableView {
     for (;;) {
       widen();
       draw();
-      const KeyCode k = read_menu_key(s_);
+      const KeyCode k = read_scroll_key(s_);
       if (!act(k)) return;
       widen();
       shift_ = std::clamp(shift_, 0, std::max(0, widest_ - TEXT_COLUMNS));

@@ -30,6 +30,11 @@ struct ExportInput {
   platform::AudioEncoder* encoder = nullptr;  // what writes audio files, or none
   platform::PngEncoder* png = nullptr;        // what writes PNG files, or none
   std::vector<ExportDatabase> databases;
+  std::string disc_name;      // what the pages call the disc (code page 437)
+  std::string language;       // the language tag of its text ("" for "en")
+  // The browser's search module (a script with its code inside it), or empty: the site then
+  // searches the titles of its pages only.
+  std::string search_module;
   // Why the disc's audio cannot be read when it has audio that is missing (UTF-8); "" when it
   // has none at all or it can be read.
   std::string audio_missing = {};
@@ -51,6 +56,15 @@ using ExportProgress = std::function<void(const ExportDatabase& database, int do
 
 ExportReport export_disc(const ExportInput& input, const ExportOptions& options, platform::OutputFolder& out,
                          const ExportProgress& progress);
+
+// The disc's name and language from the free text of its catalogue's header records: a record
+// "Language: TAG" gives the language (a tag of letters, digits and '-', beginning with two or
+// three letters); the first other record after the catalogue's own first one names the disc.
+struct DiscLabel {
+  std::string name;
+  std::string language;
+};
+DiscLabel disc_label(const std::vector<std::string>& header_texts);
 
 // The folder name of each database: its code where that is a plain name of letters, digits,
 // '-' and '_' not taken (in either case) by a database before it, else "database-N".

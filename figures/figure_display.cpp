@@ -51,9 +51,20 @@ int print_shown_figure(Screen& s, const PrinterSettings& settings, DocumentStore
   return printed == FIGURE_PRINT_STOPPED ? 0 : printed;
 }
 
+// The figure screen's keys, in the words of the viewer's status line, for a host that has room
+// to show them beside the picture: only the keys that do something for this picture.
+std::string figure_key_hint(bool sound, bool prints, const DisplayState& d) {
+  std::string hint = "F3 Next (shift=rev)";
+  if (sound) hint += ", Enter Sound";
+  if (prints) hint += ", F7 Print";
+  if (d.standard_display) hint += d.grey ? ", F4 Colour, Space Redraw" : ", F4 Grey, Space Redraw";
+  return hint + ", ESC Back";
+}
+
 }  // namespace
 
 void return_to_text_mode(Screen& s, int mode) {
+  s.platform.adapter.set_caption({});
   platform::VideoBiosCall call{.ax = static_cast<std::uint16_t>(mode & 0xFF)};
   s.platform.adapter.video_bios(call, {});
   set_display_mode(s, mode);
@@ -97,13 +108,14 @@ FigureResult show_figure(const DocumentParts& parts, std::string_view path, std:
     return_to_text_mode(p, text_mode);
     return FigureResult::closed;
   }
-  if (result >= 0 && can_play(parts.disc, sound)) play_audio_clip(p, p.platform.cdrom, parts.disc, sound);
+  if (result >= 0 && can_play(parts.disc, sound)) play_audio_clip(p, p.platform.cdrom, parts.disc, sound, ClipScreen::figure);
   if (result > 0) {
     return_to_text_mode(p, text_mode);
     show_error_code_dialog(p, WindowId::error_code, result);
     return FigureResult::closed;
   }
   for (;;) {
+    p.platform.adapter.set_caption(figure_key_hint(can_play(parts.disc, sound), is_scf_picture(shown), d));
     const KeyCode k = read_key(p);
     switch (k) {
       case KEY_ESCAPE:
@@ -116,7 +128,7 @@ FigureResult show_figure(const DocumentParts& parts, std::string_view path, std:
         return_to_text_mode(p, text_mode);
         return FigureResult::previous;
       case KEY_ENTER:
-        if (can_play(parts.disc, sound)) play_audio_clip(p, p.platform.cdrom, parts.disc, sound);
+        if (can_play(parts.disc, sound)) play_audio_clip(p, p.platform.cdrom, parts.disc, sound, ClipScreen::figure);
         else beep(p);
         break;
       case KEY_SPACE:

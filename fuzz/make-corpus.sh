@@ -106,6 +106,14 @@ for kind in words; do
       >"$out/postings/$(printf '%s' "$line" | tr -c 'a-z0-9' '_')"
   done
 done
+# The website's search: a query and a page's terms over the words index as a site ships it.
+mkdir -p "$out/site_search"
+for line in 'lamb not hill' '"the lamb" or field' 'lamb [3] hill' 'la*'; do
+  { printf '%s\n@@highlight\ngroups\n0 2 the lamb\n1 2 lamb hill\n@@text\nThe lamb of the\nfield ran to the lamb\n@@DB\\WORDS.IDX\n' "$line"
+    cat "$(find "$work/plain" -ipath "*/DB/words.idx")"; printf '\n@@DB\\WORDS.MAS\n'; cat "$(find "$work/plain" -ipath "*/DB/words.mas")"
+    printf '\n@@DB\\EXCLUDE.WRD\n'; cat "$(find "$work/plain" -ipath "*/DB/exclude.wrd")"; } \
+    >"$out/site_search/$(printf '%s' "$line" | tr -c 'a-z0-9' '_')"
+done
 # A WAV file of CD audio: its format, then four frames of samples.
 mkdir -p "$out/wav_file"
 printf 'RIFF\x34\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x02\x00\x44\xac\x00\x00\x10\xb1\x02\x00\x04\x00\x10\x00data\x10\x00\x00\x00abcdefghijklmnop' \
@@ -113,6 +121,12 @@ printf 'RIFF\x34\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x02\x00\x44\xac\x00
 mkdir -p "$out/query_line" "$out/key_script"
 for q in '0lamb of god' '0"the lamb"' '0lamb[3] hill' '0lam*' '1Smith, John Q' '2hills' '3first'; do
   printf '%s' "$q" >"$out/query_line/$(printf '%s' "$q" | tr -c 'a-z0-9' '_')"
+done
+# qf search --context: a query's words, then a document's text with hits across its lines.
+mkdir -p "$out/search_context"
+for q in 'lamb of god' 'lam*' '[lamb hill' 'still waters'; do
+  printf '%s\nThe lamb of god\nwent up the hill; the lamb\nof god was still\nwaters, still waters.\n' "$q" \
+    >"$out/search_context/$(printf '%s' "$q" | tr -c 'a-z0-9' '_')"
 done
 for k in 'Enter Enter C Enter @screen Esc' 'F1 Space Up Esc Alt-X y' '@ahead Down Down PgDn End Home x' 'Tab Shift-Tab F10 Ctrl-Home'; do
   printf '%s' "$k" >"$out/key_script/$(printf '%s' "$k" | tr -c 'a-zA-Z0-9' '_')"

@@ -3,6 +3,7 @@
 // delay pass.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/host/host_terminal_keys.h"
@@ -25,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // No input gives more keys than it has characters (an Escape and what it gathered at most).
   if (keys > size + 1) __builtin_trap();
   qf::platform::TerminalAbilities abilities;
-  (void)qf::platform::read_graphics_answers(std::string_view(reinterpret_cast<const char*>(data), size), abilities);
+  std::string typed;
+  (void)qf::platform::read_terminal_answers(std::string_view(reinterpret_cast<const char*>(data), size), abilities, typed);
+  // What is left for the keys is never more than what came.
+  if (typed.size() > size) __builtin_trap();
   return 0;
 }

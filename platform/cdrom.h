@@ -19,6 +19,10 @@ class CdRom {
   // Sends a request header to the driver of the drive at that position of the list; the driver
   // writes the status word (bytes 3-4) into the request.
   virtual void call_driver(int drive_index, AudioRequestBytes& request) = 0;
+  // After a play request the driver refused: true when the audio was there but the machine
+  // has nothing to play it on (no sound output, and a drive that cannot play by itself), so
+  // that the program can say why the clip is not heard.
+  virtual bool no_sound_output() { return false; }
 };
 
 }  // namespace qf::platform

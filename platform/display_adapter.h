@@ -4,6 +4,7 @@
 // 64 KB graphics window. Host and headless runs plug in an emulated card (platform/vga/).
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace qf::platform {
 
@@ -38,6 +39,9 @@ class DisplayAdapter {
   }
   // A far call into the adapter's ROM (a bank routine the BIOS handed out).
   virtual void far_call(std::uint16_t segment, std::uint16_t offset, VideoBiosCall& registers) = 0;
+  // A line the host may show with the picture where it has room for one (a terminal's last
+  // row): the keys of the screen the picture is on, or empty. A PC monitor shows none.
+  virtual void set_caption(std::string_view) {}
 };
 
 }  // namespace qf::platform

@@ -75,6 +75,12 @@ const char* kind_of(mode_t mode) {
 
 }  // namespace
 
+// The folder's descriptor goes with the file: an export of thousands of files holds none of them.
+SafeFile::~SafeFile() {
+  discard();
+  if (dir_fd_ >= 0) ::close(dir_fd_);
+}
+
 SafeFile& SafeFile::operator=(SafeFile&& other) noexcept {
   if (this == &other) return *this;
   discard();

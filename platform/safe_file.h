@@ -56,7 +56,7 @@ class SafeFile {
   static SafeFile create_in(int dir_fd, const std::string& name, const std::filesystem::path& shown,
                             const WriteFaults& faults = {}, Durability durability = Durability::at_commit,
                             Devices devices = Devices::in_place);
-  ~SafeFile() { discard(); }
+  ~SafeFile();
   SafeFile(SafeFile&& other) noexcept { *this = std::move(other); }
   SafeFile& operator=(SafeFile&& other) noexcept;
   SafeFile(const SafeFile&) = delete;

@@ -27,6 +27,10 @@ bool starts_empty_or_star(std::string_view s) { return s.empty() || s[0] == '*';
 
 bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
+// The most a wildcard's lists may span to be read as one stretch: as much as one read of a
+// list takes.
+constexpr std::uint32_t WILDCARD_STRETCH_BYTES = PostingsPages::LIST_READ * PostingsPages::PAGE_BYTES;
+
 // Adds a key's documents to a set, without clearing it; `end` as for postings_to_docset.
 void add_postings(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end) {
   ix.postings_a.walk_ending_at(end > offset ? end : 0);
@@ -184,13 +188,23 @@ LineResult evaluate_line(IndexState& ix, ParsedLine parsed, int line_number, con
       if (!step_to_next_key(ix)) break;  // the last key of the index
     }
     if (t.total >= MAX_EXPANSIONS) return LineResult::failure(LineError::too_many_expansions, j + 1);
+    // The keys stand in order and their lists one after another: when they lie close together
+    // they are asked for, and read, as one stretch.
+    std::uint32_t low = 0xFFFFFFFFu, high = 0;
+    for (int e = t.first[b]; e < t.total; ++e) {
+      const auto at = static_cast<std::size_t>(e);
+      low = std::min(low, t.entries[at].postings_offset);
+      high = ends[at] > t.entries[at].postings_offset ? std::max(high, ends[at]) : 0xFFFFFFFFu;
+    }
+    const bool one_stretch = high != 0xFFFFFFFFu && high > low && high - low <= WILDCARD_STRETCH_BYTES;
+    if (one_stretch) will_need_postings(ix, low, high);
     for (int e = t.first[b]; e < t.total; ++e) {
       const ExpansionEntry& x = t.entries[static_cast<std::size_t>(e)];
-      will_need_postings(ix, x.postings_offset, ends[static_cast<std::size_t>(e)]);
+      if (!one_stretch) will_need_postings(ix, x.postings_offset, ends[static_cast<std::size_t>(e)]);
     }
     for (int e = t.first[b]; e < t.total; ++e) {
       const ExpansionEntry& x = t.entries[static_cast<std::size_t>(e)];
-      add_postings(ix, x.postings_offset, x.documents, out, ends[static_cast<std::size_t>(e)]);
+      add_postings(ix, x.postings_offset, x.documents, out, one_stretch ? high : ends[static_cast<std::size_t>(e)]);
     }
   }
   if (n >= 2) {

@@ -5,6 +5,7 @@
 #include "export/exporter.h"
 #include "export/text_forms.h"
 #include "format/user_text.h"
+#include "format/cp437.h"
 
 namespace qf {
 
@@ -17,8 +18,27 @@ struct ExportArgs {
   ExportOptions options;
   std::string database = "all";
   std::string out;
+  std::string audio;  // the disc's audio track, for a disc without one of its own
   bool force = false;
 };
+
+// Why a search engine would refuse an index of that name, or "" when none would: lower case,
+// no blanks, none of \ / * ? " < > | , #, not beginning with -, _ or +, not . or .., at most
+// 255 bytes.
+std::string bulk_index_refusal(std::string_view name) {
+  if (name == "." || name == "..") return "is " + std::string(name) + ", which no index may be called";
+  if (name.size() > 255) return "is longer than 255 bytes";
+  if (name.front() == '-' || name.front() == '_' || name.front() == '+')
+    return std::string("begins with '") + name.front() + "' (an index name may not begin with -, _ or +)";
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c >= 'A' && c <= 'Z') return "holds an upper-case letter (index names are lower case)";
+    if (c == ' ' || b < 32 || b == 127) return "holds a blank or a control character";
+    if (std::string_view("\\/*?\"<>|,#").find(c) != std::string_view::npos)
+      return std::string("holds '") + c + "', which an index name may not hold (nor any of \\ / * ? \" < > | , #)";
+  }
+  return {};
+}
 
 bool parse_export_args(const ToolArgs& a, ExportArgs& e, std::string& error) {
   bool format_given = false;
@@ -33,12 +53,17 @@ bool parse_export_args(const ToolArgs& a, ExportArgs& e, std::string& error) {
       e.database = value;
     } else if (name == "--bulk") {
       if (value.empty()) return error = "--bulk needs the name of an index", false;
+      if (const std::string why = bulk_index_refusal(value); !why.empty())
+        return error = "--bulk: the index name '" + host_text(value) + "' " + why, false;
       e.options.bulk = true;
       e.options.bulk_index = value;
-    } else if (name == "--audio") {
+    } else if (name == "--audio-format") {
       if (value == "wav") e.options.audio = platform::AudioFileFormat::wav;
       else if (value == "flac") e.options.audio = platform::AudioFileFormat::flac;
-      else return error = "--audio takes wav or flac, not '" + value + "'", false;
+      else return error = "--audio-format takes wav or flac, not '" + host_text(value) + "'", false;
+    } else if (name == "--audio") {
+      if (value.empty()) return error = "--audio needs the disc's audio track (a cue sheet or a WAV file)", false;
+      e.audio = value;
     } else if (name == "--force") {
       e.force = true;
     }
@@ -68,20 +93,25 @@ std::string plural(int n, const char* one, const char* many) { return std::to_st
 }  // namespace
 
 std::string export_command_usage() {
-  return "Usage: qf export [--disc DISC] [--database CODE|all] --format html|markdown|jsonl [--bulk INDEX]\n"
-         "                 [--audio wav|flac] [--force] OUT\n"
+  return "Usage: qf export [--disc DISC [--audio FILE]] [--database CODE|all] --format html|markdown|jsonl\n"
+         "                 [--bulk INDEX] [--audio-format wav|flac] [--force] OUT\n"
          "Writes the documents of a disc's databases (all of them unless --database names one) to OUT:\n"
          "  html      a website in the folder OUT: index.html lists the databases; a page per\n"
-         "            document, its contents, its tables, figures (PNG) and audio clips\n"
+         "            document, its contents, its tables, figures (PNG) and audio clips, and\n"
+         "            search.html, which searches it with the disc's own query lines\n"
          "  markdown  a folder: a .md file per document with its header fields as front matter,\n"
          "            the contents as index.md, the tables, figures and clips beside them\n"
          "  jsonl     the file OUT: a JSON object a line per document (database, name, title, the\n"
          "            header fields, contents_path, text)\n"
          "\n"
          "  --disc DISC      the disc: a folder, an .iso image, a .cue sheet or a .chd image (default: the demo disc)\n"
+         "  --audio FILE     that disc's audio track, for a disc without one: a cue sheet (its audio\n"
+         "                   tracks) or a WAV file of CD audio whose first sample is at 00:02:00\n"
          "  --bulk INDEX     jsonl: an action line before each document, for a search cluster's bulk\n"
-         "                   loader ({\"index\":{\"_index\":INDEX,\"_id\":...}})\n"
-         "  --audio FORMAT   the clips' files: wav (the default) or flac\n"
+         "                   loader ({\"index\":{\"_index\":INDEX,\"_id\":...}}); the name is one a search\n"
+         "                   engine takes: lower case, no blanks, none of \\ / * ? \" < > | , #, not\n"
+         "                   beginning with -, _ or +\n"
+         "  --audio-format F the clips' files: wav (the default) or flac\n"
          "  --force          write into an OUT that exists already (its files of the same names are\n"
          "                   replaced)\n"
          "Exit status: 0; 1 when some item could not be exported (each is named on standard error,\n"
@@ -98,7 +128,7 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
     out.code = TOOL_USAGE_ERROR;
     return out;
   };
-  if (!split_tool_args(args, {"--format", "--database", "--bulk", "--audio"}, {"--force"}, a, error))
+  if (!split_tool_args(args, {"--format", "--database", "--bulk", "--audio", "--audio-format"}, {"--force"}, a, error))
     return usage_error(error);
   if (a.help) {
     out.out = export_command_usage();
@@ -109,6 +139,14 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
   ToolDisc disc;
   platform::DiscSource source;
   if (!open_tool_disc(a, host, disc, "export", out, &source)) return out;
+  if (!e.audio.empty()) {
+    // A track named on the command line that cannot be read is the user's to put right, before
+    // anything is written.
+    source.audio = e.audio;
+    std::string why;
+    if (!platform::open_disc_audio(source, why))
+      return usage_error(why.empty() ? "--audio: " + host_text(e.audio) + " holds no audio track" : why);
+  }
   std::vector<int> chosen;
   Catalogue& c = disc.catalogue();
   if (e.database == "all") {
@@ -119,13 +157,14 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
     chosen.push_back(i);
   }
 
-  if (!host.output) return usage_error("cannot write here");
   const bool one_file = e.options.format == ExportFormat::jsonl;
-  std::unique_ptr<platform::OutputFolder> target = host.output(e.out, one_file, e.force, error);
-  if (!target) return usage_error(error);
-
   const std::vector<std::vector<CatalogueDocument>> documents = c.documents_by_database();
-  ExportInput input{.store = disc.store(), .audio = nullptr, .encoder = nullptr, .png = nullptr, .databases = {}};
+  ExportInput input{.store = disc.store(), .audio = nullptr, .encoder = nullptr, .png = nullptr, .databases = {},
+                    .disc_name = {}, .language = {}, .search_module = {}};
+  const DiscLabel label = disc_label(c.header_texts());
+  input.disc_name = label.name.empty() ? platform::utf8_to_cp437(source.path.filename().string()) : label.name;
+  input.language = label.language;
+  if (e.options.format == ExportFormat::html && host.search_module) input.search_module = host.search_module();
   for (int i : chosen) {
     const DatabaseEntry& entry = c.database(i);
     ExportDatabase db;
@@ -150,6 +189,10 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
     input.audio = audio.get();
     input.encoder = encoder.get();
   }
+  if (!host.output) return usage_error("cannot write here");
+  std::unique_ptr<platform::OutputFolder> target = host.output(e.out, one_file, e.force, error);
+  if (!target) return usage_error(error);
+
 
   ExportProgress progress;
   if (host.progress) {

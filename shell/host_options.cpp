@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/vga/adapter_spec.h"
+#include "shell/shell_tools.h"
 
 namespace qf {
 
@@ -102,16 +103,29 @@ std::string adapter_help() {
   return out + std::string(INDENT, ' ') + line + "\n";
 }
 
+// The commands, each with what it does, as the options are listed.
+std::string commands_help() {
+  std::string out;
+  for (const ToolCommand& c : TOOL_COMMANDS) {
+    std::string name = "  " + std::string(c.name);
+    name.resize(22, ' ');
+    out += name + std::string(c.summary) + "\n";
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string host_usage_text() {
   return "Usage: qf [--disc DISC [--audio FILE]]... [--home FOLDER] [--no-cd-extension] [--printer DEVICE=TARGET]...\n"
          "          [--adapter NAME] [--frames DIR] [--no-mouse] [--window [--aspect]] [-dX] [-vCARD] [-?]\n"
          "       qf --headless --keys \"KEYS\" [--attrs] [--beeps] [other options]\n"
-         "       qf search|show|list [--disc DISC] ...   (qf COMMAND --help for each)\n"
+         "       qf COMMAND [--disc DISC] ...   (qf COMMAND --help for each)\n"
          "Reads and searches the reference databases of a disc in an 80 x 25 terminal or in a\n"
-         "window of its own; the commands search a database, print a document and list a disc\n"
-         "from the shell.\n"
+         "window of its own; the commands do it from the shell.\n"
+         "\n"
+         "Commands:\n" +
+         commands_help() +
          "\n"
          "Options of the host:\n"
          "  --disc DISC         a disc: a folder holding its files, an .iso image, a .cue sheet with\n"

@@ -4,6 +4,8 @@
 // out through host_text.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <system_error>
 #include <memory>
 #include <optional>
 #include <string>
@@ -126,6 +128,17 @@ int run_tool(const std::vector<std::string>& args) {
     return qf::platform::open_host_module<qf::platform::PngEncoder>(qf::platform::host_module_folders(),
                                                                     "qf-file-encoders.so", "qf_make_png_encoder");
   };
+  host.colour = qf::platform::host_stdout_shows_colour();
+  host.search_module = [] {
+    const std::filesystem::path file = qf::platform::find_host_module(qf::platform::host_module_folders(), "qf-search.js");
+    if (file.empty()) return std::string();
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    std::string bytes(ec ? 0 : static_cast<std::size_t>(size), '\0');
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return std::string();
+    return bytes;
+  };
   if (qf::platform::host_stderr_is_terminal())
     host.progress = [](std::string_view line) { qf::platform::host_write_stderr(line); };
   const qf::ToolOutput r = qf::run_tool_command(args, host);
@@ -207,6 +220,7 @@ int main(int argc, char** argv) {
   setup.window = options.window || window_by_default;
   setup.aspect = options.aspect;
   int code = 0;
+  std::string why_ended;
   std::vector<std::string> notes;
   {
     qf::platform::HostPlatform host(setup);
@@ -220,15 +234,13 @@ int main(int argc, char** argv) {
     try {
       code = qf::run_program(host.platform(), options.program_args);
     } catch (const qf::platform::RunEnded& e) {
-      code = e.why == qf::platform::RunEnded::Why::closed ? 0 : 130;
-      if (e.why == qf::platform::RunEnded::Why::no_terminal) {
-        qf::platform::host_write_stderr("qf: needs a terminal (standard input is not one); --headless runs without one\n");
-        code = 2;
-      }
+      code = e.exit_status();
+      why_ended = e.message;
     }
     notes = host.disc_notes();
   }
-  // Said once the terminal is the shell's again.
+  // Said once the terminal is the shell's again, so that it stays on the screen.
+  if (!why_ended.empty()) qf::platform::host_write_stderr("qf: " + why_ended + "\n");
   say_disc_notes(notes);
   return code;
 }

@@ -12,37 +12,13 @@
 #include "search/evaluate.h"
 #include "search/index_files.h"
 #include "search/run_query.h"
+#include "shell/search_context.h"
 
 namespace qf {
 
 namespace {
 
 constexpr std::size_t QUERY_LINE_CHARS = 30;
-constexpr const char* OPERATOR_NAMES[] = {"and", "or", "not", "off", "use"};
-
-const char* operator_name(QueryOperator op, int line) {
-  return line == 0 || op == QueryOperator::NONE ? "use" : OPERATOR_NAMES[static_cast<std::size_t>(op)];
-}
-
-std::optional<QueryOperator> operator_of(std::string_view word) {
-  std::string w(word);
-  for (char& c : w) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  if (w == "and") return QueryOperator::AND;
-  if (w == "or") return QueryOperator::OR;
-  if (w == "not") return QueryOperator::NOT;
-  if (w == "off") return QueryOperator::OFF;
-  return std::nullopt;
-}
-
-// "words" or "word", and so on.
-std::optional<IndexKind> index_kind_of(std::string_view name) {
-  for (int k = 0; k < INDEX_KINDS; ++k) {
-    const std::string_view n = index_kind_name(static_cast<IndexKind>(k));
-    if (name == n || name == n.substr(0, n.size() - 1)) return static_cast<IndexKind>(k);
-  }
-  return std::nullopt;
-}
-
 std::string trimmed(std::string_view s) {
   const std::size_t b = s.find_first_not_of(' ');
   if (b == std::string_view::npos) return {};
@@ -60,6 +36,7 @@ struct LineOutcome {
 struct TitleOutcome {
   std::string name;
   std::string title;
+  std::vector<ContextLine> context;  // with --context: its lines where the words stand
 };
 
 struct DatabaseOutcome {
@@ -67,7 +44,8 @@ struct DatabaseOutcome {
   std::string error;  // the database could not be searched
   std::vector<LineOutcome> lines;
   int total = 0;
-  std::vector<TitleOutcome> titles;
+  std::vector<TitleOutcome> titles;  // at most the limit of them
+  int unlisted = 0;                  // titles past the limit
 };
 
 // What a search keeps from one query to the next: the open index and the query's work. Its
@@ -78,18 +56,31 @@ struct Searcher {
   QueryOutcome found;
 };
 
-// The titles of the documents found, in document order, from their title entries; a document
-// without one is counted but not listed, as in the title list.
-std::vector<TitleOutcome> titles_of(Catalogue& c, const DocSet& found) {
-  std::vector<TitleOutcome> out;
-  for (CatalogueDocument& doc : c.documents(found)) out.push_back({std::move(doc.name), std::move(doc.title)});
-  return out;
+struct SearchOptions {
+  IndexKind kind = IndexKind::words;
+  std::string database;  // "" the first, "all" every one
+  bool json = false;
+  bool from_input = false;
+  bool context = false;   // the lines of each document where the words stand
+  bool colour = false;    // the hits marked in colour (standard output is a terminal)
+  long limit = -1;        // at most this many titles (-1: all)
+};
+
+// The titles of the documents found, in document order, from their title entries (read in a
+// few large reads), up to the limit; a document without one is counted but not listed, as in
+// the title list.
+void list_titles(Catalogue& c, const DocSet& found, long limit, DatabaseOutcome& out) {
+  for (CatalogueDocument& doc : c.documents(found)) {
+    if (limit >= 0 && static_cast<long>(out.titles.size()) >= limit) ++out.unlisted;
+    else out.titles.push_back({std::move(doc.name), std::move(doc.title), {}});
+  }
 }
 
 // The query evaluated as the search screen evaluates it, line by line, then combined from the
 // top. A line the screen refuses (a message) takes part with no documents.
-DatabaseOutcome search_database(ToolDisc& disc, Searcher& searcher, int database, IndexKind kind,
+DatabaseOutcome search_database(ToolDisc& disc, Searcher& searcher, int database, const SearchOptions& options,
                                 const std::vector<ToolQueryLine>& lines, bool with_titles) {
+  const IndexKind kind = options.kind;
   DatabaseOutcome out;
   out.database = database;
   disc.choose(database);
@@ -107,7 +98,9 @@ DatabaseOutcome search_database(ToolDisc& disc, Searcher& searcher, int database
     query.operators[i] = i == 0 ? QueryOperator::OR : lines[i].op;
   }
   const QueryOutcome& found = searcher.found;
-  run_query(index, kind, query, disc.excluded(), searcher.work, searcher.found);
+  const bool context = with_titles && options.context;
+  run_query(index, kind, query, disc.excluded(), searcher.work, searcher.found,
+            context ? QueryTerms::gather : QueryTerms::skip);
   close_index(index);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const LineResult& r = found.lines[i];
@@ -116,7 +109,14 @@ DatabaseOutcome search_database(ToolDisc& disc, Searcher& searcher, int database
     out.lines.push_back(std::move(o));
   }
   out.total = out.lines.empty() ? 0 : out.lines.back().combined;
-  if (with_titles) out.titles = titles_of(disc.catalogue(), found.documents);
+  if (!with_titles) return out;
+  list_titles(disc.catalogue(), found.documents, options.limit, out);
+  if (context) {
+    // The words marked as the viewer marks them after this search.
+    const Highlighter highlighter(found.term_count, &found.terms);
+    for (TitleOutcome& t : out.titles)
+      for_each_context_line(disc.store(), t.name, highlighter, [&t](const ContextLine& l) { t.context.push_back(l); });
+  }
   return out;
 }
 
@@ -134,12 +134,12 @@ std::string documents_text(int n) {
   return std::to_string(n) + (n == 1 ? " document" : " documents");
 }
 
-std::string text_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind, bool with_titles) {
+std::string text_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind, bool with_titles, bool colour) {
   const DatabaseEntry& e = disc.catalogue().database(o.database);
   std::string out = disc_text(e.code) + ": " + disc_text(e.title) + " (" + std::string(index_kind_name(kind)) + ")\n";
   for (std::size_t i = 0; i < o.lines.size(); ++i) {
     const LineOutcome& l = o.lines[i];
-    out += padded(operator_name(l.line.op, static_cast<int>(i)), 4) + " " + padded(l.line.text, QUERY_LINE_CHARS) + " " +
+    out += padded(query_operator_name(l.line.op, static_cast<int>(i)), 4) + " " + padded(l.line.text, QUERY_LINE_CHARS) + " " +
            right(l.message.empty() ? std::to_string(l.count) : l.message, 20) + " " +
            right(std::to_string(l.combined), 8) + "\n";
     if (!l.excluded.empty()) {
@@ -149,19 +149,23 @@ std::string text_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind, bo
     }
   }
   out += documents_text(o.total) + "\n";
-  if (with_titles)
-    for (const TitleOutcome& t : o.titles) out += disc_text(padded(t.name, 12)) + "  " + disc_text(t.title) + "\n";
+  if (!with_titles) return out;
+  for (const TitleOutcome& t : o.titles) {
+    out += disc_text(padded(t.name, 12)) + "  " + disc_text(t.title) + "\n";
+    for (const ContextLine& l : t.context) out += context_line_text(l, colour);
+  }
+  if (o.unlisted > 0) out += "and " + std::to_string(o.unlisted) + (o.unlisted == 1 ? " more title\n" : " more titles\n");
   return out;
 }
 
-std::string json_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind) {
+std::string json_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind, bool context) {
   const DatabaseEntry& e = disc.catalogue().database(o.database);
   std::string out = "{\"database\": " + disc_json(e.code) + ", \"index\": \"" + std::string(index_kind_name(kind)) +
                     "\", \"lines\": [";
   for (std::size_t i = 0; i < o.lines.size(); ++i) {
     const LineOutcome& l = o.lines[i];
     if (i > 0) out += ", ";
-    out += "{\"line\": " + host_json(l.line.text) + ", \"operator\": \"" + operator_name(l.line.op, static_cast<int>(i)) +
+    out += "{\"line\": " + host_json(l.line.text) + ", \"operator\": \"" + query_operator_name(l.line.op, static_cast<int>(i)) +
            "\", \"count\": " + std::to_string(l.count) +
            ", \"message\": " + (l.message.empty() ? std::string("null") : json_string(l.message)) +
            ", \"combined\": " + std::to_string(l.combined) + ", \"excluded_words\": [";
@@ -171,17 +175,17 @@ std::string json_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind) {
   out += "], \"titles\": [";
   for (std::size_t i = 0; i < o.titles.size(); ++i) {
     if (i > 0) out += ", ";
-    out += "{\"name\": " + disc_json(o.titles[i].name) + ", \"title\": " + disc_json(o.titles[i].title) + "}";
+    const TitleOutcome& t = o.titles[i];
+    out += "{\"name\": " + disc_json(t.name) + ", \"title\": " + disc_json(t.title);
+    if (context) {
+      out += ", \"context\": [";
+      for (std::size_t k = 0; k < t.context.size(); ++k) out += (k == 0 ? "" : ", ") + context_line_json(t.context[k]);
+      out += "]";
+    }
+    out += "}";
   }
   return out + "]}";
 }
-
-struct SearchOptions {
-  IndexKind kind = IndexKind::words;
-  std::string database;  // "" the first, "all" every one
-  bool json = false;
-  bool from_input = false;
-};
 
 // One query: its output, and whether it found documents (-1 when no database could be searched).
 int search_query(ToolDisc& disc, Searcher& searcher, const SearchOptions& o, const std::vector<ToolQueryLine>& lines,
@@ -198,7 +202,7 @@ int search_query(ToolDisc& disc, Searcher& searcher, const SearchOptions& o, con
   bool searched = false;
   std::string text, json;
   for (const int d : databases) {
-    const DatabaseOutcome r = search_database(disc, searcher, d, o.kind, lines, !all || o.json);
+    const DatabaseOutcome r = search_database(disc, searcher, d, o, lines, !all || o.json);
     if (!r.error.empty()) {
       out.error("search", r.error);
       continue;
@@ -206,9 +210,9 @@ int search_query(ToolDisc& disc, Searcher& searcher, const SearchOptions& o, con
     searched = true;
     found = found || r.total > 0;
     if (o.json) {
-      json += (json.empty() ? "" : ", ") + json_of(disc, r, o.kind);
+      json += (json.empty() ? "" : ", ") + json_of(disc, r, o.kind, o.context);
     } else {
-      text += (text.empty() ? "" : "\n") + text_of(disc, r, o.kind, !all);
+      text += (text.empty() ? "" : "\n") + text_of(disc, r, o.kind, !all, o.colour);
     }
   }
   if (o.json) {
@@ -222,95 +226,9 @@ int search_query(ToolDisc& disc, Searcher& searcher, const SearchOptions& o, con
 
 }  // namespace
 
-bool tokenize_query_line(std::string_view line, std::vector<QueryToken>& tokens, std::string& error) {
-  std::size_t i = 0;
-  while (i < line.size()) {
-    const char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
-      ++i;
-      continue;
-    }
-    if (c == '"') {
-      const std::size_t end = line.find('"', i + 1);
-      if (end == std::string_view::npos) {
-        error = "a quotation mark is not closed";
-        return false;
-      }
-      tokens.push_back({std::string(line.substr(i + 1, end - i - 1)), true});
-      i = end + 1;
-      continue;
-    }
-    std::size_t end = i;
-    while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '"') ++end;
-    tokens.push_back({std::string(line.substr(i, end - i)), false});
-    i = end;
-  }
-  return true;
-}
-
-bool parse_tool_query(const std::vector<QueryToken>& tokens, std::vector<ToolQueryLine>& lines, std::string& error) {
-  lines.clear();
-  bool need_line = true;  // at the start, and after an operator
-  QueryOperator next_op = QueryOperator::OR;
-  for (const QueryToken& t : tokens) {
-    // A query starts with a line, never an operator: a first word "and" is the word.
-    const std::optional<QueryOperator> op = t.literal || lines.empty() ? std::nullopt : operator_of(t.text);
-    if (op) {
-      if (need_line) {
-        error = "the operator '" + t.text + "' has no query line before it";
-        return false;
-      }
-      need_line = true;
-      next_op = *op;
-      continue;
-    }
-    if (need_line) {
-      if (lines.size() == static_cast<std::size_t>(MAX_QUERY_LINES)) {
-        error = "a query has at most 7 lines";
-        return false;
-      }
-      lines.push_back({std::string(), next_op});
-      need_line = false;
-    } else if (!t.text.empty()) {
-      lines.back().text.push_back(' ');
-    }
-    lines.back().text += t.text;
-  }
-  if (lines.empty()) {
-    error = "no query line";
-    return false;
-  }
-  if (need_line) {
-    error = "the last operator has no query line after it";
-    return false;
-  }
-  for (ToolQueryLine& l : lines) {
-    // As typed on the screen: no leading blank, upper-case letters stored in lower case.
-    std::string text = trimmed(l.text);
-    if (text.empty()) {
-      error = "an empty query line";
-      return false;
-    }
-    for (char& c : text) {
-      const auto b = static_cast<unsigned char>(c);
-      if (b < 32 || b >= 127) {
-        error = "the query line '" + text + "' holds a character that cannot be typed in a query";
-        return false;
-      }
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (text.size() > QUERY_LINE_CHARS) {
-      error = "the query line '" + text + "' is longer than 30 characters";
-      return false;
-    }
-    l.text = text;
-  }
-  return true;
-}
-
 std::string search_command_usage() {
   return "Usage: qf search [--disc DISC] [--database CODE|all] [--index words|authors|subjects|titles]\n"
-         "                 [--json] [--] LINE [and|or|not|off LINE]...\n"
+         "                 [--json] [--context] [--limit N] [--] LINE [and|or|not|off LINE]...\n"
          "       qf search [options] --queries -\n"
          "Searches a database of the disc as the search screen does and prints each query line's\n"
          "count (or the screen's message for it), the combined counts from the top, and the titles\n"
@@ -321,14 +239,19 @@ std::string search_command_usage() {
          "                    every database and prints the counts of each\n"
          "  --index NAME      words (default), authors, subjects or titles\n"
          "  --json            one JSON object per query (an array of them with --database all)\n"
+         "  --context         under each title, the lines of the document where the words stand\n"
+         "                    (as qf show numbers them), the hits marked as the viewer marks them,\n"
+         "                    in grep's colours on a terminal\n"
+         "  --limit N         list at most N titles (the counts are all of them)\n"
          "  --queries -       read the queries from standard input, one a line\n"
          "\n"
          "The words up to the next operator form one query line (at most 30 characters, at most 7\n"
-         "lines); quote a line to search a phrase that holds the word and, or, not or off. The\n"
-         "first word is always a query line's (qf search and searches the word and), and -- ends\n"
-         "the options (qf search -- --json searches --json). In a query read with --queries, a\n"
-         "double-quoted run is one word and never an operator; empty lines and lines beginning\n"
-         "with # are passed over; a line over 512 characters ends the input with status 2.\n"
+         "lines); quote a line to search a phrase that holds the word and, or, not or off. A\n"
+         "double-quoted run, on the command line (qf search '\"still waters\"') as in a query read\n"
+         "with --queries, is one word and never an operator. The first word is always a query\n"
+         "line's (qf search and searches the word and), and -- ends the options (qf search --\n"
+         "--json searches --json). With --queries, empty lines and lines beginning with # are\n"
+         "passed over; a line over 512 characters ends the input with status 2.\n"
          "Exit status: 0 when documents were found (by every query read), 1 when none, 2 on a\n"
          "usage or disc error.\n";
 }
@@ -342,21 +265,29 @@ ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHo
     out.code = TOOL_USAGE_ERROR;
     return out;
   };
-  if (!split_tool_args(args, {"--database", "--index", "--queries"}, {"--json"}, a, error)) return usage_error(error);
+  if (!split_tool_args(args, {"--database", "--index", "--queries", "--limit"}, {"--json", "--context"}, a, error))
+    return usage_error(error);
   if (a.help) {
     out.out = search_command_usage();
     return out;
   }
   SearchOptions o;
+  o.colour = host.colour;
   for (const auto& [name, value] : a.options) {
     if (name == "--json") {
       o.json = true;
+    } else if (name == "--context") {
+      o.context = true;
+    } else if (name == "--limit") {
+      if (value.empty() || value.size() > 9 || value.find_first_not_of("0123456789") != std::string::npos)
+        return usage_error("--limit takes a number of titles (0 or more)");
+      o.limit = std::stol(value);
     } else if (name == "--database") {
       std::string lower = value;
       for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
       o.database = lower == "all" ? "all" : value;
     } else if (name == "--index") {
-      const std::optional<IndexKind> kind = index_kind_of(value);
+      const std::optional<IndexKind> kind = index_kind_named(value);
       if (!kind) return usage_error("--index takes words, authors, subjects or titles");
       o.kind = *kind;
     } else if (name == "--queries") {
@@ -368,8 +299,14 @@ ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHo
   if (o.from_input) {
     if (!a.operands.empty()) return usage_error("query lines are given either as arguments or with --queries -");
   } else {
+    // A double-quoted run in an argument is one word and never an operator, as in a line of
+    // --queries (qf search '"still waters"' is the phrase); an argument without one is a word
+    // as the shell gave it, blanks and all (qf search "bread and wine").
     std::vector<QueryToken> tokens;
-    for (const std::string& w : a.operands) tokens.push_back({w, false});
+    for (const std::string& w : a.operands) {
+      if (w.find('"') == std::string::npos) tokens.push_back({w, false});
+      else if (!tokenize_query_line(w, tokens, error)) return usage_error(error + " in " + host_text(w));
+    }
     if (!parse_tool_query(tokens, given, error)) return usage_error(error + " (see qf search --help)");
   }
 

@@ -23,6 +23,39 @@ void body_text(DocumentFile& f, std::int32_t body_position, ToolOutput& out, con
   });
 }
 
+// The body as one JSON string, handed on as it grows, like the text.
+void body_json(DocumentFile& f, std::int32_t body_position, ToolOutput& out, const ToolHost& host) {
+  constexpr std::size_t HAND_ON_AT = 1 << 20;
+  out.out += "\"";
+  for_each_body_piece(f, body_position, [&](std::string_view text, bool line_ends) {
+    const std::string quoted = disc_json(text);
+    out.out.append(quoted, 1, quoted.size() - 2);
+    if (line_ends) out.out += "\\n";
+    if (host.flush && out.out.size() >= HAND_ON_AT) host.flush(out);
+  });
+  out.out += "\"";
+}
+
+// {"title", "authors": [], "subject", "journal", "volume", "date", "id", "comments": [],
+// "selections": [{"description", "name", "clip"}]}: every field, empty where the header has none.
+std::string header_json(const DocumentHeader& h) {
+  auto list = [](const std::vector<std::string>& values) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) out += (i == 0 ? "" : ", ") + disc_json(values[i]);
+    return out + "]";
+  };
+  std::string out = "{\"title\": " + disc_json(h.title) + ", \"authors\": " + list(h.authors) +
+                    ", \"subject\": " + disc_json(h.subject) + ", \"journal\": " + disc_json(h.journal) +
+                    ", \"volume\": " + disc_json(h.volume) + ", \"date\": " + disc_json(h.date) +
+                    ", \"id\": " + disc_json(h.unique_id) + ", \"comments\": " + list(h.comments) + ", \"selections\": [";
+  for (std::size_t i = 0; i < h.selections.size(); ++i) {
+    const Selection& s = h.selections[i];
+    out += std::string(i == 0 ? "" : ", ") + "{\"description\": " + disc_json(s.description) + ", \"name\": " +
+           disc_json(s.name) + ", \"clip\": " + disc_json(s.name2) + "}";
+  }
+  return out + "]}";
+}
+
 std::string header_text(const DocumentHeader& h) {
   std::string out;
   auto field = [&out](std::string_view name, const std::string& value) {
@@ -51,15 +84,45 @@ void list_entries(const std::vector<ContentsEntry>& entries, int level, std::str
   }
 }
 
+// The same as JSON: [{"text", "name", "clip"} for a leaf, {"text", "entries": [...]} for a
+// heading].
+void list_entries_json(const std::vector<ContentsEntry>& entries, std::string& out) {
+  out += "[";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const ContentsEntry& e = entries[i];
+    out += std::string(i == 0 ? "" : ", ") + "{\"text\": " + disc_json(e.text);
+    if (e.leaf) {
+      out += ", \"name\": " + disc_json(e.name) + ", \"clip\": " + disc_json(e.audio);
+    } else {
+      out += ", \"entries\": ";
+      list_entries_json(e.children, out);
+    }
+    out += "}";
+  }
+  out += "]";
+}
+
+// Why a name that is no text document or table cannot be shown.
+std::string not_shown(const std::string& name, DocumentKind kind) {
+  if (is_picture_kind(kind)) return name + " is a figure, which qf show does not print (qf export writes figures as PNG files)";
+  if (is_audio_kind(kind)) return name + " is an audio clip, which qf show does not print (qf export writes clips as audio files)";
+  if (kind == DocumentKind::fli) return name + " is an animation, which qf show does not print";
+  return "the disc holds no document named '" + host_text(name) +
+         "': a document's name is the one qf search and qf list give, such as KJ001.txt";
+}
+
 }  // namespace
 
 std::string show_command_usage() {
-  return "Usage: qf show [--disc DISC] [--header] NAME\n"
+  return "Usage: qf show [--disc DISC] [--header] [--json] NAME\n"
          "Prints a document or table of the disc (NAME as the contents and qf search name it, such\n"
          "as KJ001.txt): its text line by line as the viewer shows it, or with --header its fields.\n"
          "\n"
          "  --disc DISC   the disc: a folder, an .iso image, a .cue sheet or a .chd image (default: the demo disc)\n"
          "  --header      the header's fields (Title, Author, Subject, ...) instead of the text\n"
+         "  --json        one JSON object: {\"name\", \"header\": {\"title\", \"authors\", \"subject\",\n"
+         "                \"journal\", \"volume\", \"date\", \"id\", \"comments\", \"selections\"}, \"text\"}\n"
+         "                (the text's lines joined with \\n; no text with --header)\n"
          "Exit status: 0, or 2 on a usage or disc error or a name the disc does not hold.\n";
 }
 
@@ -72,7 +135,7 @@ ToolOutput run_show_command(const std::vector<std::string>& args, const ToolHost
     out.code = TOOL_USAGE_ERROR;
     return out;
   };
-  if (!split_tool_args(args, {}, {"--header"}, a, error)) return usage_error(error);
+  if (!split_tool_args(args, {}, {"--header", "--json"}, a, error)) return usage_error(error);
   if (a.help) {
     out.out = show_command_usage();
     return out;
@@ -80,10 +143,14 @@ ToolOutput run_show_command(const std::vector<std::string>& args, const ToolHost
   if (a.operands.size() != 1) return usage_error("give one document name (see qf show --help)");
   const std::string& name = a.operands[0];
   const DocumentKind kind = document_kind(name);
+  bool header_only = false, json = false;
+  for (const auto& option : a.options) {
+    header_only = header_only || option.first == "--header";
+    json = json || option.first == "--json";
+  }
   if (name.empty() || name.size() > static_cast<std::size_t>(DOCUMENT_NAME_MAX) ||
-      name.find_first_of("\\/:") != std::string::npos)
-    return usage_error("'" + name + "' is not a document name (such as KJ001.txt)");
-  if (!is_text_kind(kind)) return usage_error(name + " is not a text document or table (a figure or an audio clip?)");
+      name.find_first_of("\\/:") != std::string::npos || !is_text_kind(kind))
+    return usage_error(not_shown(name, kind));
 
   ToolDisc disc;
   if (!open_tool_disc(a, host, disc, "show", out)) return out;
@@ -97,17 +164,31 @@ ToolOutput run_show_command(const std::vector<std::string>& args, const ToolHost
     return usage_error(why.empty() ? "the disc holds no document " + name : why);
   }
   const DocumentHeader header = read_document_header(f);
-  if (a.options.empty()) body_text(f, header.body_position, out, host);
-  else out.out = header_text(header);
+  if (json) {
+    // {"name", "header": {...}, "text": TEXT}; the text only without --header.
+    out.out = "{\"name\": " + host_json(name) + ", \"header\": " + header_json(header);
+    if (!header_only) {
+      out.out += ", \"text\": ";
+      body_json(f, header.body_position, out, host);
+    }
+    out.out += "}\n";
+  } else if (header_only) {
+    out.out = header_text(header);
+  } else {
+    body_text(f, header.body_position, out, host);
+  }
   return out;
 }
 
 std::string list_command_usage() {
-  return "Usage: qf list [--disc DISC]\n"
+  return "Usage: qf list [--disc DISC] [--json]\n"
          "Prints the databases of the disc and their contents: an entry a line, indented by level,\n"
          "each leaf with the name of what it opens (and its audio clip after +).\n"
          "\n"
          "  --disc DISC   the disc: a folder, an .iso image, a .cue sheet or a .chd image (default: the demo disc)\n"
+         "  --json        one JSON object: {\"packed\", \"documents\", \"records\", \"databases\": [{\"code\",\n"
+         "                \"title\", \"kind\", \"contents\"}]}, each entry {\"text\", \"name\", \"clip\"} or\n"
+         "                {\"text\", \"entries\": [...]}\n"
          "Exit status: 0, or 2 on a usage or disc error.\n";
 }
 
@@ -115,7 +196,7 @@ ToolOutput run_list_command(const std::vector<std::string>& args, const ToolHost
   ToolOutput out;
   ToolArgs a;
   std::string error;
-  if (!split_tool_args(args, {}, {}, a, error) || (!a.help && !a.operands.empty())) {
+  if (!split_tool_args(args, {}, {"--json"}, a, error) || (!a.help && !a.operands.empty())) {
     out.error("list", error.empty() ? "takes no operands (see qf list --help)" : error);
     out.code = TOOL_USAGE_ERROR;
     return out;
@@ -127,19 +208,36 @@ ToolOutput run_list_command(const std::vector<std::string>& args, const ToolHost
   ToolDisc disc;
   if (!open_tool_disc(a, host, disc, "list", out)) return out;
   Catalogue& c = disc.catalogue();
-  out.out += c.packed() ? "Documents in packages\n" : "Documents in files\n";
   const int records = c.record_count();
   const std::size_t documents = c.document_count();
-  out.out += std::to_string(documents) + (documents == 1 ? " document, " : " documents, ") + std::to_string(records) +
-             " catalogue records\n";
-  for (int i = 0; i < c.database_count(); ++i) {
-    const DatabaseEntry& e = c.database(i);
+  auto kind_of = [&c](const DatabaseEntry& e) {
     std::string kind;
     if (e.section > 0 && c.read_record(e.section) == 0) {
       kind = c.record().first_code;
       kind.erase(kind.find_last_not_of(' ') + 1);
     }
-    out.out += "\n" + disc_text(e.code) + ": " + disc_text(e.title) + "  [" + disc_text(kind) + "]\n";
+    return kind;
+  };
+  if (!a.options.empty()) {
+    // {"packed", "documents", "records", "databases": [{"code", "title", "kind", "contents"}]}
+    out.out = std::string("{\"packed\": ") + (c.packed() ? "true" : "false") + ", \"documents\": " +
+              std::to_string(documents) + ", \"records\": " + std::to_string(records) + ", \"databases\": [";
+    for (int i = 0; i < c.database_count(); ++i) {
+      const DatabaseEntry& e = c.database(i);
+      out.out += std::string(i == 0 ? "" : ", ") + "{\"code\": " + disc_json(e.code) + ", \"title\": " +
+                 disc_json(e.title) + ", \"kind\": " + disc_json(kind_of(e)) + ", \"contents\": ";
+      list_entries_json(c.contents_tree(i), out.out);
+      out.out += "}";
+    }
+    out.out += "]}\n";
+    return out;
+  }
+  out.out += c.packed() ? "Documents in packages\n" : "Documents in files\n";
+  out.out += std::to_string(documents) + (documents == 1 ? " document, " : " documents, ") + std::to_string(records) +
+             " catalogue records\n";
+  for (int i = 0; i < c.database_count(); ++i) {
+    const DatabaseEntry& e = c.database(i);
+    out.out += "\n" + disc_text(e.code) + ": " + disc_text(e.title) + "  [" + disc_text(kind_of(e)) + "]\n";
     list_entries(c.contents_tree(i), 1, out.out);
   }
   return out;

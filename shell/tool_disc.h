@@ -51,8 +51,12 @@ struct ToolHost {
   // What writes audio and PNG files (null when the host has none).
   std::function<std::unique_ptr<platform::AudioEncoder>()> audio_encoder;
   std::function<std::unique_ptr<platform::PngEncoder>()> png_encoder;
+  // The browser's search module that qf export puts in a website (empty when the build made none).
+  std::function<std::string()> search_module;
   // Progress shown while a command runs, on a terminal's standard error (unset: none shown).
   std::function<void(std::string_view)> progress;
+  // Standard output is a terminal that shows colours: qf search --context marks its hits.
+  bool colour = false;
 };
 
 // Exit statuses of the commands.

@@ -18,6 +18,9 @@ disc=$prefix/share/quillfinder/demo-disc
 [[ -x $prefix/bin/qf ]] || fail "no bin/qf under the prefix"
 [[ -x $prefix/bin/qfmkdisc ]] || fail "no bin/qfmkdisc under the prefix"
 [[ -f $disc/MENUTEXT.DAT ]] || fail "no demo disc under the prefix"
+for c in qf qfmkdisc; do
+  [[ -f $prefix/share/bash-completion/completions/$c ]] || fail "no bash completion of $c under the prefix"
+done
 
 sed -i 's/(demonstration disc)/(the installed disc)/' "$disc/msgtext"
 mkdir "$work/home"

@@ -146,7 +146,11 @@ void show_help(Screen& s, HelpTopic help_topic) {
   open_window(s, WindowId::help);
   next_page(s);
   for (;;) {
-    const KeyCode k = read_key(s);
+    // A turn of the wheel turns a page.
+    KeyCode k = read_input(s);
+    if (k == KEY_WHEEL_UP) k = KEY_PGUP;
+    if (k == KEY_WHEEL_DOWN) k = KEY_PGDN;
+    if (is_mouse_code(k)) continue;
     if (k == KEY_ESCAPE) break;
     if (h.page_count > 1 && (k == KEY_SPACE || k == KEY_DOWN || k == KEY_PGDN)) {
       if (h.current_page < h.page_count)

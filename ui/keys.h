@@ -75,10 +75,15 @@ inline constexpr KeyCode KEY_BAR_CLICK = 1300;
 
 
 // Waits for a key (DOS console input without echo). Never returns 0. Mouse events are passed
-// over: a screen that does not answer the mouse does nothing on a click.
+// over: a screen that does not answer the mouse does nothing on a click. A click on a key's
+// hint in the status line (row 24) is that key, on every screen.
 KeyCode read_key(Screen& s);
 // The next key or mouse event, for the screens that answer the mouse.
 KeyCode read_input(Screen& s);
+// The key that the hint under `column` of a status line names, or 0. The hints are the
+// line's parts between commas that begin with a function key or Escape ("F7 Print",
+// "F1-?", "ESCape to prev menu").
+KeyCode status_hint_key(std::string_view line, int column);
 // Where the mouse event last read happened (screen row and column).
 platform::MousePlace mouse_place(Screen& s);
 // DOS console input without echo, one character: an extended key gives 0, then its scan code.

@@ -24,6 +24,8 @@ struct Screen {
 
 inline constexpr int TEXT_ROWS = 25;
 inline constexpr int TEXT_COLUMNS = 80;
+// The row of the status line, where the screens show their keys and their messages.
+inline constexpr int STATUS_LINE_ROW = 24;
 
 void fill_area(Screen& s, int top, int left, int bottom, int right, int attr);
 int set_cursor(Screen& s, int row, int column);

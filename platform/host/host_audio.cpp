@@ -51,10 +51,12 @@ bool SoundOutput::open() {
 
 bool SoundOutput::play(AudioTrack& track, std::uint32_t first, std::uint32_t count) {
   stop();
+  lacked_output_ = false;
   const std::uint32_t n = track.playable(first, count);
   if (n == 0) return false;
   if (!open()) {
-    if (!track.drive_play(first, n)) return false;
+    lacked_output_ = !track.drive_play(first, n);
+    if (lacked_output_) return false;
     drive_playing_ = &track;
     return true;
   }

@@ -42,6 +42,8 @@ class SoundOutput {
   void stop();
   // Sectors handed to the output by the last play.
   std::uint32_t delivered() const { return delivered_; }
+  // The last play was refused for want of a sound output (the audio was there).
+  bool lacked_output() const { return lacked_output_; }
   bool feeding() const { return feeding_; }
 
  private:
@@ -51,6 +53,7 @@ class SoundOutput {
   ModuleFolders modules_;
   std::unique_ptr<SoundDevice> device_;
   bool tried_ = false;
+  bool lacked_output_ = false;
   AudioTrack* drive_playing_ = nullptr;
   std::thread worker_;
   std::atomic<bool> stop_{false};

@@ -47,7 +47,7 @@ class HostScreens {
 
  private:
   void show(Frame frame) {
-    if (frame.width == 0 || (showing_ && frame == shown_)) return;
+    if (frame.width == 0 || (showing_ && frame == shown_ && card_.caption() == shown_caption_)) return;
     if (!desktop_tried_) {
       desktop_tried_ = true;
       window_ = PictureWindow::open_on_desktop(modules_);
@@ -57,17 +57,21 @@ class HostScreens {
     if (window_) {
       window_->show(frame);
     } else if (pictures_) {
-      int columns = 0, rows = 0, cell_width = 0, cell_height = 0;
-      terminal_.size(columns, rows, cell_width, cell_height);
-      terminal_.show_picture(pictures_->picture(frame, look_, columns, rows, cell_width, cell_height));
+      // Drawn again at every change of the terminal's size, with the figure screen's keys.
+      terminal_.show_picture(
+          [this, frame, hint = std::string(card_.caption())](const TerminalSize& size) {
+            return terminal_picture(*pictures_, frame, look_, size, hint);
+          },
+          terminal_picture_erase(look_));
     }
     shown_ = std::move(frame);
+    shown_caption_ = card_.caption();
     showing_ = true;
   }
   void hide() {
     showing_ = false;
     if (window_) window_->hide();
-    else if (pictures_) terminal_.end_picture(terminal_picture_erase(look_));
+    else if (pictures_) terminal_.end_picture();
   }
 
   EmulatedVga& card_;
@@ -80,6 +84,7 @@ class HostScreens {
   TerminalLook look_;
   bool showing_ = false;
   Frame shown_;
+  std::string shown_caption_;
 };
 
 // What the user sees and types on: the terminal or a window of its own.
@@ -323,6 +328,7 @@ class HostCdRom : public CdRom {
       : letters_(std::move(letters)), version_(version), audio_(std::move(audio)), output_(std::move(modules)) {}
   std::string drive_letters() override { return letters_; }
   int version() override { return version_; }
+  bool no_sound_output() override { return output_.lacked_output(); }
   // The audio of the disc now in the drive (what plays from the last one stops).
   void change_audio(int drive_index, std::unique_ptr<AudioTrack> audio) {
     if (drive_index < 0 || static_cast<std::size_t>(drive_index) >= audio_.size()) return;
@@ -457,6 +463,12 @@ std::map<std::string, std::string> host_environment() {
 bool host_has_terminal() { return ::isatty(STDIN_FILENO) == 1; }
 
 bool host_stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+bool host_stdout_shows_colour() {
+  const char* term = std::getenv("TERM");
+  const char* no_colour = std::getenv("NO_COLOR");
+  return ::isatty(STDOUT_FILENO) == 1 && term && *term && std::string_view(term) != "dumb" && !(no_colour && *no_colour);
+}
 
 void host_write_stdout(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);

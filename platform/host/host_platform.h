@@ -53,6 +53,9 @@ class HostPlatform {
 bool host_has_terminal();
 // True when standard error is a terminal (progress is shown there).
 bool host_stderr_is_terminal();
+// True when standard output is a terminal that shows colours, as grep --color=auto takes it: a
+// terminal whose TERM is set and not dumb; NO_COLOR set (to anything) says no.
+bool host_stdout_shows_colour();
 // The host's environment, its standard output and the per-user folders.
 std::map<std::string, std::string> host_environment();
 void host_write_stdout(std::string_view text);

@@ -21,6 +21,7 @@
 
 #include "format/cp437.h"
 #include "platform/host/host_platform.h"
+#include "platform/host/terminal_description.h"
 #include "platform/key_names.h"
 #include "platform/platform.h"
 
@@ -51,6 +52,14 @@ long now_ms() {
                                .count());
 }
 
+// What a terminal too small for the screen is told, on the screen and on leaving.
+std::string too_small_message(int columns, int rows) {
+  return "needs a terminal of at least 80 x 25 (this one is " + std::to_string(columns) + " x " + std::to_string(rows) + ")";
+}
+
+// The keys that leave a terminal too small for the screen (Ctrl-C leaves anywhere).
+bool leaves_too_small(BiosKey k) { return k.ch == 'q' || k.ch == 'Q' || k == named_key("Esc"); }
+
 void write_raw(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
@@ -67,11 +76,34 @@ void HostTerminal::start() {
   if (started_) return;
   // Without a terminal on standard input there is no keyboard to read: ncurses would see end of
   // input at once, for ever.
-  if (!host_has_terminal()) throw RunEnded(RunEnded::Why::no_terminal);
+  if (!host_has_terminal())
+    throw RunEnded(RunEnded::Why::no_terminal, "needs a terminal (standard input is not one); --headless runs without one");
   std::setlocale(LC_ALL, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  if (!screen_) {
+    const char* env_term = std::getenv("TERM");
+    const std::string term = env_term ? env_term : "";
+    const std::string name = terminal_description(term, [](const std::string& n) { return read_terminal_description(n).found; });
+    const std::string shown = "TERM=" + term;
+    if (name.empty())
+      throw RunEnded(RunEnded::Why::unusable_terminal,
+                     (term.empty() ? "TERM is not set" : shown + " has no terminal description here") +
+                         ", nor has any fallback (ansi, vt100); use qf search and qf show from the shell");
+    if (!read_terminal_description(name).moves_cursor)
+      throw RunEnded(RunEnded::Why::unusable_terminal,
+                     shown + " cannot move the cursor, which the screen needs; run qf in a terminal such as xterm, "
+                             "or use qf search and qf show from the shell");
+    if (name != term)
+      fallback_note_ = (term.empty() ? "TERM is not set" : shown + " has no terminal description here") +
+                       "; the screen was drawn as for " + name;
+    // The line-drawing set of the plain ANSI description is the PC's own bytes, which a
+    // terminal of another kind shows as other characters.
+    line_art_ = name == term || name != "ansi";
+    screen_ = newterm(name.c_str(), stdout, stdin);
+    if (!screen_) throw RunEnded(RunEnded::Why::unusable_terminal, shown + ": the terminal cannot be opened");
+    set_term(static_cast<SCREEN*>(screen_));
+  }
   install_signal_handlers();
-  initscr();
   raw();
   noecho();
   keypad(stdscr, TRUE);
@@ -80,9 +112,12 @@ void HostTerminal::start() {
   if (mouse_) {
     // Presses and the wheel, each reported at once; in xterm's SGR form where the terminal has
     // it (ncurses reads the form the terminal's description names, the key decoder the other).
+    // Reports of the buttons only (mode 1000), whatever the description asks for: no motion,
+    // which the program does not use and which a multiplexer would pass on at every move.
     mousemask(BUTTON1_PRESSED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
     mouseinterval(0);
-    write_raw("\x1b[?1006h");
+    refresh();
+    write_raw("\x1b[?1003l\x1b[?1002l\x1b[?1000h\x1b[?1006h");
   }
   colours_ = 0;
   if (has_colors()) {
@@ -100,15 +135,18 @@ void HostTerminal::start() {
 
 void HostTerminal::stop() {
   if (!started_) return;
+  if (picture_) write_raw(picture_erase_);
+  picture_ = false;
   if (mouse_) {
     mousemask(0, nullptr);
     refresh();
-    write_raw("\x1b[?1006l");
+    write_raw("\x1b[?1006l\x1b[?1000l");
   }
+  const bool small = too_small();
   endwin();
   started_ = false;
   // Leave the last screen in the terminal, as the text display kept it, in the characters the
-  // locale has.
+  // locale has; a terminal too small for it keeps what it showed.
   std::string out;
   int last = TEXT_ROWS - 1;
   auto row_text = [&](int r) {
@@ -126,12 +164,17 @@ void HostTerminal::stop() {
     return line;
   };
   while (last > 0 && row_text(last).empty()) --last;
-  for (int r = 0; r <= last; ++r) out += row_text(r) + "\n";
+  if (!small)
+    for (int r = 0; r <= last; ++r) out += row_text(r) + "\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
+  if (!fallback_note_.empty()) {
+    host_write_stderr("qf: " + fallback_note_ + "\n");
+    fallback_note_.clear();
+  }
 }
 
-bool HostTerminal::too_small() const { return LINES < TEXT_ROWS || COLS < TEXT_COLUMNS; }
+bool HostTerminal::too_small() const { return !picture_ && (LINES < TEXT_ROWS || COLS < TEXT_COLUMNS); }
 
 // Each code page 437 character as the locale can show it; where it cannot, the terminal's own
 // line-drawing character, or else the nearest ASCII character.
@@ -182,7 +225,7 @@ void HostTerminal::choose_glyphs() {
     std::mbstate_t st{};
     if (std::wcrtomb(bytes, u, &st) != static_cast<std::size_t>(-1) && wcwidth(u) == 1) {
       g.wide = u;
-    } else if (const char name = line_art_name(c); name && terminal_has(name)) {
+    } else if (const char name = line_art_name(c); name && line_art_ && terminal_has(name)) {
       g.line_art = NCURSES_ACS(name);
     } else {
       g.wide = static_cast<wchar_t>(cp437_to_ascii(static_cast<std::uint8_t>(c)));
@@ -268,9 +311,13 @@ std::vector<std::string> wrap_words(std::string_view text, int width) {
 
 void HostTerminal::draw_too_small() {
   erase();
-  const std::string msg = "Quillfinder needs a terminal of at least 80 x 25 (this one is " + std::to_string(COLS) +
-                          " x " + std::to_string(LINES) + "). Please enlarge it.";
-  const std::vector<std::string> lines = wrap_words(msg, COLS);
+  const std::string msg = "Quillfinder " + too_small_message(COLS, LINES) + ". Please enlarge it, or press q to leave.";
+  std::vector<std::string> lines = wrap_words(msg, COLS);
+  // A terminal too small even for that gets the short form, which still says how to leave.
+  if (static_cast<int>(lines.size()) > LINES)
+    lines = wrap_words("80 x 25 needed (this is " + std::to_string(COLS) + " x " + std::to_string(LINES) +
+                           "): enlarge it, or press q to leave.",
+                       COLS);
   for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < LINES; ++i)
     mvaddnstr(static_cast<int>(i), 0, lines[i].c_str(), COLS);
   show_cursor(0);
@@ -330,27 +377,36 @@ void HostTerminal::flush_and_check() {
 }
 
 
-void HostTerminal::show_picture(std::string_view bytes) {
+void HostTerminal::show_picture(PictureDrawing draw, std::string erase) {
   start();
   if (!picture_) {
-    draw();
+    HostTerminal::draw();
     std::fflush(stdout);
     picture_ = true;
   }
+  picture_drawing_ = std::move(draw);
+  picture_erase_ = std::move(erase);
+  draw_picture();
+}
+
+void HostTerminal::draw_picture() {
   // Hidden as the terminal's description says it is hidden, so that the text screen's cursor
   // comes back the same way; a terminal that cannot hide it shows it.
   if (shown_cursor_mode_ != 0) {
     curs_set(0);
-    refresh();
     shown_cursor_mode_ = 0;
   }
-  write_raw(bytes);
+  // What ncurses still has to draw (after a change of size, all of the text screen) goes out
+  // first, so that none of it comes over the picture later.
+  refresh();
+  write_raw(picture_drawing_(size()));
 }
 
-void HostTerminal::end_picture(std::string_view erase) {
+void HostTerminal::end_picture() {
   if (!picture_) return;
   picture_ = false;
-  write_raw(erase);
+  picture_drawing_ = nullptr;
+  write_raw(picture_erase_);
   // ncurses no longer knows what the terminal shows: everything is drawn afresh, the cursor
   // (hidden for the picture) included.
   clearok(curscr, TRUE);
@@ -367,10 +423,11 @@ TerminalAbilities HostTerminal::abilities() {
   if (const char* c = std::getenv("COLORTERM")) a.colorterm = c;
   a.utf8 = utf8_;
   // The answers come on the keyboard's input; keys typed meanwhile are kept for the program.
-  write_raw(TERMINAL_GRAPHICS_QUERY);
-  std::string answers;
+  const char* term = std::getenv("TERM");
+  write_raw(terminal_queries(inside_multiplexer(term ? term : "", std::getenv("TMUX") != nullptr, std::getenv("STY") != nullptr)));
+  std::string answers, typed;
   const long until = now_ms() + 300;
-  while (!read_graphics_answers(answers, a)) {
+  while (!read_terminal_answers(answers, a, typed)) {
     const long left = until - now_ms();
     if (left <= 0) break;
     pollfd pfd{STDIN_FILENO, POLLIN, 0};
@@ -381,29 +438,21 @@ TerminalAbilities HostTerminal::abilities() {
     answers.append(buf, static_cast<std::size_t>(n));
   }
   // What is not part of an answer was typed: it goes back to be read as keys.
-  std::string typed = answers;
-  for (const std::string_view start : {std::string_view("\x1b_G"), std::string_view("\x1b[?")}) {
-    const std::size_t at = typed.find(start);
-    if (at == std::string::npos) continue;
-    const std::size_t end = start[1] == '_' ? typed.find("\x1b\\", at) : typed.find('c', at);
-    typed.erase(at, end == std::string::npos ? std::string::npos : end - at + (start[1] == '_' ? 2 : 1));
-  }
   for (auto it = typed.rbegin(); it != typed.rend(); ++it) ungetch(static_cast<unsigned char>(*it));
   abilities_ = a;
   return a;
 }
 
-void HostTerminal::size(int& columns, int& rows, int& cell_width, int& cell_height) {
+TerminalSize HostTerminal::size() {
   start();
-  columns = COLS;
-  rows = LINES;
-  cell_width = cell_height = 0;
+  TerminalSize t{COLS, LINES, 0, 0};
   winsize ws{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 && ws.ws_xpixel > 0 &&
       ws.ws_ypixel > 0) {
-    cell_width = ws.ws_xpixel / ws.ws_col;
-    cell_height = ws.ws_ypixel / ws.ws_row;
+    t.cell_width = ws.ws_xpixel / ws.ws_col;
+    t.cell_height = ws.ws_ypixel / ws.ws_row;
   }
+  return abilities_ ? with_cell_size(t, *abilities_) : t;
 }
 
 void HostTerminal::bell() {
@@ -413,10 +462,15 @@ void HostTerminal::bell() {
 // Reads one key within the timeout (0: only what is there); false when none came.
 bool HostTerminal::read_one(TerminalInput& key, int timeout_ms) {
   auto take = [&] {
-    if (keys_.empty()) return false;
-    key = keys_.front();
-    keys_.pop_front();
-    return true;
+    while (!keys_.empty()) {
+      key = keys_.front();
+      keys_.pop_front();
+      if (!too_small()) return true;
+      // Too small for the screen: the keys that leave do, the others wait for the screen.
+      if (leaves_too_small(key.key))
+        throw RunEnded(RunEnded::Why::too_small, too_small_message(COLS, LINES));
+    }
+    return false;
   };
   if (take()) return true;
   start();
@@ -444,12 +498,15 @@ bool HostTerminal::read_one(TerminalInput& key, int timeout_ms) {
   empty_reads_ = 0;
   if (kind == KEY_CODE_YES) {
     if (ch == KEY_RESIZE) {
+      if (picture_) {
+        draw_picture();
+        return false;
+      }
       shown_valid_ = false;
       clear();
       draw();
       return false;
     }
-    if (too_small()) return false;
     if (ch == KEY_MOUSE) {
       MEVENT ev{};
       if (getmouse(&ev) != OK) return take();
@@ -483,9 +540,8 @@ bool HostTerminal::read_one(TerminalInput& key, int timeout_ms) {
     for (const TerminalInput& d : decoder_.key(k)) keys_.push_back(d);
     return take();
   }
-  if (too_small()) return false;
   if (ch == 3) {
-    if (break_enabled_) throw RunEnded(RunEnded::Why::interrupted);
+    if (break_enabled_ || too_small()) throw RunEnded(RunEnded::Why::interrupted);
     return take();
   }
   for (const TerminalInput& d : decoder_.character(static_cast<char32_t>(ch), now_ms())) keys_.push_back(d);

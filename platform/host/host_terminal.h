@@ -2,9 +2,15 @@
 // The 80 x 25 text screen shown in a terminal through ncursesw, and keys read from it as BIOS
 // keys. Started when the program takes the screen over (or first waits for a key); on the way
 // out the terminal is restored and the last screen is printed into it.
+//
+// A terminal whose kind (TERM) has no description here runs on the nearest one there is (see
+// platform/host/terminal_description.h), and says so on the way out; one that cannot place its cursor ends
+// the run with a message. While the terminal is smaller than 80 x 25 it shows what it needs
+// and how to leave, and takes no key but those that leave: q, Escape and Ctrl-C.
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,16 +41,18 @@ class HostTerminal {
   MousePlace mouse_place() const { return mouse_place_; }
   void bell();
   void set_break_enabled(bool enabled) { break_enabled_ = enabled; }
-  // A picture in the terminal in place of the text screen: the bytes that draw it (each call
-  // draws over the last). Then the text screen again, exactly as it stands, after the bytes
-  // that take the picture off.
-  void show_picture(std::string_view bytes);
-  void end_picture(std::string_view erase);
-  // What the terminal can show a figure with: its colours, and its answers to the graphics
-  // queries (asked once, the first time).
+  // A picture in the terminal in place of the text screen: `draw` gives the bytes that draw it
+  // at the terminal's size, now and again whenever the size changes (each call draws over the
+  // last); `erase` the bytes that take it off. Then the text screen again, exactly as it
+  // stands.
+  using PictureDrawing = std::function<std::string(const TerminalSize&)>;
+  void show_picture(PictureDrawing draw, std::string erase);
+  void end_picture();
+  // What the terminal can show a figure with: its colours, and its answers to the queries
+  // (asked once, the first time).
   TerminalAbilities abilities();
-  // The terminal's size in cells, and a cell's size in pixels where the terminal tells (else 0).
-  void size(int& columns, int& rows, int& cell_width, int& cell_height);
+  // The terminal's size in cells, and a cell's size in pixels where the terminal tells.
+  TerminalSize size();
 
  private:
   // How a code page 437 character is shown in this terminal and locale.
@@ -58,6 +66,7 @@ class HostTerminal {
   void draw();
   void draw_cell(int row, int column, std::uint8_t ch, std::uint8_t attr);
   void draw_too_small();
+  void draw_picture();
   void show_cursor(int mode);
   short colour_pair(int fg, int bg);
   void choose_glyphs();
@@ -67,6 +76,11 @@ class HostTerminal {
   bool started_ = false;
   bool break_enabled_ = true;
   bool picture_ = false;  // a picture covers the text screen
+  PictureDrawing picture_drawing_;
+  std::string picture_erase_;
+  void* screen_ = nullptr;  // the ncurses screen (a SCREEN*)
+  std::string fallback_note_;  // said on the way out when the terminal ran on another's description
+  bool line_art_ = true;       // the description's line-drawing characters can be used
   std::deque<TerminalInput> keys_;  // decoded, not yet read
   bool mouse_ = true;
   MousePlace mouse_place_{};
@@ -86,5 +100,6 @@ class HostTerminal {
 // The "terminal too small" notice broken into lines of at most `width` characters, words kept
 // whole where they fit.
 std::vector<std::string> wrap_words(std::string_view text, int width);
+
 
 }  // namespace qf::platform

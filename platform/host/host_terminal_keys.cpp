@@ -58,6 +58,18 @@ bool plain_key(char32_t ch, BiosKey& key) {
 std::vector<TerminalInput> TerminalKeyDecoder::flush() {
   std::vector<TerminalInput> out;
   if (state_ == State::idle) return out;
+  if (state_ == State::string) {
+    // Escape and "_" typed by themselves; the start of an answer that broke off is no key.
+    if (string_length_ == 0) {
+      out.push_back(named_key("Esc"));
+      out.push_back(BiosKey{'_', 0});
+      if (string_escape_) out.push_back(named_key("Esc"));
+    }
+    state_ = State::idle;
+    string_length_ = 0;
+    string_escape_ = false;
+    return out;
+  }
   // An Escape typed by itself, and what was typed after it as it was typed.
   out.push_back(named_key("Esc"));
   if (state_ == State::csi) out.push_back(BiosKey{'[', 0});
@@ -157,6 +169,12 @@ std::vector<TerminalInput> TerminalKeyDecoder::character(char32_t ch, long now_m
         state_ = State::ss3;
         return out;
       }
+      if (ch == '_') {
+        state_ = State::string;
+        string_length_ = 0;
+        string_escape_ = false;
+        return out;
+      }
       if (ch >= '0' && ch <= '9') {
         out.push_back(function_key(ch == '0' ? 10 : static_cast<int>(ch - '0'), false));
         return out;
@@ -176,6 +194,17 @@ std::vector<TerminalInput> TerminalKeyDecoder::character(char32_t ch, long now_m
         return out;
       }
       break;
+    case State::string:
+      if ((string_escape_ && ch == '\\') || ch == 7) {
+        state_ = State::idle;
+        string_length_ = 0;
+        string_escape_ = false;
+        return out;
+      }
+      if (string_escape_) ++string_length_;
+      string_escape_ = ch == 27;
+      if (!string_escape_) ++string_length_;
+      return out;
     case State::csi:
     case State::ss3:
       if (ch >= 0x40 && ch <= 0x7E) {

@@ -16,6 +16,9 @@
 //                                       button (b 0) or a turn of the wheel (b 64 up, 65
 //                                       down) at column x, row y (from 1); releases, other
 //                                       buttons and moves are passed over
+//   Esc _ ... Esc \ (or BEL)            an application string: a terminal's answer to a
+//                                       query that came late, passed over whole (Esc _
+//                                       alone is Escape and "_" as typed)
 //
 // Time is given by the caller in milliseconds, so that the delay can be tested exactly.
 #include <cstdint>
@@ -51,7 +54,7 @@ class TerminalKeyDecoder {
   std::vector<TerminalInput> time_passed(long now_ms);
 
  private:
-  enum class State { idle, escape, csi, ss3 };
+  enum class State { idle, escape, csi, ss3, string };
   std::vector<TerminalInput> flush();
   std::vector<TerminalInput> finish_sequence(char final_byte);
 
@@ -59,6 +62,8 @@ class TerminalKeyDecoder {
   State state_ = State::idle;
   long last_ms_ = 0;       // when the last character of a pending sequence came
   std::string gathered_;   // the parameters of a sequence so far
+  std::size_t string_length_ = 0;  // the characters of an application string so far
+  bool string_escape_ = false;     // its last character was an Escape (of its end, ESC \)
 };
 
 // A character typed without Escape: its key, or none (a character code page 437 lacks).

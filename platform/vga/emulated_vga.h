@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -95,6 +96,8 @@ class EmulatedVga : public DisplayAdapter {
   void write_window(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) override;
   void write_window(std::uint16_t segment, std::uint16_t offset, std::span<const std::uint8_t> bytes) override;
   void far_call(std::uint16_t segment, std::uint16_t offset, VideoBiosCall& registers) override;
+  void set_caption(std::string_view text) override { caption_ = text; }
+  std::string_view caption() const { return caption_; }
 
   // True while a graphics mode is on.
   bool graphics_on() const { return kind_ != ModeKind::text; }
@@ -141,6 +144,7 @@ class EmulatedVga : public DisplayAdapter {
   int mode_ = 3;
   ModeKind kind_ = ModeKind::text;
   std::uint16_t save_pointer_segment_ = ROM_SEGMENT;
+  std::string caption_;
 };
 
 }  // namespace qf::platform

@@ -133,7 +133,8 @@ TEST_F(ExportDemo, EveryFormatHoldsEveryDocumentThatQfListCounts) {
   }
 }
 
-// An entry's text on a contents page: its list item without the markup, the entities read.
+// An entry's text on a contents page: its list item without the markup and the count of a
+// heading on a page of its own, the entities read.
 std::string item_text(std::string line) {
   std::string text;
   for (std::size_t i = 0; i < line.size(); ++i) {
@@ -147,7 +148,29 @@ std::string item_text(std::string line) {
   for (const auto& [entity, ch] : std::vector<std::pair<std::string, std::string>>{
            {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
     for (std::size_t at; (at = text.find(entity)) != std::string::npos;) text.replace(at, entity.size(), ch);
+  if (const std::size_t count = text.rfind(" ("); count != std::string::npos && (text.ends_with(" entries)") || text.ends_with(" entry)")))
+    text.resize(count);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+// The entries of a contents page as "LEVEL TEXT", a heading that has a page of its own followed
+// by that page's entries a level deeper.
+void contents_entries(const fs::path& folder, const std::string& page, int level, std::vector<std::string>& out) {
+  const std::string html = test::read_file(folder / page);
+  const std::size_t from = html.find("<nav class=\"contents\"");
+  ASSERT_NE(from, std::string::npos) << page;
+  int depth = level - 1;
+  for (const std::string& line : lines_of(html.substr(from, html.find("</nav>", from) - from))) {
+    if (line == "<ul>") ++depth;
+    else if (line == "</ul>") --depth;
+    else if (line.rfind("<li", 0) == 0) {
+      out.push_back(std::to_string(depth) + " " + item_text(line));
+      const std::size_t own = line.find("<a href=\"contents-");
+      if (line.find("<details") == std::string::npos && own != std::string::npos && line.find(" entr") != std::string::npos)
+        contents_entries(folder, line.substr(own + 9, line.find('"', own + 9) - own - 9), depth + 1, out);
+    }
+  }
 }
 
 TEST_F(ExportDemo, TheContentsPagesHoldTheTreeThatQfListShows) {
@@ -170,18 +193,13 @@ TEST_F(ExportDemo, TheContentsPagesHoldTheTreeThatQfListShows) {
   ASSERT_EQ(want.size(), 3u);
   for (const auto& [database, entries] : want) {
     SCOPED_TRACE(database);
-    // The page: each <li> one level deeper than the <ul>s open around it.
     std::vector<std::string> got;
-    int depth = 0;
-    const std::string page = test::read_file(site() / database / "index.html");
-    const std::string contents = page.substr(0, page.find("</nav>\n<h2>"));
-    for (const std::string& line : lines_of(contents.substr(contents.find("<nav aria-label=\"Contents\">")))) {
-      if (line == "<ul>") ++depth;
-      else if (line == "</ul>") --depth;
-      else if (line.rfind("<li>", 0) == 0) got.push_back(std::to_string(depth) + " " + item_text(line));
-    }
+    contents_entries(site() / database, "index.html", 1, got);
     EXPECT_EQ(got, entries);
   }
+  // The Bible's contents are too long for one page: each testament has its own.
+  const std::string kjv = test::read_file(site() / "KJV" / "index.html");
+  EXPECT_NE(kjv.find("<a href=\"contents-001.html\">The Old Testament</a> ("), std::string::npos);
 }
 
 TEST_F(ExportDemo, TheSiteParsesWithoutErrors) {
@@ -250,9 +268,11 @@ TEST_F(ExportDemo, FiguresAreTheFramesTheFigureScreenShows) {
 
     const std::string page = link_to(contents, c.entry);
     ASSERT_NE(page, "") << "no link to the figure in the contents";
-    // The figure's page shows its PNG.
-    const std::string png = page.substr(0, page.size() - 5) + ".png";
-    EXPECT_NE(test::read_file(site() / "KJV" / page).find("<img src=\"" + png + "\""), std::string::npos);
+    // The figure's page shows its PNG, which lies in the export's media folder.
+    const std::string figure_page = test::read_file(site() / "KJV" / page);
+    const std::size_t img = figure_page.find("<img src=\"../media/");
+    ASSERT_NE(img, std::string::npos);
+    const std::string png = figure_page.substr(img + 10, figure_page.find('"', img + 10) - img - 10);
     const platform::Frame exported = read_png(site() / "KJV" / png);
     EXPECT_EQ(exported.width, 640);
     EXPECT_EQ(exported.height, 480);
@@ -322,11 +342,12 @@ TEST_F(ExportDemo, ClipsAreTheirSectorsOfTheDiscsAudioTrack) {
 TEST_F(ExportDemo, FlacClipsAreAsLongAsTheClip) {
   test::TempFolder out;
   const ToolOutput r = run_tool_command(
-      {"export", "--database", "READ", "--audio", "flac", "--format", "markdown", (out.path() / "m").string()}, export_host());
+      {"export", "--database", "READ", "--audio-format", "flac", "--format", "markdown", (out.path() / "m").string()},
+      export_host());
   EXPECT_EQ(r.code, 0) << r.err;
   const std::string index = test::read_file(out.path() / "m" / "READ" / "index.md");
-  EXPECT_NE(index.find("[Psalm 23, read aloud](clip-001.flac)"), std::string::npos) << index;
-  const std::string flac = test::read_file(out.path() / "m" / "READ" / "clip-001.flac");
+  EXPECT_NE(index.find("[Psalm 23, read aloud](../media/clip-001.flac)"), std::string::npos) << index;
+  const std::string flac = test::read_file(out.path() / "m" / "media" / "clip-001.flac");
   EXPECT_EQ(flac.substr(0, 4), "fLaC");
   // The stream's length in samples: 36 bits of its STREAMINFO block, 39 seconds of them.
   ASSERT_GT(flac.size(), 26u);
@@ -355,7 +376,7 @@ int program_count(const std::string& database, const std::string& word) {
   return at == std::string::npos ? -1 : std::stoi(r.out.substr(at + 12));
 }
 
-// The load the README gives, with the file's bytes in place of readfile().
+// The load docs/export.md gives, with the file's bytes in place of readfile().
 constexpr const char* FTS5_LOAD =
     "CREATE VIRTUAL TABLE docs USING fts5(database, name, title, text);"
     "INSERT INTO docs SELECT value->>'database', value->>'name', value->>'title', value->>'text' "

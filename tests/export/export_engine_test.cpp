@@ -162,8 +162,11 @@ TEST(ExportSmallDisc, BothLayoutsGiveTheSamePages) {
     EXPECT_EQ(r.out, "Exported 3 documents of 3 from 1 database as a website to " + (out.path() / layout).string() +
                          ": 1 table, 1 text, 1 figure, 0 clips\n");
     const std::string first = test::read_file(out.path() / layout / "DB" / "00000.html");
-    EXPECT_NE(first.find("<dt>Author</dt><dd>Doe, Jane</dd>\n<dt>Author</dt><dd>Roe, Rick</dd>"), std::string::npos);
-    EXPECT_NE(first.find("<p># not a heading &lt;b&gt;&amp;<br>\nsecond line</p>\n<p>next paragraph</p>"),
+    EXPECT_NE(first.find("<dt>Author</dt><dd data-pagefind-filter=\"author\">Doe, Jane</dd>\n<dt>Author</dt>"
+                         "<dd data-pagefind-filter=\"author\">Roe, Rick</dd>"),
+              std::string::npos);
+    EXPECT_NE(first.find("<pre class=\"text\" data-pagefind-body>\n# not a heading &lt;b&gt;&amp;\nsecond line\n\n"
+                         "next paragraph\n</pre>"),
               std::string::npos)
         << first;
     EXPECT_NE(first.find("<li><a href=\"table-001.html\">Sums</a></li>\n<li><a href=\"figure-001.html\">A square</a>"
@@ -177,9 +180,9 @@ TEST(ExportSmallDisc, BothLayoutsGiveTheSamePages) {
                   .find("<a href=\"DB/index.html\">A &lt;small&gt; &amp; plain base</a> (3 documents)"),
               std::string::npos);
   }
-  const std::string png = test::read_file(out.path() / "plain" / "DB" / "figure-001.png");
+  const std::string png = test::read_file(out.path() / "plain" / "media" / "figure-001.png");
   EXPECT_FALSE(png.empty());
-  EXPECT_TRUE(png == test::read_file(out.path() / "packed" / "DB" / "figure-001.png"));
+  EXPECT_TRUE(png == test::read_file(out.path() / "packed" / "media" / "figure-001.png"));
 }
 
 TEST(ExportSmallDisc, WhatCannotBeExportedIsNamedAndTheRestIsWritten) {
@@ -247,7 +250,8 @@ TEST(ExportSmallDisc, BadArgumentsAreRefusedWithStatusTwo) {
       {{"export", "--format", "html", "--bulk", "i", to}, "--bulk goes with --format jsonl"},
       {{"export", "--format", "html"}, "give one OUT, the folder (or for jsonl the file) to write"},
       {{"export", "--format", "html", "--database", "NONE", to}, "the disc has no database NONE"},
-      {{"export", "--format", "html", "--audio", "mp3", to}, "--audio takes wav or flac, not 'mp3'"},
+      {{"export", "--format", "html", "--audio-format", "mp3", to}, "--audio-format takes wav or flac, not 'mp3'"},
+      {{"export", "--format", "html", "--audio", (out.path() / "none.cue").string(), to}, ""},
       {{"export", "--format", "jsonl", out.path().string()}, ""},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // planted in the folder can redirect.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +132,28 @@ TEST(SafeFile, DroppedFileLeavesTheTargetAsItWas) {
   }
   EXPECT_EQ(test::read_file(target), "old");
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"a.txt"});
+}
+
+// Files written in a folder one after another hold no descriptor once each is done: an export
+// of thousands of pages once ran out of descriptors halfway.
+TEST(SafeFile, FilesDoneHoldNoDescriptor) {
+  test::TempFolder dir;
+  const auto open_descriptors = [] {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+  };
+  const int folder = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  const std::size_t before = open_descriptors();
+  for (int i = 0; i < 50; ++i) {
+    SafeFile kept = SafeFile::create_in(folder, "kept-" + std::to_string(i), dir.path() / "kept", {}, Durability::by_caller);
+    ASSERT_TRUE(kept.write("page"));
+    ASSERT_TRUE(kept.commit());
+    SafeFile dropped = SafeFile::create_in(folder, "dropped", dir.path() / "dropped", {}, Durability::by_caller);
+  }
+  EXPECT_EQ(open_descriptors(), before);
+  ::close(folder);
 }
 
 }  // namespace

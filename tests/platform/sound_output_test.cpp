@@ -125,6 +125,11 @@ TEST(SoundOutput, WithoutASoundDeviceAPlayIsRefused) {
     SoundOutput out = output_without_device(c);
     EXPECT_FALSE(out.play(*track, 0, 75));
     EXPECT_EQ(out.delivered(), 0u);
+    // Refused for want of an output, which the program tells the user; sectors past the
+    // track's end are refused for want of audio.
+    EXPECT_TRUE(out.lacked_output());
+    EXPECT_FALSE(out.play(*track, 5000, 75));
+    EXPECT_FALSE(out.lacked_output());
     unsetenv("SDL_AUDIODRIVER");
   }
 }
@@ -191,7 +196,8 @@ TEST(SoundOutput, WavFilesThatAreNoCdAudioAreRefused) {
 }
 
 // The terminal program as a person runs it, in tmux: with SDL's disk driver the clip's samples
-// reach the output while the program answers keys; without a sound device nothing is said.
+// reach the output while the program answers keys; without a sound device the status line
+// says so.
 class Tmux {
  public:
   // Not leak-checked, as in the terminal tests: a program killed with its terminal would spin.
@@ -250,9 +256,12 @@ TEST(TerminalSound, AClipIsHeardWhileKeysAreAnswered) {
   EXPECT_TRUE(t.wait_for("EXITED-0")) << t.pane();
 }
 
-TEST(TerminalSound, WithoutASoundDeviceTheProgramSaysNothingAndGoesOn) {
+// Without a sound device the clip's time passes in silence, the status line saying why (once
+// in a run), and the screen is as it was afterwards; the program goes on.
+TEST(TerminalSound, WithoutASoundDeviceTheStatusLineSaysSoOnce) {
   if (test::run_command("command -v tmux").out.empty()) GTEST_SKIP() << "tmux is not installed";
   const test::LoneProgram lone;  // no sound module beside it
+  const std::string note = "No sound device: the clip plays in silence";
   for (const bool module : {true, false}) {
     SCOPED_TRACE(module ? "no sound driver" : "no sound module");
     TerminalAudioDisc d;
@@ -264,9 +273,15 @@ TEST(TerminalSound, WithoutASoundDeviceTheProgramSaysNothingAndGoesOn) {
     ASSERT_TRUE(t.wait_for("A reading of one second")) << t.pane();
     const std::string before = t.pane();
     t.keys("Enter");
-    // The clip's wait (its second and one more) passes in silence, the screen as it was.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    EXPECT_EQ(t.pane(), before);
+    ASSERT_TRUE(t.wait_for(note)) << t.pane();
+    // The clip's wait (its second and one more) over, the status line is as it was.
+    EXPECT_TRUE(eventually([&] { return t.pane() == before; })) << t.pane();
+    // The next clip is silent without a word.
+    t.keys("Enter");
+    for (int i = 0; i < 25; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_EQ(t.pane().find(note), std::string::npos) << t.pane();
+    }
     t.keys("Escape Escape");
     EXPECT_TRUE(t.wait_for("Are you sure you want to exit?")) << t.pane();
     t.keys("y");

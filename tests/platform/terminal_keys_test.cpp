@@ -1,9 +1,11 @@
 // The characters a terminal sends, made into keys: Alt with a digit as a function key, the
 // sequences of terminals whose description lacks them, and the escape delay at its boundary.
 #include "platform/host/host_terminal_keys.h"
+#include "platform/host/terminal_description.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,15 @@ TEST(TerminalKeys, SequencesAreKeys) {
       {"\x1b|1", "Esc 1"},
       {"\x1b|[A", "Esc [ A"},
       {"\x1b[|A", "Esc [ A"},
+      // A terminal's answers that come late, after the program stopped waiting for them, are
+      // no keys: the kitty graphics answer (an application string, to ESC \ or BEL), the
+      // device attributes, the cell size; Escape and "_" typed alone are keys; an answer
+      // broken off by a pause is dropped.
+      {"a\x1b_Gi=31;OK\x1b\\b", "a b"},
+      {"\x1b_Gi=31;ENOTSUPPORTED:\x07" "c", "c"},
+      {"\x1b[?62;4;22c\x1b[6;13;6tx", "x"},
+      {"\x1b_|x", "Esc _ x"},
+      {"\x1b_Gi=31|x", "x"},
       // Plain keys.
       {"ab\r\t\x7f", "a b Enter Tab Backspace"},
   };
@@ -132,6 +143,31 @@ TEST(TerminalKeys, TheEscapeDelayAtItsBoundary) {
     EXPECT_TRUE(d.character(27, 100).empty());
     EXPECT_EQ(d.key(named_key("F2")), (std::vector<TerminalInput>{named_key("Esc"), named_key("F2")}));
   }
+}
+
+// The description a terminal runs on: its own, else the nearest the host has, the xterm
+// family's for a kind that names xterm; none when the host has none of them.
+TEST(TerminalDescriptions, AnUnknownKindRunsOnTheNearest) {
+  const auto all = [](const std::string&) { return true; };
+  const auto debian = [](const std::string& n) {
+    return n == "xterm-256color" || n == "xterm" || n == "ansi" || n == "vt100" || n == "linux";
+  };
+  const auto bare = [](const std::string& n) { return n == "vt100"; };
+  struct Case {
+    const char* term;
+    std::function<bool(const std::string&)> known;
+    const char* runs_on;
+  } cases[] = {
+      {"linux", debian, "linux"},         {"xterm-kitty", debian, "xterm-256color"}, {"xterm-ghostty", all, "xterm-ghostty"},
+      {"alacritty", debian, "ansi"},      {"", debian, "ansi"},                     {"xterm-kitty", bare, "vt100"},
+      {"foot", [](const std::string&) { return false; }, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(terminal_description(c.term, c.known), c.runs_on) << c.term;
+  // The host's own database: a kind it has, one it lacks, one that cannot move its cursor.
+  EXPECT_TRUE(read_terminal_description("xterm").moves_cursor);
+  EXPECT_FALSE(read_terminal_description("qf-no-such-terminal").found);
+  EXPECT_TRUE(read_terminal_description("dumb").found);
+  EXPECT_FALSE(read_terminal_description("dumb").moves_cursor);
 }
 
 }  // namespace

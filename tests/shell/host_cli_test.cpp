@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shell/host_options.h"
+#include "tests/shell/shell_fixture.h"
 #include "tests/support/command.h"
 #include "tests/support/temp_folder.h"
 
@@ -34,6 +35,126 @@ TEST(HostCommandLine, HelpListsTheHostsOptionsAndTheProgramsOwn) {
   const test::CommandRun v = test::run_command(qf() + " --version");
   EXPECT_EQ(v.status, 0);
   EXPECT_TRUE(v.out.starts_with("qf ")) << v.out;
+}
+
+// The shell commands as a shell runs them: what goes to standard output, what to standard
+// error, and the status, for the slips and the questions of a first hour.
+TEST(ShellCommands, OutputsAndStatusesAsAShellSeesThem) {
+  test::TempFolder t;
+  const std::string err = (t.path() / "err").string();
+  const std::string qfmkdisc = QFMKDISC_EXECUTABLE;
+  const std::string valid_json = " | python3 -c 'import json, sys; d = json.load(sys.stdin); print(\"JSON\", sorted(d))'";
+  struct Case {
+    std::string command;  // after qf, unless it names qfmkdisc
+    int status;
+    std::vector<std::string> out, error;  // what each holds
+    bool quiet = false;                    // nothing on standard error
+  } cases[] = {
+      {"serach love", 2, {}, {"qf: unknown command 'serach'; did you mean search?"}},
+      {"lsit", 2, {}, {"did you mean list?"}},
+      {"exprot --format html out", 2, {}, {"did you mean export?"}},
+      {"E", 2, {}, {"unknown command 'E'; the commands are search, show, list and export"}},
+      {"demo-disc.iso", 2, {}, {"to read a disc, give qf --disc demo-disc.iso"}},
+      {"--help", 0, {"  search ", "  show ", "  list ", "  export ", "--disc DISC"}, {}, true},
+      {qfmkdisc + " --help", 0, {"Usage: qfmkdisc SOURCE_DIR", "--packed", "--jobs N", "--audio-first", "--bin-per-track",
+                                 "--mode2", "--list DISC_DIR", "--version", "Exit status"}, {}, true},
+      {qfmkdisc + " --version", 0, {"qfmkdisc 1."}, {}, true},
+      {qfmkdisc, 2, {}, {"Usage: qfmkdisc", "qfmkdisc --help describes the options"}},
+      {"show 'Psalms 23'", 2, {}, {"qf show: the disc holds no document named 'Psalms 23'"}},
+      {"show KJ0EF.txt", 0, {"1 The LORD is my shepherd; I shall not want."}, {}, true},
+      {"show --json KJ0EF.txt" + valid_json, 0, {"JSON ['header', 'name', 'text']"}, {}, true},
+      {"show --json --header KJ0EF.txt" + valid_json, 0, {"JSON ['header', 'name']"}, {}, true},
+      {"list --json" + valid_json, 0, {"JSON ['databases', 'documents', 'packed', 'records']"}, {}, true},
+      {"search --json --context --limit 2 firmament" + valid_json, 0, {"JSON ['database', 'index', 'lines', 'titles']"}, {}, true},
+      // Not a terminal: the lines of each title plain, as grep prints them into a pipe.
+      {"search --context firmament", 0,
+       {"KJ001.txt     Genesis 1\n  9: 6 And God said, Let there be a firmament in the midst of the waters, and let it\n"}, {}, true},
+      {"search '\"still waters\"'", 0, {"use  still waters ", "2 documents", "KJ0EF.txt     Psalms 23"}, {}, true},
+      {"search --limit 1 love", 0, {"211 documents\nKJ000.txt     Genesis, the whole book\nand 210 more titles\n"}, {}, true},
+      {"search --limit -1 love", 2, {}, {"--limit takes a number of titles"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const bool own = c.command.starts_with("/");
+    const test::CommandRun r = test::run_command("(cd " + t.path().string() + " && " + (own ? "" : qf() + " ") + c.command +
+                                                 " 2>" + err + ")");
+    const std::string errors = test::read_file(err);
+    EXPECT_EQ(r.status, c.status) << r.out << errors;
+    for (const std::string& o : c.out) EXPECT_NE(r.out.find(o), std::string::npos) << o << "\n" << r.out;
+    for (const std::string& e : c.error) EXPECT_NE(errors.find(e), std::string::npos) << e << "\n" << errors;
+    if (c.quiet) {
+      EXPECT_EQ(errors, "");
+    }
+    if (!c.error.empty()) {
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
+// On a terminal qf search --context marks the hits as grep --color does; NO_COLOR and a dumb
+// terminal keep them plain.
+TEST(ShellCommands, ContextHitsAreMarkedOnATerminal) {
+  if (test::run_command("command -v tmux").out.empty()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* env;
+    bool marked;
+  } cases[] = {{"TERM=xterm-256color", true}, {"TERM=xterm-256color NO_COLOR=1", false}, {"TERM=dumb", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    const std::string name = "qfcolour" + std::to_string(::getpid());
+    test::run_command("tmux new-session -d -s " + name + " -x 120 -y 25 \"env " + c.env + " " + qf() +
+                      " search --context --limit 1 firmament; echo EXITED-\\$?; sleep 30\"");
+    std::string pane;
+    for (int i = 0; i < 100 && pane.find("EXITED-") == std::string::npos; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      pane = test::run_command("tmux capture-pane -e -p -t " + name).out;
+    }
+    test::run_command("tmux kill-session -t " + name);
+    EXPECT_NE(pane.find("EXITED-0"), std::string::npos) << pane;
+    // tmux keeps bold red as two attributes, the number's green as its colour.
+    EXPECT_EQ(pane.find("\x1b[1m\x1b[31mfirmament") != std::string::npos, c.marked) << pane;
+    EXPECT_EQ(pane.find("\x1b[32m13") != std::string::npos, c.marked) << pane;
+    EXPECT_NE(pane.find("6 And God said, Let there be a"), std::string::npos) << pane;
+  }
+}
+
+// bash completion as bash runs it: the commands, each command's options, the values of the
+// options that take a few, and the database codes of the disc given (the demo disc's without
+// one) for --database.
+TEST(ShellCommands, BashCompletesCommandsOptionsAndDatabaseCodes) {
+  if (test::run_command("command -v bash").out.empty()) GTEST_SKIP() << "bash is not installed";
+  test::TempFolder disc;
+  test::write_disc(disc, {{"BIBLE", "The Holy Bible"}, {"PSALMS", "The Psalms"}});
+  const std::string completion = std::string(QF_SOURCE_DIR) + "/tools/completion/";
+  struct Case {
+    std::string script;  // the completion file
+    std::vector<std::string> words;  // the command line, the word completed last
+    std::string offered;
+  } cases[] = {
+      {"qf", {"qf", ""}, "search show list export"},
+      {"qf", {"qf", "se"}, "search"},
+      {"qf", {"qf", "--di"}, "--disc"},
+      {"qf", {"qf", "search", "--"}, "--disc --database --index --json --queries --context --limit --help"},
+      {"qf", {"qf", "show", "--"}, "--disc --header --json --help"},
+      {"qf", {"qf", "list", "--j"}, "--json"},
+      {"qf", {"qf", "export", "--format", ""}, "html markdown jsonl"},
+      {"qf", {"qf", "export", "--audio", "f"}, "flac"},
+      {"qf", {"qf", "search", "--index", "a"}, "authors"},
+      {"qf", {"qf", "search", "--database", ""}, "KJV DEVIL READ all"},
+      {"qf", {"qf", "export", "--disc", disc.path().string(), "--database", ""}, "BIBLE PSALMS all"},
+      {"qf", {"qf", "search", "--disc", disc.path().string(), "--database", "P"}, "PSALMS"},
+      {"qf", {"qf", "search", "love"}, ""},
+      {"qfmkdisc", {"qfmkdisc", "--b"}, "--bin-per-track"},
+  };
+  for (const Case& c : cases) {
+    std::string words;
+    for (std::size_t i = 0; i < c.words.size(); ++i) words += " '" + (i == 0 && c.script == "qf" ? qf() : c.words[i]) + "'";
+    SCOPED_TRACE(words);
+    const test::CommandRun r = test::run_command(
+        "bash -c 'source \"$0\"; COMP_WORDS=(\"${@}\"); COMP_CWORD=$(($# - 1)); _" + c.script +
+        "; echo \"${COMPREPLY[*]}\"' " + completion + c.script + words);
+    EXPECT_EQ(r.out, c.offered + "\n");
+  }
 }
 
 TEST(HostCommandLine, WithoutATerminalItSaysSoAndEnds) {

@@ -81,7 +81,7 @@ TEST(LongLines, ShowAndExportHandTheLineOnWhole) {
     EXPECT_EQ(e.code, 0) << e.err;
     const bool html = format == "html";
     const std::string page = test::read_file(folder / "DB" / (html ? "00000.html" : "00000.md"));
-    const std::string expected = html ? "<p>Before zebra<br>\n" + LONG_LINE + "<br>\nAfter the line</p>"
+    const std::string expected = html ? "<pre class=\"text\" data-pagefind-body>\nBefore zebra\n" + LONG_LINE + "\nAfter the line\n</pre>"
                                       : "Before zebra  \n" + LONG_LINE + "  \nAfter the line\n";
     EXPECT_NE(page.find(expected), std::string::npos) << format;
   }

@@ -306,6 +306,111 @@ TEST_F(ShellToolsTest, TitlesAreTheTitleListsWithTheirDocumentNames) {
   }
 }
 
+// A double-quoted run in an argument is one word and never an operator, as it is in a line of
+// --queries: the phrase is searched as a phrase, the operator word as a word; an argument
+// without quotes is taken whole, as the shell hands it on.
+TEST_F(ShellToolsTest, AQuotedPhraseOnTheCommandLineIsAsInQueries) {
+  ASSERT_TRUE(disc_->built);
+  const std::string d = disc_->disc.string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string query_line;
+  } cases[] = {
+      {{"\"lamb of god\""}, "\"lamb of god\""},
+      {{"lamb", "\"and\"", "lion"}, "lamb \"and\" lion"},
+      {{"bread and wine"}, "\"bread and wine\""},
+      {{"\"bread\" and \"wine\""}, "\"bread\" and \"wine\""},
+      {{"lion", "or", "\"lamb of\""}, "lion or \"lamb of\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query_line);
+    std::vector<std::string> args = {"search", "--disc", d};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ToolOutput given = tool(args);
+    const ToolOutput read = tool({"search", "--disc", d, "--queries", "-"}, c.query_line + "\n");
+    EXPECT_EQ(given.out, read.out);
+    EXPECT_EQ(given.code, read.code);
+    EXPECT_EQ(given.out.find('"'), std::string::npos) << given.out;
+  }
+  const ToolOutput phrase = tool({"search", "--disc", d, "\"lamb of god\""});
+  EXPECT_EQ(phrase.code, 0) << phrase.err;
+  ASSERT_GE(lines_of(phrase.out).size(), 2u);
+  EXPECT_TRUE(lines_of(phrase.out)[1].starts_with("use  lamb of god ")) << phrase.out;
+  EXPECT_TRUE(lines_of(phrase.out)[1].ends_with(" 1        1")) << phrase.out;
+}
+
+// --limit lists the first titles and says how many more there are; the counts are unchanged.
+TEST_F(ShellToolsTest, LimitListsTheFirstTitles) {
+  ASSERT_TRUE(disc_->built);
+  const std::string d = disc_->disc.string();
+  const std::vector<std::string> all = lines_of(tool({"search", "--disc", d, "lamb"}).out);
+  ASSERT_GT(all.size(), 6u);
+  const std::size_t titles = all.size() - 3;
+  for (const std::size_t limit : {std::size_t{0}, std::size_t{2}, titles - 1, titles, titles + 5}) {
+    SCOPED_TRACE(limit);
+    const ToolOutput r = tool({"search", "--disc", d, "--limit", std::to_string(limit), "lamb"});
+    std::vector<std::string> expected(all.begin(), all.begin() + 3 + static_cast<long>(std::min(limit, titles)));
+    if (limit < titles)
+      expected.push_back("and " + std::to_string(titles - limit) + (titles - limit == 1 ? " more title" : " more titles"));
+    EXPECT_EQ(lines_of(r.out), expected);
+    EXPECT_EQ(r.code, 0);
+  }
+  const ToolOutput json = tool({"search", "--disc", d, "--json", "--limit", "1", "lamb"});
+  EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '{'), 3) << json.out;  // the object, its line, one title
+}
+
+// --context: under each title the lines where the words stand, the hits those the viewer
+// marks after the same search (a word, a phrase, a pattern, words in brackets), marked as
+// grep --color marks them on a terminal and plain elsewhere.
+TEST_F(ShellToolsTest, ContextShowsTheLinesWithTheViewersHits) {
+  ASSERT_TRUE(disc_->built);
+  const std::string d = disc_->disc.string();
+  // Each query finds one document, which F10 opens at once.
+  for (const std::string& query : {std::string("lament"), std::string("lamb of god"), std::string("lament*"),
+                                   std::string("god [2] here"), std::string("shepherds")}) {
+    SCOPED_TRACE(query);
+    test::TempFolder home;
+    HeadlessSession s(home.path(), {disc_->disc});
+    s.run(std::string(TO_SEARCH_MENU) + " Enter" + test::typed(query) + " Enter F10");
+    // The viewer's rows with their hits bracketed: "3: The [lamb] of god".
+    std::vector<std::string> viewer;
+    for (int row = 1; row < 24; ++row) {
+      const std::string text = s.row_text(row);
+      std::string marked;
+      bool in_hit = false;
+      for (int c = 0; c < 80; ++c) {
+        const bool hit = s.attr(row, c) != s.attr(row, 79);
+        if (hit != in_hit) marked += hit ? "[" : "]";
+        in_hit = hit;
+        marked += text[static_cast<std::size_t>(c)];
+      }
+      if (marked.find('[') != std::string::npos) viewer.push_back(std::to_string(row) + ": " + trimmed(marked));
+    }
+    ASSERT_FALSE(viewer.empty()) << s.screen_text();
+    ToolHost host = host_with_input();
+    host.colour = true;
+    const std::vector<std::string> args = {"search", "--disc", d, "--context", "--limit", "1", query};
+    const ToolOutput r = run_tool_command(args, host);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> context;
+    for (const std::string& line : lines_of(r.out)) {
+      if (!line.starts_with("  \x1b[32m\x1b[K")) continue;
+      const std::size_t number_end = line.find("\x1b[m\x1b[K");
+      const std::string separator = "\x1b[36m\x1b[K:\x1b[m\x1b[K ";
+      std::string rest = line.substr(line.find(separator) + separator.size());
+      const std::string match = "\x1b[01;31m\x1b[K", plain = "\x1b[m\x1b[K";
+      for (std::size_t at; (at = rest.find(match)) != std::string::npos;) rest.replace(at, match.size(), "[");
+      for (std::size_t at; (at = rest.find(plain)) != std::string::npos;) rest.replace(at, plain.size(), "]");
+      context.push_back(line.substr(10, number_end - 10) + ": " + rest);
+    }
+    EXPECT_EQ(context, viewer) << r.out;
+    // Plain where standard output is no terminal: the same lines, unmarked.
+    const ToolOutput plain = tool(args);
+    EXPECT_EQ(plain.out.find('\x1b'), std::string::npos) << plain.out;
+    EXPECT_EQ(std::count(plain.out.begin(), plain.out.end(), '\n'), std::count(r.out.begin(), r.out.end(), '\n'));
+  }
+}
+
 TEST_F(ShellToolsTest, JsonEscapesTitlesAndGivesMessagesAsNull) {
   ASSERT_TRUE(disc_->built);
   const ToolOutput r = tool({"search", "--disc", disc_->disc.string(), "--json", "lament", "or", "xyzzy"});
@@ -478,8 +583,13 @@ TEST_F(ShellToolsTest, UsageAndDiscErrorsEndWithStatusTwo) {
       {{"search", "--disc"}, "--disc needs a value"},
       {{"show", "--disc", d}, "give one document name"},
       {{"show", "--disc", d, "TB999.txt"}, "the disc holds no document TB999.txt"},
-      {{"show", "--disc", d, "TBFFF.scf"}, "is not a text document or table"},
-      {{"show", "--disc", d, "..\\x.txt"}, "is not a document name"},
+      {{"show", "--disc", d, "TBFFF.scf"}, "TBFFF.scf is a figure, which qf show does not print"},
+      {{"show", "--disc", d, "01230045.aud"}, "01230045.aud is an audio clip, which qf show does not print"},
+      {{"show", "--disc", d, "..\\x.txt"}, "the disc holds no document named '..\\x.txt'"},
+      {{"show", "--disc", d, "Psalms 23"}, "the disc holds no document named 'Psalms 23': a document's name is the one"},
+      {{"search", "--disc", d, "--limit", "some", "lamb"}, "--limit takes a number of titles"},
+      {{"search", "--disc", d, "\"lamb", "lion"}, "a quotation mark is not closed"},
+      {{"list", "--disc", d, "--header"}, "unknown option --header"},
       {{"list", "--disc", d, "DB"}, "takes no operands"},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -60,12 +61,12 @@ class Tmux {
     }
     run_command("tmux send-keys -t " + name_ + " -H " + hex);
   }
-  // The pane's mouse modes as tmux keeps them: "ANY SGR" (1 when on).
+  // The pane's mouse modes as tmux keeps them: "MOTION DRAG BUTTONS SGR" (1 when on): every
+  // motion (1003), motion with a button down (1002), presses and releases (1000), the SGR form.
   std::string mouse_modes() {
-    std::string m = run_command("tmux display -p -t " + name_ + " '#{mouse_standard_flag} #{mouse_sgr_flag}'");
-    while (!m.empty() && m.back() == '\n') m.pop_back();
-    return m;
+    return display("#{mouse_all_flag} #{mouse_button_flag} #{mouse_standard_flag} #{mouse_sgr_flag}");
   }
+  std::string title() { return display("#{pane_title}"); }
   // Every byte the program writes from now on is appended to the file.
   void record(const std::filesystem::path& file) {
     run_command("tmux pipe-pane -o -t " + name_ + " 'cat >> " + file.string() + "'");
@@ -74,10 +75,12 @@ class Tmux {
     return run_command("tmux capture-pane -p " + std::string(escapes ? "-e " : "") + "-t " + name_);
   }
   // Where tmux shows the pane's cursor: "1 COLUMN ROW" when it is visible, "0 ..." when not.
-  std::string cursor() {
-    std::string c = run_command("tmux display -p -t " + name_ + " '#{cursor_flag} #{cursor_x} #{cursor_y}'");
-    while (!c.empty() && c.back() == '\n') c.pop_back();
-    return c;
+  std::string cursor() { return display("#{cursor_flag} #{cursor_x} #{cursor_y}"); }
+  // A format of tmux's about the pane.
+  std::string display(const std::string& format) {
+    std::string d = run_command("tmux display -p -t " + name_ + " '" + format + "'");
+    while (!d.empty() && d.back() == '\n') d.pop_back();
+    return d;
   }
   // Waits until the pane, with its colours, is exactly that.
   bool wait_for_pane(const std::string& whole) {
@@ -112,6 +115,27 @@ class Tmux {
 };
 
 bool have_tmux() { return !run_command("command -v tmux").empty(); }
+
+// From the demo disc's disclaimer to the Bible's bar, its Search menu open.
+void to_the_bar(Tmux& t) {
+  ASSERT_TRUE(t.wait_for("Press RETURN to Accept")) << t.pane();
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for("The Holy Bible, King James Version")) << t.pane();
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for("│ Word    │")) << t.pane();
+}
+
+// The text of a pane as one line, its line breaks and runs of blanks made single blanks.
+std::string joined(const std::string& pane) {
+  std::string out;
+  for (char c : pane) {
+    const char d = c == '\n' ? ' ' : c;
+    if (d == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out.push_back(d);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
 
 std::string qf_on(const test::TempFolder& home, const std::filesystem::path& disc) {
   return std::string(QF_EXECUTABLE) + " --disc " + disc.string() + " --home " + home.path().string();
@@ -151,37 +175,141 @@ TEST(Terminal, CtrlCEndsTheProgramAndRestoresTheTerminal) {
   EXPECT_NE(t.pane().find(" icanon"), std::string::npos) << t.pane();
 }
 
-// The text of a pane as one line, its line breaks and runs of blanks made single blanks.
-std::string joined(const std::string& pane) {
-  std::string out;
-  for (char c : pane) {
-    const char d = c == '\n' ? ' ' : c;
-    if (d == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out.push_back(d);
+// Ctrl-C ends the program with 130, as a shell expects of it, on every screen: the welcome
+// screen, the bar, the exit question, help, the document and table viewers, a figure.
+TEST(Terminal, CtrlCEndsWithStatus130Everywhere) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder home;
+  const std::filesystem::path demo = std::filesystem::path(QF_BINARY_DIR) / "demo-disc";
+  struct Case {
+    const char* name;
+    bool at_bar;        // from the Bible's bar (else from the welcome screen)
+    std::string keys;   // then these
+    std::string shown;  // and the screen shows this
+  } cases[] = {
+      {"welcome", false, "", "Welcome to Quillfinder"},
+      {"bar", true, "", "Use: Arrow Keys to Move"},
+      {"exit question", true, "Escape", "Are you sure you want to exit?"},
+      {"help", true, "F1", "ESCAPE back"},
+      {"viewer", true, "Enter Enter light Enter F10 Enter", "THE BOOK OF GENESIS"},
+      {"table viewer", true, "Right Right Enter", "move thru table"},
+      {"figure", true, "Right Right Down Enter", "F3 Next (shift=rev)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tmux t(qf_on(home, demo));
+    ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+    if (c.at_bar) {
+      t.keys("Enter");
+      t.keys("Space");
+      to_the_bar(t);
+    }
+    // A key at a time, each screen up before the next key comes.
+    for (std::size_t at = 0; at < c.keys.size();) {
+      const std::size_t end = std::min(c.keys.find(' ', at), c.keys.size());
+      t.keys(c.keys.substr(at, end - at));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      at = end + 1;
+    }
+    ASSERT_TRUE(t.wait_for(c.shown)) << t.pane();
+    t.keys("C-c");
+    EXPECT_TRUE(t.wait_for("EXITED-130")) << t.pane();
   }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
+}
+
+TEST(Terminal, AnUnknownTerminalKindRunsAsTheNearestAndADumbOneIsToldWhy) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder home, disc;
+  test::write_disc(disc, test::ONE_DATABASE);
+  const std::string drawn_as = " has no terminal description here; the screen was drawn as for ";
+  struct Case {
+    const char* term;
+    std::string note;  // said on leaving
+  } cases[] = {
+      {"nosuchterm", "qf: TERM=nosuchterm" + drawn_as + "ansi"},
+      {"xterm-kitty", "qf: TERM=xterm-kitty" + drawn_as + "xterm-256color"},
+      {"", "qf: TERM is not set; the screen was drawn as for ansi"},
+      {"xterm-256color", ""},
+  };
+  // Wide enough for the note on one line.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    Tmux t(qf_on(home, disc.path()), {.term = c.term, .columns = 160});
+    ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("Change/Exit")) << t.pane();
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_for("Are you sure you want to exit?")) << t.pane();
+    t.keys("y");
+    ASSERT_TRUE(t.wait_for("EXITED-0")) << t.pane();
+    const std::string pane = t.pane();
+    EXPECT_EQ(pane.find("Error opening terminal"), std::string::npos) << pane;
+    if (c.note.empty()) EXPECT_EQ(pane.find("qf: "), std::string::npos) << pane;
+    else EXPECT_NE(pane.find(c.note + "\nEXITED-0"), std::string::npos) << pane;
+  }
+  Tmux t(qf_on(home, disc.path()), {.term = "dumb", .columns = 160});
+  ASSERT_TRUE(t.wait_for("EXITED-")) << t.pane();
+  EXPECT_EQ(t.pane(), "qf: TERM=dumb cannot move the cursor, which the screen needs; run qf in a terminal such as xterm, "
+                      "or use qf search and qf show from the shell\nEXITED-2\n" + std::string(23, '\n'));
 }
 
 TEST(Terminal, TooSmallATerminalGetsAllOfItsMessageUntilItIsEnlarged) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   test::TempFolder home, disc;
   test::write_disc(disc, test::ONE_DATABASE);
-  for (auto [columns, rows] : {std::pair{20, 5}, {27, 6}, {60, 20}, {79, 25}, {120, 24}}) {
+  struct Case {
+    int columns, rows;
+    bool short_form;  // the whole message does not fit
+  } cases[] = {{20, 5, true}, {27, 6, false}, {60, 20, false}, {79, 25, false}, {120, 24, false}, {80, 24, false}};
+  for (const auto [columns, rows, short_form] : cases) {
     SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
     Tmux t(qf_on(home, disc.path()), {.columns = columns, .rows = rows});
-    const std::string message = "Quillfinder needs a terminal of at least 80 x 25 (this one is " +
-                                std::to_string(columns) + " x " + std::to_string(rows) + "). Please enlarge it.";
+    const std::string size = std::to_string(columns) + " x " + std::to_string(rows);
+    const std::string message = short_form ? "80 x 25 needed (this is " + size + "): enlarge it, or press q to leave."
+                                           : "Quillfinder needs a terminal of at least 80 x 25 (this one is " + size +
+                                                 "). Please enlarge it, or press q to leave.";
     std::string shown;
-    for (int i = 0; i < 100 && shown.find("enlarge it.") == std::string::npos; ++i) {
+    for (int i = 0; i < 100 && shown.find("to leave.") == std::string::npos; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       shown = joined(t.pane());
     }
     EXPECT_EQ(shown, message);
-    if (columns == 60) {
+    if (columns == 60 || columns == 80) {
+      // Keys that do not leave wait for the screen; it comes by itself when the terminal grows.
+      t.keys("Enter x");
       t.resize(80, 25);
-      EXPECT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+      ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+      for (int i = 0; i < 6; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_NE(t.pane().find("Welcome to Quillfinder"), std::string::npos) << t.pane();
+      }
+      t.keys("Enter");
+      EXPECT_TRUE(t.wait_for("Change/Exit")) << t.pane();
     }
+  }
+}
+
+// An 80 x 24 terminal (the size many terminals open at) is left at once with q, Escape or
+// Ctrl-C, which ends with the status a shell expects of it; the reason stays on the screen.
+TEST(Terminal, TooSmallATerminalIsLeftWithQEscapeOrCtrlC) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder home, disc;
+  test::write_disc(disc, test::ONE_DATABASE);
+  struct Case {
+    const char* key;
+    const char* status;
+    bool says_why;
+  } cases[] = {{"C-c", "EXITED-130", false}, {"Escape", "EXITED-1", true}, {"q", "EXITED-1", true}, {"Q", "EXITED-1", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Tmux t(qf_on(home, disc.path()), {.columns = 80, .rows = 24});
+    ASSERT_TRUE(t.wait_for("to leave.")) << t.pane();
+    t.keys(c.key);
+    ASSERT_TRUE(t.wait_for(c.status)) << t.pane();
+    EXPECT_EQ(t.pane().find("qf: needs a terminal of at least 80 x 25 (this one is 80 x 24)") != std::string::npos,
+              c.says_why)
+        << t.pane();
+    EXPECT_EQ(t.pane().find("Welcome"), std::string::npos) << t.pane();
   }
 }
 
@@ -278,7 +406,7 @@ TEST(Terminal, TheMouseChoosesAndScrollsInTmux) {
     ASSERT_TRUE(t.wait_for("The Devil's Dictionary, by Ambrose Bierce")) << t.pane();
     t.keys("Enter");
     ASSERT_TRUE(t.wait_for("│ Word    │")) << t.pane();
-    EXPECT_EQ(t.mouse_modes(), "1 1");
+    EXPECT_EQ(t.mouse_modes(), "0 0 1 1");
     t.keys("Enter");
     ASSERT_TRUE(t.wait_for("Use : ______")) << t.pane();
     t.keys("light Enter F10");
@@ -302,11 +430,32 @@ TEST(Terminal, TheMouseChoosesAndScrollsInTmux) {
     EXPECT_TRUE(t.wait_for("│ The books of the Bible, with their chapters")) << t.pane();
     t.keys("C-c");
     ASSERT_TRUE(t.wait_for("EXITED-")) << t.pane();
-    EXPECT_EQ(t.mouse_modes(), "0 0");
+    EXPECT_EQ(t.mouse_modes(), "0 0 0 0");
   }
   Tmux t(qf_on(home, demo) + " --no-mouse");
   ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
-  EXPECT_EQ(t.mouse_modes(), "0 0");
+  EXPECT_EQ(t.mouse_modes(), "0 0 0 0");
+}
+
+// The program asks for presses and the wheel only, never for motion, whatever the terminal's
+// description would have it ask (here one that names every motion), and gives the modes up
+// when it ends.
+TEST(Terminal, TheMouseModesAreClicksOnlyInEveryTerminal) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder home, disc, terminfo;
+  test::write_disc(disc, test::ONE_DATABASE);
+  terminfo.write("anymotion.src", "qf-anymotion|an xterm whose mouse reports every motion,\n"
+                                  "\tXM=\\E[?1006;1003%?%p1%{1}%=%th%el%;, use=xterm-256color,\n");
+  ASSERT_EQ(test::run_command("tic -x -o " + terminfo.path().string() + " " + (terminfo.path() / "anymotion.src").string()).status, 0);
+  for (const char* term : {"xterm-256color", "qf-anymotion", "tmux-256color", "vt100"}) {
+    SCOPED_TRACE(term);
+    Tmux t("TERMINFO=" + terminfo.path().string() + " " + qf_on(home, disc.path()), {.term = term});
+    ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+    EXPECT_EQ(t.mouse_modes(), "0 0 1 1");
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_for("EXITED-0")) << t.pane();
+    EXPECT_EQ(t.mouse_modes(), "0 0 0 0");
+  }
 }
 
 // The light grey bar over the white-on-blue menu bar, in each kind of colour a terminal has.
@@ -361,11 +510,7 @@ TEST(Terminal, FramesUseLineDrawingWithoutAUtf8Locale) {
 
 // The contents of the demo disc's Bible, the chart of verses under the bar (the first figure).
 void to_the_chart(Tmux& t) {
-  ASSERT_TRUE(t.wait_for("Press RETURN to Accept")) << t.pane();
-  t.keys("Enter");
-  ASSERT_TRUE(t.wait_for("The Holy Bible, King James Version")) << t.pane();
-  t.keys("Enter");
-  ASSERT_TRUE(t.wait_for("│ Word    │")) << t.pane();
+  to_the_bar(t);
   t.keys("Right Right Down");
   ASSERT_TRUE(t.wait_for("│ A chart of the verses")) << t.pane();
 }
@@ -398,6 +543,46 @@ TEST(Terminal, AFigureShowsInTheTerminalAndTheTextScreenComesBack) {
   EXPECT_EQ(t.pane().find("Contents"), std::string::npos);
   t.keys("Escape");
   EXPECT_TRUE(t.wait_for_pane(before)) << t.pane(true);
+}
+
+// Under tmux a figure is drawn without a query that tmux would take for the pane's title (or
+// show), keeps its last row for the figure screen's keys, and is drawn again at the new size
+// when the pane changes size (a client attached at another size).
+TEST(Terminal, AFigureUnderTmuxLeavesThePaneTitleAloneAndShowsItsKeys) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder home, bytes;
+  const std::filesystem::path demo = std::filesystem::path(QF_BINARY_DIR) / "demo-disc";
+  Tmux t(qf_on(home, demo));
+  ASSERT_TRUE(t.wait_for("Welcome to Quillfinder")) << t.pane();
+  const std::string title = t.title();
+  t.record(bytes.path() / "sent");
+  t.keys("Enter");
+  for (int i = 0; i < 100 && !has_blocks(t.pane()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  t.keys("Space");
+  to_the_chart(t);
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for("F3 Next (shift=rev), F7 Print, ESC Back")) << t.pane();
+  auto last_line = [&] {
+    std::string p = t.pane();
+    while (!p.empty() && p.back() == '\n') p.pop_back();
+    return p.substr(p.rfind('\n') + 1);
+  };
+  EXPECT_NE(last_line().find("F3 Next (shift=rev), F7 Print, ESC Back"), std::string::npos) << t.pane();
+  EXPECT_TRUE(has_blocks(t.pane()));
+  t.resize(100, 40);
+  for (int i = 0; i < 100 && t.pane().find("ESC Back") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 100 && last_line().find("ESC Back") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_NE(last_line().find("F3 Next (shift=rev), F7 Print, ESC Back"), std::string::npos) << t.pane();
+  EXPECT_TRUE(has_blocks(t.pane())) << t.pane();
+  t.keys("Escape");
+  ASSERT_TRUE(t.wait_for("│ A chart of the verses")) << t.pane();
+  EXPECT_EQ(t.title(), title);
+  EXPECT_EQ(t.title().find("Gi="), std::string::npos) << t.title();
+  const std::string out = test::read_file(bytes.path() / "sent");
+  EXPECT_EQ(out.find("\x1b_"), std::string::npos) << "an application string went to tmux";
+  EXPECT_EQ(t.pane().find("Gi=31"), std::string::npos) << t.pane();
 }
 
 // A figure is drawn in the colours the terminal has, 24-bit only where COLORTERM says so, and
@@ -497,6 +682,93 @@ TEST(Desktop, AFigureOpensInAWindowAndTheTerminalKeepsTheTextScreen) {
   EXPECT_EQ(window_state().find("IsViewable"), std::string::npos) << window_state();
   for (int i = 0; i < 100 && t.pane() != before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(t.pane(), before);
+}
+
+// xterm as Debian ships it, as a VT340, answers for sixels: a figure is drawn in sixels from
+// the top-left cell, at the size of the window's cells, above the last row, which holds the
+// figure screen's keys; when the window changes size the figure is drawn again to fit it.
+// What the program sends is kept by script(1) between xterm and the program.
+TEST(Desktop, ASixelFigureInXtermFitsItsWindowAboveTheKeys) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no desktop";
+  for (const char* tool : {"xterm", "xdotool", "xwininfo", "script"})
+    if (run_command(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " is not installed";
+  test::TempFolder home, out;
+  const std::filesystem::path demo = std::filesystem::path(QF_BINARY_DIR) / "demo-disc";
+  const std::filesystem::path sent = out.path() / "sent";
+  const std::string title = "qfxterm" + std::to_string(::getpid());
+  const std::string pid = test::run_command(
+      "xterm -ti vt340 -geometry 80x25 -title " + title + " -e script -q -f -c '" +
+      "env -u DISPLAY ASAN_OPTIONS=detect_leaks=0 TERM=xterm LANG=C.UTF-8 " + qf_on(home, demo) + "' " + sent.string() +
+      " >/dev/null 2>&1 & echo $!").out;
+  struct Stop {
+    std::string pid;
+    ~Stop() { test::run_command("kill " + pid + " 2>/dev/null"); }
+  } stop{pid};
+  auto wait_until = [&](auto done) {
+    for (int i = 0; i < 200 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return done();
+  };
+  std::string window;
+  ASSERT_TRUE(wait_until([&] { return !(window = run_command("xdotool search --name " + title + " 2>/dev/null")).empty(); }));
+  window = window.substr(0, window.find('\n'));
+  auto key = [&](const std::string& k) { run_command("xdotool windowfocus " + window + " key " + k + " 2>/dev/null"); };
+  auto sixels = [&] {
+    // Each picture: what came before it since the screen was cleared, and its raster's size.
+    struct Sixel {
+      std::string before;
+      int width = 0, height = 0;
+    };
+    std::vector<Sixel> found;
+    const std::string bytes = test::read_file(sent);
+    for (std::size_t at = bytes.find("\x1bP"); at != std::string::npos; at = bytes.find("\x1bP", at + 1)) {
+      Sixel x;
+      const std::size_t clear = bytes.rfind("\x1b[2J", at);
+      x.before = bytes.substr(clear == std::string::npos ? 0 : clear, at - (clear == std::string::npos ? 0 : clear));
+      int pan = 0, pad = 0;
+      std::sscanf(bytes.c_str() + bytes.find('"', at) + 1, "%d;%d;%d;%d", &pan, &pad, &x.width, &x.height);
+      found.push_back(x);
+    }
+    return found;
+  };
+  // The window's size in pixels, inside xterm's border of 2.
+  auto window_size = [&] {
+    const std::string info = run_command("xwininfo -id " + window);
+    return std::pair{std::stoi(info.substr(info.find("Width: ") + 7)) - 4, std::stoi(info.substr(info.find("Height: ") + 8)) - 4};
+  };
+  ASSERT_TRUE(wait_until([&] { return test::read_file(sent).find("Welcome to Quillfinder") != std::string::npos; }));
+  const int cell_width = window_size().first / 80, cell_height = window_size().second / 25;
+  // A picture fits a window of that many cells: from the top-left cell, above the last row, as
+  // large as 4:3 lets it be.
+  auto fits = [&](const auto& x, int columns, int rows) {
+    EXPECT_TRUE(x.before.ends_with("\x1b[1;1H")) << x.before;
+    EXPECT_LE(x.width, columns * cell_width);
+    EXPECT_LE(x.height, (rows - 1) * cell_height);
+    EXPECT_TRUE(x.width > (columns - 2) * cell_width || x.height > (rows - 3) * cell_height) << x.width << " x " << x.height;
+  };
+  // The publisher's picture, then the chart of the verses.
+  key("Return");
+  ASSERT_TRUE(wait_until([&] { return sixels().size() == 1; })) << test::read_file(sent).size();
+  key("space");
+  ASSERT_TRUE(wait_until([&] { return test::read_file(sent).find("Press RETURN to Accept") != std::string::npos; }));
+  key("Return");
+  ASSERT_TRUE(wait_until([&] { return test::read_file(sent).find("The Devil's Dictionary") != std::string::npos; }));
+  key("Return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  key("Right Right Down");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  key("Return");
+  ASSERT_TRUE(wait_until([&] { return sixels().size() == 2; }));
+  for (const auto& x : sixels()) fits(x, 80, 25);
+  EXPECT_NE(test::read_file(sent).find("\x1b[25;21H\x1b[1;37;41mF3 Next (shift=rev), F7 Print, ESC Back"), std::string::npos);
+  // A larger window: the figure is drawn again, to fit it, its keys on the new last row.
+  run_command("xdotool windowsize " + window + " " + std::to_string(100 * cell_width + 4) + " " +
+              std::to_string(40 * cell_height + 4));
+  ASSERT_TRUE(wait_until([&] { return sixels().size() == 3; }));
+  const int columns = window_size().first / cell_width, rows = window_size().second / cell_height;
+  EXPECT_GT(rows, 25);
+  fits(sixels()[2], columns, rows);
+  EXPECT_NE(test::read_file(sent).find("\x1b[" + std::to_string(rows) + ";"), std::string::npos);
 }
 
 // A disc of one long document, more than a pipe holds, for printing to commands that stall.

@@ -7,6 +7,7 @@
 #include "platform/host/host_modules.h"
 #include "platform/host/host_output_folder.h"
 #include "shell/shell_tools.h"
+#include "tests/support/temp_folder.h"
 
 namespace qf::test {
 
@@ -21,6 +22,8 @@ inline ToolHost tool_host_for(const std::filesystem::path& disc) {
     return platform::open_host_module<platform::PngEncoder>(platform::host_module_folders(), "qf-file-encoders.so",
                                                             "qf_make_png_encoder");
   };
+  // The search module the build made beside qf, when it made one.
+  host.search_module = [] { return read_file(std::filesystem::path(QF_BINARY_DIR) / "qf-search.js"); };
   return host;
 }
 

@@ -9,6 +9,7 @@
 
 #include "shell/headless_runner.h"
 #include "shell/program.h"
+#include "ui/keys.h"
 #include "tests/support/temp_folder.h"
 
 namespace qf {
@@ -108,6 +109,92 @@ TEST_F(Mouse, TheWheelScrollsTheViewerThreeLinesATurn) {
   EXPECT_NE(shots[1], shots[0]);
   EXPECT_EQ(shots[1], keys.snapshots()[0]);
   EXPECT_EQ(shots[2], shots[0]);
+}
+
+// The column of a hint's first letter in the status line (row 24) of a screen.
+int hint_column(const std::string& screen, std::string_view hint) {
+  std::size_t line = 0;
+  for (int row = 0; row < 24; ++row) line = screen.find('\n', line) + 1;
+  const std::size_t at = screen.find(hint, line);
+  return at == std::string::npos ? -1 : static_cast<int>(at - line);
+}
+
+// A click on a key's hint in the status line does what the key does, on each screen that
+// shows hints; a click beside the hints, or on the words of one that names no key, does
+// nothing.
+TEST_F(Mouse, AClickOnAKeysHintInTheStatusLineIsThatKey) {
+  const std::string viewer = std::string(TO_TITLES) + "Enter ";
+  const std::string search = std::string(TO_BAR) + "Enter ";
+  struct Case {
+    std::string to;          // the keys to the screen
+    std::string_view hint;   // a hint on its status line
+    int offset;              // clicked this far into the hint
+    std::string key;         // the key it stands for
+  } cases[] = {
+      {viewer, "F3 Next", 0, "F3"},
+      {viewer, "F9 Figures", 6, "F9"},
+      {viewer, "F10 Search", 1, "F10"},
+      {viewer, "ESC Back", 7, "Esc"},
+      {viewer, "F1-?", 3, "F1"},
+      {search, "F10 Titles", 4, "F10"},
+      {search, "ESCape to prev menu", 12, "Esc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hint));
+    const std::string before = run(c.to + "@screen").snapshots().at(0);
+    const int column = hint_column(before, c.hint);
+    ASSERT_GE(column, 0) << before;
+    const std::string clicked = run(c.to + "Click:24:" + std::to_string(column + c.offset) + " @screen").snapshots().at(0);
+    const std::string keyed = run(c.to + c.key + " @screen").snapshots().at(0);
+    EXPECT_NE(clicked, before);
+    EXPECT_EQ(clicked, keyed);
+  }
+  // Beside the hints: the comma between two, the blanks around the line, the words of a part
+  // that names no key ("Type word and Return").
+  const std::string before = run(search + "@screen").snapshots().at(0);
+  const int comma = hint_column(before, ", F10");
+  for (const int column : {comma, comma + 1, 0, 79, hint_column(before, "Type word")}) {
+    HeadlessSession& s = run(search + "Click:24:" + std::to_string(column) + " @screen");
+    EXPECT_EQ(s.snapshots().at(0), before) << column;
+    EXPECT_TRUE(s.tones().empty()) << column;
+  }
+}
+
+TEST(StatusHints, TheKeyAHintNames) {
+  const std::string_view line = "  F3 Next, F10 Search (shift=rev), ESC Back, F1-?, Type word and Return, F1x, F  ";
+  struct Case {
+    std::string_view at;  // the text clicked on (its first character)
+    KeyCode key;
+  } cases[] = {
+      {"F3 Next", KEY_F3}, {"Next", KEY_F3}, {"F10", KEY_F10}, {"(shift=rev)", KEY_F10}, {"ESC", KEY_ESCAPE},
+      {"Back", KEY_ESCAPE}, {"F1-?", KEY_F1}, {"?", KEY_F1}, {"Type", 0}, {"Return", 0}, {"F1x", 0}, {"F  ", 0},
+      {", F10", 0}, {"  F3", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.at));
+    EXPECT_EQ(status_hint_key(line, static_cast<int>(line.find(c.at))), c.key);
+  }
+  EXPECT_EQ(status_hint_key(line, -1), 0);
+  EXPECT_EQ(status_hint_key(line, 200), 0);
+  EXPECT_EQ(status_hint_key("", 0), 0);
+}
+
+// The wheel scrolls the table viewer as it scrolls the document viewer, three lines a turn,
+// and turns the pages of help.
+TEST_F(Mouse, TheWheelScrollsTheTableViewerAndTurnsHelpPages) {
+  // The contents' first entry: the table of the books of the Bible.
+  const std::string table = std::string(TO_BAR) + "Right Right Enter ";
+  const std::vector<std::string> wheel = run(table + "@screen WheelDown:12:40 @screen WheelUp:12:40 @screen").snapshots();
+  ASSERT_EQ(wheel.size(), 3u);
+  EXPECT_NE(wheel[0].find("Genesis"), std::string::npos) << wheel[0];
+  EXPECT_NE(wheel[1], wheel[0]);
+  EXPECT_EQ(wheel[1], run(table + "Down Down Down @screen").snapshots().at(0));
+  EXPECT_EQ(wheel[2], wheel[0]);
+  const std::vector<std::string> help = run(std::string(TO_BAR) + "F1 WheelDown:12:40 @screen WheelUp:12:40 @screen").snapshots();
+  ASSERT_EQ(help.size(), 2u);
+  EXPECT_EQ(help[0], run(std::string(TO_BAR) + "F1 PgDn @screen").snapshots().at(0));
+  EXPECT_NE(help[0], help[1]);
+  EXPECT_EQ(help[1], run(std::string(TO_BAR) + "F1 @screen").snapshots().at(0));
 }
 
 // A dialog takes no clicks: the exit question and help stay as they are, without a beep.

@@ -1,6 +1,6 @@
 // The disc builder: makes a disc folder from a source folder.
 //
-// The source format is described in README.md ("The disc builder"). In short:
+// The source format is described in docs/disc-builder.md. In short:
 //   disc.txt              database: FOLDER ... ; search menu: a | b ; browse menu: ...
 //   FOLDER/database.txt   code: KJV ; title: ... ; kind: text|audio|images ; exclude: ...
 //   FOLDER/contents.txt   the contents as an indented outline; leaves are

@@ -4,6 +4,7 @@
 // qfmkdisc SOURCE_DIR OUTPUT.cue [--audio-first] [--bin-per-track] [--mode2] [--packed]: the
 // audio track first, then the data; a BIN file a track; the data track in mode 2 form 1.
 // qfmkdisc --list DISC_DIR: shows a disc's databases and contents.
+// qfmkdisc --help, --version.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,43 @@
 #include "tools/qfmkdisc/image.h"
 #include "tools/qfmkdisc/listing.h"
 
+namespace {
+
+constexpr const char* USAGE =
+    "Usage: qfmkdisc SOURCE_DIR OUTPUT_DIR|OUTPUT.iso|OUTPUT.cue [--packed] [--jobs N]\n"
+    "       qfmkdisc SOURCE_DIR OUTPUT.cue [--audio-first] [--bin-per-track] [--mode2] [--packed] [--jobs N]\n"
+    "       qfmkdisc --list DISC_DIR\n";
+
+constexpr const char* HELP =
+    "Builds a Quillfinder disc from a folder of plain-text sources: a disc folder, an ISO 9660\n"
+    "image (OUTPUT.iso) or a cue sheet with its BIN file (OUTPUT.cue); the images are written\n"
+    "with xorriso.\n"
+    "\n"
+    "Options:\n"
+    "  --packed          gather the text documents into .pkg packages instead of a file each\n"
+    "  --jobs N          read, convert and write the source files on N threads (1 to 64;\n"
+    "                    default: the machine's cores, at most 8); the disc is the same whatever N\n"
+    "  --audio-first     with OUTPUT.cue: the audio track first, then the data track\n"
+    "  --bin-per-track   with OUTPUT.cue: a BIN file for each track, as disc dumps are kept\n"
+    "  --mode2           with OUTPUT.cue: the data track in mode 2 form 1 sectors\n"
+    "  --list DISC_DIR   show a disc's databases and contents, each leaf with the file it opens\n"
+    "  --help            show this text and exit\n"
+    "  --version         show the version and exit\n"
+    "\n"
+    "Exit status: 0 built (or listed), 1 the build failed (the message names the source file\n"
+    "and line), 2 a usage error. See qfmkdisc(1).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::printf("%s\n%s", USAGE, HELP);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("qfmkdisc %s\n", QF_VERSION);
+    return 0;
+  }
   if (argc == 3 && std::strcmp(argv[1], "--list") == 0) {
     std::string listing;
     std::string error;
@@ -65,10 +102,7 @@ int main(int argc, char** argv) {
     }
   }
   if (usage || out == nullptr) {
-    std::fprintf(stderr,
-                 "usage: qfmkdisc SOURCE_DIR OUTPUT_DIR|OUTPUT.iso|OUTPUT.cue [--packed] [--jobs N]\n"
-                 "       qfmkdisc SOURCE_DIR OUTPUT.cue [--audio-first] [--bin-per-track] [--mode2] [--packed] [--jobs N]\n"
-                 "       qfmkdisc --list DISC_DIR\n");
+    std::fprintf(stderr, "%s(qfmkdisc --help describes the options)\n", USAGE);
     return 2;
   }
   std::string error;

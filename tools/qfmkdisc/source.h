@@ -1,4 +1,4 @@
-// The source of a disc, as its author writes it (see README.md, "The disc builder").
+// The source of a disc, as its author writes it (see docs/disc-builder.md).
 //
 //   SOURCE/disc.txt            the disc: its databases, menu names, header lines
 //   SOURCE/help.txt            help topics          (optional)

@@ -71,7 +71,8 @@ std::string draw(const Frame& frame, const TerminalLook& look, int columns, int 
 
   // Each row of cells gets a cursor move of its own: the terminal's line ends do not return
   // the cursor to the first column while the program has it.
-  std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[1;1H";
+  // Around the picture the screen is black, as a monitor's is; without colours it is blank.
+  std::string out = look.colours == TerminalColours::none ? "\x1b[0m\x1b[H\x1b[2J\x1b[1;1H" : "\x1b[0;40m\x1b[H\x1b[2J\x1b[0m\x1b[1;1H";
   if (look.graphics != TerminalGraphics::blocks) return out + text;
   int row = 1;
   std::size_t start = 0;
