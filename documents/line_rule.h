@@ -28,16 +28,24 @@ constexpr char line_byte(char c) {
 
 // Reads `n` bytes in place as line bytes; without branches, so that the compiler takes many
 // bytes at once.
-// Eight bytes are looked at a time: most hold no control byte and are left as they are.
+// Sixteen bytes are looked at a time, in a vector register where the compiler has one: most
+// hold no control byte but the line end.
 inline void to_line_bytes(char* text, std::size_t n) {
   auto* b = reinterpret_cast<unsigned char*>(text);
-  constexpr std::uint64_t ONES = 0x0101010101010101ull, HIGH = 0x8080808080808080ull;
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  using Lanes = signed char __attribute__((vector_size(16)));
   std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, b + i, 8);
-    if (((w - 0x20 * ONES) & ~w & HIGH) == 0) continue;  // no byte below 32
-    for (std::size_t k = i; k < i + 8; ++k) b[k] = b[k] < 32 ? (b[k] == '\r' || b[k] == '\n' ? 0 : ' ') : b[k];
+  for (; i + 16 <= n; i += 16) {
+    Bytes v;
+    std::memcpy(&v, b + i, 16);
+    const Bytes control = reinterpret_cast<Bytes>(static_cast<Lanes>(v < 32));
+    std::uint64_t any[2];
+    std::memcpy(any, &control, 16);
+    if ((any[0] | any[1]) == 0) continue;
+    const Bytes line_end = reinterpret_cast<Bytes>(static_cast<Lanes>((v == '\r') | (v == '\n')));
+    // A line end becomes 0, any other control byte a blank.
+    v = (v & ~control) | (control & ~line_end & ' ');
+    std::memcpy(b + i, &v, 16);
   }
   for (; i < n; ++i) {
     const unsigned char c = b[i];

@@ -96,9 +96,18 @@ void append_disc_text(std::string& out, std::string_view cp437) {
   static const Utf8Table table;
   const char* p = cp437.data();
   const std::size_t n = cp437.size();
-  // Most text is plain throughout: then it goes over in one copy.
+  // Most text is plain throughout: then it goes over in one copy. Sixteen bytes are looked at a
+  // time, in a vector register where the compiler has one.
   std::size_t plain_to = 0;
-  for (std::uint64_t w; plain_to + 8 <= n && (std::memcpy(&w, p + plain_to, 8), all_plain(w));) plain_to += 8;
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  for (; plain_to + 16 <= n; plain_to += 16) {
+    Bytes v;
+    std::memcpy(&v, p + plain_to, 16);
+    const auto outside = static_cast<Bytes>(v - 0x20) >= 0x5F;  // below a blank, or from 0x7F on
+    std::uint64_t any[2];
+    std::memcpy(any, &outside, 16);
+    if ((any[0] | any[1]) != 0) break;
+  }
   while (plain_to < n && plain(p[plain_to])) ++plain_to;
   if (plain_to == n) {
     out.append(p, n);
