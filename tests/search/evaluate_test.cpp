@@ -81,7 +81,7 @@ TEST_F(EvaluateTest, WordsPhrasesAndProximity) {
 TEST_F(EvaluateTest, ExcludedWordsAreRefusedByPosition) {
   open("words", in_blocks(word_keys()));
   const std::string list = std::string("sat") + '\0' + "x" + '\0' + '\0';
-  std::copy(list.begin(), list.end(), excluded.buffer.begin());
+  excluded.assign(list);
   EXPECT_EQ(eval("cat sat"), "excluded 2");
   EXPECT_EQ(eval("cat x"), "4");  // a trailing place holder is dropped first
   EXPECT_EQ(eval("cat x the"), "excluded 2");
