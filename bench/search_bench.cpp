@@ -1,21 +1,29 @@
 // The search benchmark: the program's query evaluation (the search engine alone: the parser,
 // evaluate_line and combine_lines over the disc's index files, read through the platform's
 // DOS services; no screen) against SQLite FTS5 (detail=full) on the same documents, and the
-// index build of both.
+// disc build of both.
 //
-// At its first run it builds, under QF_BENCH_DATA, two discs from the King James Bible (the
-// text comes from the `bible` program of Debian's bible-kjv): one document per chapter
-// (1189 documents) and exactly 20000 documents of consecutive whole verses. The FTS5 tables
-// are built afresh at every run (that build is timed). The queries are chosen from the text
-// by fixed rules, so that every run and every machine asks the same.
+// At its first run it builds, under QF_BENCH_DATA, three discs from the King James Bible (the
+// text comes from the `bible` program of Debian's bible-kjv): one document per chapter (1189
+// documents), exactly 20000 documents of consecutive whole verses, and 20000 documents of 5 KB
+// of consecutive verses each (100 MB, where 341 words are excluded). The FTS5 file of each is
+// kept beside it while its documents stay the same. The queries are chosen from the text by
+// fixed rules, so that every run and every machine asks the same; on the 100 MB disc the rules
+// are also applied without passing over excluded words (the "typical" rows).
+//
+// Each query is timed warm, cold from the page cache and cold from the device (both sides'
+// files dropped from the page cache with posix_fadvise before each run), and a floor reader of
+// the program's own files (exact extents, read-ahead off, each round asked for at once) is
+// timed from the device beside it.
 //
 // The goals, checked at the end of a run (which then exits with status 1, naming what missed):
-// every ratio, warm and cold, at most MAX_RATIO, and the peak memory of the search session
-// below MAX_SESSION_KB.
+// every ratio in each column at most MAX_RATIO, the device column within MAX_FLOOR_RATIO of the
+// floor, the build within MAX_BUILD_ONE_RATIO of FTS5's on one thread and MAX_BUILD_ALL_RATIO
+// on every core, and the peak memory of the search session below MAX_SESSION_KB.
 //
 // Usage: qf_search_bench [--reps N] [--skip-memory]
-//        qf_search_bench --profile|--profile-cold "QUERY LINE" chapters|verses   (one line, many
-//        times, for a profiler, on the index open or opened afresh each time; the discs must
+//        qf_search_bench --profile|--profile-cold "QUERY LINE" chapters|verses|large   (one line,
+//        many times, for a profiler, on the index open or opened afresh each time; the discs must
 //        have been built by an earlier run)
 #include <fcntl.h>
 #include <spawn.h>
@@ -38,6 +46,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,6 +54,7 @@
 #include "catalogue/catalogue_state.h"
 #include "platform/file.h"
 #include "platform/screenless_dos.h"
+#include "platform/folder_dos.h"
 #include "search/docset_ops.h"
 #include "search/evaluate.h"
 #include "search/index_files.h"
@@ -61,9 +71,11 @@ namespace {
 
 constexpr const char* DATABASE_CODE = "KJV";
 
-constexpr double MAX_RATIO = 0.3;          // qf's median over FTS5's, warm and cold
-constexpr double MAX_BUILD_RATIO = 0.7;    // the disc build over FTS5's build of its file with content
-constexpr long MAX_SESSION_KB = 8 * 1024;  // peak resident size of the headless search session
+constexpr double MAX_RATIO = 0.25;            // qf's median over FTS5's, in each of the three columns
+constexpr double MAX_FLOOR_RATIO = 1.3;       // qf cold from the device over the floor reader's
+constexpr double MAX_BUILD_ONE_RATIO = 0.8;   // the disc build on one thread over FTS5's build of its file
+constexpr double MAX_BUILD_ALL_RATIO = 0.25;  // the same on every core (FTS5: a table a thread)
+constexpr long MAX_SESSION_KB = 8 * 1024;     // peak resident size of the headless search session
 
 const char* const BOOKS[66] = {
     "Genesis", "Exodus", "Leviticus", "Numbers", "Deuteronomy", "Joshua", "Judges", "Ruth", "1 Samuel", "2 Samuel",
@@ -167,6 +179,28 @@ std::vector<Doc> verse_docs(const std::vector<Verse>& verses, std::size_t count)
   return docs;
 }
 
+// `count` documents of at least `bytes` of consecutive verses each, the first verse of each
+// `count`th of the way through the text: a disc of count x bytes, whose documents overlap.
+constexpr std::size_t LARGE_DOCUMENT_BYTES = 5000;
+std::vector<Doc> window_docs(const std::vector<Verse>& verses, std::size_t count, std::size_t bytes) {
+  std::vector<Doc> docs;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t from = k * verses.size() / count;
+    const Verse& v = verses[from];
+    Doc d;
+    d.title = std::string(BOOKS[v.book]) + " " + std::to_string(v.chapter) + ":" + std::to_string(v.verse) + " on";
+    d.author = WRITERS[v.book];
+    d.subject = BOOKS[v.book];
+    std::size_t size = 0;
+    for (std::size_t i = from; size < bytes; i = (i + 1) % verses.size()) {
+      d.body.push_back(std::to_string(verses[i].verse) + " " + verses[i].text);
+      size += d.body.back().size() + 1;
+    }
+    docs.push_back(std::move(d));
+  }
+  return docs;
+}
+
 void write_text(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
@@ -263,51 +297,46 @@ void exec(sqlite3* db, const std::string& sql) {
 
 enum class FtsContent { stored, none };
 
-// Loads the documents into the four tables of `db` and merges each into one segment. With
-// `prefixed`, the body is also indexed with a prefix index of two and three characters (table
-// body_prefix), as a user who asks for wildcards sets it up.
-void fill_fts(sqlite3* db, const std::vector<Doc>& docs, FtsContent content, bool prefixed) {
-  const std::string options = content == FtsContent::none ? ", content='', detail=full" : ", detail=full";
-  for (const char* t : FTS_TABLES) exec(db, std::string("CREATE VIRTUAL TABLE ") + t + " USING fts5(t" + options + ")");
-  if (prefixed) exec(db, "CREATE VIRTUAL TABLE body_prefix USING fts5(t, prefix='2 3', detail=full)");
+// The options of a table: the body with a prefix index of two and three characters, as a user
+// who asks for wildcards sets it up.
+std::string fts_table_options(const char* table, FtsContent content) {
+  std::string options = content == FtsContent::none ? ", content='', detail=full" : ", detail=full";
+  if (table == FTS_TABLES[0]) options += ", prefix='2 3'";
+  return options;
+}
+
+std::string fts_text(const char* table, const Doc& d) {
+  return table == FTS_TABLES[0] ? body_text(d) : table == FTS_TABLES[1] ? d.author : table == FTS_TABLES[2] ? d.subject : d.title;
+}
+
+// Loads the documents into one table of `db` and merges it into one segment.
+void fill_fts_table(sqlite3* db, const char* t, const std::vector<Doc>& docs, FtsContent content) {
+  exec(db, std::string("CREATE VIRTUAL TABLE ") + t + " USING fts5(t" + fts_table_options(t, content) + ")");
   exec(db, "BEGIN");
-  for (const char* t : FTS_TABLES) {
-    sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db, (std::string("INSERT INTO ") + t + "(rowid, t) VALUES (?, ?)").c_str(), -1, &ins, nullptr);
-    for (std::size_t i = 0; i < docs.size(); ++i) {
-      const std::string text = t == FTS_TABLES[0] ? body_text(docs[i])
-                               : t == FTS_TABLES[1] ? docs[i].author
-                               : t == FTS_TABLES[2] ? docs[i].subject
-                                                    : docs[i].title;
-      sqlite3_bind_int64(ins, 1, static_cast<sqlite3_int64>(i));
-      sqlite3_bind_text(ins, 2, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-      sqlite3_step(ins);
-      sqlite3_reset(ins);
-    }
-    sqlite3_finalize(ins);
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(db, (std::string("INSERT INTO ") + t + "(rowid, t) VALUES (?, ?)").c_str(), -1, &ins, nullptr);
+  for (std::size_t i = 0; i < docs.size(); ++i) {
+    const std::string text = fts_text(t, docs[i]);
+    sqlite3_bind_int64(ins, 1, static_cast<sqlite3_int64>(i));
+    sqlite3_bind_text(ins, 2, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
   }
-  if (prefixed) {
-    sqlite3_stmt* ins = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO body_prefix(rowid, t) VALUES (?, ?)", -1, &ins, nullptr);
-    for (std::size_t i = 0; i < docs.size(); ++i) {
-      const std::string text = body_text(docs[i]);
-      sqlite3_bind_int64(ins, 1, static_cast<sqlite3_int64>(i));
-      sqlite3_bind_text(ins, 2, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-      sqlite3_step(ins);
-      sqlite3_reset(ins);
-    }
-    sqlite3_finalize(ins);
-  }
+  sqlite3_finalize(ins);
   exec(db, "COMMIT");
-  for (const char* t : FTS_TABLES) exec(db, std::string("INSERT INTO ") + t + "(" + t + ") VALUES('optimize')");
-  if (prefixed) exec(db, "INSERT INTO body_prefix(body_prefix) VALUES('optimize')");
+  exec(db, std::string("INSERT INTO ") + t + "(" + t + ") VALUES('optimize')");
+}
+
+// Loads the documents into the four tables of `db`.
+void fill_fts(sqlite3* db, const std::vector<Doc>& docs, FtsContent content) {
+  for (const char* t : FTS_TABLES) fill_fts_table(db, t, docs, content);
 }
 
 // Builds the four tables in memory (see fill_fts).
-sqlite3* build_fts(const std::vector<Doc>& docs, FtsContent content = FtsContent::stored, bool prefixed = false) {
+sqlite3* build_fts(const std::vector<Doc>& docs, FtsContent content = FtsContent::stored) {
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
-  fill_fts(db, docs, content, prefixed);
+  fill_fts(db, docs, content);
   return db;
 }
 
@@ -332,15 +361,35 @@ sqlite3* build_fts_from_source(const fs::path& src, std::size_t count, FtsConten
 // The build FTS5 does for a disc's source as its users bulk-load a database file: no journal,
 // no syncs, a large cache, the documents read from their files, loaded and merged, and the
 // file closed, so that everything the database holds has been written to it.
-void build_fts_file_from_source(const fs::path& src, std::size_t count, FtsContent content, const fs::path& file) {
+sqlite3* open_bulk_file(const fs::path& file) {
   fs::remove(file);
   sqlite3* db = nullptr;
   sqlite3_open(file.c_str(), &db);
   exec(db, "PRAGMA journal_mode=OFF");
   exec(db, "PRAGMA synchronous=OFF");
+  exec(db, "PRAGMA locking_mode=EXCLUSIVE");
   exec(db, "PRAGMA cache_size=-262144");  // 256 MB: the whole database stays in the cache
-  fill_fts(db, read_source_documents(src, count), content, false);
+  return db;
+}
+
+void build_fts_file_from_source(const fs::path& src, std::size_t count, FtsContent content, const fs::path& file) {
+  sqlite3* db = open_bulk_file(file);
+  fill_fts(db, read_source_documents(src, count), content);
   sqlite3_close(db);
+}
+
+// The same on every core, as far as FTS5 can take them: each table loaded by a thread of its
+// own into a file of its own (one database can only be written by one writer at a time).
+void build_fts_files_in_parallel(const fs::path& src, std::size_t count, const fs::path& file) {
+  const std::vector<Doc> docs = read_source_documents(src, count);
+  std::vector<std::thread> threads;
+  for (const char* t : FTS_TABLES)
+    threads.emplace_back([&, t] {
+      sqlite3* db = open_bulk_file(file.string() + "." + t);
+      fill_fts_table(db, t, docs, FtsContent::stored);
+      sqlite3_close(db);
+    });
+  for (std::thread& t : threads) t.join();
 }
 
 struct FtsQuery {
@@ -360,6 +409,8 @@ class Fts {
  public:
   explicit Fts(const std::string& path) {
     sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+    // The lock is taken once and kept: no file locking around each query.
+    exec(db_, "PRAGMA locking_mode=EXCLUSIVE");
     exec(db_, "PRAGMA mmap_size=268435456");
     exec(db_, "PRAGMA cache_size=-65536");
   }
@@ -400,13 +451,14 @@ class Fts {
   std::map<std::string, sqlite3_stmt*> statements_;
 };
 
-// A user's first search with FTS5: a fresh connection, its statement prepared, one count.
-// Only that is timed: the connection is closed afterwards, by the caller.
+// A user's first search with FTS5: a fresh connection with exclusive locking, its statement
+// prepared, one count. Only that is timed: the connection is closed afterwards, by the caller.
 struct FtsCold {
   sqlite3* db = nullptr;
   sqlite3_stmt* st = nullptr;
   int count(const std::string& path, const FtsQuery& q) {
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
     const std::string sql = count_sql(q);
     sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
     sqlite3_bind_text(st, 1, q.match.c_str(), -1, SQLITE_STATIC);
@@ -437,6 +489,9 @@ struct Query {
   // program refuses it or leaves those keys out, FTS5 answers it. Shown, never in the goals.
   bool comparable = true;
   qf::SearchCriteria criteria = {};  // the lines as the search screen holds them (with_criteria)
+  // For a wildcard that matches excluded words: FTS5's question for what the program means,
+  // the matching keys that the index holds, spelt out.
+  std::string own_meaning;
 };
 
 // The query with its lines as the search screen holds them: their texts and operators.
@@ -449,15 +504,46 @@ Query with_criteria(Query q) {
   return q;
 }
 
+// DOS services over a folder that can note the reads made of each file, for the floor reader.
+class RecordingDos : private qf::platform::detail::UnseenScreen, public qf::platform::FolderDos {
+ public:
+  RecordingDos() : FolderDos(video) {}
+  void write_stdout(std::string_view) override {}
+  struct Read {
+    std::string path;
+    std::uint64_t offset;
+    long count;
+  };
+  bool recording = false;
+  std::vector<Read> reads;
+  int open(std::string_view path, qf::platform::OpenMode mode) override {
+    const int h = FolderDos::open(path, mode);
+    if (h >= 0) paths_[h] = std::string(path);
+    return h;
+  }
+  long read_at(int handle, std::uint64_t offset, void* buffer, long count) override {
+    if (recording) reads.push_back({paths_[handle], offset, count});
+    return FolderDos::read_at(handle, offset, buffer, count);
+  }
+  long read(int handle, void* buffer, long count) override {
+    if (recording) reads.push_back({paths_[handle], ~std::uint64_t{0}, count});
+    return FolderDos::read(handle, buffer, count);
+  }
+
+ private:
+  std::map<int, std::string> paths_;
+};
+
 // The program's search over the disc's files, through the DOS services over a folder.
 struct Engine {
-  qf::platform::ScreenlessDos dos;
+  RecordingDos dos;
   qf::IndexState index;
   qf::QueryWork work;
   qf::ExcludedWords excluded;
   qf::QueryOutcome found;  // of the last run
   qf::LineResult failure;  // the first line that failed, in the last run
-  explicit Engine(const fs::path& disc) {
+  explicit Engine(const fs::path& disc, bool record = false) {
+    dos.recording = record;
     dos.map_drive('C', disc, true);
     dos.select_drive('C');
     qf::load_excluded_words(dos, excluded, DATABASE_CODE);
@@ -476,9 +562,82 @@ struct Engine {
         return -1;
       }
     }
-    return qf::count_documents(found.documents);
+    return found.combined[q.lines.size() - 1];  // the count after the last line, as the screen shows it
   }
 };
+
+// --- Cold from the device, and the floor ------------------------------------------------
+
+// Drops the files' pages from the page cache, so that the next read of them comes from the
+// device. Clean pages go at once; a file mapped by a live connection would keep its pages, so
+// no connection is open while this is used.
+void drop_from_cache(const std::vector<fs::path>& files) {
+  for (const fs::path& f : files) {
+    const int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  }
+}
+
+// The program's files of a disc that a search reads: the catalogue and the database's folder.
+std::vector<fs::path> search_files(const fs::path& disc) {
+  std::vector<fs::path> files;
+  for (const fs::path& dir : {disc, disc / DATABASE_CODE})
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.is_regular_file()) files.push_back(e.path());
+  return files;
+}
+
+// The least a reader of the program's files must read for a query, in the rounds that depend
+// on one another: exclude.wrd and the index's header; the dictionary blocks the words lie in;
+// the words' lists, each its exact extent (a wildcard's, the pages the program read). Each
+// round is asked for at once before any of it is waited on, with read-ahead off.
+struct FloorPlan {
+  struct Extent {
+    std::uint64_t offset;
+    std::uint64_t count;
+  };
+  fs::path exclude, dictionary, postings;
+  long header_bytes = 0, exclude_bytes = 0;
+  std::vector<Extent> blocks, lists;
+  std::vector<char> room;
+};
+
+std::string host_path_of(const fs::path& disc, const std::string& dos_path) {
+  std::string p = dos_path;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  while (!p.empty() && p.front() == '/') p.erase(0, 1);
+  return (disc / p).string();
+}
+
+// Reads the extents of one round: each asked for, then each read.
+bool read_round(int fd, const std::vector<FloorPlan::Extent>& round, std::vector<char>& room) {
+  for (const FloorPlan::Extent& e : round)
+    (void)::posix_fadvise(fd, static_cast<off_t>(e.offset), static_cast<off_t>(e.count), POSIX_FADV_WILLNEED);
+  for (const FloorPlan::Extent& e : round) {
+    if (room.size() < e.count) room.resize(e.count);
+    if (::pread(fd, room.data(), e.count, static_cast<off_t>(e.offset)) < 0) return false;
+  }
+  return true;
+}
+
+void read_floor(FloorPlan& plan) {
+  const int ex = ::open(plan.exclude.c_str(), O_RDONLY | O_CLOEXEC);
+  const int idx = ::open(plan.dictionary.c_str(), O_RDONLY | O_CLOEXEC);
+  const int mas = ::open(plan.postings.c_str(), O_RDONLY | O_CLOEXEC);
+  for (const int fd : {ex, idx, mas}) (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
+  if (ex >= 0 && plan.exclude_bytes > 0) (void)::posix_fadvise(ex, 0, plan.exclude_bytes, POSIX_FADV_WILLNEED);
+  (void)::posix_fadvise(idx, 0, plan.header_bytes, POSIX_FADV_WILLNEED);
+  if (plan.room.size() < static_cast<std::size_t>(plan.header_bytes + plan.exclude_bytes + 1))
+    plan.room.resize(static_cast<std::size_t>(plan.header_bytes + plan.exclude_bytes + 1));
+  if (ex >= 0 && plan.exclude_bytes > 0) (void)::pread(ex, plan.room.data(), static_cast<std::size_t>(plan.exclude_bytes), 0);
+  (void)::pread(idx, plan.room.data(), static_cast<std::size_t>(plan.header_bytes), 0);
+  read_round(idx, plan.blocks, plan.room);
+  read_round(mas, plan.lists, plan.room);
+  for (const int fd : {ex, idx, mas})
+    if (fd >= 0) ::close(fd);
+}
 
 // --- Choosing the queries from the text --------------------------------------------------
 
@@ -493,9 +652,25 @@ struct Vocabulary {
     const auto j = joined.lower_bound(prefix);
     return j == joined.end() || j->compare(0, prefix.size(), prefix) != 0;
   }
-  bool plain(const std::string& w) const {  // a word that FTS5 cuts the same way
-    if (w.size() < 2 || excluded.count(w)) return false;
+  // A word that FTS5 cuts the same way; one the database excludes too when `excluded_too`.
+  bool plain(const std::string& w, bool excluded_too = false) const {
+    if (w.size() < 2 || (!excluded_too && excluded.count(w))) return false;
     return std::all_of(w.begin(), w.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+  }
+  bool matches_excluded(const std::string& pattern) const {
+    return std::any_of(excluded.begin(), excluded.end(), [&](const std::string& w) { return qf::match_pattern(w, pattern) == 0; });
+  }
+  // FTS5's question for the keys the index holds among those a pattern matches.
+  std::string held_keys_matching(const std::string& pattern) const {
+    std::vector<std::string> keys;
+    for (const auto& [w, n] : df)
+      if (!excluded.count(w) && qf::match_pattern(w, pattern) == 0) keys.push_back("\"" + w + "\"");
+    return join_words(keys, " OR ");
+  }
+  static std::string join_words(const std::vector<std::string>& w, const std::string& sep) {
+    std::string s;
+    for (std::size_t i = 0; i < w.size(); ++i) s += (i ? sep : "") + w[i];
+    return s;
   }
 };
 
@@ -546,13 +721,13 @@ std::vector<std::string> most_frequent(const std::map<std::vector<std::string>, 
 }
 
 // The most frequent run of n plain words, counted over all documents.
-std::vector<std::string> top_phrase(const std::vector<Doc>& docs, const Vocabulary& v, std::size_t n) {
+std::vector<std::string> top_phrase(const std::vector<Doc>& docs, const Vocabulary& v, std::size_t n, bool excluded_too) {
   std::map<std::vector<std::string>, int> count;
   for (const Doc& d : docs) {
     const std::vector<std::string> w = words_of(d);
     for (std::size_t i = 0; i + n <= w.size(); ++i) {
       bool ok = true;
-      for (std::size_t k = 0; k < n && ok; ++k) ok = v.plain(w[i + k]);
+      for (std::size_t k = 0; k < n && ok; ++k) ok = v.plain(w[i + k], excluded_too);
       if (ok) ++count[std::vector<std::string>(w.begin() + static_cast<long>(i), w.begin() + static_cast<long>(i + n))];
     }
   }
@@ -569,7 +744,7 @@ std::string join(const std::vector<std::string>& w, const std::string& sep = " "
 // documents) and the other two are among the 30 most frequent: the phrase check's hard case,
 // where the common words' lists are long and few of their documents are candidates.
 std::vector<std::string> rare_among_common(const std::vector<Doc>& docs, const Vocabulary& v,
-                                           const std::set<std::string>& common) {
+                                           const std::set<std::string>& common, bool excluded_too) {
   std::map<std::vector<std::string>, int> count;
   const int rare_below = static_cast<int>(docs.size() / 50);
   for (const Doc& d : docs) {
@@ -577,7 +752,7 @@ std::vector<std::string> rare_among_common(const std::vector<Doc>& docs, const V
     for (std::size_t i = 0; i + 3 <= w.size(); ++i) {
       int rare = 0, usual = 0;
       for (std::size_t k = 0; k < 3; ++k) {
-        if (!v.plain(w[i + k])) break;
+        if (!v.plain(w[i + k], excluded_too)) break;
         if (common.count(w[i + k])) ++usual;
         else if (v.df.at(w[i + k]) <= rare_below) ++rare;
       }
@@ -587,19 +762,24 @@ std::vector<std::string> rare_among_common(const std::vector<Doc>& docs, const V
   return most_frequent(count);
 }
 
-std::vector<Query> choose_queries(const std::vector<Doc>& docs, const Vocabulary& v) {
+// The queries by fixed rules. `typical`: the rules take the words as they come, excluded or
+// not (a line with an excluded word is shown with what the program says, outside the goals);
+// otherwise they pass over excluded words, and the rows that hold one are asked apart.
+std::vector<Query> choose_queries(const std::vector<Doc>& docs, const Vocabulary& v, bool typical) {
   std::vector<std::pair<int, std::string>> by_df;
   for (const auto& [w, n] : v.df)
-    if (v.plain(w)) by_df.push_back({n, w});
+    if (v.plain(w, typical)) by_df.push_back({n, w});
   std::sort(by_df.begin(), by_df.end(), [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
   const std::string w1 = by_df[0].second, w2 = by_df[1].second, w3 = by_df[2].second;
   std::set<std::string> common;
   for (std::size_t i = 0; i < 30 && i < by_df.size(); ++i) common.insert(by_df[i].second);
+  // The rare word: one held by exactly two documents, or by the fewest above one.
   std::string rare;
+  int rare_n = 0;
   for (auto it = by_df.rbegin(); it != by_df.rend(); ++it)
-    if (it->first == 2) {
+    if (it->first >= 2 && (rare.empty() || it->first < rare_n)) {
       rare = it->second;
-      break;
+      rare_n = it->first;
     }
   // The three-letter prefix with the most keys, below the 100 expansions a query may hold.
   std::map<std::string, int> prefixes;
@@ -609,7 +789,10 @@ std::vector<Query> choose_queries(const std::vector<Doc>& docs, const Vocabulary
     if (v.excluded.count(w)) spoilt.insert(w.substr(0, 3));
     else ++prefixes[w.substr(0, 3)];
   }
-  for (const std::string& pre : spoilt) prefixes.erase(pre);
+  if (!typical)
+    for (const std::string& pre : spoilt) prefixes.erase(pre);
+  else
+    for (const std::string& pre : spoilt) ++prefixes[pre];
   std::string prefix;
   int prefix_n = 0;
   for (const auto& [pre, n] : prefixes)
@@ -620,7 +803,7 @@ std::vector<Query> choose_queries(const std::vector<Doc>& docs, const Vocabulary
   // "?": the keys l?ve, which FTS5 has no operator for: it is given them spelt out.
   std::vector<std::string> qmark;
   for (const auto& [w, n] : v.df)
-    if (w.size() == 4 && w[0] == 'l' && w.substr(2) == "ve" && !v.excluded.count(w)) qmark.push_back(w);
+    if (w.size() == 4 && w[0] == 'l' && w.substr(2) == "ve" && (typical || !v.excluded.count(w))) qmark.push_back(w);
   // The author of the most documents (by surname, as a user types an author line).
   std::map<std::string, int> by_author;
   for (const Doc& d : docs) {
@@ -635,18 +818,26 @@ std::vector<Query> choose_queries(const std::vector<Doc>& docs, const Vocabulary
   using qf::QueryOperator;
   std::vector<Query> q;
   auto words = [&](const std::string& name, std::vector<Line> lines, const std::string& match, int cap = 0) {
-    Query query{name, qf::IndexKind::words, std::move(lines), {"body", match, cap}, true};
+    Query query{name, qf::IndexKind::words, std::move(lines), {"body", match, cap}, true, true, {}, {}};
     for (const Line& l : query.lines) {
       std::istringstream in(l.text);
-      for (std::string w; in >> w;)
+      for (std::string w; in >> w;) {
         if (w[0] != '[') query.same_words = query.same_words && v.agree(w);
+        // The program refuses an excluded word, and passes over those a wildcard matches.
+        if (v.excluded.count(w)) query.comparable = false;
+        if (w.find_first_of("*?") != std::string::npos && v.matches_excluded(w)) {
+          query.comparable = false;
+          query.own_meaning = v.held_keys_matching(w);
+        }
+      }
     }
     q.push_back(query);
   };
   auto phrase = [&](const std::string& name, const std::vector<std::string>& p) {
     if (p.empty()) return;
-    for (const std::string& w : p)
-      if (v.excluded.count(w)) return;  // the program refuses it: no comparison
+    if (!typical)
+      for (const std::string& w : p)
+        if (v.excluded.count(w)) return;  // the program refuses it: asked apart
     words(name + " (`" + join(p) + "`)", {{QueryOperator::OR, join(p)}}, "\"" + join(p) + "\"", qf::MAX_PHRASE_RESULTS);
   };
   words("common word", {{QueryOperator::OR, w1}}, w1);
@@ -656,24 +847,23 @@ std::vector<Query> choose_queries(const std::vector<Doc>& docs, const Vocabulary
         w1 + " AND " + w2 + " AND " + w3);
   words("OR", {{QueryOperator::OR, w2}, {QueryOperator::OR, w3}}, w2 + " OR " + w3);
   words("NOT of two large lines", {{QueryOperator::OR, w1}, {QueryOperator::NOT, w2}}, w1 + " NOT " + w2);
-  phrase("phrase of 2", top_phrase(docs, v, 2));
-  phrase("phrase of 3", top_phrase(docs, v, 3));
-  phrase("phrase of 4", top_phrase(docs, v, 4));
-  phrase("phrase of 6", top_phrase(docs, v, 6));
-  phrase("rare among common", rare_among_common(docs, v, common));
+  phrase("phrase of 2", top_phrase(docs, v, 2, typical));
+  phrase("phrase of 3", top_phrase(docs, v, 3, typical));
+  phrase("phrase of 4", top_phrase(docs, v, 4, typical));
+  phrase("phrase of 6", top_phrase(docs, v, 6, typical));
+  phrase("rare among common", rare_among_common(docs, v, common, typical));
   phrase("named phrase", {"in", "the", "beginning"});
   phrase("named phrase", {"thou", "shalt", "surely"});
   words("proximity of two common words", {{QueryOperator::OR, w1 + " [3] " + w2}}, "NEAR(" + w1 + " " + w2 + ", 2)");
   words("wildcard " + prefix + "*", {{QueryOperator::OR, prefix + "*"}}, prefix + "*");
   q.back().same_words = v.agree_on_prefix(prefix);
-  q.back().fts.table = "body_prefix";  // FTS5 with its prefix index
   words("pattern l?ve", {{QueryOperator::OR, "l?ve"}}, join(qmark, " OR "));
   q.back().same_words = std::all_of(qmark.begin(), qmark.end(), [&](const std::string& w) { return v.agree(w); });
-  q.push_back(
-      {"most frequent author", qf::IndexKind::authors, {{QueryOperator::OR, author}}, {"authors", author, 0}, true});
+  q.push_back({"most frequent author", qf::IndexKind::authors, {{QueryOperator::OR, author}}, {"authors", author, 0}, true,
+               true, {}, {}});
 
   // What the program cannot answer as FTS5 does: the words in more than 4095 documents.
-  if (!v.excluded.empty()) {
+  if (!v.excluded.empty() && !typical) {
     auto not_comparable = [&](const std::string& name, const std::string& line, const std::string& match, int cap = 0) {
       words(name, {{QueryOperator::OR, line}}, match, cap);
       q.back().comparable = false;
@@ -711,7 +901,6 @@ std::vector<Query> choose_queries(const std::vector<Doc>& docs, const Vocabulary
     }
     if (!spoilt_prefix.empty()) {
       not_comparable("wildcard with excluded expansions", spoilt_prefix + "*", spoilt_prefix + "*");
-      q.back().fts.table = "body_prefix";
     }
     // "wom?n": woman and women, one of them excluded; FTS5 is given both spelt out.
     std::vector<std::string> womn;
@@ -810,87 +999,166 @@ std::string lines_of(const Query& q) {
   return lines;
 }
 
-// Returns the number of questions where the two engines should have agreed and did not; the
-// rows whose ratio is above the goal are added to `slow`.
-int run_disc(const std::string& label, const fs::path& disc, const std::vector<Doc>& docs, int reps,
-             std::vector<std::string>& slow) {
-  std::printf("\n== %s: %zu documents ==\n", label.c_str(), docs.size());
-  const Vocabulary v = vocabulary(docs);
-  std::printf("words excluded (in more than 4095 documents): %zu\n", v.excluded.size());
+// The floor reader's plan for a query, from a cold run of the program that notes its reads.
+FloorPlan floor_plan(const fs::path& disc, const Query& q) {
+  Engine e(disc, true);
+  e.open(q.kind);
+  e.run(q);
+  FloorPlan plan;
+  plan.dictionary = host_path_of(disc, qf::dictionary_path(DATABASE_CODE, q.kind));
+  plan.postings = host_path_of(disc, qf::postings_path(DATABASE_CODE, q.kind));
+  std::vector<FloorPlan::Extent> read_of_postings;
+  for (const RecordingDos::Read& r : e.dos.reads) {
+    std::string lower = r.path;
+    for (char& c : lower) c = qfmkdisc::lower_ascii(c);
+    if (lower.ends_with("exclude.wrd")) {
+      plan.exclude = host_path_of(disc, r.path);
+      plan.exclude_bytes = static_cast<long>(fs::file_size(plan.exclude));
+    } else if (lower.ends_with(".idx")) {
+      if (r.offset == 0) plan.header_bytes = r.count;
+      else plan.blocks.push_back({r.offset, static_cast<std::uint64_t>(r.count)});
+    } else if (lower.ends_with(".mas")) {
+      read_of_postings.push_back({r.offset, static_cast<std::uint64_t>(r.count)});
+    }
+  }
+  // The plain words' lists, each its exact extent; the other reads of the postings (a wildcard's
+  // lists, a list whose end the dictionary did not give) as the program made them.
+  for (std::size_t i = 0; i < q.lines.size(); ++i) {
+    const qf::ParsedLine parsed = qf::parse_query_line(q.kind, q.criteria.lines[i]);
+    for (int j = 0; j < parsed.count && !parsed.error.failed(); ++j) {
+      const std::string& w = parsed.words[static_cast<std::size_t>(j)].text;
+      qf::FoundKey found;
+      if (w.size() < 2 || w.find_first_of("*?") != std::string::npos || qf::find_word(e.index, w, found) != 1 ||
+          found.postings_end <= found.postings_offset)
+        continue;
+      plan.lists.push_back({found.postings_offset, found.postings_end - found.postings_offset});
+    }
+  }
+  for (const FloorPlan::Extent& r : read_of_postings) {
+    const bool covered = std::any_of(plan.lists.begin(), plan.lists.end(), [&](const FloorPlan::Extent& l) {
+      return r.offset < l.offset + l.count && l.offset < r.offset + r.count;
+    });
+    if (!covered) plan.lists.push_back(r);
+  }
+  return plan;
+}
 
-  // The build: the disc builder making the whole disc from its source folder (documents,
-  // catalogue and the four indexes, every file written) against FTS5 loading the same
-  // documents from the same files into its four tables and writing its database file, with
-  // their content stored and without. The goal is taken against the file with content: both
-  // sides then end with everything they built on the disk. FTS5 in memory, which writes
-  // nothing, is shown beside it, and the index writer alone against FTS5 from memory.
+struct Row {
+  std::string name, lines, ours_count, verdict, note;
+  int fts_n = 0;
+  bool comparable = true;
+  double warm = 0, fts_warm = 0, cache = 0, fts_cache = 0, device = 0, fts_device = 0, floor = 0;
+};
+
+// The disc build from its source against FTS5 bulk-loading its file, at equal threads: both on
+// one thread, and on every core (FTS5 a table a thread, each into a file of its own). Extra
+// figures (FTS5 in memory, contentless, the index writer alone) with `details`.
+void time_builds(const std::string& label, const fs::path& disc, const std::vector<Doc>& docs, int runs, bool details,
+                 std::vector<std::string>& slow) {
   const fs::path src = source_of(disc);
   const fs::path scratch = disc.string() + ".build";
   const fs::path fts_file = disc.string() + ".build.fts5";
-  const std::vector<qfmkdisc::IndexDocument> idocs = index_documents(docs);
-  std::vector<double> ours_disc, ours_one_job, fts_content, fts_contentless, fts_memory_content,
-      fts_memory_contentless, ours_index, fts_memory;
-  qfmkdisc::BuildOptions one_job;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  qfmkdisc::BuildOptions one_job, all_cores;
   one_job.jobs = 1;
-  for (int r = 0; r < 3; ++r) {
+  all_cores.jobs = cores;
+  std::vector<double> ours_one, ours_all, fts_one, fts_all, fts_contentless, fts_memory, ours_index, fts_index;
+  for (int r = 0; r < runs; ++r) {
     std::string error;
-    for (auto [options, times] : {std::pair{qfmkdisc::BuildOptions{}, &ours_disc}, std::pair{one_job, &ours_one_job}}) {
+    for (auto [options, times] : {std::pair{one_job, &ours_one}, std::pair{all_cores, &ours_all}}) {
       fs::remove_all(scratch);
       times->push_back(seconds([&] { qfmkdisc::build_disc(src, scratch, options, error); }));
     }
-    for (auto [content, times] : {std::pair{FtsContent::stored, &fts_content}, std::pair{FtsContent::none, &fts_contentless}}) {
-      times->push_back(seconds([&] { build_fts_file_from_source(src, docs.size(), content, fts_file); }));
-    }
+    fts_one.push_back(seconds([&] { build_fts_file_from_source(src, docs.size(), FtsContent::stored, fts_file); }));
     fs::remove(fts_file);
-    for (auto [content, times] : {std::pair{FtsContent::stored, &fts_memory_content},
-                                  std::pair{FtsContent::none, &fts_memory_contentless}}) {
-      sqlite3* built = nullptr;
-      times->push_back(seconds([&] { built = build_fts_from_source(src, docs.size(), content); }));
-      sqlite3_close(built);
-    }
+    fts_all.push_back(seconds([&] { build_fts_files_in_parallel(src, docs.size(), fts_file); }));
+    for (const char* t : FTS_TABLES) fs::remove(fts_file.string() + "." + t);
+    if (!details) continue;
+    fts_contentless.push_back(seconds([&] { build_fts_file_from_source(src, docs.size(), FtsContent::none, fts_file); }));
+    fs::remove(fts_file);
+    sqlite3* built = nullptr;
+    fts_memory.push_back(seconds([&] { built = build_fts_from_source(src, docs.size(), FtsContent::stored); }));
+    sqlite3_close(built);
     fs::remove_all(scratch);
     fs::create_directories(scratch);
     std::vector<std::string> excluded;
+    const std::vector<qfmkdisc::IndexDocument> idocs = index_documents(docs);
     ours_index.push_back(seconds([&] { qfmkdisc::write_indexes(scratch, idocs, {}, excluded, error); }));
-    sqlite3* built = nullptr;
-    fts_memory.push_back(seconds([&] { built = build_fts(docs); }));
+    fts_index.push_back(seconds([&] { built = build_fts(docs); }));
     sqlite3_close(built);
   }
   fs::remove_all(scratch);
-  const double build_ratio = median(ours_disc) / median(fts_content);
-  std::printf("disc build from its source (documents, catalogue, indexes): qf %s (%u jobs; %s with one); FTS5 writing "
-              "its file from the same files %s with content (ratio %.2f; one job %.2f), %s contentless (ratio %.2f)\n",
-              show_time(median(ours_disc)).c_str(), qfmkdisc::default_jobs(), show_time(median(ours_one_job)).c_str(),
-              show_time(median(fts_content)).c_str(), build_ratio, median(ours_one_job) / median(fts_content),
-              show_time(median(fts_contentless)).c_str(), median(ours_disc) / median(fts_contentless));
-  std::printf("FTS5 in memory from the same files, nothing written: %s with content (ratio %.2f), %s contentless "
-              "(ratio %.2f)\n",
-              show_time(median(fts_memory_content)).c_str(), median(ours_disc) / median(fts_memory_content),
-              show_time(median(fts_memory_contentless)).c_str(), median(ours_disc) / median(fts_memory_contentless));
-  std::printf("index writer alone from memory (FTS5 with its optimize, content stored): qf %s, FTS5 %s, ratio %.2f\n",
-              show_time(median(ours_index)).c_str(), show_time(median(fts_memory)).c_str(),
-              median(ours_index) / median(fts_memory));
-  if (build_ratio > MAX_BUILD_RATIO) {
-    char row[160];
-    std::snprintf(row, sizeof row, "%s: disc build against FTS5 writing its file with content, ratio %.2f (at most %.1f)",
-                  label.c_str(), build_ratio, MAX_BUILD_RATIO);
+  const double one = median(ours_one) / median(fts_one), all = median(ours_all) / median(fts_all);
+  std::printf("disc build from its source (documents, catalogue, indexes) against FTS5 bulk-loading its file from the "
+              "same files (content stored, the body prefix-indexed): one thread qf %s, FTS5 %s, ratio %.2f; %u cores qf %s, "
+              "FTS5 (a table a thread) %s, ratio %.2f\n",
+              show_time(median(ours_one)).c_str(), show_time(median(fts_one)).c_str(), one, cores,
+              show_time(median(ours_all)).c_str(), show_time(median(fts_all)).c_str(), all);
+  if (details)
+    std::printf("FTS5 on one thread contentless %s, in memory %s; the index writer alone from memory qf %s (one thread) "
+                "against FTS5 %s, ratio %.2f\n",
+                show_time(median(fts_contentless)).c_str(), show_time(median(fts_memory)).c_str(),
+                show_time(median(ours_index)).c_str(), show_time(median(fts_index)).c_str(),
+                median(ours_index) / median(fts_index));
+  char row[200];
+  if (one > MAX_BUILD_ONE_RATIO) {
+    std::snprintf(row, sizeof row, "%s: disc build on one thread, ratio %.2f (at most %.2f)", label.c_str(), one,
+                  MAX_BUILD_ONE_RATIO);
     slow.push_back(row);
   }
-
-  const std::string fts_path = disc.string() + ".fts5";
-  fs::remove(fts_path);
-  {
-    sqlite3* built = build_fts(docs, FtsContent::stored, true);
-    exec(built, "VACUUM INTO '" + fts_path + "'");
-    sqlite3_close(built);
+  if (all > MAX_BUILD_ALL_RATIO) {
+    std::snprintf(row, sizeof row, "%s: disc build on %u cores, ratio %.2f (at most %.2f)", label.c_str(), cores, all,
+                  MAX_BUILD_ALL_RATIO);
+    slow.push_back(row);
   }
-  Fts fts(fts_path);
+}
+
+// The FTS5 file of a disc's documents, made afresh only when the documents or its tables
+// changed since it was made.
+std::string fts_file_for(const fs::path& disc, const std::vector<Doc>& docs) {
+  const std::string path = disc.string() + ".fts5";
+  const std::string stamp_path = path + ".stamp";
+  const std::string stamp = "prefix 2 3, " + std::to_string(docs.size()) + " documents, " +
+                            std::to_string(fs::exists(source_of(disc)) ? fs::file_size(source_of(disc) / "kjv/contents.txt") : 0);
+  std::string had;
+  std::getline(std::ifstream(stamp_path), had);
+  if (had == stamp && fs::exists(path)) return path;
+  fs::remove(path);
+  sqlite3* built = build_fts(docs, FtsContent::stored);
+  exec(built, "VACUUM INTO '" + path + "'");
+  sqlite3_close(built);
+  std::ofstream(stamp_path) << stamp << "\n";
+  return path;
+}
+
+// Returns the number of questions where the two engines should have agreed and did not; the
+// rows whose ratio is above the goal are added to `slow`.
+int run_disc(const std::string& label, const fs::path& disc, const std::vector<Doc>& docs, int reps, bool typical,
+             int build_runs, std::vector<std::string>& slow) {
+  std::printf("\n== %s: %zu documents ==\n", label.c_str(), docs.size());
+  const Vocabulary v = vocabulary(docs);
+  std::printf("words excluded (in more than 4095 documents): %zu\n", v.excluded.size());
+  time_builds(label, disc, docs, build_runs, build_runs > 1, slow);
+
+  const std::string fts_path = fts_file_for(disc, docs);
+  std::optional<Fts> fts(std::in_place, fts_path);
   Engine engine(disc);
-  std::printf("%-52s %-36s %5s %5s %-14s %9s %9s %5s %9s %9s %5s\n", "query", "lines", "qf", "FTS5", "same", "qf warm",
-              "FTS5 warm", "ratio", "qf cold", "FTS5 cold", "ratio");
   int disagreements = 0;
   std::optional<qf::IndexKind> open_kind;
-  for (const Query& chosen : choose_queries(docs, v)) {
+  std::vector<Query> queries;
+  std::vector<Row> rows;
+  std::vector<Query> chosen_queries = choose_queries(docs, v, false);
+  if (typical) {
+    // The typical rows besides, where the rules come to other lines when they pass over nothing.
+    for (Query& t : choose_queries(docs, v, true)) {
+      const bool asked = std::any_of(chosen_queries.begin(), chosen_queries.end(),
+                                     [&](const Query& c) { return lines_of(c) == lines_of(t); });
+      if (asked) continue;
+      t.name = "typical: " + t.name;
+      chosen_queries.push_back(std::move(t));
+    }
+  }
+  for (const Query& chosen : chosen_queries) {
     const Query q = with_criteria(chosen);
     if (q.kind != open_kind) {
       if (engine.open(q.kind) != 0) {
@@ -905,23 +1173,32 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
     std::vector<int> ours_docs;
     for (int d = 0; d < qf::MAX_DOCUMENTS; ++d)
       if (engine.found.documents.has(d)) ours_docs.push_back(d);
-    const std::vector<int> fts_docs = fts.documents(q.fts);
-    const int fts_n = fts.count(q.fts);
+    const std::vector<int> fts_docs = fts->documents(q.fts);
+    const int fts_n = fts->count(q.fts);
     const bool same = ours_docs == fts_docs && fts_n == static_cast<int>(fts_docs.size());
     // "words": the documents differ where the engines cut the words apart (FTS5 "lord's" as
     // "lord" and "s"), in the question's words or, for a proximity, in the words between.
     const bool cutting = !same && (!q.same_words || differences_are_cutting(q, docs, ours_docs, fts_docs));
-    const char* verdict = !q.comparable ? "not comparable" : same ? "yes" : cutting ? "words" : "NO";
+    Row row{q.name, lines_of(q).substr(0, 36), ours_n >= 0 ? std::to_string(ours_n) : engine.failure.describe(),
+            !q.comparable ? "not comparable" : same ? "yes" : cutting ? "words" : "NO", {}, fts_n, q.comparable};
     if (q.comparable && !same && !cutting) ++disagreements;
+    // A wildcard that passes over excluded words: its count is checked against FTS5 asked for
+    // what the program means, the keys it matches that the index holds, spelt out.
+    const std::vector<std::string> left_out = qf::excluded_expansions(q.kind, q.criteria.lines[0], engine.excluded);
+    if (!left_out.empty() && !q.own_meaning.empty()) {
+      const std::vector<int> meant = fts->documents({"body", q.own_meaning, 0});
+      row.note = "left out: " + join(left_out, ", ") + (meant == ours_docs ? "; as meant: same" : "; as meant: DIFFERENT");
+      if (meant != ours_docs) ++disagreements;
+    }
 
     std::vector<double> ours, theirs, ours_cold, theirs_cold;
     for (int r = 0; r < reps; ++r) {
       ours.push_back(seconds([&] { engine.run(q); }));
-      theirs.push_back(seconds([&] { fts.count(q.fts); }));
+      theirs.push_back(seconds([&] { fts->count(q.fts); }));
     }
-    // A user's first search: the program opening the disc (its excluded words) and the index
-    // afresh, FTS5 opening a fresh connection and preparing its statement; nothing else on
-    // either side (FTS5's close comes after the clock stops).
+    // A user's first search from the page cache: the program opening the disc (its excluded
+    // words) and the index afresh, FTS5 opening a fresh connection and preparing its statement;
+    // nothing else on either side (FTS5's close comes after the clock stops).
     for (int r = 0; r < reps; ++r) {
       ours_cold.push_back(seconds([&] {
         Engine fresh(disc);
@@ -932,18 +1209,62 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
       theirs_cold.push_back(seconds([&] { first.count(fts_path, q.fts); }));
       first.close();
     }
-    const double warm = median(ours) / median(theirs), cold = median(ours_cold) / median(theirs_cold);
-    for (const auto& [column, ratio] : {std::pair{"warm", warm}, std::pair{"cold", cold}}) {
-      if (ratio <= MAX_RATIO || !q.comparable) continue;
-      char row[160];
-      std::snprintf(row, sizeof row, "%s: %s, %s ratio %.2f", label.c_str(), q.name.c_str(), column, ratio);
-      slow.push_back(row);
+    row.warm = median(ours);
+    row.fts_warm = median(theirs);
+    row.cache = median(ours_cold);
+    row.fts_cache = median(theirs_cold);
+    rows.push_back(row);
+    queries.push_back(q);
+  }
+  // The same first search from the device: every file of both sides dropped from the page
+  // cache before each run (the warm connection, whose mapping would keep FTS5's pages, is
+  // closed first). The floor reader reads the least the query needs of the program's files.
+  fts.reset();
+  std::vector<fs::path> dropped = search_files(disc);
+  dropped.push_back(fts_path);
+  for (std::size_t i = 0; i < queries.size(); ++i) {
+    const Query& q = queries[i];
+    FloorPlan plan = floor_plan(disc, q);
+    std::vector<double> ours, theirs, floor;
+    for (int r = 0; r < reps; ++r) {
+      drop_from_cache(dropped);
+      ours.push_back(seconds([&] {
+        Engine fresh(disc);
+        fresh.open(q.kind);
+        fresh.run(q);
+      }));
+      drop_from_cache(dropped);
+      FtsCold first;
+      theirs.push_back(seconds([&] { first.count(fts_path, q.fts); }));
+      first.close();
+      drop_from_cache(dropped);
+      floor.push_back(seconds([&] { read_floor(plan); }));
     }
-    // A refused line shows what the program says instead of a count.
-    const std::string ours_count = ours_n >= 0 ? std::to_string(ours_n) : engine.failure.describe();
-    std::printf("%-52s %-36s %5s %5d %-14s %9s %9s %5.2f %9s %9s %5.2f\n", q.name.c_str(), lines_of(q).substr(0, 36).c_str(),
-                ours_count.c_str(), fts_n, verdict, show_time(median(ours)).c_str(), show_time(median(theirs)).c_str(), warm,
-                show_time(median(ours_cold)).c_str(), show_time(median(theirs_cold)).c_str(), cold);
+    rows[i].device = median(ours);
+    rows[i].fts_device = median(theirs);
+    rows[i].floor = median(floor);
+  }
+
+  std::printf("%-44s %-30s %10s %6s %-14s | %9s %9s %5s | %9s %9s %5s | %9s %9s %5s | %9s %5s\n", "query", "lines", "qf", "FTS5",
+              "same", "qf warm", "FTS5 warm", "ratio", "qf cache", "FTS5", "ratio", "qf device", "FTS5", "ratio", "floor",
+              "qf/fl");
+  for (const Row& r : rows) {
+    const double warm = r.warm / r.fts_warm, cache = r.cache / r.fts_cache, device = r.device / r.fts_device,
+                 floor = r.device / r.floor;
+    std::printf("%-44s %-30s %10s %6d %-14s | %9s %9s %5.2f | %9s %9s %5.2f | %9s %9s %5.2f | %9s %5.2f%s%s\n",
+                r.name.substr(0, 44).c_str(), r.lines.substr(0, 30).c_str(), r.ours_count.c_str(), r.fts_n, r.verdict.c_str(),
+                show_time(r.warm).c_str(), show_time(r.fts_warm).c_str(), warm, show_time(r.cache).c_str(),
+                show_time(r.fts_cache).c_str(), cache, show_time(r.device).c_str(), show_time(r.fts_device).c_str(), device,
+                show_time(r.floor).c_str(), floor, r.note.empty() ? "" : "  ", r.note.c_str());
+    if (!r.comparable) continue;
+    for (const auto& [column, ratio, most] : {std::tuple{"warm", warm, MAX_RATIO}, std::tuple{"from the page cache", cache, MAX_RATIO},
+                                              std::tuple{"from the device", device, MAX_RATIO},
+                                              std::tuple{"from the device over the floor", floor, MAX_FLOOR_RATIO}}) {
+      if (ratio <= most) continue;
+      char line[200];
+      std::snprintf(line, sizeof line, "%s: %s, %s ratio %.2f (at most %.2f)", label.c_str(), r.name.c_str(), column, ratio, most);
+      slow.push_back(line);
+    }
   }
   // What the search screen recomputes after a commit: the combined counts of all seven lines.
   qf::QueryOperators ops{qf::QueryOperator::OR,  qf::QueryOperator::AND, qf::QueryOperator::OR, qf::QueryOperator::NOT,
@@ -1008,6 +1329,57 @@ bool measure_memory(const fs::path& disc) {
   return session < MAX_SESSION_KB;
 }
 
+// The time a command takes, its output sent to /dev/null (-1 when it cannot be run).
+double command_seconds(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int status = 0;
+  const double s = seconds([&] {
+    if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+  });
+  posix_spawn_file_actions_destroy(&actions);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
+}
+
+// `qf show` of a 10 MB document against `cat` of its file: a copy of the chapters disc whose
+// first document is made 10 MB long (its header, then the whole text over and over, CR LF
+// line ends); false when it misses its goal.
+constexpr double MAX_SHOW_OVER_CAT = 4.0;
+bool measure_show(const fs::path& data, const std::vector<Doc>& chapters, int reps) {
+  const fs::path disc = data / "show";
+  const fs::path document = disc / "QF/KJ00/KJ000.txt";
+  if (!fs::exists(document) || fs::file_size(document) != 10u * 1024 * 1024) {
+    fs::remove_all(disc);
+    fs::copy(data / "chapters", disc, fs::copy_options::recursive);
+    std::ifstream in(document, std::ios::binary);
+    std::string head(4096, '\0');  // the header and the first verses
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    head.resize(std::min(head.size(), head.find("\r\n1 ") + 2));
+    std::string text;
+    for (const Doc& d : chapters)
+      for (const std::string& l : d.body) text += l + "\r\n";
+    std::string bytes = head;
+    while (bytes.size() < 10u * 1024 * 1024) bytes += text;
+    bytes.resize(10u * 1024 * 1024);
+    std::ofstream(document, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  std::vector<double> show, cat;
+  for (int r = 0; r < reps; ++r) {
+    show.push_back(command_seconds({QF_EXECUTABLE, "show", "--disc", disc.string(), "KJ000.txt"}));
+    cat.push_back(command_seconds({"/bin/cat", document.string()}));
+  }
+  const double ratio = median(show) / median(cat);
+  std::printf("qf show of a 10 MB document: %s against cat's %s (ratio %.1f; goal: at most %.0f)\n",
+              show_time(median(show)).c_str(), show_time(median(cat)).c_str(), ratio, MAX_SHOW_OVER_CAT);
+  return median(show) > 0 && ratio <= MAX_SHOW_OVER_CAT;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -1016,7 +1388,7 @@ int main(int argc, char** argv) {
     const bool cold = !std::strcmp(argv[1], "--profile-cold");
     Engine e(fs::path(QF_BENCH_DATA) / argv[3]);
     e.open(qf::IndexKind::words);
-    const Query q = with_criteria({"profile", qf::IndexKind::words, {{qf::QueryOperator::OR, argv[2]}}, {}, true});
+    const Query q = with_criteria({"profile", qf::IndexKind::words, {{qf::QueryOperator::OR, argv[2]}}, {}, true, true, {}, {}});
     int n = 0;
     for (int i = 0; i < 2000; ++i) {
       if (cold) {
@@ -1059,21 +1431,37 @@ int main(int argc, char** argv) {
   }
   std::printf("discs in %s (made in %.1f s and %.1f s; kept for later runs)\n", data.c_str(), build1, build2);
   std::printf("medians of %d runs of each query, qf and FTS5 taking turns; warm: the index open and used\n"
-              "before; cold: opened afresh for the query (FTS5: a fresh connection)\n", reps);
+              "before; cache: opened afresh for the query (FTS5: a fresh connection), the files in the page cache;\n"
+              "device: the same with both sides' files dropped from the page cache before each run; floor: the\n"
+              "least a reader of the program's files reads for the query, from the device\n", reps);
+  double load[3] = {};
+  if (getloadavg(load, 3) == 3) std::printf("load average at the start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  const std::vector<Doc> windows = window_docs(verses, 20000, LARGE_DOCUMENT_BYTES);
+  const fs::path large_disc = data / "large";
+  const double build3 = seconds([&] { build_disc(large_disc, windows, error); });
+  if (!error.empty()) {
+    std::fprintf(stderr, "qf_search_bench: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("the 100 MB disc in %s (made in %.1f s)\n", large_disc.c_str(), build3);
   std::vector<std::string> slow;
-  int disagreements = run_disc("one document per chapter", chapter_disc, chapters, reps, slow);
-  disagreements += run_disc("20000 documents of whole verses", verse_disc, pieces, reps, slow);
+  int disagreements = run_disc("one document per chapter", chapter_disc, chapters, reps, false, 3, slow);
+  disagreements += run_disc("20000 documents of whole verses", verse_disc, pieces, reps, false, 3, slow);
+  disagreements += run_disc("100 MB: 20000 documents of 5 KB of consecutive verses, typical queries", large_disc, windows,
+                            reps, true, 1, slow);
   const bool memory_met = !memory || measure_memory(verse_disc);
+  if (!measure_show(data, chapters, reps)) slow.push_back("qf show of a 10 MB document over cat's time");
   if (disagreements > 0) std::printf("%d questions where the engines cut the words alike gave different documents\n", disagreements);
-  for (const std::string& row : slow) std::printf("goal missed (ratio at most %.1f): %s\n", MAX_RATIO, row.c_str());
+  for (const std::string& row : slow) std::printf("goal missed: %s\n", row.c_str());
   if (!memory_met)
     std::printf("goal missed: the search session's peak memory is not below %.1f MB\n",
                 static_cast<double>(MAX_SESSION_KB) / 1024.0);
   if (disagreements > 0 || !slow.empty() || !memory_met) return 1;
   if (memory)
-    std::printf("every goal met: every ratio at most %.1f, the search session's peak memory below %.1f MB\n",
-                MAX_RATIO, static_cast<double>(MAX_SESSION_KB) / 1024.0);
+    std::printf("every goal met: every ratio at most %.2f, from the device within %.1fx of the floor, the builds "
+                "within theirs, the search session's peak memory below %.1f MB\n",
+                MAX_RATIO, MAX_FLOOR_RATIO, static_cast<double>(MAX_SESSION_KB) / 1024.0);
   else
-    std::printf("every ratio at most %.1f (memory not measured)\n", MAX_RATIO);
+    std::printf("every goal met (memory not measured)\n");
   return 0;
 }

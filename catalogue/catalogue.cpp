@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/entry_list.h"
+#include "search/docset_ops.h"
 
 namespace qf {
 
@@ -81,9 +82,7 @@ int Catalogue::read_record(int n, char* bytes_out) {
   if (n < 1 || !file_) return -1;
   std::array<char, CATALOGUE_RECORD_READ> bytes;
   bytes.fill(' ');
-  // Lists read their records in runs of neighbours, and a title list's entries lie spread
-  // over the file: the file's buffer holds a block of 128 records.
-  file_.reserve_block(128 * CATALOGUE_RECORD_SIZE);
+  file_.reserve_block(RECORD_BLOCK);
   if (file_.read_at(static_cast<long>(n - 1) * CATALOGUE_RECORD_SIZE, bytes.data(), bytes.size()) == 0) return -1;
   if (bytes_out) std::copy(bytes.begin(), bytes.end(), bytes_out);
   parse_catalogue_record(bytes.data(), record_);
@@ -173,6 +172,22 @@ std::optional<CatalogueDocument> Catalogue::document(int d) {
   return CatalogueDocument{d, list.lines[0].code, joined_entry_text(list, 0, list.count)};
 }
 
+std::vector<CatalogueDocument> Catalogue::documents(const DocSet& set) {
+  // A few documents are read as a title list reads them; many, a block of 4096 records at a
+  // time, whose room is given back once they are read.
+  constexpr int MANY = 64;
+  constexpr std::size_t LISTING_BLOCK = 4096 * CATALOGUE_RECORD_SIZE;
+  const bool many = count_documents(set) > MANY;
+  if (many) file_.set_block(LISTING_BLOCK);
+  std::vector<CatalogueDocument> out;
+  for_each_document(set, [&](int d) {
+    if (std::optional<CatalogueDocument> doc = document(d)) out.push_back(std::move(*doc));
+    return true;
+  });
+  if (many) file_.set_block(RECORD_BLOCK);
+  return out;
+}
+
 std::vector<std::vector<CatalogueDocument>> Catalogue::documents_by_database() {
   std::vector<std::vector<CatalogueDocument>> by_database(static_cast<std::size_t>(database_count_));
   for (std::size_t d = 0; d < index_.size(); ++d) {
@@ -189,25 +204,85 @@ std::vector<std::vector<CatalogueDocument>> Catalogue::documents_by_database() {
   return by_database;
 }
 
+void ExcludedWords::assign(std::string_view list) {
+  drop_file();
+  build(list);
+}
+
+ExcludedWords& ExcludedWords::operator=(const ExcludedWords& other) {
+  if (this == &other) return *this;
+  other.settle();
+  drop_file();
+  buffer_ = other.buffer_;
+  slots_ = other.slots_;
+  return *this;
+}
+
+void ExcludedWords::build(std::string_view list) const {
+  buffer_.fill('\0');
+  slots_.fill(0);
+  std::size_t used = 0;
+  while (!list.empty() && list.front() != '\0') {
+    const std::string_view word = list.substr(0, list.find('\0'));
+    list.remove_prefix(std::min(list.size(), word.size() + 1));
+    // Room for the word, its NUL and the list's closing NUL.
+    if (used + word.size() + 2 > buffer_.size()) break;
+    std::size_t i = hash(word) & SLOT_MASK;
+    bool known = false;
+    for (; slots_[i] != 0; i = (i + 1) & SLOT_MASK)
+      if (std::string_view(buffer_.data() + (slots_[i] - 1)) == word) known = true;
+    if (!known) slots_[i] = static_cast<std::uint16_t>(used + 1);
+    word.copy(buffer_.data() + used, word.size());
+    used += word.size() + 1;
+  }
+}
+
+void ExcludedWords::drop_file() const {
+  if (file_ >= 0 && dos_) dos_->close(file_);
+  file_ = -1;
+  dos_ = nullptr;
+}
+
+namespace {
+
+// exclude.wrd is read whole in pieces of this size (usually one), up to a bound that no list
+// of words needs.
+constexpr long EXCLUDED_READ_BYTES = 16 * 1024;
+constexpr long EXCLUDED_FILE_LIMIT = 1024 * 1024;
+
+}  // namespace
+
+void ExcludedWords::read_later(platform::Dos& dos, int handle) {
+  drop_file();
+  build({});
+  if (handle < 0) return;
+  dos_ = &dos;
+  file_ = handle;
+  dos.will_need(handle, 0, EXCLUDED_READ_BYTES);
+}
+
+// A read that fails ends the list where it stands.
+void ExcludedWords::read_file() const {
+  platform::Dos& dos = *dos_;
+  const int handle = file_;
+  file_ = -1;
+  dos_ = nullptr;
+  std::string bytes;
+  for (long got = EXCLUDED_READ_BYTES; got == EXCLUDED_READ_BYTES && static_cast<long>(bytes.size()) < EXCLUDED_FILE_LIMIT;) {
+    const std::size_t at = bytes.size();
+    bytes.resize(at + EXCLUDED_READ_BYTES);
+    got = std::max(0L, dos.read_at(handle, at, bytes.data() + at, EXCLUDED_READ_BYTES));
+    bytes.resize(at + static_cast<std::size_t>(got));
+  }
+  dos.close(handle);
+  build(excluded_words_list(bytes));
+}
+
 void load_excluded_words(platform::Dos& dos, ExcludedWords& words, std::string_view code) {
-  words.buffer.fill('\0');
   std::string path = "\\";
   path += code;
   path += "\\exclude.wrd";
-  platform::File f = platform::File::open(dos, path, "rt");
-  if (!f) return;
-  std::size_t used = 0;
-  std::string piece;
-  // The limit leaves room for one more piece, its NUL and the list's closing NUL.
-  while (used < static_cast<std::size_t>(EXCLUDED_WORDS_LIMIT) && f.gets(piece, EXCLUDED_WORD_MAX)) {
-    const std::string_view word = excluded_word_of(piece);
-    // An empty string ends the list: a blank line, or the line end left after a piece of a
-    // long line, must not hide the words after it.
-    if (word.empty()) continue;
-    used += word.copy(words.buffer.data() + used, word.size());
-    words.buffer[used++] = '\0';
-  }
-  words.buffer[used] = '\0';
+  words.read_later(dos, dos.open(path, platform::OpenMode::read));
 }
 
 }  // namespace qf

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,20 +30,72 @@ struct DatabaseEntry {
 };
 
 // A database's words that a search refuses: consecutive NUL-terminated strings, ended by an
-// empty string.
-struct ExcludedWords {
-  std::array<char, EXCLUDED_WORDS_SIZE> buffer{};
-  bool empty() const { return buffer[0] == '\0'; }
-  bool contains(std::string_view word) const {
-    std::size_t i = 0;
-    while (i < buffer.size() && buffer[i] != '\0') {
-      std::size_t end = i;
-      while (end < buffer.size() && buffer[end] != '\0') ++end;
-      if (std::string_view(buffer.data() + i, end - i) == word) return true;
-      i = end + 1;
-    }
-    return false;
+// empty string, and a table of them built once, so that a search asks about a word without
+// walking the list. The list may be left to come from its file when it is first looked at: a
+// database chosen costs no wait for it, and its read goes on beside the index's own.
+class ExcludedWords {
+ public:
+  ExcludedWords() = default;
+  ExcludedWords(const ExcludedWords& other) { *this = other; }
+  ExcludedWords& operator=(const ExcludedWords& other);
+  ~ExcludedWords() { drop_file(); }
+  // The list from consecutive NUL-terminated words ended by an empty one (what does not fit
+  // is left out).
+  void assign(std::string_view list);
+  void clear() { assign({}); }
+  // The list is exclude.wrd's, open on the handle: it is read whole, and the handle closed, when
+  // the list is first looked at.
+  void read_later(platform::Dos& dos, int handle);
+  bool empty() const {
+    settle();
+    return buffer_[0] == '\0';
   }
+  bool contains(std::string_view word) const {
+    settle();
+    if (word.empty()) return false;
+    for (std::size_t i = hash(word) & SLOT_MASK;; i = (i + 1) & SLOT_MASK) {
+      const std::uint16_t at = slots_[i];
+      if (at == 0) return false;
+      const char* w = buffer_.data() + (at - 1);
+      if (std::char_traits<char>::length(w) == word.size() && std::memcmp(w, word.data(), word.size()) == 0) return true;
+    }
+  }
+  // Calls on(word) for each word, in the list's order.
+  template <class OnWord>
+  void for_each(OnWord&& on) const {
+    settle();
+    for (std::size_t i = 0; i < buffer_.size() && buffer_[i] != '\0';) {
+      const std::string_view w(buffer_.data() + i);
+      on(w);
+      i += w.size() + 1;
+    }
+  }
+  const std::array<char, EXCLUDED_WORDS_SIZE>& buffer() const {
+    settle();
+    return buffer_;
+  }
+
+ private:
+  // Twice as many slots as the list can hold words (each takes two bytes at least).
+  static constexpr std::size_t SLOTS = 2048;
+  static constexpr std::size_t SLOT_MASK = SLOTS - 1;
+  static_assert(SLOTS >= EXCLUDED_WORDS_SIZE / 2 * 3 / 2);
+  static std::size_t hash(std::string_view word) {
+    std::uint32_t h = 2166136261u;
+    for (const char c : word) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h ^ (h >> 15);
+  }
+  void settle() const {
+    if (file_ >= 0) read_file();
+  }
+  void read_file() const;
+  void drop_file() const;
+  void build(std::string_view list) const;
+  // Filled from the file when it is first looked at, behind the const of the lookups.
+  mutable std::array<char, EXCLUDED_WORDS_SIZE> buffer_{};
+  mutable std::array<std::uint16_t, SLOTS> slots_{};  // 1 + where a word begins in buffer_; 0: free
+  mutable platform::Dos* dos_ = nullptr;
+  mutable int file_ = -1;  // exclude.wrd, still to be read
 };
 
 // One entry of a database's contents, with its sub-list below it. Texts are the disc's own, in
@@ -132,8 +185,15 @@ class Catalogue {
   std::vector<std::vector<CatalogueDocument>> documents_by_database();
   // Document d by its title entry; nothing when the catalogue has no entry for it.
   std::optional<CatalogueDocument> document(int d);
+  // The documents of the set that have title entries, in document order. Their records lie
+  // spread over the file: it is read in large blocks for them, so that a listing of thousands
+  // of titles costs a few reads.
+  std::vector<CatalogueDocument> documents(const DocSet& set);
 
  private:
+  // Lists read their records in runs of neighbours, and a title list's entries lie spread
+  // over the file: the file's buffer holds a block of 128 records.
+  static constexpr std::size_t RECORD_BLOCK = 128 * CATALOGUE_RECORD_SIZE;
   // read_record, also copying the record's bytes when `bytes` is given.
   int read_record(int n, char* bytes);
   void contents_below(int start, int level, SectionKind kind, std::vector<int>& open, std::vector<ContentsEntry>& out);

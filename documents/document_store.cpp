@@ -160,11 +160,21 @@ long DocumentFile::read_raw(void* buffer, long count) {
   return n;
 }
 
+// Positioned reads: no seek before each.
 long DocumentFile::read_span(std::int64_t offset, void* buffer, long count) {
-  if (seek_raw(offset, platform::SeekOrigin::set) < 0) return 0;
+  if (!file_ || offset < 0 || count <= 0) return 0;
+  std::int64_t at = offset;
+  if (member_) {
+    at += start_;
+    if (at > end()) return 0;
+    count = static_cast<long>(std::min<std::int64_t>(count, end() - at));
+  }
+  const int fd = file_.handle();
   long got = 0;
   while (got < count) {
-    const long n = read_raw(static_cast<char*>(buffer) + got, count - got);
+    const long n = dos_->read_at(fd, static_cast<std::uint64_t>(at + got), static_cast<char*>(buffer) + got, count - got);
+    if (n < 0) note_failed_read();
+    if (n == 0) note_nothing_at(static_cast<long>(at + got));
     if (n <= 0) break;
     got += n;
   }

@@ -92,8 +92,9 @@ class DocumentFile {
   // read, -1 on a read error, -2 when the position lies outside the document's member.
   long seek_raw(std::int64_t offset, platform::SeekOrigin origin);
   long read_raw(void* buffer, long count);
-  // Up to `count` bytes from `offset` on, read on until they are all in or a read gives none:
-  // the bytes read (0 when the seek fails).
+  // Up to `count` bytes from `offset` on, read where they lie (the handle's position is not to
+  // be relied on after) until they are all in or a read gives none: the bytes read. A read that
+  // fails or ends before the span does is the document's fault (fault()).
   long read_span(std::int64_t offset, void* buffer, long count);
 
   void close();

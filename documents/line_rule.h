@@ -9,6 +9,7 @@
 // line. The text ends after its last byte above a blank: blanks and line ends after it are no
 // part of it, and the text is closed by a line end and one empty line.
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace qf {
@@ -27,9 +28,26 @@ constexpr char line_byte(char c) {
 
 // Reads `n` bytes in place as line bytes; without branches, so that the compiler takes many
 // bytes at once.
+// Sixteen bytes are looked at a time, in a vector register where the compiler has one: most
+// hold no control byte but the line end.
 inline void to_line_bytes(char* text, std::size_t n) {
   auto* b = reinterpret_cast<unsigned char*>(text);
-  for (std::size_t i = 0; i < n; ++i) {
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  using Lanes = signed char __attribute__((vector_size(16)));
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    Bytes v;
+    std::memcpy(&v, b + i, 16);
+    const Bytes control = reinterpret_cast<Bytes>(static_cast<Lanes>(v < 32));
+    std::uint64_t any[2];
+    std::memcpy(any, &control, 16);
+    if ((any[0] | any[1]) == 0) continue;
+    const Bytes line_end = reinterpret_cast<Bytes>(static_cast<Lanes>((v == '\r') | (v == '\n')));
+    // A line end becomes 0, any other control byte a blank.
+    v = (v & ~control) | (control & ~line_end & ' ');
+    std::memcpy(b + i, &v, 16);
+  }
+  for (; i < n; ++i) {
     const unsigned char c = b[i];
     b[i] = c < 32 ? (c == '\r' || c == '\n' ? 0 : ' ') : c;
   }

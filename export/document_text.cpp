@@ -33,14 +33,20 @@ class LineSplitter {
       }
       const void* nul = std::memchr(text + i, '\0', static_cast<std::size_t>(n - i));
       const long stop = nul ? static_cast<long>(static_cast<const char*>(nul) - text) : n;
-      while (i < stop) {
-        const long take = std::min(stop - i, RUN - static_cast<long>(buffer_.size()));
-        buffer_.append(text + i, static_cast<std::size_t>(take));
-        i += take;
-        if (static_cast<long>(buffer_.size()) >= RUN) hand_on(false);
+      if (nul && buffer_.empty() && stop > i && stop - i <= RUN) {
+        // A whole line in the bytes given: handed on where it lies.
+        hand_on({text + i, static_cast<std::size_t>(stop - i)}, true);
+        i = stop;
+      } else {
+        while (i < stop) {
+          const long take = std::min(stop - i, RUN - static_cast<long>(buffer_.size()));
+          buffer_.append(text + i, static_cast<std::size_t>(take));
+          i += take;
+          if (static_cast<long>(buffer_.size()) >= RUN) hand_on(false);
+        }
+        if (!nul) return;
+        hand_on(true);
       }
-      if (!nul) return;
-      hand_on(true);
       skip_ = LINE_END_BYTES - 1;
       ++i;
     }
@@ -57,9 +63,12 @@ class LineSplitter {
       if (line_ends) ++held_empty_;
       return;
     }
-    for (; held_empty_ > 0; --held_empty_) piece_({}, true);
-    piece_({buffer_.data(), buffer_.size()}, line_ends);
+    hand_on({buffer_.data(), buffer_.size()}, line_ends);
     buffer_.clear();
+  }
+  void hand_on(std::string_view text, bool line_ends) {
+    for (; held_empty_ > 0; --held_empty_) piece_({}, true);
+    piece_(text, line_ends);
     in_line_ = !line_ends;
   }
 

@@ -24,6 +24,11 @@ inline std::string_view excluded_word_of(std::string_view piece) {
   if (!piece.empty() && piece.back() == '\n') piece.remove_suffix(1);
   return piece;
 }
+// The words of the file's bytes as the program keeps them, each ended by its NUL: the file
+// read as text (CR LF as LF, nothing from a Ctrl-Z on), each line in pieces of
+// EXCLUDED_WORD_MAX characters, each piece a word (an empty one, a blank line or the line end
+// left after a piece of a long line, ends nothing), until EXCLUDED_WORDS_LIMIT bytes are used.
+std::string excluded_words_list(std::string_view file);
 // The bytes the program takes to keep these words.
 std::size_t excluded_words_space(std::span<const std::string> words);
 // The file of these words.

@@ -1,7 +1,10 @@
 #include "format/user_text.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "format/cp437.h"
 
@@ -48,12 +51,84 @@ std::size_t utf8_sequence(std::string_view s, char32_t& code) {
 
 }  // namespace
 
-void append_disc_text(std::string& out, std::string_view cp437) {
-  for (const char ch : cp437) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b >= 0x20 && b < 0x7F) out.push_back(ch);
-    else out.append(platform::cp437_to_utf8(b));
+namespace {
+
+bool plain(char ch) {
+  const auto b = static_cast<unsigned char>(ch);
+  return b >= 0x20 && b < 0x7F;
+}
+
+// Whether all eight bytes of a word are plain ASCII (0x20-0x7E): none has bit 7 set, none lies
+// below 0x20, none is 0x7F.
+bool all_plain(std::uint64_t w) {
+  constexpr std::uint64_t HIGH = 0x8080808080808080ull, ONES = 0x0101010101010101ull;
+  const std::uint64_t below_space = (w - 0x20 * ONES) & ~w;
+  const std::uint64_t del = w ^ (0x7F * ONES);
+  const std::uint64_t is_del = (del - ONES) & ~del;
+  return ((w | below_space | is_del) & HIGH) == 0;
+}
+
+}  // namespace
+
+// Each code's UTF-8 in the low bytes of a word (first byte lowest), its length in the top one;
+// a plain character is itself.
+struct Utf8Table {
+  std::array<std::uint32_t, 256> codes{};
+  Utf8Table() {
+    for (std::size_t c = 0; c < codes.size(); ++c) {
+      if (plain(static_cast<char>(c))) {
+        codes[c] = 1u << 24 | static_cast<std::uint32_t>(c);
+        continue;
+      }
+      const std::string_view u = platform::cp437_to_utf8(static_cast<std::uint8_t>(c));
+      std::uint32_t word = static_cast<std::uint32_t>(std::min<std::size_t>(u.size(), 3)) << 24;
+      for (std::size_t i = 0; i < u.size() && i < 3; ++i)
+        word |= static_cast<std::uint32_t>(static_cast<unsigned char>(u[i])) << (8 * i);
+      codes[c] = word;
+    }
   }
+};
+
+// Runs of plain characters are copied eight bytes at a time; each other code is written from
+// the table in one store of four bytes (three of UTF-8 at most, the fourth overwritten by
+// what follows or cut off at the end).
+void append_disc_text(std::string& out, std::string_view cp437) {
+  static const Utf8Table table;
+  const char* p = cp437.data();
+  const std::size_t n = cp437.size();
+  // Most text is plain throughout: then it goes over in one copy. Sixteen bytes are looked at a
+  // time, in a vector register where the compiler has one.
+  std::size_t plain_to = 0;
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  for (; plain_to + 16 <= n; plain_to += 16) {
+    Bytes v;
+    std::memcpy(&v, p + plain_to, 16);
+    const auto outside = static_cast<Bytes>(v - 0x20) >= 0x5F;  // below a blank, or from 0x7F on
+    std::uint64_t any[2];
+    std::memcpy(any, &outside, 16);
+    if ((any[0] | any[1]) != 0) break;
+  }
+  while (plain_to < n && plain(p[plain_to])) ++plain_to;
+  if (plain_to == n) {
+    out.append(p, n);
+    return;
+  }
+  const std::size_t at = out.size();
+  out.resize(at + plain_to + 3 * (n - plain_to) + 1);
+  char* d = out.data() + at;
+  std::memcpy(d, p, plain_to);
+  d += plain_to;
+  std::size_t i = plain_to;
+  while (i < n) {
+    for (std::uint64_t w; i + 8 <= n && (std::memcpy(&w, p + i, 8), all_plain(w)); i += 8, d += 8) std::memcpy(d, &w, 8);
+    const std::size_t stop = std::min(n, i + 8);
+    for (; i < stop; ++i) {
+      const std::uint32_t code = table.codes[static_cast<unsigned char>(p[i])];
+      std::memcpy(d, &code, 4);
+      d += code >> 24;
+    }
+  }
+  out.resize(static_cast<std::size_t>(d - out.data()));
 }
 
 std::string disc_text(std::string_view cp437) {

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A small memory allowance, so that the check's own limit is met too.
   w->query.phrase.memory_limit = 64 * 1024;
   const std::string_view exclude = "of\0an\0";
-  std::copy(exclude.begin(), exclude.end(), w->excluded.buffer.begin());
+  w->excluded.assign(exclude);
   for (const qf::IndexKind kind : {qf::IndexKind::words, qf::IndexKind::authors}) {
     const qf::ParsedLine parsed = qf::parse_query_line(kind, line);
     w->query.expansions.clear();

@@ -1,9 +1,13 @@
 #include "platform/cue_tracks.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
+#include "format/little_endian.h"
 #include "platform/cue_sheet.h"
 #include "platform/named_file.h"
 
@@ -15,6 +19,20 @@ namespace {
 
 // A disc address past this is taken for a damaged sheet: no disc is that long.
 constexpr std::int64_t LAST_SECTOR = std::numeric_limits<std::int32_t>::max();
+
+// The sectors an ISO 9660 volume says it holds (its primary descriptor, 16 sectors into the
+// track: type 1, "CD001", the volume's size in sectors at byte 80), for a data track that begins
+// `start` sectors into its BIN; nothing when the track holds no such descriptor.
+std::optional<std::int64_t> volume_sectors(ImageFile& bin, std::int64_t start, std::uint32_t stride,
+                                           std::uint32_t skip) {
+  constexpr std::int64_t DESCRIPTOR = 16;
+  constexpr std::size_t SIZE_AT = 80;
+  std::array<char, SIZE_AT + 4> head{};
+  if (!bin.read(static_cast<std::uint64_t>(start + DESCRIPTOR) * stride + skip, head.size(), head.data()) ||
+      std::memcmp(head.data(), "\x01" "CD001", 6) != 0)
+    return std::nullopt;
+  return std::int64_t{le32(head.data() + SIZE_AT)};
+}
 
 }  // namespace
 
@@ -107,6 +125,17 @@ std::optional<TrackLayout> lay_out_cue_sheet(const fs::path& cue, std::string& e
       layout.pieces.push_back(std::move(p));
       silence(file_base + gaps + std::max(start, end), t.postgap);
       gaps += t.postgap;
+      // A first data track whose BIN holds less than its volume was cut short: where the files
+      // after it lie on the disc is then unknown, so their audio is missing, as after a missing
+      // BIN, rather than played from the wrong sectors.
+      if (i == 0 && last_in_file && t.mode != CueMode::audio && f + 1 < sheet->files.size() && !first_missing) {
+        const std::optional<std::int64_t> needed = volume_sectors(*bins[f], start, stride, cue_user_data_offset(t.mode));
+        if (needed && *needed > end - start) {
+          first_missing = f + 1;
+          missing = sheet->files[f] + " is cut short (it holds " + std::to_string(end - start) + " of the " +
+                    std::to_string(*needed) + " sectors of its volume), so where the tracks after it lie is unknown";
+        }
+      }
     }
     file_base += sectors;
   }

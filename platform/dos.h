@@ -89,6 +89,15 @@ class Dos {
     if (seek(handle, static_cast<long>(offset), SeekOrigin::set) < 0) return -1;
     return read(handle, buffer, count);
   }
+  // Hints for a file read by positioned reads; neither changes what a read returns. The
+  // file's reads come in no order, so that reading ahead of them would be wasted; and `count`
+  // bytes at `offset` are wanted soon, so that they may be fetched while other work goes on.
+  virtual void expect_scattered_reads(int handle) { (void)handle; }
+  virtual void will_need(int handle, std::uint64_t offset, std::uint64_t count) {
+    (void)handle;
+    (void)offset;
+    (void)count;
+  }
   virtual long length(int handle) = 0;
   virtual int close(int handle) = 0;
   // The file's date as DOS keeps it: ((year - 1980) << 9) | (month << 5) | day.

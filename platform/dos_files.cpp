@@ -1,5 +1,6 @@
 #include "platform/dos_files.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,6 +54,17 @@ long HostFile::length() {
   const long size = std::ftell(file_);
   std::fseek(file_, here, SEEK_SET);
   return size;
+}
+
+// The kernel is told; a file it cannot advise on (a pipe) is read as before.
+void HostFile::expect_scattered_reads() {
+  if (file_) (void)::posix_fadvise(fileno(file_), 0, 0, POSIX_FADV_RANDOM);
+}
+
+void HostFile::will_need(std::uint64_t offset, std::uint64_t count) {
+  constexpr auto most = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+  if (!file_ || count == 0 || offset > most || count > most - offset) return;
+  (void)::posix_fadvise(fileno(file_), static_cast<off_t>(offset), static_cast<off_t>(count), POSIX_FADV_WILLNEED);
 }
 
 int HostFile::close() {

@@ -23,6 +23,12 @@ class DosFile {
   virtual long write(const void* buffer, long count) = 0;
   virtual long seek(long offset, SeekOrigin origin) = 0;
   virtual long length() = 0;
+  // The hints of Dos::expect_scattered_reads and Dos::will_need.
+  virtual void expect_scattered_reads() {}
+  virtual void will_need(std::uint64_t offset, std::uint64_t count) {
+    (void)offset;
+    (void)count;
+  }
   // Ends the file keeping what was written: true when all of it is there.
   virtual bool commit() { return close() == 0; }
   // Ends the file; a file written whole and not committed is dropped. 0, or -1 when a write
@@ -42,6 +48,8 @@ class HostFile : public DosFile {
   long write(const void* buffer, long count) override;
   long seek(long offset, SeekOrigin origin) override;
   long length() override;
+  void expect_scattered_reads() override;
+  void will_need(std::uint64_t offset, std::uint64_t count) override;
   int close() override;
 
  private:

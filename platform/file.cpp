@@ -208,6 +208,14 @@ void File::reserve_block(std::size_t bytes) {
   buffer_.resize(bytes);
 }
 
+void File::set_block(std::size_t bytes) {
+  if (buffer_.size() == bytes || bytes == 0) return;
+  // As for reserve_block: the bytes read are let go, and the stream goes on from where it stood.
+  if (dos_ && !writing_ && end_ > 0) seek(tell(), SeekOrigin::set);
+  buffer_.resize(bytes);
+  buffer_.shrink_to_fit();
+}
+
 std::size_t File::write(const void* buffer, std::size_t count) {
   if (!dos_) return 0;
   if (!writing_) {

@@ -38,6 +38,9 @@ class File {
   std::size_t read_at(long offset, void* buffer, std::size_t count);
   // Makes the buffer (and so read_at's block) at least that large.
   void reserve_block(std::size_t bytes);
+  // Makes it that large, larger or smaller: a reader of many records far apart takes a large
+  // block for a while and gives its room back after.
+  void set_block(std::size_t bytes);
   std::size_t write(const void* buffer, std::size_t count);
   std::size_t write(std::string_view text) { return write(text.data(), text.size()); }
   int seek(long offset, SeekOrigin origin);  // 0, or -1

@@ -447,6 +447,14 @@ long FolderDos::read(int handle, void* buffer, long count) {
   return f ? f->read(buffer, count) : -1;
 }
 
+void FolderDos::expect_scattered_reads(int handle) {
+  if (DosFile* f = file(handle)) f->expect_scattered_reads();
+}
+
+void FolderDos::will_need(int handle, std::uint64_t offset, std::uint64_t count) {
+  if (DosFile* f = file(handle)) f->will_need(offset, count);
+}
+
 long FolderDos::read_at(int handle, std::uint64_t offset, void* buffer, long count) {
   DosFile* f = file(handle);
   return f ? f->read_at(offset, buffer, count) : -1;

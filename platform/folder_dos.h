@@ -75,6 +75,8 @@ class FolderDos : public Dos {
   long write(int handle, const void* buffer, long count) override;
   long seek(int handle, long offset, SeekOrigin origin) override;
   long read_at(int handle, std::uint64_t offset, void* buffer, long count) override;
+  void expect_scattered_reads(int handle) override;
+  void will_need(int handle, std::uint64_t offset, std::uint64_t count) override;
   long length(int handle) override;
   int close(int handle) override;
   std::optional<std::uint16_t> file_date(std::string_view path) override;

@@ -65,6 +65,23 @@ void for_each_document(const DocSet& set, OnDocument&& on) {
   }
 }
 
+// Takes the documents from `first` up to (not including) `end` out of the set.
+inline void remove_documents(DocSet& set, int first, int end) {
+  first = first < 0 ? 0 : first;
+  end = end > MAX_DOCUMENTS ? MAX_DOCUMENTS : end;
+  if (first >= end) return;
+  const auto lo = static_cast<std::size_t>(first >> 3), hi = static_cast<std::size_t>((end - 1) >> 3);
+  const auto low_mask = static_cast<std::uint8_t>(0xFFu << (first & 7));
+  const auto high_mask = static_cast<std::uint8_t>(0xFFu >> (7 - ((end - 1) & 7)));
+  if (lo == hi) {
+    set.bytes[lo] &= static_cast<std::uint8_t>(~(low_mask & high_mask));
+    return;
+  }
+  set.bytes[lo] &= static_cast<std::uint8_t>(~low_mask);
+  if (hi > lo + 1) std::memset(set.bytes.data() + lo + 1, 0, hi - lo - 1);
+  set.bytes[hi] &= static_cast<std::uint8_t>(~high_mask);
+}
+
 enum class SetOp { intersect, unite, remove };
 
 inline void combine_sets(DocSet& into, const DocSet& other, SetOp op) {

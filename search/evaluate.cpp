@@ -27,6 +27,10 @@ bool starts_empty_or_star(std::string_view s) { return s.empty() || s[0] == '*';
 
 bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
+// The most a wildcard's lists may span to be read as one stretch: as much as one read of a
+// list takes.
+constexpr std::uint32_t WILDCARD_STRETCH_BYTES = PostingsPages::LIST_READ * PostingsPages::PAGE_BYTES;
+
 // Adds a key's documents to a set, without clearing it; `end` as for postings_to_docset.
 void add_postings(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end) {
   ix.postings_a.walk_ending_at(end > offset ? end : 0);
@@ -123,14 +127,13 @@ int author_entry_matches(std::string_view key, std::string_view surname, std::st
   return first_end + 1 < key.size() && key[first_end + 1] == middle[0] ? 1 : 0;
 }
 
-LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number, const ExcludedWords& excluded,
+LineResult evaluate_line(IndexState& ix, ParsedLine parsed, int line_number, const ExcludedWords& excluded,
                          QueryWork& work, DocSet& out, const std::function<void()>& before_phrase_check) {
   ExpansionTable& t = work.expansions;
   const auto b = static_cast<std::size_t>(std::clamp(line_number, 0, MAX_QUERY_LINES - 1));
   remove_line_expansions(t, static_cast<int>(b));
-  if (line.error.failed()) return line.error;
+  if (parsed.error.failed()) return parsed.error;
 
-  ParsedLine parsed = line;  // the words' records take their documents and postings
   const IndexKind kind = parsed.kind;
   const int n = parsed.count;
   out.clear();
@@ -155,52 +158,71 @@ LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number
     const std::string_view stem = std::string_view(w.text).substr(0, wild);
     const bool place_holder = wild == std::string::npos && w.text.size() == 1;
     if (place_holder) continue;  // any word stands there: nothing to look up
-    if (locate_key(ix, stem) != 0) return failure(LineError::not_found, j + 1);
 
-    if (wild != std::string::npos) {
-      t.first[b] = t.total;
-      t.count[b] = 0;
-      std::string key;
-      int documents = 0;
-      std::uint32_t offset = 0;
-      const bool question = w.text.find('?') != std::string::npos;
-      // The table is shared by the whole query: a full table ends the scan before any write.
-      while (t.total < MAX_EXPANSIONS) {
-        // A key of another length cannot match a pattern with "?" and needs no closer look;
-        // a key that no longer begins with the part before the wildcard ends the scan, as its
-        // comparison with the pattern would.
-        if (question) {
-          const std::string_view raw = window_key_bytes(ix, ix.window.cursor_entry);
-          if (!raw.empty() && raw.size() != w.text.size() && raw.size() > stem.size()) {
-            if (raw.compare(0, stem.size(), stem) != 0) break;
-            if (step_within_window(ix)) continue;
-          }
-        }
-        if (read_entry(ix, key, documents, offset) != 1) break;
-        const int m = match_pattern(key, w.text, question);
-        if (m > 0) break;
-        if (m == 0 && (kind != IndexKind::authors ||
-                       author_entry_matches(key, parsed.surname, parsed.first_name, parsed.middle_name))) {
-          add_postings(ix, offset, documents, out, postings_end_of_cursor(ix));
-          t.entries[static_cast<std::size_t>(t.total)] = ExpansionEntry{key, documents, offset};
-          ++t.total;
-          ++t.count[b];
-        }
-        if (!step_to_next_key(ix)) break;  // the last key of the index
-      }
+    if (wild == std::string::npos) {
+      FoundKey found;
+      if (find_word(ix, w.text, found) != 1) return failure(LineError::not_found, j + 1);
+      w.documents = found.documents;
+      w.postings_offset = found.postings_offset;
+      w.postings_end = found.postings_end;
+      if (n == 1) postings_into_empty_docset(ix, found.postings_offset, found.documents, out, found.postings_end);
       check(j + 1);
-      if (t.total >= MAX_EXPANSIONS) return failure(LineError::too_many_expansions, j + 1);
       continue;
     }
 
+    if (locate_key(ix, stem) != 0) return failure(LineError::not_found, j + 1);
+    t.first[b] = t.total;
+    t.count[b] = 0;
     std::string key;
     int documents = 0;
     std::uint32_t offset = 0;
-    if (read_entry(ix, key, documents, offset) != 1 || key != w.text) return failure(LineError::not_found, j + 1);
-    w.documents = documents;
-    w.postings_offset = offset;
-    w.postings_end = postings_end_of_cursor(ix);
-    if (n == 1) postings_to_docset(ix, offset, documents, out, w.postings_end);
+    const bool question = w.text.find('?') != std::string::npos;
+    // Where each expansion's list ends; the lists are read once the scan is over, all asked
+    // for together.
+    std::array<std::uint32_t, MAX_EXPANSIONS> ends{};
+    // The table is shared by the whole query: a full table ends the scan before any write.
+    while (t.total < MAX_EXPANSIONS) {
+      // A key of another length cannot match a pattern with "?" and needs no closer look;
+      // a key that no longer begins with the part before the wildcard ends the scan, as its
+      // comparison with the pattern would.
+      if (question) {
+        const std::string_view raw = window_key_bytes(ix, ix.window.cursor_entry);
+        if (!raw.empty() && raw.size() != w.text.size() && raw.size() > stem.size()) {
+          if (raw.compare(0, stem.size(), stem) != 0) break;
+          if (step_within_window(ix)) continue;
+        }
+      }
+      if (read_entry(ix, key, documents, offset) != 1) break;
+      const int m = match_pattern(key, w.text, question);
+      if (m > 0) break;
+      if (m == 0 && (kind != IndexKind::authors ||
+                     author_entry_matches(key, parsed.surname, parsed.first_name, parsed.middle_name))) {
+        ends[static_cast<std::size_t>(t.total)] = postings_end_of_cursor(ix);
+        t.entries[static_cast<std::size_t>(t.total)] = ExpansionEntry{key, documents, offset};
+        ++t.total;
+        ++t.count[b];
+      }
+      if (!step_to_next_key(ix)) break;  // the last key of the index
+    }
+    if (t.total >= MAX_EXPANSIONS) return failure(LineError::too_many_expansions, j + 1);
+    // The keys stand in order and their lists one after another: when they lie close together
+    // they are asked for, and read, as one stretch.
+    std::uint32_t low = 0xFFFFFFFFu, high = 0;
+    for (int e = t.first[b]; e < t.total; ++e) {
+      const auto at = static_cast<std::size_t>(e);
+      low = std::min(low, t.entries[at].postings_offset);
+      high = ends[at] > t.entries[at].postings_offset ? std::max(high, ends[at]) : 0xFFFFFFFFu;
+    }
+    const bool one_stretch = high != 0xFFFFFFFFu && high > low && high - low <= WILDCARD_STRETCH_BYTES;
+    if (one_stretch) will_need_postings(ix, low, high);
+    for (int e = t.first[b]; e < t.total; ++e) {
+      const ExpansionEntry& x = t.entries[static_cast<std::size_t>(e)];
+      if (!one_stretch) will_need_postings(ix, x.postings_offset, ends[static_cast<std::size_t>(e)]);
+    }
+    for (int e = t.first[b]; e < t.total; ++e) {
+      const ExpansionEntry& x = t.entries[static_cast<std::size_t>(e)];
+      add_postings(ix, x.postings_offset, x.documents, out, one_stretch ? high : ends[static_cast<std::size_t>(e)]);
+    }
     check(j + 1);
   }
   if (n >= 2) {
@@ -235,6 +257,22 @@ LineResult evaluate_line(IndexState& ix, const ParsedLine& line, int line_number
   return LineResult::documents(count_documents(out));
 }
 
+std::vector<std::string> excluded_expansions(IndexKind kind, std::string_view line, const ExcludedWords& excluded) {
+  std::vector<std::string> out;
+  if (kind == IndexKind::authors || excluded.empty()) return out;
+  const ParsedLine parsed = parse_query_line(kind, line);
+  if (parsed.error.failed()) return out;
+  for (int j = 0; j < parsed.count; ++j) {
+    const std::string& pattern = parsed.words[static_cast<std::size_t>(j)].text;
+    if (pattern.find_first_of("*?") == std::string::npos) continue;
+    const bool question = pattern.find('?') != std::string::npos;
+    excluded.for_each([&](std::string_view word) {
+      if (match_pattern(word, pattern, question) == 0) out.emplace_back(word);
+    });
+  }
+  return out;
+}
+
 CombinedCounts combine_lines(const std::array<DocSet, MAX_QUERY_LINES>& line_docs,
                              const QueryOperators& operators, DocSet& result) {
   CombinedCounts counts{};
@@ -247,9 +285,16 @@ CombinedCounts combine_lines(const std::array<DocSet, MAX_QUERY_LINES>& line_doc
       continue;
     }
     const DocSet& line = line_docs[at];
-    if (op == QueryOperator::AND) combine_sets(result, line, SetOp::intersect);
-    if (op == QueryOperator::OR) combine_sets(result, line, SetOp::unite);
-    if (op == QueryOperator::NOT) combine_sets(result, line, SetOp::remove);
+    if (i == 0) {
+      // The first line joined to itself: itself, or nothing by NOT.
+      if (op == QueryOperator::NOT) result.clear();
+    } else if (op == QueryOperator::AND) {
+      combine_sets(result, line, SetOp::intersect);
+    } else if (op == QueryOperator::OR) {
+      combine_sets(result, line, SetOp::unite);
+    } else if (op == QueryOperator::NOT) {
+      combine_sets(result, line, SetOp::remove);
+    }
     counts[at] = count_documents(result);
   }
   return counts;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "search/index_files.h"
 #include "search/line_result.h"
@@ -46,13 +47,21 @@ struct QueryWork {
   DocSet line_result;                               // the documents of the line evaluated last
   ExpansionTable expansions;                        // shared by the whole query
   PhraseLimits phrase;
+  std::array<ParsedLine, MAX_QUERY_LINES> parsed;   // a whole query's lines, parsed before any is evaluated
 };
 
 // Evaluates line `line` (0-6) of the query into `out`: its document count, or why it failed
 // (the parse's own error included: the line's earlier wildcard expansions are released either
 // way). `before_phrase_check` is called when the phrase check, the one slow step, begins.
-LineResult evaluate_line(IndexState& ix, const ParsedLine& parsed, int line, const ExcludedWords& excluded,
+// The parse is taken as it comes from parse_query_line: its words' records take their
+// documents and postings in place.
+LineResult evaluate_line(IndexState& ix, ParsedLine parsed, int line, const ExcludedWords& excluded,
                          QueryWork& work, DocSet& out, const std::function<void()>& before_phrase_check = {});
+
+// The database's excluded words that the line's wildcard word matches: the keys its expansion
+// passes over, since the index holds none of them. None for a line without a wildcard, and for
+// an author line, whose words are never excluded.
+std::vector<std::string> excluded_expansions(IndexKind kind, std::string_view line, const ExcludedWords& excluded);
 
 // The message the search screen shows at column 58 for a line that found nothing (20 columns,
 // blanks included).

@@ -155,7 +155,7 @@ void finish_window(KeyWindow& w) { w.documents[static_cast<std::size_t>(w.entrie
 
 }  // namespace
 
-PostingsPages::PostingsPages(int capacity) : slots_(static_cast<std::size_t>(std::max(capacity, READ_AHEAD))) {
+PostingsPages::PostingsPages(int capacity) : slots_(static_cast<std::size_t>(std::clamp(capacity, READ_AHEAD, MOST_PAGES))) {
   std::size_t places = 1;
   while (places < 2 * slots_.size()) places <<= 1;
   places_.resize(places);
@@ -214,16 +214,25 @@ int PostingsPages::take_slots(int count) {
   const int capacity = static_cast<int>(slots_.size());
   int first = fresh_;
   if (fresh_ + count > capacity) {
+    // The newest use in each run of `count` slots, by a sliding maximum: runs of a long
+    // list's read cost no more to weigh than runs of one page.
+    auto use_of = [&](int s) {
+      const Slot& slot = slots_[static_cast<std::size_t>(s)];
+      return slot.number != NO_PAGE ? slot.last_use : 0u;
+    };
+    std::array<int, MOST_PAGES> window{};  // slots whose uses fall, from the run's newest on
+    int head = 0, tail = 0;
     unsigned best = ~0u;
-    for (int s = 0; s + count <= capacity; ++s) {
-      unsigned newest = 0;
-      for (int k = 0; k < count; ++k) {
-        const Slot& slot = slots_[static_cast<std::size_t>(s + k)];
-        if (slot.number != NO_PAGE) newest = std::max(newest, slot.last_use);
-      }
+    for (int s = 0; s < capacity; ++s) {
+      while (tail > head && use_of(window[static_cast<std::size_t>(tail - 1)]) <= use_of(s)) --tail;
+      window[static_cast<std::size_t>(tail++)] = s;
+      if (window[static_cast<std::size_t>(head)] <= s - count) ++head;
+      const int run = s - count + 1;
+      if (run < 0) continue;
+      const unsigned newest = use_of(window[static_cast<std::size_t>(head)]);
       if (newest < best) {
         best = newest;
-        first = s;
+        first = run;
       }
     }
   }
@@ -254,9 +263,10 @@ const std::uint8_t* PostingsPages::page(std::uint32_t number, std::uint32_t& siz
   // part of a walk of unknown end: read on for a few pages more. Either way only as far as the
   // pages are not here already.
   const bool bounded = last != NO_PAGE && last > number;
+  const int most = bounded ? std::min(LIST_READ, std::max(READ_AHEAD, static_cast<int>(slots_.size()) / 4)) : READ_AHEAD;
   int count = 1;
   if (bounded || (last == NO_PAGE && number > 0 && find(number - 1) >= 0))
-    while (count < READ_AHEAD && number + static_cast<std::uint32_t>(count) != NO_PAGE &&
+    while (count < most && number + static_cast<std::uint32_t>(count) != NO_PAGE &&
            (!bounded || number + static_cast<std::uint32_t>(count) <= last) &&
            find(number + static_cast<std::uint32_t>(count)) < 0)
       ++count;
@@ -283,6 +293,14 @@ const std::uint8_t* PostingsPages::page(std::uint32_t number, std::uint32_t& siz
   }
   size = slots_[static_cast<std::size_t>(first)].size;
   return into;
+}
+
+void PostingsPages::will_need(std::uint32_t offset, std::uint32_t end) {
+  if (!dos_ || handle_ < 0 || end <= offset) return;
+  const std::uint32_t first = offset / PAGE_BYTES;
+  if (find(first) >= 0) return;
+  const std::uint64_t from = std::uint64_t{first} * PAGE_BYTES;
+  dos_->will_need(handle_, from, std::uint64_t{end} - from);
 }
 
 void PostingsStream::attach(platform::Dos* dos, int handle) {
@@ -435,6 +453,9 @@ int open_index(IndexState& ix, platform::Dos& dos, std::string_view postings, st
     dos.close(a);
     return refused();
   }
+  // Lists and blocks are read where a query's words lead: reading on past them is wasted.
+  dos.expect_scattered_reads(a);
+  dos.expect_scattered_reads(d);
   ix.postings_pages.attach(&dos, a);
   ix.postings_a.share(ix.postings_pages);
   ix.postings_b.share(ix.postings_pages);
@@ -517,40 +538,149 @@ int estimate_block(const IndexState& ix, std::string_view name) {
   return i > 0 ? h.first_block + i - 1 : h.first_block;
 }
 
-int load_block(IndexState& ix, int b) {
-  const IndexHeader& h = ix.header;
-  KeyWindow& w = ix.window;
-  // Blocks before first_block belong to the header: decoding them would invent keys.
-  if (b < h.first_block || b > h.last_block || ix.dos == nullptr || ix.dictionary < 0 || ix.block_cache.capacity() == 0)
-    return -1;
-  if (b == w.block_a || (w.block_b != 0 && b == w.block_b)) return 0;
-  CachedBlock* cached = nullptr;
-  CachedBlock* oldest = nullptr;
-  for (CachedBlock& c : ix.block_cache) {
-    if (c.number == b) cached = &c;
-    if (!oldest || c.last_use < oldest->last_use) oldest = &c;
+namespace {
+
+// Copies block b's bytes from `from` and decodes them into the cache, in the room of the block
+// used longest ago once it is full.
+DecodedBlock& decode_into_cache(IndexState& ix, int b, const std::uint8_t* from) {
+  CachedBlock* room = nullptr;
+  if (ix.block_cache.size() < BLOCK_CACHE_SIZE) {
+    room = &ix.block_cache.emplace_back();
+  } else {
+    for (CachedBlock& c : ix.block_cache)
+      if (!room || c.last_use < room->last_use) room = &c;
   }
-  const bool room = !cached && ix.block_cache.size() < BLOCK_CACHE_SIZE;
-  if (room) oldest = &ix.block_cache.emplace_back();
-  if (!cached) {
-    std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE + KEY_COPY_BYTES> bytes{};
-    // A short read leaves zeros behind the keys; a block that cannot be read, or that the file
-    // no longer holds, is no block of no keys: the window stays as it was.
-    const long got =
-        ix.dos->read_at(ix.dictionary, std::uint64_t(b) * DICTIONARY_BLOCK_SIZE, bytes.data(), DICTIONARY_BLOCK_SIZE);
-    if (got < 0) note_failed_read(ix, ix.dictionary_name);
-    if (got == 0)
-      note_fault(ix, ix.dictionary_name + " is damaged: its block " + std::to_string(b) + " lies past the end of the file");
-    if (got <= 0) {
-      if (room) ix.block_cache.pop_back();
-      return -1;
+  std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE + KEY_COPY_BYTES> bytes{};
+  std::memcpy(bytes.data(), from, DICTIONARY_BLOCK_SIZE);
+  decode_block(bytes.data(), room->block);
+  room->number = b;
+  room->last_use = ++ix.block_uses;
+  return room->block;
+}
+
+CachedBlock* find_cached(IndexState& ix, int b) {
+  for (CachedBlock& c : ix.block_cache)
+    if (c.number == b) return &c;
+  return nullptr;
+}
+
+// One of the index's key blocks, which an open index can read. Blocks before first_block
+// belong to the header: decoding them would invent keys.
+bool key_block(const IndexState& ix, int b) {
+  return b >= ix.header.first_block && b <= ix.header.last_block && ix.dos != nullptr && ix.dictionary >= 0 &&
+         ix.block_cache.capacity() > 0;
+}
+
+// Block b decoded, from the cache or read into it; nullptr for a block that is not one of the
+// index's key blocks, or that cannot be read (noted as the index's fault). The block after it
+// comes in the same read (the two lie side by side), since the first key there tells where
+// the last list of this one ends. A short read leaves zeros behind the keys; a block that
+// cannot be read, or that the file no longer holds, is no block of no keys and is not kept.
+const DecodedBlock* cached_block(IndexState& ix, int b) {
+  if (!key_block(ix, b)) return nullptr;
+  if (CachedBlock* c = find_cached(ix, b)) {
+    c->last_use = ++ix.block_uses;
+    return &c->block;
+  }
+  const bool with_next = b < ix.header.last_block && !find_cached(ix, b + 1);
+  std::array<std::uint8_t, 2 * DICTIONARY_BLOCK_SIZE> bytes{};
+  const std::uint64_t at = std::uint64_t(b) * DICTIONARY_BLOCK_SIZE;
+  long got = ix.dos->read_at(ix.dictionary, at, bytes.data(), (with_next ? 2 : 1) * DICTIONARY_BLOCK_SIZE);
+  // The next block only comes along: a place there that cannot be read is no fault of this one.
+  if (got < 0 && with_next) got = ix.dos->read_at(ix.dictionary, at, bytes.data(), DICTIONARY_BLOCK_SIZE);
+  else if (got > DICTIONARY_BLOCK_SIZE) decode_into_cache(ix, b + 1, bytes.data() + DICTIONARY_BLOCK_SIZE);
+  if (got < 0) note_failed_read(ix, ix.dictionary_name);
+  if (got == 0)
+    note_fault(ix, ix.dictionary_name + " is damaged: its block " + std::to_string(b) + " lies past the end of the file");
+  if (got <= 0) return nullptr;
+  return &decode_into_cache(ix, b, bytes.data());
+}
+
+// The decoded key's bytes against the name, as unsigned bytes without the end mark: below 0
+// when the key sorts before the name.
+int compare_key(const DecodedBlock& d, int entry, std::string_view name) {
+  const auto e = static_cast<std::size_t>(entry);
+  const int start = d.starts[e];
+  const int end = entry + 1 < d.count ? d.starts[e + 1] : d.text;
+  const std::uint8_t* k = d.key_text.data() + start;
+  const int key_length = end - start;
+  const int n = std::min<int>(key_length, static_cast<int>(name.size()));
+  for (int i = 0; i < n; ++i) {
+    const int a = k[i] & 0x7F;
+    const int c = static_cast<std::uint8_t>(name[static_cast<std::size_t>(i)]);
+    if (a != c) return a < c ? -1 : 1;
+  }
+  return key_length < static_cast<int>(name.size()) ? -1 : key_length > static_cast<int>(name.size()) ? 1 : 0;
+}
+
+// The key is the name, byte for byte (its end mark aside).
+bool key_is(const DecodedBlock& d, int entry, std::string_view name) {
+  const auto e = static_cast<std::size_t>(entry);
+  const int start = d.starts[e];
+  const int end = entry + 1 < d.count ? d.starts[e + 1] : d.text;
+  if (end - start != static_cast<int>(name.size()) || name.empty()) return false;
+  const std::uint8_t* k = d.key_text.data() + start;
+  if (k[0] == 0) return false;  // no key: the block's bytes ran out
+  const std::size_t last = name.size() - 1;
+  return std::memcmp(k, name.data(), last) == 0 && (k[last] & 0x7F) == static_cast<std::uint8_t>(name[last]);
+}
+
+}  // namespace
+
+int find_word(IndexState& ix, std::string_view name, FoundKey& out) {
+  const int start = estimate_block(ix, name);
+  if (start < 0) return -1;
+  int b = start;
+  const DecodedBlock* d = cached_block(ix, b);
+  if (!d && !key_block(ix, b)) d = cached_block(ix, b = ix.header.first_block);
+  if (!d) return -1;
+  bool went_forward = false;
+  const int steps_limit = ix.header.last_block - ix.header.first_block + 2;
+  for (int steps = 0; steps < steps_limit; ++steps) {
+    int lo = 0, hi = d->count;
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (compare_key(*d, mid, name) < 0) lo = mid + 1;
+      else hi = mid;
     }
-    cached = oldest;
-    decode_block(bytes.data(), cached->block);
-    cached->number = b;
+    if (lo == d->count) {  // every key here sorts before the name: it can only lie further on
+      const DecodedBlock* next = cached_block(ix, b + 1);
+      if (!next) return key_block(ix, b + 1) ? -1 : 0;
+      d = next;
+      ++b;
+      went_forward = true;
+      continue;
+    }
+    if (lo == 0 && !went_forward && b > ix.header.first_block && compare_key(*d, 0, name) > 0) {
+      // The table of block keys pointed past the name's block.
+      const DecodedBlock* previous = cached_block(ix, b - 1);
+      if (!previous) return -1;  // b - 1 is a key block: b is above the first
+      d = previous;
+      --b;
+      continue;
+    }
+    const auto e = static_cast<std::size_t>(lo);
+    if (!key_is(*d, lo, name)) return 0;
+    out.documents = d->documents[e];
+    out.postings_offset = d->offsets[e];
+    out.postings_end = 0;
+    if (lo + 1 < d->count) {
+      out.postings_end = d->offsets[e + 1];
+    } else if (const CachedBlock* next = find_cached(ix, b + 1); next && next->block.count > 0) {
+      out.postings_end = next->block.offsets[0];
+    }
+    return 1;
   }
-  cached->last_use = ++ix.block_uses;
-  const DecodedBlock& d = cached->block;
+  return 0;
+}
+
+int load_block(IndexState& ix, int b) {
+  KeyWindow& w = ix.window;
+  if (!key_block(ix, b)) return -1;
+  if (b == w.block_a || (w.block_b != 0 && b == w.block_b)) return 0;
+  const DecodedBlock* cached = cached_block(ix, b);
+  if (!cached) return -1;
+  const DecodedBlock& d = *cached;
 
   if (w.block_a < 1 || b < w.block_a - 1 || (w.block_b == 0 && b > w.block_a + 1) || b > w.block_a + 2) {
     w.block_a = b;
@@ -754,6 +884,16 @@ void walk_postings(PostingsStream& in, std::uint32_t offset, int documents, std:
 
 }  // namespace
 
+void will_need_block(IndexState& ix, int b) {
+  const IndexHeader& h = ix.header;
+  if (!key_block(ix, b) || find_cached(ix, b)) return;
+  ix.dos->will_need(ix.dictionary, std::uint64_t(b) * DICTIONARY_BLOCK_SIZE, (b < h.last_block ? 2u : 1u) * DICTIONARY_BLOCK_SIZE);
+}
+
+void will_need_postings(IndexState& ix, std::uint32_t offset, std::uint32_t end) {
+  ix.postings_pages.will_need(offset, end);
+}
+
 std::uint32_t postings_end_of_cursor(const IndexState& ix) {
   const KeyWindow& w = ix.window;
   const int next = w.cursor_entry + 1;
@@ -763,6 +903,10 @@ std::uint32_t postings_end_of_cursor(const IndexState& ix) {
 
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end) {
   set.clear();
+  postings_into_empty_docset(ix, offset, documents, set, end);
+}
+
+void postings_into_empty_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end) {
   walk_postings(ix.postings_a, offset, documents, end, [&](std::uint16_t d, std::uint32_t) {
     set.add(d);
     return true;
@@ -773,16 +917,19 @@ void narrow_by_postings(IndexState& ix, std::uint32_t offset, int documents, Doc
                         std::vector<PostingPlace>& places, std::uint32_t end) {
   places.clear();
   const int last = last_document(set);
-  DocSet kept;
+  // The set is narrowed where it lies: the documents between one posting and the next are
+  // taken out of it as the walk passes them. Postings stand in document order; one that does
+  // not (a damaged list) only adds no document of its own.
+  int kept_up_to = -1;  // the documents up to here are decided
   walk_postings(ix.postings_a, offset, documents, end, [&](std::uint16_t d, std::uint32_t at) {
-    if (d > last) return false;  // postings stand in document order
-    if (set.has(d)) {
-      kept.add(d);
-      places.push_back({d, at});
-    }
+    if (d > last) return false;
+    if (d <= kept_up_to) return true;
+    remove_documents(set, kept_up_to + 1, d);
+    kept_up_to = d;
+    if (set.has(d)) places.push_back({d, at});
     return true;
   });
-  set = kept;
+  remove_documents(set, kept_up_to + 1, last + 1);
 }
 
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,

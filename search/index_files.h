@@ -38,7 +38,10 @@ class PostingsPages {
  public:
   static constexpr std::uint32_t PAGE_BYTES = 4096;
   static constexpr int READ_AHEAD = 8;
-  explicit PostingsPages(int capacity = 256);
+  // A list whose end is known is read to its end in one read, as far as this many pages.
+  static constexpr int LIST_READ = 64;
+  static constexpr int MOST_PAGES = 512;  // the most a cache may be made to hold
+  explicit PostingsPages(int capacity = 256);  // READ_AHEAD to MOST_PAGES
   // Forgets every page (and gives their room back when no file is attached).
   void attach(platform::Dos* dos, int handle);
   int handle() const { return handle_; }
@@ -46,8 +49,11 @@ class PostingsPages {
   // the file cannot be read). Good until a later call that is not served from memory, which
   // may reuse the room: `epoch` then changes.
   // `last`: the last page the walk that asks may need (NO_PAGE when it is not known); a
-  // page read for it brings the pages up to that one with it, eight at most.
+  // page read for it brings the pages up to that one with it, LIST_READ at most.
   const std::uint8_t* page(std::uint32_t number, std::uint32_t& size, std::uint32_t last = NO_PAGE);
+  // Tells the host that the bytes from `offset` to `end` (0: not known) are wanted soon,
+  // unless their first page is here already.
+  void will_need(std::uint32_t offset, std::uint32_t end);
   unsigned epoch() const { return epoch_; }
   // Reads made from the file since it was attached.
   long reads() const { return reads_; }
@@ -253,6 +259,16 @@ const std::string& index_fault(IndexState& ix);
 void clear_index_fault(IndexState& ix);
 
 int estimate_block(const IndexState& ix, std::string_view name);
+// A key equal to a word, and where its list lies.
+struct FoundKey {
+  int documents = 0;
+  std::uint32_t postings_offset = 0;
+  std::uint32_t postings_end = 0;  // where the next key's list begins (0: not known)
+};
+// Looks the word up in the decoded dictionary blocks where they are cached (the window and its
+// cursor stay as they were): 1 when the index holds it, 0 when not, -1 for an empty or
+// over-long word or an unreadable index.
+int find_word(IndexState& ix, std::string_view name, FoundKey& out);
 int load_block(IndexState& ix, int block);
 int find_key(IndexState& ix, std::string_view name);
 // Puts the cursor on the first key of the index that is not below the name, loading blocks as
@@ -281,8 +297,16 @@ inline bool step_to_next_key(IndexState& ix) { return step_within_window(ix) || 
 // 0): the postings are written key after key, so the cursor's list ends there, and its reads
 // ahead need go no further. Only a hint: a list that goes on past it is read on all the same.
 std::uint32_t postings_end_of_cursor(const IndexState& ix);
+// Dictionary block b (with the one after it, as a lookup reads them) is about to be read, unless
+// it is decoded already: the host may fetch it meanwhile.
+void will_need_block(IndexState& ix, int b);
+// The key's list from `offset` to `end` (0: not known) is about to be read: the host may
+// fetch it while the other lists of the line are looked up and read.
+void will_need_postings(IndexState& ix, std::uint32_t offset, std::uint32_t end);
 // The key's documents from its postings; `end`, where its list is known to end (0 when not).
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end = 0);
+// The same into a set that is empty already (it is not cleared again).
+void postings_into_empty_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end = 0);
 // postings_to_docset that also notes where each posting begins (for the phrase check).
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
                         std::vector<PostingPlace>& places, std::uint32_t end = 0);

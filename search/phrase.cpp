@@ -205,8 +205,8 @@ void check_proximity(IndexState& ix, int n, const WordRecord* words, DocSet& can
     const int near = words[k].proximity;
     PlaceWalk a{&ix.word_places[static_cast<std::size_t>(k)]};
     PlaceWalk b{&ix.word_places[static_cast<std::size_t>(k + 1)]};
-    const DocSet snapshot = candidates;
-    for_each_document(snapshot, [&](int d) {
+    // Only the document in hand is taken out of the set, which the walk has already read past.
+    for_each_document(candidates, [&](int d) {
       const PostingPlace* pa = a.at(d);
       const PostingPlace* pb = b.at(d);
       if (!pa || !pb) return true;  // a list that does not reach the document keeps it

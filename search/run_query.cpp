@@ -1,33 +1,90 @@
 #include "search/run_query.h"
 
+#include <array>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "catalogue/catalogue.h"
 #include "search/query_parse.h"
 
 namespace qf {
+
+namespace {
+
+// The words of the query that are looked up as they stand (no place holder, no excluded word).
+template <class OnWord>
+void for_each_looked_up_word(std::span<const ParsedLine> lines, const ExcludedWords& excluded, OnWord&& on) {
+  for (const ParsedLine& line : lines) {
+    if (line.error.failed()) continue;
+    for (int j = 0; j < line.count; ++j) {
+      const std::string& w = line.words[static_cast<std::size_t>(j)].text;
+      if (w.size() < 2 || (line.kind != IndexKind::authors && excluded.contains(w))) continue;
+      on(w);
+    }
+  }
+}
+
+// Before any line is evaluated, the dictionary blocks of all the lines' words are asked for at
+// once, and then the lists of the words found: a first search from the disc waits for each of
+// the two rounds once, not for each word in turn. What is in memory already is not asked for,
+// and a single word is read at once anyway.
+void ask_for_lines(IndexState& index, std::span<const ParsedLine> lines, const ExcludedWords& excluded) {
+  int words = 0;
+  for_each_looked_up_word(lines, excluded, [&](const std::string&) { ++words; });
+  if (words < 2) return;
+  for_each_looked_up_word(lines, excluded, [&](const std::string& w) {
+    const std::string_view stem = std::string_view(w).substr(0, w.find_first_of("*?"));
+    if (!stem.empty()) will_need_block(index, estimate_block(index, stem));
+  });
+  for_each_looked_up_word(lines, excluded, [&](const std::string& w) {
+    FoundKey found;
+    if (w.find_first_of("*?") == std::string::npos && find_word(index, w, found) == 1)
+      will_need_postings(index, found.postings_offset, found.postings_end);
+  });
+}
+
+}  // namespace
 
 LineResult evaluate_query_line(IndexState& index, IndexKind kind, std::string_view text, int line,
                                const ExcludedWords& excluded, QueryWork& work,
                                const std::function<void()>& before_phrase_check) {
   if (search_key_too_short(text)) return LineResult::failure(LineError::key_too_short);
-  const LineResult r =
-      evaluate_line(index, parse_query_line(kind, text), line, excluded, work, work.line_result, before_phrase_check);
+  ParsedLine parsed = parse_query_line(kind, text);
+  ask_for_lines(index, std::span<const ParsedLine>(&parsed, 1), excluded);
+  const LineResult r = evaluate_line(index, std::move(parsed), line, excluded, work, work.line_result, before_phrase_check);
   if (r.found()) work.line_docs[static_cast<std::size_t>(line)] = work.line_result;
   return r;
 }
+
 
 void run_query(IndexState& index, IndexKind kind, const SearchCriteria& query, const ExcludedWords& excluded,
                QueryWork& work, QueryOutcome& out, QueryTerms terms) {
   work.expansions.clear();
   out.fault.clear();
   int last_in_use = -1;
+  std::array<ParsedLine, MAX_QUERY_LINES>& parsed = work.parsed;
   for (int i = 0; i < MAX_QUERY_LINES; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    if (query.operators[at] == QueryOperator::NONE) continue;
+    last_in_use = i;
+    if (!search_key_too_short(query.lines[at])) parsed[at] = parse_query_line(kind, query.lines[at]);
+  }
+  ask_for_lines(index, std::span<const ParsedLine>(parsed.data(), static_cast<std::size_t>(last_in_use + 1)), excluded);
+  for (int i = 0; i <= last_in_use; ++i) {
     const auto at = static_cast<std::size_t>(i);
     out.lines[at] = LineResult{};
     if (query.operators[at] == QueryOperator::NONE) continue;
-    last_in_use = i;
-    out.lines[at] = evaluate_query_line(index, kind, query.lines[at], i, excluded, work);
+    // Straight into the line's set: a line that finds nothing takes part as an empty set here,
+    // so nothing of its earlier set need be kept.
+    DocSet& docs = work.line_docs[at];
+    out.lines[at] = search_key_too_short(query.lines[at])
+                        ? LineResult::failure(LineError::key_too_short)
+                        : evaluate_line(index, std::move(parsed[at]), i, excluded, work, docs);
     if (out.lines[at].error == LineError::unreadable && out.fault.empty()) out.fault = index_fault(index);
-    if (!out.lines[at].found()) work.line_docs[at].clear();
+    if (!out.lines[at].found()) docs.clear();
   }
+  for (int i = last_in_use + 1; i < MAX_QUERY_LINES; ++i) out.lines[static_cast<std::size_t>(i)] = LineResult{};
   out.combined = combine_lines(work.line_docs, query.operators, out.documents);
   if (terms == QueryTerms::gather) {
     out.term_count = collect_highlight_terms(kind, last_in_use + 1, query, work.expansions, out.terms);

@@ -30,6 +30,7 @@ struct LineOutcome {
   int count = 0;
   std::string message;  // the screen's message, without its padding; empty when the line found documents
   int combined = 0;
+  std::vector<std::string> excluded;  // the excluded words its wildcard's expansion left out
 };
 
 struct TitleOutcome {
@@ -65,16 +66,14 @@ struct SearchOptions {
   long limit = -1;        // at most this many titles (-1: all)
 };
 
-// The titles of the documents found, in document order, from their title entries, up to the
-// limit; a document without one is counted but not listed, as in the title list.
+// The titles of the documents found, in document order, from their title entries (read in a
+// few large reads), up to the limit; a document without one is counted but not listed, as in
+// the title list.
 void list_titles(Catalogue& c, const DocSet& found, long limit, DatabaseOutcome& out) {
-  for_each_document(found, [&](int d) {
-    if (std::optional<CatalogueDocument> doc = c.document(d)) {
-      if (limit >= 0 && static_cast<long>(out.titles.size()) >= limit) ++out.unlisted;
-      else out.titles.push_back({doc->name, doc->title, {}});
-    }
-    return true;
-  });
+  for (CatalogueDocument& doc : c.documents(found)) {
+    if (limit >= 0 && static_cast<long>(out.titles.size()) >= limit) ++out.unlisted;
+    else out.titles.push_back({std::move(doc.name), std::move(doc.title), {}});
+  }
 }
 
 // The query evaluated as the search screen evaluates it, line by line, then combined from the
@@ -114,7 +113,7 @@ DatabaseOutcome search_database(ToolDisc& disc, Searcher& searcher, int database
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const LineResult& r = found.lines[i];
     LineOutcome o{lines[i], r.found() ? r.count : 0, r.found() ? std::string() : trimmed(evaluation_message(r)),
-                  std::max(0, found.combined[i])};
+                  std::max(0, found.combined[i]), excluded_expansions(kind, lines[i].text, disc.excluded())};
     out.lines.push_back(std::move(o));
   }
   out.total = out.lines.empty() ? 0 : out.lines.back().combined;
@@ -151,6 +150,11 @@ std::string text_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind, bo
     out += padded(query_operator_name(l.line.op, static_cast<int>(i)), 4) + " " + padded(l.line.text, QUERY_LINE_CHARS) + " " +
            right(l.message.empty() ? std::to_string(l.count) : l.message, 20) + " " +
            right(std::to_string(l.combined), 8) + "\n";
+    if (!l.excluded.empty()) {
+      out += "     left out as excluded:";
+      for (std::size_t w = 0; w < l.excluded.size(); ++w) out += (w == 0 ? " " : ", ") + disc_text(l.excluded[w]);
+      out += "\n";
+    }
   }
   out += documents_text(o.total) + "\n";
   if (!with_titles) return out;
@@ -172,7 +176,9 @@ std::string json_of(ToolDisc& disc, const DatabaseOutcome& o, IndexKind kind, bo
     out += "{\"line\": " + host_json(l.line.text) + ", \"operator\": \"" + query_operator_name(l.line.op, static_cast<int>(i)) +
            "\", \"count\": " + std::to_string(l.count) +
            ", \"message\": " + (l.message.empty() ? std::string("null") : json_string(l.message)) +
-           ", \"combined\": " + std::to_string(l.combined) + "}";
+           ", \"combined\": " + std::to_string(l.combined) + ", \"excluded_words\": [";
+    for (std::size_t w = 0; w < l.excluded.size(); ++w) out += (w == 0 ? "" : ", ") + disc_json(l.excluded[w]);
+    out += "]}";
   }
   out += "], \"titles\": [";
   for (std::size_t i = 0; i < o.titles.size(); ++i) {

@@ -5,7 +5,8 @@ set(QF_SEARCH_MODULE_SOURCES
   export/browser/module.cpp export/browser/shipped_files.cpp export/browser/site_query.cpp
   search/index_files.cpp search/query_parse.cpp search/evaluate.cpp search/phrase.cpp search/run_query.cpp
   search/query_words.cpp catalogue/catalogue.cpp catalogue/entry_list.cpp platform/file.cpp
-  format/cp437.cpp format/user_text.cpp format/entry_wrap.cpp documents/highlight.cpp documents/word_match.cpp
+  format/cp437.cpp format/user_text.cpp format/entry_wrap.cpp format/excluded_words_format.cpp documents/highlight.cpp
+  documents/word_match.cpp
   base/invariant.cpp)
 list(TRANSFORM QF_SEARCH_MODULE_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 # Any header of theirs may change what they compile to.

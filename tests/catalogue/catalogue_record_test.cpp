@@ -249,12 +249,7 @@ TEST(CatalogueIndex, EntriesAreLittleEndianAndCapped) {
 
 std::vector<std::string> words_of(const ExcludedWords& w) {
   std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < w.buffer.size() && w.buffer[i] != '\0') {
-    std::string s(w.buffer.data() + i);
-    out.push_back(s);
-    i += s.size() + 1;
-  }
+  w.for_each([&](std::string_view word) { out.emplace_back(word); });
   return out;
 }
 
@@ -267,6 +262,29 @@ TEST(ExcludedWords, LinesBecomeWords) {
   EXPECT_FALSE(d.p().catalogue.excluded.contains("o"));
   EXPECT_FALSE(d.p().catalogue.excluded.contains("The"));
   EXPECT_FALSE(d.p().catalogue.excluded.empty());
+}
+
+TEST(ExcludedWords, TheFileIsReadInOneReadWhenAWordIsFirstChecked) {
+  Disc d;
+  std::string file;
+  for (int i = 0; i < 300; ++i) file += "w" + std::to_string(i) + "\r\n";  // 2.3 KB
+  d.folder.write("KJV/EXCLUDE.WRD", file);
+  const int before = d.machine.dos.calls(platform::DosOp::read);
+  const int closed = d.machine.dos.calls(platform::DosOp::close);
+  load_excluded_words(d.p().platform.dos, d.p().catalogue.excluded, "KJV");
+  EXPECT_EQ(d.machine.dos.calls(platform::DosOp::read), before);  // a choice waits for no read
+  const ExcludedWords copy = d.p().catalogue.excluded;  // a copy reads it for both
+  EXPECT_EQ(d.machine.dos.calls(platform::DosOp::read), before + 1);
+  EXPECT_TRUE(copy.contains("w299"));
+  EXPECT_TRUE(d.p().catalogue.excluded.contains("w0"));
+  EXPECT_FALSE(d.p().catalogue.excluded.contains("w300"));
+  EXPECT_EQ(d.machine.dos.calls(platform::DosOp::read), before + 1);
+  // Another choice before any check leaves the first file unread, and closed.
+  load_excluded_words(d.p().platform.dos, d.p().catalogue.excluded, "KJV");
+  load_excluded_words(d.p().platform.dos, d.p().catalogue.excluded, "NONE");
+  EXPECT_FALSE(d.p().catalogue.excluded.contains("w0"));
+  EXPECT_EQ(d.machine.dos.calls(platform::DosOp::read), before + 1);
+  EXPECT_EQ(d.machine.dos.calls(platform::DosOp::close), closed + 2);
 }
 
 TEST(ExcludedWords, LongLinesAreReadInPiecesOf29) {
@@ -295,7 +313,7 @@ TEST(ExcludedWords, StopsOnceTheLimitIsReached) {
   const auto words = words_of(d.p().catalogue.excluded);
   // 29 bytes a word: the 83rd word takes the list past 2400 bytes and is the last one.
   EXPECT_EQ(words.size(), 83u);
-  const auto& buf = d.p().catalogue.excluded.buffer;
+  const auto& buf = d.p().catalogue.excluded.buffer();
   EXPECT_EQ(buf[83 * 29], '\0');
 }
 

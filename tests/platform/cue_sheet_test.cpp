@@ -233,6 +233,41 @@ TEST(CueTracks, AMissingAudioBinLeavesTheRestReadable) {
   }
 }
 
+// A dump whose data BIN was cut short: its volume says how many sectors the track needs, so the
+// audio BINs after it cannot be placed and are missing, said so, rather than played from
+// sectors that are not theirs. A data BIN that holds its whole volume leaves them as they are.
+TEST(CueTracks, AnAudioBinAfterADataBinCutShortIsMissing) {
+  test::TempFolder t;
+  t.write("two.bin", std::string(2352 * 30, '\x02'));
+  const fs::path cue = t.write("disc.cue",
+                               "FILE \"data.bin\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n"
+                               "FILE \"two.bin\" BINARY\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n");
+  const struct {
+    std::uint32_t volume;    // sectors the volume says it holds; the BIN holds 40
+    std::uint32_t playable;  // of the sectors from 40 on
+    std::string note;
+  } cases[] = {
+      {40, 30, ""},
+      {60, 0,
+       "the audio of disc.cue from track 2 on is missing, and the disc is read without it: data.bin is cut short (it "
+       "holds 40 of the 60 sectors of its volume), so where the tracks after it lie is unknown"},
+  };
+  for (const auto& c : cases) {
+    std::string data(2048 * 40, 'A');
+    std::string descriptor(2048, '\0');
+    descriptor.replace(0, 6, "\x01" "CD001");
+    for (int b = 0; b < 4; ++b) descriptor[static_cast<std::size_t>(80 + b)] = static_cast<char>(c.volume >> (8 * b) & 0xFF);
+    data.replace(16 * 2048, 2048, descriptor);
+    t.write("data.bin", data);
+    std::string error;
+    const auto layout = lay_out_cue_sheet(cue, error);
+    ASSERT_TRUE(layout) << error;
+    EXPECT_EQ(layout_notes(*layout), c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note});
+    const auto sound = open_cue_audio(cue, error);
+    EXPECT_EQ(sound ? sound->playable(40, 1000) : 0u, c.playable) << c.volume;
+  }
+}
+
 TEST(CueTracks, BinFilesThatCannotBeReadSayWhy) {
   test::TempFolder t;
   t.write("real.bin", std::string(2352 * 20, '\0'));

@@ -8,6 +8,7 @@
 #include "catalogue/catalogue_state.h"
 #include "search/evaluate.h"
 #include "search/index_files.h"
+#include "search/run_query.h"
 #include "tests/search/index_fixture.h"
 
 namespace qf::test {
@@ -81,7 +82,7 @@ TEST_F(EvaluateTest, WordsPhrasesAndProximity) {
 TEST_F(EvaluateTest, ExcludedWordsAreRefusedByPosition) {
   open("words", in_blocks(word_keys()));
   const std::string list = std::string("sat") + '\0' + "x" + '\0' + '\0';
-  std::copy(list.begin(), list.end(), excluded.buffer.begin());
+  excluded.assign(list);
   EXPECT_EQ(eval("cat sat"), "excluded 2");
   EXPECT_EQ(eval("cat x"), "4");  // a trailing place holder is dropped first
   EXPECT_EQ(eval("cat x the"), "excluded 2");
@@ -201,6 +202,7 @@ TEST_F(EvaluateTest, AWordThatCannotBeReadIsNotAWordNotFound) {
     const char* line;
     const char* result;
     const char* fault;
+    int failing_calls = 1;  // in a row from that one
   } cases[] = {
       {"intact, a word it lacks", 0, 0, DosOp::count, 0, "dog", "not found 1", ""},
       {"intact", 0, 0, DosOp::count, 0, "the", "1", ""},
@@ -214,8 +216,15 @@ TEST_F(EvaluateTest, AWordThatCannotBeReadIsNotAWordNotFound) {
        "DB: WORDS.MAS is damaged: the postings of a key run past its end"},
       {"a wildcard over postings cut", 0, 6, DosOp::count, 0, "ca*", "unreadable 1",
        "DB: WORDS.MAS is damaged: the postings of a key run past its end"},
-      {"the block's read fails", 0, 0, DosOp::read, 0, "cat", "unreadable 1", "DB: WORDS.IDX cannot be read"},
+      // A block is read with the one after it, then alone when that fails: a place that cannot
+      // be read in the next block is no fault of this one.
+      {"the block's read fails", 0, 0, DosOp::read, 0, "cat", "unreadable 1", "DB: WORDS.IDX cannot be read", 2},
+      {"the next block's place fails", 0, 0, DosOp::read, 0, "cat", "2", ""},
       {"the postings' read fails", 0, 0, DosOp::read, 1, "cat", "unreadable 1", "DB: WORDS.MAS cannot be read"},
+      {"a wildcard's lists' read fails", 0, 0, DosOp::read, 1, "ca*", "unreadable 1", "DB: WORDS.MAS cannot be read"},
+      // The lookups that ask for a line's lists before it is evaluated keep nothing of a read
+      // that failed: the line reads the block again.
+      {"a block fails as the lists are asked for", 0, 0, DosOp::read, 0, "cat sat", "2", "", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -226,8 +235,11 @@ TEST_F(EvaluateTest, AWordThatCannotBeReadIsNotAWordNotFound) {
     reset_index(ix);
     ASSERT_EQ(open_index(ix, f.machine.dos, "\\DB\\words.mas", "\\DB\\words.idx"), 0);
     f.machine.dos.faults.clear();
-    if (c.failing != DosOp::count) f.machine.dos.faults = {{c.failing, f.machine.dos.calls(c.failing) + 1 + c.after}};
-    EXPECT_EQ(eval(c.line), c.result);
+    if (c.failing != DosOp::count)
+      for (int k = 0; k < c.failing_calls; ++k)
+        f.machine.dos.faults.push_back({c.failing, f.machine.dos.calls(c.failing) + 1 + c.after + k});
+    // As the screens take a line: its blocks and lists asked for, then the line evaluated.
+    EXPECT_EQ(evaluate_query_line(ix, IndexKind::words, c.line, 0, excluded, work).describe(), c.result);
     EXPECT_EQ(index_fault(ix), c.fault);
     f.machine.dos.faults.clear();
     if (c.dictionary_bytes == 0 && c.postings_bytes == 0) {

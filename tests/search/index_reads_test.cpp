@@ -128,5 +128,33 @@ TEST_F(IndexReads, APhraseWalksItsCommonWordNoFurtherThanItsRareWord) {
   EXPECT_EQ(eval("rare [1] the"), "2");
 }
 
+TEST_F(IndexReads, APhraseOfThreeReadsTheIndexInAFewCalls) {
+  // Each word is the last key of its block, so that where its list ends is told by the next
+  // block; each list is 3000 documents of 5 positions, 42 KB, more than a read ahead takes.
+  FixtureBlocks blocks = {{fk("aa"), common("brown", 3000, 5, 1)},
+                          {fk("ca"), common("fox", 3000, 5, 2)},
+                          {fk("pa"), common("quick", 3000, 5, 0)},
+                          {fk("zz")}};
+  write_index(f, make_index(blocks, 3));
+  dos.map_drive('C', f.home.path(), true);
+  dos.select_drive('C');
+  reset_index(ix);
+  dos.reads.clear();
+  ASSERT_EQ(open_index(ix, dos, "\\DB\\words.mas", "\\DB\\words.idx"), 0);
+  EXPECT_EQ(eval("quick brown fox"), "1000");  // the first 1000 of the 3000 that hold it
+  int calls = 0;
+  for (const auto& [handle, reads] : dos.reads) calls += reads;
+  // The header, a read of two blocks for each word, and each word's list in one read.
+  EXPECT_LE(calls, 8);
+  EXPECT_LE(dictionary_reads(), 4);
+  EXPECT_EQ(postings_reads(), 3);
+  // Asked again, the phrase reads nothing.
+  EXPECT_EQ(eval("quick brown fox"), "1000");
+  int again = 0;
+  for (const auto& [handle, reads] : dos.reads) again += reads;
+  EXPECT_EQ(again, calls);
+  EXPECT_EQ(eval("brown fox quick"), "0");
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -52,7 +52,7 @@ TEST_F(SearchScreenTest, EveryMessageStandsAtColumn58) {
   };
   for (const Case& c : cases) {
     SearchScreen t;
-    std::copy(excluded.begin(), excluded.end(), t.p().catalogue.excluded.buffer.begin());
+    t.p().catalogue.excluded.assign(excluded);
     t.search("Enter" + typed(c.line) + " Enter");
     EXPECT_EQ(t.cells(4, 58, 20), c.message) << c.line;
     EXPECT_EQ(t.attr(4, 58), 207) << c.line;

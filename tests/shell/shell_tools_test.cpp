@@ -269,8 +269,8 @@ TEST(ShellToolsOnDemoDisc, LoveAndHateAsJson) {
       test::run_command(std::string(QF_EXECUTABLE) + " search --disc '" + demo.string() + "' --json love and hate");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.rfind("{\"database\": \"KJV\", \"index\": \"words\", \"lines\": ["
-                        "{\"line\": \"love\", \"operator\": \"use\", \"count\": 211, \"message\": null, \"combined\": 211}, "
-                        "{\"line\": \"hate\", \"operator\": \"and\", \"count\": 99, \"message\": null, \"combined\": 52}], "
+                        "{\"line\": \"love\", \"operator\": \"use\", \"count\": 211, \"message\": null, \"combined\": 211, \"excluded_words\": []}, "
+                        "{\"line\": \"hate\", \"operator\": \"and\", \"count\": 99, \"message\": null, \"combined\": 52, \"excluded_words\": []}], "
                         "\"titles\": [{\"name\": \"KJ000.txt\", \"title\": \"Genesis, the whole book\"}, ",
                         0),
             0u)
@@ -417,9 +417,50 @@ TEST_F(ShellToolsTest, JsonEscapesTitlesAndGivesMessagesAsNull) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out,
             "{\"database\": \"DB\", \"index\": \"words\", \"lines\": ["
-            "{\"line\": \"lament\", \"operator\": \"use\", \"count\": 1, \"message\": null, \"combined\": 1}, "
-            "{\"line\": \"xyzzy\", \"operator\": \"or\", \"count\": 0, \"message\": \"Word 1 Not Found\", \"combined\": 1}], "
+            "{\"line\": \"lament\", \"operator\": \"use\", \"count\": 1, \"message\": null, \"combined\": 1, \"excluded_words\": []}, "
+            "{\"line\": \"xyzzy\", \"operator\": \"or\", \"count\": 0, \"message\": \"Word 1 Not Found\", \"combined\": 1, \"excluded_words\": []}], "
             "\"titles\": [{\"name\": \"TB004.txt\", \"title\": \"Lamentations \\\"Old\\\" and Caf\xc3\xa9\"}]}\n");
+}
+
+// "the" is excluded in DB: a wildcard that matches it says so, in the text and in the JSON,
+// while its counts stay the screen's.
+TEST_F(ShellToolsTest, AWildcardNamesTheExcludedWordsItsExpansionLeftOut) {
+  ASSERT_TRUE(disc_->built);
+  struct Case {
+    std::vector<std::string> query;
+    std::string json_words;  // the lines' "excluded_words", one after another
+    std::string text_line;   // the line the text gives for them (empty: none)
+  };
+  const std::vector<Case> cases = {
+      {{"th*"}, "[\"the\"]", "     left out as excluded: the"},
+      {{"t?e"}, "[\"the\"]", "     left out as excluded: the"},
+      {{"lamb", "or", "t*"}, "[] [\"the\"]", "     left out as excluded: the"},
+      {{"*"}, "[]", ""},  // a one-character line is never searched
+      {{"lam*"}, "[]", ""},
+      {{"the"}, "[]", ""},  // refused whole: " Word 1 Excluded   "
+      {{"t*e lamb"}, "[]", ""},  // no wildcard in a phrase
+      {{"--index", "authors", "th*"}, "[]", ""},  // author lines exclude nothing
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"search", "--disc", disc_->disc.string(), "--json"};
+    args.insert(args.end(), c.query.begin(), c.query.end());
+    const ToolOutput json = tool(args);
+    std::string words;
+    for (std::size_t at = 0; (at = json.out.find("\"excluded_words\": ", at)) != std::string::npos;) {
+      at += 18;
+      words += (words.empty() ? "" : " ") + json.out.substr(at, json.out.find(']', at) + 1 - at);
+    }
+    EXPECT_EQ(words, c.json_words) << c.query.back() << ": " << json.out;
+
+    args.erase(args.begin() + 3);
+    const ToolOutput text = tool(args);
+    const std::vector<std::string> rows = lines_of(text.out);
+    const auto found = std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return r.find("excluded:") != std::string::npos; });
+    EXPECT_EQ(found == rows.end() ? std::string() : *found, c.text_line) << c.query.back() << ": " << text.out;
+  }
+  // The counts are the screen's: the expansion holds no excluded key.
+  const ToolOutput r = tool({"search", "--disc", disc_->disc.string(), "t?e"});
+  EXPECT_EQ(lines_of(r.out)[1], "use  t?e                              No Documents Found        0") << r.out;
 }
 
 TEST_F(ShellToolsTest, EveryDatabaseGivesItsCounts) {
@@ -455,7 +496,7 @@ TEST_F(ShellToolsTest, QueriesFromStandardInput) {
   ASSERT_EQ(rows.size(), 2u) << r.out;
   EXPECT_NE(rows[0].find("{\"line\": \"lion\", \"operator\": \"and\", \"count\": 1,"), std::string::npos) << rows[0];
   EXPECT_NE(rows[1].find("{\"line\": \"bread and wine\", \"operator\": \"use\", \"count\": 1,"), std::string::npos) << rows[1];
-  EXPECT_NE(rows[1].find("{\"line\": \"dove\", \"operator\": \"or\", \"count\": 0, \"message\": \"Word 1 Not Found\", \"combined\": 1}"),
+  EXPECT_NE(rows[1].find("{\"line\": \"dove\", \"operator\": \"or\", \"count\": 0, \"message\": \"Word 1 Not Found\", \"combined\": 1, \"excluded_words\": []}"),
             std::string::npos)
       << rows[1];
 
