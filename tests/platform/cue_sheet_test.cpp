@@ -102,8 +102,9 @@ TEST(CueSheet, RefusedSheetsSayWhy) {
       {"FILE a.bin BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 0:0\n", "disc.cue: line 3: 0:0 is not a time MM:SS:FF"},
       {"FILE a.wav WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
        "disc.cue: line 1: a.wav is a file of type WAVE; only BINARY files are read"},
-      {"FILE a.bin BINARY\n  TRACK 01 MODE2/2336\n    INDEX 01 00:00:00\n",
-       "disc.cue: line 2: track 1 is MODE2/2336; the tracks read are AUDIO, MODE1/2048, MODE1/2352 and MODE2/2352"},
+      {"FILE a.bin BINARY\n  TRACK 01 CDI/2352\n    INDEX 01 00:00:00\n",
+       "disc.cue: line 2: track 1 is CDI/2352; the tracks read are AUDIO, MODE1/2048, MODE1/2352, MODE2/2336 and "
+       "MODE2/2352"},
       {"FILE a.bin BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:10:00\n",
        "disc.cue: line 4: track 2 has sectors of 2352 bytes, the track before it in a.bin of 2048"},
       {std::string("FILE a.bin BINARY\n  TRACK 01 MODE1/2352\n\0    INDEX 01 00:00:00\n", 55),
@@ -162,6 +163,30 @@ TEST(CueTracks, TracksAreLaidAcrossTheFilesWithTheirGaps) {
   ASSERT_TRUE(sound->read(75, 1, samples.data()));
   EXPECT_EQ(sector_byte(0), 21);  // track 3's INDEX 00: the file's sector 20
   EXPECT_FALSE(sound->read(110, 10, samples.data()));
+}
+
+// A data track's user data in each of the sector layouts a BIN may hold: the same bytes.
+TEST(CueTracks, EveryDataModeGivesTheSameUserData) {
+  const struct {
+    const char* mode;
+    std::size_t before, after;  // bytes around the 2048 of user data in a sector
+  } modes[] = {{"MODE1/2048", 0, 0}, {"MODE1/2352", 16, 288}, {"MODE2/2336", 8, 280}, {"MODE2/2352", 24, 280}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.mode);
+    test::TempFolder t;
+    std::string bin;
+    for (int s = 0; s < 20; ++s)
+      bin += std::string(m.before, '\xEE') + std::string(2048, static_cast<char>('A' + s)) + std::string(m.after, '\xEE');
+    t.write("a.bin", bin);
+    const fs::path cue = t.write("disc.cue", std::string("FILE a.bin BINARY\n  TRACK 01 ") + m.mode + "\n    INDEX 01 00:00:00\n");
+    std::string error;
+    auto track = open_cue_data_track(cue, error);
+    ASSERT_TRUE(track) << error;
+    EXPECT_EQ(track->end(), 20u);
+    std::string sector(2 * 2048, '\0');
+    ASSERT_TRUE(track->read(18, 2, sector.data()));
+    EXPECT_EQ(sector, std::string(2048, 'S') + std::string(2048, 'T'));
+  }
 }
 
 // Sector 0 is track 1's INDEX 01 even when the file holds the two seconds before it.
