@@ -74,6 +74,7 @@ std::optional<CueMode> mode_of(const std::string& word) {
   if (word == "AUDIO") return CueMode::audio;
   if (word == "MODE1/2048") return CueMode::mode1_2048;
   if (word == "MODE1/2352") return CueMode::mode1_2352;
+  if (word == "MODE2/2336") return CueMode::mode2_2336;
   if (word == "MODE2/2352") return CueMode::mode2_2352;
   return std::nullopt;
 }
@@ -225,7 +226,7 @@ class Parser {
     const std::optional<CueMode> mode = mode_of(upper(words[2]));
     if (!mode)
       return refuse("track " + std::to_string(*n) + " is " + std::string(words[2]) +
-                    "; the tracks read are AUDIO, MODE1/2048, MODE1/2352 and MODE2/2352");
+                    "; the tracks read are AUDIO, MODE1/2048, MODE1/2352, MODE2/2336 and MODE2/2352");
     // The INDEX times count sectors of one size through the file.
     if (file_mode_ && cue_sector_bytes(*file_mode_) != cue_sector_bytes(*mode))
       return refuse("track " + std::to_string(*n) + " has sectors of " + std::to_string(cue_sector_bytes(*mode)) +
@@ -310,11 +311,14 @@ class Parser {
 
 }  // namespace
 
-std::uint32_t cue_sector_bytes(CueMode mode) { return mode == CueMode::mode1_2048 ? 2048 : 2352; }
+std::uint32_t cue_sector_bytes(CueMode mode) {
+  return mode == CueMode::mode1_2048 ? 2048 : mode == CueMode::mode2_2336 ? 2336 : 2352;
+}
 
 std::uint32_t cue_user_data_offset(CueMode mode) {
   switch (mode) {
     case CueMode::mode1_2352: return 16;  // sync and header
+    case CueMode::mode2_2336: return 8;   // the form 1 subheader
     case CueMode::mode2_2352: return 24;  // sync, header and the form 1 subheader
     case CueMode::audio:
     case CueMode::mode1_2048: break;

@@ -12,10 +12,11 @@
 
 namespace qf::platform {
 
-enum class CueMode { audio, mode1_2048, mode1_2352, mode2_2352 };
+enum class CueMode { audio, mode1_2048, mode1_2352, mode2_2336, mode2_2352 };
 
 // Bytes a sector of the mode takes in its BIN file, and where its 2048 bytes of user data begin
-// (after the sync and header of a raw sector, and the subheader of a mode 2 form 1 one).
+// (after the sync and header of a raw sector, and the subheader of a mode 2 form 1 one, which a
+// 2336-byte sector begins with).
 std::uint32_t cue_sector_bytes(CueMode mode);
 std::uint32_t cue_user_data_offset(CueMode mode);
 

@@ -78,19 +78,23 @@ std::optional<TrackLayout> lay_out_cue_sheet(const fs::path& cue, std::string& e
   // The disc's sector 0 is the first track's INDEX 01; the gap before it is the lead-in's.
   const std::int64_t shift = -static_cast<std::int64_t>(sheet->tracks.front().index1);
   std::int64_t file_base = 0, gaps = 0;
-  for (std::size_t f = 0; f < sheet->files.size(); ++f) {
+  // The audio from track `t` on, which the disc is read without, for `why`.
+  auto audio_missing = [&](std::vector<CueTrack>::const_iterator t, const std::string& why) {
+    const std::int64_t start = t->index0.value_or(t->index1);
+    TrackPiece p;
+    p.first = std::max<std::int64_t>(0, file_base + gaps + (t == tracks.begin() ? 0 : t->pregap) + start + shift);
+    p.count = p.first < LAST_SECTOR ? LAST_SECTOR - p.first : 0;
+    p.audio = true;
+    p.name = sheet->files[t->file];
+    p.missing = why;
+    layout.pieces.push_back(std::move(p));
+    layout.notes.push_back("the audio of " + cue_name + " from track " + std::to_string(t->number) +
+                           " on is missing, and the disc is read without it: " + why);
+  };
+  bool cut_short = false;
+  for (std::size_t f = 0; f < sheet->files.size() && !cut_short; ++f) {
     if (first_missing && f == *first_missing) {
-      const auto t = std::find_if(tracks.begin(), tracks.end(), [&](const CueTrack& x) { return x.file == f; });
-      const std::int64_t start = t->index0.value_or(t->index1);
-      TrackPiece p;
-      p.first = std::max<std::int64_t>(0, file_base + gaps + (t == tracks.begin() ? 0 : t->pregap) + start + shift);
-      p.count = p.first < LAST_SECTOR ? LAST_SECTOR - p.first : 0;
-      p.audio = true;
-      p.name = sheet->files[f];
-      p.missing = missing;
-      layout.pieces.push_back(std::move(p));
-      layout.notes.push_back("the audio of " + cue_name + " from track " + std::to_string(t->number) +
-                             " on is missing, and the disc is read without it: " + missing);
+      audio_missing(std::find_if(tracks.begin(), tracks.end(), [&](const CueTrack& x) { return x.file == f; }), missing);
       break;
     }
     std::uint32_t stride = 0;
@@ -102,11 +106,25 @@ std::optional<TrackLayout> lay_out_cue_sheet(const fs::path& cue, std::string& e
       sectors = static_cast<std::int64_t>(bins[f]->size() / stride);
       const std::int64_t start = t.mode == CueMode::audio && t.index0 ? *t.index0 : t.index1;
       const bool last_in_file = i + 1 == tracks.size() || tracks[i + 1].file != f;
-      const std::int64_t end =
-          last_in_file ? sectors : static_cast<std::int64_t>(tracks[i + 1].index0.value_or(tracks[i + 1].index1));
+      // No track reads past the end of its file: a BIN cut short holds fewer sectors than its
+      // sheet gives it.
+      const std::int64_t end = std::min(
+          sectors, last_in_file ? sectors : static_cast<std::int64_t>(tracks[i + 1].index0.value_or(tracks[i + 1].index1)));
       if (t.index1 > sectors) {
-        error = cue_name + ": track " + std::to_string(t.number) + " starts past the end of " + sheet->files[f];
-        return std::nullopt;
+        // The BIN ends before this track: the tracks before it are read as far as it holds
+        // them, and the audio from this track on is missing. Without the data, no disc.
+        const std::string again = "copy it again from the disc or where it came from";
+        const auto from = tracks.begin() + static_cast<std::ptrdiff_t>(i);
+        if (std::any_of(from, tracks.end(), [](const CueTrack& x) { return x.mode != CueMode::audio; })) {
+          error = cue_name + ": track " + std::to_string(t.number) + " starts past the end of " + sheet->files[f] +
+                  ", which holds " + std::to_string(sectors) + " sectors: it was cut short, or the sheet is wrong; " + again;
+          return std::nullopt;
+        }
+        audio_missing(from, sheet->files[f] + " holds " + std::to_string(sectors) + " sectors, and " + cue_name +
+                                " puts track " + std::to_string(t.number) + " at sector " + std::to_string(t.index1) +
+                                " of it: it was cut short; " + again);
+        cut_short = true;
+        break;
       }
       if (i > 0) gaps += t.pregap;
       auto silence = [&](std::int64_t first, std::uint32_t count) {

@@ -64,7 +64,7 @@ bool parse_export_args(const ToolArgs& a, ExportArgs& e, std::string& error) {
       else if (value == "flac") e.options.audio = platform::AudioFileFormat::flac;
       else return error = "--audio-format takes wav or flac, not '" + host_text(value) + "'", false;
     } else if (name == "--audio") {
-      if (value.empty()) return error = "--audio needs the disc's audio track (a cue sheet or a WAV file)", false;
+      if (value.empty()) return error = "--audio needs the disc's audio track (a cue sheet, a CHD image or a WAV file)", false;
       e.audio = value;
     } else if (name == "--force") {
       e.force = true;
@@ -126,9 +126,11 @@ std::string export_command_usage() {
          "  jsonl     the file OUT: a JSON object a line per document (database, name, title, the\n"
          "            header fields, contents_path, text)\n"
          "\n"
-         "  --disc DISC      the disc: a folder, an .iso image, a .cue sheet or a .chd image (default: the demo disc)\n"
+         "  --disc DISC      the disc: a folder, a disc image (.iso, .cue, .chd, .ccd, .toc, .nrg, .mds)\n"
+         "                   or a CD-ROM drive (default: the demo disc)\n"
          "  --audio FILE     that disc's audio track, for a disc without one: a cue sheet (its audio\n"
-         "                   tracks) or a WAV file of CD audio whose first sample is at 00:02:00\n"
+         "                   tracks), a CHD image or a WAV file of CD audio whose first sample is at\n"
+         "                   00:02:00\n"
          "  --bulk INDEX     jsonl: an action line before each document, for a search cluster's bulk\n"
          "                   loader ({\"index\":{\"_index\":INDEX,\"_id\":...}}); the name is one a search\n"
          "                   engine takes: lower case, no blanks, none of \\ / * ? \" < > | , #, not\n"

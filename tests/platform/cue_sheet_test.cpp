@@ -102,8 +102,9 @@ TEST(CueSheet, RefusedSheetsSayWhy) {
       {"FILE a.bin BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 0:0\n", "disc.cue: line 3: 0:0 is not a time MM:SS:FF"},
       {"FILE a.wav WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
        "disc.cue: line 1: a.wav is a file of type WAVE; only BINARY files are read"},
-      {"FILE a.bin BINARY\n  TRACK 01 MODE2/2336\n    INDEX 01 00:00:00\n",
-       "disc.cue: line 2: track 1 is MODE2/2336; the tracks read are AUDIO, MODE1/2048, MODE1/2352 and MODE2/2352"},
+      {"FILE a.bin BINARY\n  TRACK 01 CDI/2352\n    INDEX 01 00:00:00\n",
+       "disc.cue: line 2: track 1 is CDI/2352; the tracks read are AUDIO, MODE1/2048, MODE1/2352, MODE2/2336 and "
+       "MODE2/2352"},
       {"FILE a.bin BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:10:00\n",
        "disc.cue: line 4: track 2 has sectors of 2352 bytes, the track before it in a.bin of 2048"},
       {std::string("FILE a.bin BINARY\n  TRACK 01 MODE1/2352\n\0    INDEX 01 00:00:00\n", 55),
@@ -162,6 +163,30 @@ TEST(CueTracks, TracksAreLaidAcrossTheFilesWithTheirGaps) {
   ASSERT_TRUE(sound->read(75, 1, samples.data()));
   EXPECT_EQ(sector_byte(0), 21);  // track 3's INDEX 00: the file's sector 20
   EXPECT_FALSE(sound->read(110, 10, samples.data()));
+}
+
+// A data track's user data in each of the sector layouts a BIN may hold: the same bytes.
+TEST(CueTracks, EveryDataModeGivesTheSameUserData) {
+  const struct {
+    const char* mode;
+    std::size_t before, after;  // bytes around the 2048 of user data in a sector
+  } modes[] = {{"MODE1/2048", 0, 0}, {"MODE1/2352", 16, 288}, {"MODE2/2336", 8, 280}, {"MODE2/2352", 24, 280}};
+  for (const auto& m : modes) {
+    SCOPED_TRACE(m.mode);
+    test::TempFolder t;
+    std::string bin;
+    for (int s = 0; s < 20; ++s)
+      bin += std::string(m.before, '\xEE') + std::string(2048, static_cast<char>('A' + s)) + std::string(m.after, '\xEE');
+    t.write("a.bin", bin);
+    const fs::path cue = t.write("disc.cue", std::string("FILE a.bin BINARY\n  TRACK 01 ") + m.mode + "\n    INDEX 01 00:00:00\n");
+    std::string error;
+    auto track = open_cue_data_track(cue, error);
+    ASSERT_TRUE(track) << error;
+    EXPECT_EQ(track->end(), 20u);
+    std::string sector(2 * 2048, '\0');
+    ASSERT_TRUE(track->read(18, 2, sector.data()));
+    EXPECT_EQ(sector, std::string(2048, 'S') + std::string(2048, 'T'));
+  }
 }
 
 // Sector 0 is track 1's INDEX 01 even when the file holds the two seconds before it.
@@ -268,6 +293,61 @@ TEST(CueTracks, AnAudioBinAfterADataBinCutShortIsMissing) {
   }
 }
 
+// One BIN for the data and the audio, cut short: the data track is read as far as the BIN holds
+// it, the audio from the first track past its end is missing and the cut is said; a data track
+// past the end leaves no disc.
+TEST(CueTracks, ABinCutShortIsReadAsFarAsItHoldsIt) {
+  test::TempFolder t;
+  std::string bin;
+  for (int s = 0; s < 50; ++s) {
+    std::string sector(2352, '\0');
+    std::fill(sector.begin() + 16, sector.begin() + 16 + 2048, static_cast<char>('A' + s % 26));
+    bin += sector;
+  }
+  t.write("one.bin", bin);
+  const std::string head = "FILE \"one.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n";
+  auto track = [](int n, const std::string& mode, const std::string& at) {
+    return "  TRACK 0" + std::to_string(n) + " " + mode + "\n    INDEX 01 " + at + "\n";
+  };
+  const std::string cut = "the audio of disc.cue from track 2 on is missing, and the disc is read without it: one.bin "
+                          "holds 50 sectors, and disc.cue puts track 2 at sector 75 of it: it was cut short; copy it "
+                          "again from the disc or where it came from";
+  const struct {
+    std::string sheet;
+    std::string error;                // of a sheet that gives no disc
+    std::vector<std::string> notes;
+    std::uint32_t data_sectors;       // the data track's, as read
+    std::uint32_t playable;           // of the sectors from its end on
+  } cases[] = {
+      {head + track(2, "AUDIO", "00:01:00"), "", {cut}, 50, 0},
+      {head + track(2, "AUDIO", "00:01:00") + track(3, "AUDIO", "00:02:00"), "", {cut}, 50, 0},
+      {head + track(2, "AUDIO", "00:00:30"), "", {}, 30, 20},  // the last track ends with the BIN
+      {head + track(2, "AUDIO", "00:01:00") + track(3, "MODE1/2352", "00:02:00"),
+       "disc.cue: track 2 starts past the end of one.bin, which holds 50 sectors: it was cut short, or the sheet is "
+       "wrong; copy it again from the disc or where it came from", {}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const fs::path cue = t.write("disc.cue", c.sheet);
+    std::string error;
+    const auto layout = lay_out_cue_sheet(cue, error);
+    ASSERT_EQ(layout.has_value(), c.error.empty()) << c.sheet << error;
+    if (!layout) {
+      EXPECT_EQ(error, c.error);
+      continue;
+    }
+    EXPECT_EQ(layout_notes(*layout), c.notes) << c.sheet;
+    const auto data_track = open_cue_data_track(cue, error);
+    ASSERT_TRUE(data_track) << error;
+    EXPECT_EQ(data_track->end() - data_track->first(), c.data_sectors) << c.sheet;
+    std::string sector(2048, '\0');
+    ASSERT_TRUE(data_track->read(c.data_sectors - 1, 1, sector.data()));
+    EXPECT_EQ(sector[0], static_cast<char>('A' + (c.data_sectors - 1) % 26));
+    EXPECT_FALSE(data_track->read(c.data_sectors, 1, sector.data()));
+    const auto sound = open_cue_audio(cue, error);
+    EXPECT_EQ(sound ? sound->playable(c.data_sectors, 1000) : 0u, c.playable) << c.sheet;
+  }
+}
+
 TEST(CueTracks, BinFilesThatCannotBeReadSayWhy) {
   test::TempFolder t;
   t.write("real.bin", std::string(2352 * 20, '\0'));
@@ -291,7 +371,9 @@ TEST(CueTracks, BinFilesThatCannotBeReadSayWhy) {
        "disc.cue: the file ../real.bin does not lie in the cue sheet's folder: put it there and name it without \"..\""},
       {sheet("sub/../../real.bin"), "disc.cue: the file sub/../../real.bin does not lie in the cue sheet's folder: put "
                                     "it there and name it without \"..\""},
-      {sheet("real.bin") + "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n", "disc.cue: track 2 starts past the end of real.bin"},
+      {sheet("real.bin") + "  TRACK 02 MODE1/2352\n    INDEX 01 00:01:00\n",
+       "disc.cue: track 2 starts past the end of real.bin, which holds 20 sectors: it was cut short, or the sheet is "
+       "wrong; copy it again from the disc or where it came from"},
   };
   for (const auto& c : cases) {
     const fs::path cue = t.write("disc.cue", c.text);

@@ -1,7 +1,7 @@
 // Hostile bytes from a disc, a cue sheet and host file names, through every front end that
-// shows them: qf show, qf search (text and JSON), qf list, qf export in each form, and the
-// messages. What comes out is valid UTF-8 in which no control byte is left, the text kept as
-// its code-page glyphs.
+// shows them: qf show, qf search (text and JSON), qf list, the disc builder's listing, qf
+// export in each form, and the messages. What comes out is valid UTF-8 in which no control
+// byte is left, the text kept as its code-page glyphs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 
 #include "format/user_text.h"
 #include "shell/shell_tools.h"
+#include "tests/support/command.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tool_host.h"
 #include "tools/qfmkdisc/builder.h"
@@ -149,6 +150,12 @@ TEST(HostileText, EachFrontEndShowsGlyphsAndNothingElse) {
     EXPECT_TRUE(clean(r.err));
     for (const std::string& s : c.shown) EXPECT_NE(r.out.find(s), std::string::npos) << r.out;
   }
+  // The disc builder lists a disc as qf list does.
+  const test::CommandRun listed = test::run_command(std::string(QFMKDISC_EXECUTABLE) + " --list '" + d.disc.string() + "'");
+  EXPECT_EQ(listed.status, 0) << listed.out;
+  EXPECT_TRUE(clean(listed.out));
+  for (const std::string& s : {shown_controls, disc_text(LOW_HIGH), disc_text(TOP_HIGH)})
+    EXPECT_NE(listed.out.find(s), std::string::npos) << listed.out;
   // A line feed, a carriage return or a NUL in a title is a glyph: the title stays one line.
   EXPECT_NE(disc_text(CONTROLS).find("\u25D9"), std::string::npos);
   // The second database's code is quoted where its index is missing.

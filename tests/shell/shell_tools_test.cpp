@@ -647,11 +647,9 @@ TEST_F(ShellToolsTest, ListIsTheDiscBuildersListing) {
   for (const fs::path& disc : discs) {
     std::string expected, error;
     ASSERT_TRUE(qfmkdisc::list_disc(disc, expected, error)) << error;
-    std::string listed;  // the builder lists the disc's own bytes, a line at a time
-    for (const std::string& line : lines_of(expected)) listed += disc_text(line) + "\n";
     const ToolOutput r = tool({"list", "--disc", disc.string()});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, listed) << disc;
+    EXPECT_EQ(r.out, expected) << disc;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "format/catalogue_format.h"
 #include "format/disc_layout.h"
+#include "format/user_text.h"
 #include "tools/qfmkdisc/catalogue.h"
 #include "tools/qfmkdisc/source.h"
 
@@ -58,8 +59,9 @@ class Lister {
           text += (text.empty() ? "" : " ") + trimmed(part);
         }
         const unsigned sub = r.type == 'S' ? r.number : 0;
-        out += std::string(2 * level, ' ') + text;
-        if (sub == 0) out += "  = " + code_of(r) + (clip.empty() ? "" : " + " + clip);
+        // The disc's bytes as the user is shown them: no byte of a disc acts on a terminal.
+        out += std::string(2 * level, ' ') + qf::disc_text(text);
+        if (sub == 0) out += "  = " + qf::disc_text(code_of(r)) + (clip.empty() ? "" : " + " + qf::disc_text(clip));
         out += "\n";
         if (sub > 0) {
           if (sub > records()) {
@@ -110,8 +112,9 @@ bool list_disc(const std::filesystem::path& disc, std::string& listing, std::str
     }
     const std::string kind(lister.bytes(head) + qf::CATALOGUE_FIRST_CODE_AT, qf::CATALOGUE_CODE_SIZE);
     const bool audio = qf::names_audio_section(kind);
-    listing += "\n" + trimmed(entry.second_code.substr(0, qf::DATABASE_CODE_MAX)) + ": " +
-               trimmed(entry.text.substr(0, qf::DATABASE_TITLE_MAX)) + "  [" + trimmed(kind) + "]\n";
+    listing += "\n" + qf::disc_text(trimmed(entry.second_code.substr(0, qf::DATABASE_CODE_MAX))) + ": " +
+               qf::disc_text(trimmed(entry.text.substr(0, qf::DATABASE_TITLE_MAX))) + "  [" + qf::disc_text(trimmed(kind)) +
+               "]\n";
     if (!lister.list(head, 1, audio, listing, error)) return false;
   }
   return true;

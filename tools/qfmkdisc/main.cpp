@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include <filesystem>
 
+#include "format/user_text.h"
 #include "tools/qfmkdisc/builder.h"
 #include "tools/qfmkdisc/image.h"
 #include "tools/qfmkdisc/listing.h"
@@ -43,6 +45,19 @@ constexpr const char* HELP =
     "Exit status: 0 built (or listed), 1 the build failed (the message names the source file\n"
     "and line), 2 a usage error. See qfmkdisc(1).\n";
 
+// A message as the user is shown it: the names of host files it quotes (and a disc's, a
+// source's or xorriso's words) as valid UTF-8 with no control character, line by line.
+std::string shown(std::string_view message) {
+  std::string out;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = message.find('\n', start);
+    out += qf::host_text(message.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return out;
+    out += '\n';
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,7 +73,7 @@ int main(int argc, char** argv) {
     std::string listing;
     std::string error;
     if (!qfmkdisc::list_disc(argv[2], listing, error)) {
-      std::fprintf(stderr, "qfmkdisc: %s\n", error.c_str());
+      std::fprintf(stderr, "qfmkdisc: %s\n", shown(error).c_str());
       return 1;
     }
     std::fputs(listing.c_str(), stdout);
@@ -118,11 +133,11 @@ int main(int argc, char** argv) {
   const int rc = image ? qfmkdisc::build_disc_image(source, target, options, layout, error, &summary)
                        : qfmkdisc::build_disc(source, target, options, error, &summary);
   if (rc != 0) {
-    std::fprintf(stderr, "qfmkdisc: %s\n", error.c_str());
+    std::fprintf(stderr, "qfmkdisc: %s\n", shown(error).c_str());
     return 1;
   }
-  for (const std::string& note : summary.notes) std::printf("qfmkdisc: %s\n", note.c_str());
-  std::printf("qfmkdisc: %s: %u database%s, %u document%s, %u catalogue records%s\n", out,
+  for (const std::string& note : summary.notes) std::printf("qfmkdisc: %s\n", shown(note).c_str());
+  std::printf("qfmkdisc: %s: %u database%s, %u document%s, %u catalogue records%s\n", shown(out).c_str(),
               summary.databases, summary.databases == 1 ? "" : "s", summary.documents,
               summary.documents == 1 ? "" : "s", summary.records, options.packed ? ", packed" : "");
   return 0;
