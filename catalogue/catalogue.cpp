@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/entry_list.h"
+#include "format/user_text.h"
 #include "search/docset_ops.h"
 
 namespace qf {
@@ -206,6 +207,7 @@ std::vector<std::vector<CatalogueDocument>> Catalogue::documents_by_database() {
 
 void ExcludedWords::assign(std::string_view list) {
   drop_file();
+  fault_.clear();
   build(list);
 }
 
@@ -215,6 +217,7 @@ ExcludedWords& ExcludedWords::operator=(const ExcludedWords& other) {
   drop_file();
   buffer_ = other.buffer_;
   slots_ = other.slots_;
+  fault_ = other.fault_;
   return *this;
 }
 
@@ -241,6 +244,7 @@ void ExcludedWords::drop_file() const {
   if (file_ >= 0 && dos_) dos_->close(file_);
   file_ = -1;
   dos_ = nullptr;
+  unread_ = false;
 }
 
 namespace {
@@ -252,29 +256,57 @@ constexpr long EXCLUDED_FILE_LIMIT = 1024 * 1024;
 
 }  // namespace
 
-void ExcludedWords::read_later(platform::Dos& dos, int handle) {
+void ExcludedWords::read_later(platform::Dos& dos, int handle, char drive, std::string name, std::string unopened) {
   drop_file();
   build({});
-  if (handle < 0) return;
+  fault_.clear();
+  drive_ = drive;
+  name_ = std::move(name);
+  unopened_ = std::move(unopened);
+  if (handle < 0) {
+    // Said when the list is first looked at, as a read's fault would be.
+    unread_ = !unopened_.empty();
+    return;
+  }
   dos_ = &dos;
   file_ = handle;
+  unread_ = true;
+  length_ = dos.length(handle);
   dos.will_need(handle, 0, EXCLUDED_READ_BYTES);
 }
 
-// A read that fails ends the list where it stands.
+// A read that fails, or that ends before the bytes the file held when it was opened, ends the
+// list where it stands and is the list's fault.
 void ExcludedWords::read_file() const {
+  unread_ = false;
+  if (dos_ == nullptr) {
+    fault_ = unopened_;  // a file not opened
+    return;
+  }
   platform::Dos& dos = *dos_;
   const int handle = file_;
   file_ = -1;
   dos_ = nullptr;
+  dos.forget_read_fault(drive_);  // what the disc says next is of this file's reads
   std::string bytes;
+  bool failed = false;
   for (long got = EXCLUDED_READ_BYTES; got == EXCLUDED_READ_BYTES && static_cast<long>(bytes.size()) < EXCLUDED_FILE_LIMIT;) {
     const std::size_t at = bytes.size();
     bytes.resize(at + EXCLUDED_READ_BYTES);
-    got = std::max(0L, dos.read_at(handle, at, bytes.data() + at, EXCLUDED_READ_BYTES));
-    bytes.resize(at + static_cast<std::size_t>(got));
+    got = dos.read_at(handle, at, bytes.data() + at, EXCLUDED_READ_BYTES);
+    failed = got < 0;
+    bytes.resize(at + static_cast<std::size_t>(std::max(0L, got)));
   }
+  const long now = failed ? 0 : dos.length(handle);
   dos.close(handle);
+  const auto held = static_cast<long>(bytes.size());
+  if (failed || held < std::min(length_, EXCLUDED_FILE_LIMIT)) {
+    if (const platform::ReadFault f = dos.read_fault(drive_)) fault_ = f.reason;
+    else if (failed) fault_ = name_ + " cannot be read";
+    else
+      fault_ = name_ + " was cut short while it was read: it now holds " + std::to_string(std::max(now, 0L)) + " of the " +
+               std::to_string(length_) + " bytes it held when it was opened";
+  }
   build(excluded_words_list(bytes));
 }
 
@@ -282,7 +314,13 @@ void load_excluded_words(platform::Dos& dos, ExcludedWords& words, std::string_v
   std::string path = "\\";
   path += code;
   path += "\\exclude.wrd";
-  words.read_later(dos, dos.open(path, platform::OpenMode::read));
+  const char drive = dos.current_drive();
+  dos.forget_read_fault(drive);
+  const int handle = dos.open(path, platform::OpenMode::read);
+  // A file that is simply not there leaves no fault: the database excludes no words.
+  const platform::ReadFault unopened = handle < 0 ? dos.read_fault(drive) : platform::ReadFault{};
+  std::string name = disc_text(code) + ": EXCLUDE.WRD";
+  words.read_later(dos, handle, drive, std::move(name), unopened.reason);
 }
 
 }  // namespace qf

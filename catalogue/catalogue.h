@@ -43,9 +43,15 @@ class ExcludedWords {
   // is left out).
   void assign(std::string_view list);
   void clear() { assign({}); }
-  // The list is exclude.wrd's, open on the handle: it is read whole, and the handle closed, when
-  // the list is first looked at.
-  void read_later(platform::Dos& dos, int handle);
+  // The list is exclude.wrd's, open on the handle, on `drive` and called `name` in messages: it
+  // is read whole, and the handle closed, when the list is first looked at. A handle below 0 is
+  // a file not opened: `unopened` says why when it is there (empty when it is not: no words).
+  void read_later(platform::Dos& dos, int handle, char drive, std::string name, std::string unopened = {});
+  // Why the file could not be read, found when the list was first looked at (UTF-8): the disc's
+  // reason for a file that is there but could not be opened or read, or that ended before the
+  // bytes it held; empty for a file read whole or no file at all, and before the first look.
+  // The list then holds what was read, and is not to be taken for the database's.
+  const std::string& fault() const { return fault_; }
   bool empty() const {
     settle();
     return buffer_[0] == '\0';
@@ -86,7 +92,7 @@ class ExcludedWords {
     return h ^ (h >> 15);
   }
   void settle() const {
-    if (file_ >= 0) read_file();
+    if (unread_) read_file();
   }
   void read_file() const;
   void drop_file() const;
@@ -95,7 +101,13 @@ class ExcludedWords {
   mutable std::array<char, EXCLUDED_WORDS_SIZE> buffer_{};
   mutable std::array<std::uint16_t, SLOTS> slots_{};  // 1 + where a word begins in buffer_; 0: free
   mutable platform::Dos* dos_ = nullptr;
-  mutable int file_ = -1;  // exclude.wrd, still to be read
+  mutable int file_ = -1;        // exclude.wrd, still to be read
+  mutable bool unread_ = false;  // the file's words (or why it was not opened) still to come
+  char drive_ = 0;
+  std::string name_;             // "ZZ: EXCLUDE.WRD"
+  long length_ = 0;              // the file's when it was opened
+  std::string unopened_;         // why a file that is there could not be opened
+  mutable std::string fault_;
 };
 
 // One entry of a database's contents, with its sub-list below it. Texts are the disc's own, in

@@ -83,7 +83,9 @@ struct MediaFile {
   bool drawn = true;  // a figure drawn as the figure screen draws it (else a .tif copied)
 };
 
-using Failure = std::function<void(std::string_view name, std::string_view why)>;
+// An item that could not be exported, by its name: why, and, for one that could not be read,
+// what struck it (else empty).
+using Failure = std::function<void(std::string_view name, std::string_view why, std::string_view cause)>;
 
 class Media {
  public:
@@ -98,14 +100,14 @@ class Media {
     MediaFile m;
     const char* extension = o_.audio == platform::AudioFileFormat::flac ? ".flac" : ".wav";
     if (!span) {
-      fail(name, "not an audio clip's name");
+      fail(name, "not an audio clip's name", {});
     } else if (!in_.audio) {
       m.note = in_.audio_missing.empty()
                    ? "This clip is on the disc's audio track, which this disc has not."
                    : "This clip is on the disc's audio track, which cannot be read: " + in_.audio_missing + ".";
       ++r_.clips_left_out;
     } else if (!in_.encoder) {
-      fail(name, "audio files cannot be written here (the module qf-file-encoders.so is missing)");
+      fail(name, "audio files cannot be written here (the module qf-file-encoders.so is missing)", {});
     } else {
       const std::string file = numbered("clip-", ++clip_count_, 3) + extension;
       std::string error;
@@ -118,7 +120,7 @@ class Media {
         ++r_.clips;
         m.file = "../" + std::string(MEDIA) + "/" + file;
       } else {
-        fail(name, error);
+        fail(name, error, {});
       }
     }
     return clips_.emplace(key, std::move(m)).first->second;
@@ -132,23 +134,23 @@ class Media {
     for (const std::string& p : at) key += "|" + upper(p);
     if (const auto found = pictures_.find(key); found != pictures_.end()) return found->second;
     MediaFile m;
-    std::string bytes, error, extension = ".png";
+    std::string bytes, error, cause, extension = ".png";
     if (document_kind(name) == DocumentKind::image_tif) {
       m.drawn = false;
       extension = ".tif";
-      if (!copy_of(at, bytes, error)) {
-        fail(name, error);
+      if (!copy_of(at, bytes, error, cause)) {
+        fail(name, error, cause);
         return pictures_.emplace(key, std::move(m)).first->second;
       }
     } else {
       FigureFrame frame;
-      bool drawn = draw_figure(in_.store, at, frame, error);
+      bool drawn = draw_figure(in_.store, at, frame, error, cause);
       if (drawn && !in_.png) {
         error = "figures cannot be written here (the module qf-file-encoders.so is missing)";
         drawn = false;
       }
       if (!drawn || !png_of_frame(frame, *in_.png, bytes, error)) {
-        fail(name, error);
+        fail(name, error, cause);
         return pictures_.emplace(key, std::move(m)).first->second;
       }
     }
@@ -162,7 +164,7 @@ class Media {
     const std::string file = numbered("figure-", ++picture_count_, 3) + extension;
     m.ok = write_export_text(out_, std::string(MEDIA) + "/" + file, bytes, error);
     if (!m.ok) {
-      fail(name, error);
+      fail(name, error, {});
       return pictures_.emplace(key, std::move(m)).first->second;
     }
     ++r_.figures;
@@ -172,10 +174,13 @@ class Media {
   }
 
  private:
-  // The bytes of a picture file as the disc holds it.
-  bool copy_of(const std::vector<std::string>& at, std::string& bytes, std::string& error) {
+  // The bytes of a picture file as the disc holds it; `cause` what struck one that is there but
+  // could not be read.
+  bool copy_of(const std::vector<std::string>& at, std::string& bytes, std::string& error, std::string& cause) {
+    DocumentFile refused;  // the first place whose file is there but could not be opened
     for (const std::string& p : at) {
       DocumentFile f = in_.store.open_file(p, ReadMode::binary);
+      if (!f && !f.missing() && !refused.failed()) refused = std::move(f);
       if (!f) continue;
       if (f.length() > PICTURE_COPY_MOST) {
         error = "the picture file is larger than " + std::to_string(PICTURE_COPY_MOST >> 20) + " MB";
@@ -183,13 +188,19 @@ class Media {
       }
       bytes.resize(static_cast<std::size_t>(std::max(0L, f.length())));
       const long n = f.read_span(0, bytes.data(), static_cast<long>(bytes.size()));
+      if (f.failed()) {
+        error = f.fault().reason;
+        cause = f.fault().cause;
+        return false;
+      }
       if (n != static_cast<long>(bytes.size())) {
         error = "the picture file cannot be read";
         return false;
       }
       return true;
     }
-    error = "cannot be opened";
+    error = refused.failed() ? refused.fault().reason : "cannot be opened";
+    cause = refused.fault().cause;
     return false;
   }
   static constexpr long PICTURE_COPY_MOST = 64L << 20;
@@ -294,15 +305,18 @@ class DatabaseExport {
   std::string in_folder(std::string_view file) const { return folder_ + "/" + std::string(file); }
 
   std::string item_of(std::string_view name) const { return disc_text(db_.code) + " " + disc_text(name); }
-  void fail(std::string_view name, std::string_view why) { r_.failures.push_back({item_of(name), std::string(why), {}}); }
+  // A figure's failure is counted apart from the documents'.
+  void fail(std::string_view name, std::string_view why, std::string_view cause = {}) {
+    r_.failures.push_back({item_of(name), std::string(why), std::string(cause), is_picture_kind(document_kind(name))});
+  }
   // An item whose file could not be opened or read: a file that is not there "cannot be
   // opened"; one that could not be read says why, and what struck it.
   void fail_read(std::string_view name, const DocumentFile& f) {
     if (f.missing() || !f.fault()) fail(name, "cannot be opened");
-    else r_.failures.push_back({item_of(name), f.fault().reason, f.fault().cause});
+    else fail(name, f.fault().reason, f.fault().cause);
   }
   Failure failure() {
-    return [this](std::string_view name, std::string_view why) { fail(name, why); };
+    return [this](std::string_view name, std::string_view why, std::string_view cause) { fail(name, why, cause); };
   }
 
   // ---- the contents: its headings, and the pages they are listed on

@@ -46,7 +46,8 @@ struct ExportInput {
 struct ExportFailure {
   std::string item;
   std::string why;
-  std::string cause;  // empty for an item that was read
+  std::string cause;    // empty for an item that was read
+  bool figure = false;  // a figure's picture, counted apart from documents, tables and texts
 };
 
 struct ExportReport {

@@ -10,17 +10,29 @@
 
 namespace qf {
 
-bool draw_figure(DocumentStore& store, const std::vector<std::string>& paths, FigureFrame& out, std::string& error) {
+bool draw_figure(DocumentStore& store, const std::vector<std::string>& paths, FigureFrame& out, std::string& error,
+                 std::string& cause) {
+  cause.clear();
+  // The first place whose file is there but could not be opened, should none open.
+  ImageReadFault refused;
   for (const std::string& path : paths) {
     if (!is_scf_picture(path)) {
       error = "not a picture that the figure screen shows";
       return false;
     }
     ImageDecoder check = open_image(store, path);
-    if (check.status() == ImageStatus::not_found) continue;
+    if (check.status() == ImageStatus::not_found) {
+      if (!refused) refused = check.read_fault();
+      continue;
+    }
     // The whole picture is decoded once first, so a damaged one is refused rather than shown
     // cut short.
     const DecodedImage decoded = decode_image(check);
+    if (const ImageReadFault fault = check.read_fault()) {
+      error = fault.reason;
+      cause = fault.cause;
+      return false;
+    }
     if (decoded.status != ImageStatus::ok) {
       error = std::string(image_status_text(decoded.status));
       return false;
@@ -38,7 +50,8 @@ bool draw_figure(DocumentStore& store, const std::vector<std::string>& paths, Fi
     out.palette = decoded.palette;
     return true;
   }
-  error = "cannot be opened";
+  error = refused ? refused.reason : "cannot be opened";
+  cause = refused.cause;
   return false;
 }
 

@@ -19,8 +19,11 @@ struct FigureFrame {
 };
 
 // Draws the picture at the first of `paths` that opens; false with a message for a picture
-// that opens nowhere, is not one the figure screen draws, or is damaged.
-bool draw_figure(DocumentStore& store, const std::vector<std::string>& paths, FigureFrame& out, std::string& error);
+// that opens nowhere, is not one the figure screen draws, is damaged or cannot be read whole.
+// `cause` is what kept it from being read, which may have struck other files too (a disc image
+// cut short); it is left empty for a picture that was read.
+bool draw_figure(DocumentStore& store, const std::vector<std::string>& paths, FigureFrame& out, std::string& error,
+                 std::string& cause);
 
 // The PNG bytes of a frame: indexed in the picture's palette when every pixel is one of its
 // colours, else plain RGB; each 0..63 value scaled to 0..255.

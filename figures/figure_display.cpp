@@ -20,6 +20,10 @@ namespace qf {
 namespace {
 
 constexpr int REASON_TOGGLE = 2, REASON_AGAIN = 3;
+// Why a picture could not be printed, below the printer error: lines that the console's 80
+// columns hold without running on (CR LF), a few of them.
+constexpr std::size_t CONSOLE_REASON_WIDTH = 79;
+constexpr std::size_t CONSOLE_REASON_LINES = 4;
 
 // The card's screen for a picture opened by `open`.
 FigureScreen figure_screen(Screen& s, DisplayState& display, std::function<ImageDecoder(std::string_view)> open) {
@@ -32,8 +36,10 @@ FigureScreen figure_screen(Screen& s, DisplayState& display, std::function<Image
 
 bool can_play(const DiscState& disc, std::string_view sound) { return !sound.empty() && !disc.cd_audio_unavailable; }
 
-// F7: 0 when printed (or not a picture that prints), else the printer error shown.
-int print_shown_figure(Screen& s, const PrinterSettings& settings, DocumentStore& store, std::string_view path) {
+// F7: 0 when printed (or not a picture that prints), else the printer error shown; `unread`
+// says why when the picture could not be read whole.
+int print_shown_figure(Screen& s, const PrinterSettings& settings, DocumentStore& store, std::string_view path,
+                       std::string& unread) {
   if (!is_scf_picture(path)) return 0;
   const FigurePrinter to{s.platform.dos, s.platform.printer,
                          [&s](int frequency, int ticks) {
@@ -46,7 +52,7 @@ int print_shown_figure(Screen& s, const PrinterSettings& settings, DocumentStore
                            s.platform.clock.idle();
                            return !escape;
                          }};
-  const int printed = print_figure(to, settings, open_image(store, path));
+  const int printed = print_figure(to, settings, open_image(store, path), &unread);
   // Stopped with Escape: back to the figure, as after a printout.
   return printed == FIGURE_PRINT_STOPPED ? 0 : printed;
 }
@@ -91,19 +97,25 @@ FigureResult show_figure(const DocumentParts& parts, std::string_view path, std:
   const int text_mode = parts.text_mode;
   FigureScreen screen =
       figure_screen(p, d, [&store = parts.documents.store](std::string_view at) { return open_image(store, at); });
+  // A picture that cannot be read whole is not shown as if it were: back in text mode, the
+  // dialog of a file that cannot be opened says why, and the figure ends.
+  const auto unreadable = [&](std::string_view at, std::string_view reason) {
+    return_to_text_mode(p, text_mode);
+    show_cannot_open_file(p, at, reason);
+    return FigureResult::closed;
+  };
   std::string shown(path);
   int result = display_image(screen, shown);
   if (result == DRAW_NOT_FOUND) {
     // The figures menu builds "X:\QF\dddd\name"; the picture may stand in the document's own
-    // directory instead.
+    // directory instead. When it is not there either, the reason told is the first place's if
+    // its file is there but could not be read.
+    const std::string first = screen.unread;
     if (shown.size() >= 10 && document_directory.size() >= 8) shown.replace(6, 4, document_directory.substr(4, 4));
     result = display_image(screen, shown);
-    if (result == DRAW_NOT_FOUND) {
-      return_to_text_mode(p, text_mode);
-      show_cannot_open_file(p, path);
-      return FigureResult::closed;
-    }
+    if (result == DRAW_NOT_FOUND) return unreadable(path, first.empty() ? screen.unread : first);
   }
+  if (!screen.unread.empty()) return unreadable(shown, screen.unread);
   if (result < 0 && !d.standard_display) {
     return_to_text_mode(p, text_mode);
     return FigureResult::closed;
@@ -133,17 +145,26 @@ FigureResult show_figure(const DocumentParts& parts, std::string_view path, std:
         break;
       case KEY_SPACE:
       case KEY_F4:
-        if (d.standard_display) display_standard_vga(screen, shown, k == KEY_F4 ? REASON_TOGGLE : REASON_AGAIN);
-        else beep(p);
+        if (!d.standard_display) {
+          beep(p);
+        } else if (display_standard_vga(screen, shown, k == KEY_F4 ? REASON_TOGGLE : REASON_AGAIN) == DRAW_NOT_FOUND ||
+                   !screen.unread.empty()) {
+          return unreadable(shown, screen.unread);
+        }
         break;
-      case KEY_F7:
-        if (const int printed = print_shown_figure(p, parts.printer, parts.documents.store, shown); printed != 0) {
+      case KEY_F7: {
+        std::string unread;
+        if (const int printed = print_shown_figure(p, parts.printer, parts.documents.store, shown, unread); printed != 0) {
           return_to_text_mode(p, text_mode);
           console_print(p, "Printer Error " + std::to_string(printed) + "\nHit any key to continue.\n");
+          // A picture that could not be read says why, on the lines below.
+          for (const std::string& line : reason_lines(unread, CONSOLE_REASON_WIDTH, CONSOLE_REASON_LINES))
+            console_print(p, line + "\n");
           read_key(p);
           return FigureResult::closed;
         }
         break;
+      }
       default:
         beep(p);
         break;

@@ -140,11 +140,13 @@ int print_figure(const FigurePrinter& to, const PrinterSettings& settings, std::
   return print_figure(to, settings, open_image(to.dos, path));
 }
 
-int print_figure(const FigurePrinter& to, const PrinterSettings& settings, ImageDecoder decoder) {
+int print_figure(const FigurePrinter& to, const PrinterSettings& settings, ImageDecoder decoder, std::string* unread) {
+  if (unread) *unread = unread_reason(decoder);
   if (!decoder.ok() || decoder.position() != 0) return FIGURE_PRINT_NO_PICTURE;
   // The whole picture is read before anything is sent, so that a damaged one leaves no
   // half-printed page behind.
   const DecodedImage image = decode_image(decoder);
+  if (unread) *unread = unread_reason(decoder);
   if (image.status != ImageStatus::ok) return FIGURE_PRINT_NO_PICTURE;
   if (!to.printer.open_job(printer_device_name(settings.port))) return FIGURE_PRINT_NO_PRINTER;
   const PrintJob job = make_print_job(settings.printer_type, image.palette);

@@ -74,7 +74,9 @@ inline constexpr int FIGURE_PRINT_STOPPED = -4;     // stopped by the user while
 // taking bytes would otherwise hold the program for as long as the picture has bytes.
 int print_figure(const FigurePrinter& to, const PrinterSettings& settings, std::string_view path);
 // The same for a picture the caller has opened (a figure of a packed disc is a member of its
-// package), given before any of its pixels have been taken.
-int print_figure(const FigurePrinter& to, const PrinterSettings& settings, ImageDecoder picture);
+// package), given before any of its pixels have been taken. `unread`, when given, is set to why
+// a picture that could not be read whole could not (unread_reason), else emptied.
+int print_figure(const FigurePrinter& to, const PrinterSettings& settings, ImageDecoder picture,
+                 std::string* unread = nullptr);
 
 }  // namespace qf

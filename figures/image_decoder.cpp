@@ -17,6 +17,12 @@ std::string_view image_status_text(ImageStatus status) {
   return "";
 }
 
+std::string unread_reason(const ImageDecoder& picture) {
+  if (const ImageReadFault fault = picture.read_fault()) return fault.reason;
+  if (picture.status() == ImageStatus::short_file) return std::string(image_status_text(ImageStatus::short_file));
+  return {};
+}
+
 ImageDecoder open_image(platform::Dos& dos, std::string_view path) {
   platform::File file = platform::File::open(dos, path, "rb");
   if (!file) return ImageDecoder();
@@ -31,9 +37,13 @@ std::size_t ImageDocument::read(std::uint8_t* buffer, std::size_t count) {
 ImageDecoder open_image(DocumentStore& store, std::string_view path) {
   DocumentFile file = store.open_path(path, ReadMode::binary);
   // A packed disc keeps the pictures that documents list as selections beside its packages,
-  // as files of their own.
-  if (!file && store.packed()) file = store.open_file(path, ReadMode::binary);
-  if (!file) return ImageDecoder();
+  // as files of their own. Why a file that is there could not be opened is the first place's.
+  if (!file && store.packed()) {
+    DocumentFile own = store.open_file(path, ReadMode::binary);
+    if (own || file.missing()) file = std::move(own);
+  }
+  if (!file && file.missing()) return ImageDecoder();
+  if (!file) return ImageDecoder(ImageReadFault{file.fault().reason, file.fault().cause});
   return ImageDecoder(std::make_unique<ImageDocument>(std::move(file)));
 }
 

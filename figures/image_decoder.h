@@ -15,6 +15,11 @@ namespace qf {
 
 // What the user is told about a picture that cannot be shown, or "" for ok.
 std::string_view image_status_text(ImageStatus status);
+// Why a picture could not be read whole, for the user (UTF-8): the disc's reason for a file that
+// is there but could not be opened or read, else "The picture file is cut short." for one that
+// ends before its picture does; empty for a picture read whole, one damaged otherwise (it shows
+// what it holds) and one that is not there.
+std::string unread_reason(const ImageDecoder& picture);
 
 // A picture file of the disc, opened for binary reading.
 class ImageFile : public ImageSource {
@@ -32,6 +37,7 @@ class ImageDocument : public ImageSource {
  public:
   explicit ImageDocument(DocumentFile file) : file_(std::move(file)) { file_.seek_raw(0, platform::SeekOrigin::set); }
   std::size_t read(std::uint8_t* buffer, std::size_t count) override;
+  ImageReadFault fault() const override { return {file_.fault().reason, file_.fault().cause}; }
 
  private:
   DocumentFile file_;
@@ -42,7 +48,8 @@ class ImageDocument : public ImageSource {
 ImageDecoder open_image(platform::Dos& dos, std::string_view path);
 // Opens a figure of the disc by its path ("D:\QF\KJFF\KJFFM.scf"): in the disc's layout (a
 // package's member on a packed disc), else as the file at that path. The figure screen, its
-// printout and qf export all open figures so.
+// printout and qf export all open figures so. A figure that is there but cannot be opened keeps
+// why (read_fault()).
 ImageDecoder open_image(DocumentStore& store, std::string_view path);
 
 }  // namespace qf

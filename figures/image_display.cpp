@@ -148,13 +148,28 @@ int draw_mode13(FigureScreen& s, ImageDecoder& pic) {
   return pic.compressed() || !s.escape_typed() ? 0 : DRAW_STOPPED;
 }
 
+// The picture at `path`, opened while the screen is still in text mode; false when there is
+// nothing of it to draw: it is not there, or cannot be opened or read as far as its pixels.
+bool open_picture(FigureScreen& s, std::string_view path, ImageDecoder& pic) {
+  pic = s.open(path);
+  s.unread = unread_reason(pic);
+  return pic.status() != ImageStatus::not_found && s.unread.empty();
+}
+
+// A drawing's result, noting why the picture could not be read to its end where a read of its
+// pixels failed or ended early.
+int drawn(FigureScreen& s, const ImageDecoder& pic, int result) {
+  s.unread = unread_reason(pic);
+  return result;
+}
+
 int forced_display(FigureScreen& s, std::string_view path) {
-  ImageDecoder pic = s.open(path);
-  if (pic.status() == ImageStatus::not_found) return DRAW_NOT_FOUND;
+  ImageDecoder pic;
+  if (!open_picture(s, path, pic)) return DRAW_NOT_FOUND;
   switch (display_card(s.display.adapter_kind).draw) {
-    case FigureDraw::mode12: return draw_grey(s, pic);
-    case FigureDraw::mode13x: return draw_colour(s, pic);
-    default: return draw_mode13(s, pic);
+    case FigureDraw::mode12: return drawn(s, pic, draw_grey(s, pic));
+    case FigureDraw::mode13x: return drawn(s, pic, draw_colour(s, pic));
+    default: return drawn(s, pic, draw_mode13(s, pic));
   }
 }
 
@@ -183,8 +198,8 @@ std::array<std::uint8_t, 256> grey_map(const ImagePalette& palette) {
 }
 
 int display_standard_vga(FigureScreen& s, std::string_view path, int reason) {
-  ImageDecoder pic = s.open(path);
-  if (pic.status() == ImageStatus::not_found) return DRAW_NOT_FOUND;
+  ImageDecoder pic;
+  if (!open_picture(s, path, pic)) return DRAW_NOT_FOUND;
   DisplayState& d = s.display;
   if (reason == REASON_FIRST) {
     d.standard_display = true;
@@ -192,10 +207,11 @@ int display_standard_vga(FigureScreen& s, std::string_view path, int reason) {
   } else if (reason == REASON_TOGGLE) {
     d.grey = !d.grey;
   }
-  return d.grey ? draw_grey(s, pic) : draw_colour(s, pic);
+  return drawn(s, pic, d.grey ? draw_grey(s, pic) : draw_colour(s, pic));
 }
 
 int display_image(FigureScreen& s, std::string_view path) {
+  s.unread.clear();
   // No other picture format can be drawn: the figure ends at once, as if stopped.
   if (!is_scf_picture(path)) return DRAW_STOPPED;
   DisplayState& d = s.display;
@@ -213,9 +229,8 @@ int display_image(FigureScreen& s, std::string_view path) {
     // rows through banks would only scramble it, so the standard display draws the picture.
     return display_standard_vga(s, path, REASON_FIRST);
   }
-  // The picture is opened while the screen is still in text mode.
-  ImageDecoder pic = s.open(path);
-  if (pic.status() == ImageStatus::not_found) return DRAW_NOT_FOUND;
+  ImageDecoder pic;
+  if (!open_picture(s, path, pic)) return DRAW_NOT_FOUND;
   // A card with a 640 x 400 mode of its own shows that one without its extended memory.
   const bool reduced = !d.extended_chipset && card.reduced_mode != 0x13;
   // A kind without bank selection cannot reach past the first 64 KB; the 640 x 400 modes take
@@ -227,7 +242,7 @@ int display_image(FigureScreen& s, std::string_view path) {
   load_dac_palette(s.adapter, pic.palette());
   if (reduced) draw_640x400(s, pic);
   else draw_super_vga(s, pic);
-  return 0;
+  return drawn(s, pic, 0);
 }
 
 }  // namespace qf

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "figures/display_state.h"
@@ -21,13 +22,16 @@ struct FigureScreen {
   std::function<ImageDecoder(std::string_view path)> open;
   // Reads every key waiting; true when one of them was Escape.
   std::function<bool()> escape_typed;
+  // Why the picture opened last could not be read whole (unread_reason), for the dialog that
+  // says so; empty when it was, or when it is not there.
+  std::string unread = {};
 };
 
 inline constexpr std::array<std::uint8_t, 16> GREY_LEVELS{0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
 
 // Results of the drawing besides 0 (drawn).
 inline constexpr int DRAW_STOPPED = -1;    // Escape while a standard display was drawing
-inline constexpr int DRAW_NOT_FOUND = -2;  // the picture cannot be opened
+inline constexpr int DRAW_NOT_FOUND = -2;  // the picture cannot be opened, or read as far as its pixels
 
 // True for a path whose extension (the three characters after its first full stop) is "scf",
 // in either case: the one picture format that is drawn and printed.

@@ -43,6 +43,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qf {
@@ -81,12 +82,24 @@ enum class ImageStatus {
   codes_used_up,   // a chunk's code bits end before its pixels do
 };
 
+// Why a picture's file could not be read as it stands, in the user's terms (UTF-8): the reason
+// told, and its cause, which may have struck other files too (a disc image cut short). Empty
+// while every read gave what the file holds.
+struct ImageReadFault {
+  std::string reason;
+  std::string cause;
+  explicit operator bool() const { return !reason.empty(); }
+};
+
 // Where a picture's bytes come from: read in order from its first byte.
 class ImageSource {
  public:
   virtual ~ImageSource() = default;
   // Up to `count` bytes; fewer only at the end of the picture or on a read error.
   virtual std::size_t read(std::uint8_t* buffer, std::size_t count) = 0;
+  // Why a read gave fewer bytes than asked where the file's end was not: a read that failed,
+  // or a file cut short since it was opened. Empty for bytes held in memory.
+  virtual ImageReadFault fault() const { return {}; }
 };
 
 // A picture held in memory (a file read whole, or bytes a test made).
@@ -108,6 +121,9 @@ class ImageDecoder {
  public:
   // A decoder of nothing: status() is not_found.
   ImageDecoder() = default;
+  // A decoder of a picture whose file is there but could not be opened: status() is
+  // not_found, and read_fault() says why.
+  explicit ImageDecoder(ImageReadFault unopened) : unopened_(std::move(unopened)) {}
   // Reads the header and the palette and, for a compressed picture, the tree and the first
   // chunk. status() tells whether that went well.
   explicit ImageDecoder(std::unique_ptr<ImageSource> source);
@@ -116,6 +132,10 @@ class ImageDecoder {
   bool ok() const { return status_ == ImageStatus::ok; }
   bool compressed() const { return compressed_; }
   const ImagePalette& palette() const { return palette_; }
+  // Why the picture's file could not be opened or read as it stands (a short_file status then
+  // comes of the disc, not of the file); empty for a file that is not there or that gave every
+  // byte it holds.
+  ImageReadFault read_fault() const { return source_ ? source_->fault() : unopened_; }
   // Pixels handed out so far.
   std::size_t position() const { return position_; }
 
@@ -131,6 +151,7 @@ class ImageDecoder {
   std::size_t decode_compressed(std::uint8_t* out, std::size_t count);
 
   std::unique_ptr<ImageSource> source_;
+  ImageReadFault unopened_;
   ImageStatus status_ = ImageStatus::not_found;
   bool compressed_ = false;
   ImagePalette palette_{};

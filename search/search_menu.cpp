@@ -123,8 +123,13 @@ Next QueryEntry::evaluate(KeyCode k) {
     put_string(s_, row(), COUNT_COLUMN, " Searching ", FLASHING_WHITE_ON_BLUE);
   });
   last_result_ = h;
-  // An index that cannot be read where the line's words lie gives the box of an index that
-  // cannot be opened, with the reason; the search ends with it, as it does then.
+  // An index that cannot be read where the line's words lie, or a list of excluded words that
+  // cannot be read (the line's words were checked against part of it), gives the box of an
+  // index that cannot be opened, with the reason; the search ends with it, as it does then.
+  if (!excluded_.fault().empty()) {
+    show_no_indexes(s_, excluded_.fault());
+    return Next::escape;
+  }
   if (h.error == LineError::unreadable) {
     show_no_indexes(s_, index_fault(s.index));
     return Next::escape;

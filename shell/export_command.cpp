@@ -92,23 +92,40 @@ std::string progress_line(const ExportDatabase& db, int done, int total) {
 
 std::string plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
+// What could not be read, counted: "3 documents", "2 figures", "3 documents and 2 figures".
+struct Unread {
+  int documents = 0;
+  int figures = 0;
+  int all() const { return documents + figures; }
+  void add(const ExportFailure& f) { ++(f.figure ? figures : documents); }
+  std::string text() const {
+    std::string out;
+    if (documents > 0) out = plural(documents, "document", "documents");
+    if (figures > 0) out += (out.empty() ? "" : " and ") + plural(figures, "figure", "figures");
+    return out;
+  }
+};
+
 // The failures on standard error: each item named once. A cause that struck several items (a
 // disc image cut short) is not said with each of them but once after them, with their count;
 // one that struck a single item is said with it. Returns the items that could not be read.
-int report_failures(const std::vector<ExportFailure>& failures, ToolOutput& out) {
-  std::map<std::string_view, int> struck;  // by cause
-  std::vector<std::string_view> causes;     // in the order first met
-  for (const ExportFailure& f : failures)
-    if (!f.cause.empty() && struck[f.cause]++ == 0) causes.push_back(f.cause);
-  int unread = 0;
+Unread report_failures(const std::vector<ExportFailure>& failures, ToolOutput& out) {
+  std::map<std::string_view, Unread> struck;  // by cause
+  std::vector<std::string_view> causes;        // in the order first met
   for (const ExportFailure& f : failures) {
-    if (!f.cause.empty()) ++unread;
-    if (!f.cause.empty() && struck[f.cause] > 1) out.error("export", f.item + ": could not be read");
+    if (f.cause.empty()) continue;
+    Unread& u = struck[f.cause];
+    if (u.all() == 0) causes.push_back(f.cause);
+    u.add(f);
+  }
+  Unread unread;
+  for (const ExportFailure& f : failures) {
+    if (!f.cause.empty()) unread.add(f);
+    if (!f.cause.empty() && struck[f.cause].all() > 1) out.error("export", f.item + ": could not be read");
     else out.error("export", f.item.empty() ? f.why : f.item + ": " + f.why);
   }
   for (const std::string_view cause : causes)
-    if (const int count = struck[cause]; count > 1)
-      out.error("export", std::string(cause) + ": " + plural(count, "document", "documents") + " could not be read");
+    if (const Unread& u = struck[cause]; u.all() > 1) out.error("export", std::string(cause) + ": " + u.text() + " could not be read");
   return unread;
 }
 
@@ -233,7 +250,7 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
 
   int wanted = 0;
   for (const ExportDatabase& db : input.databases) wanted += static_cast<int>(db.documents.size());
-  const int unread = report_failures(r.failures, out);
+  const Unread unread = report_failures(r.failures, out);
   std::string summary = "Exported " + plural(r.documents, "document", "documents") + " of " + std::to_string(wanted) +
                         " from " + plural(r.databases, "database", "databases") + " as " + format_name(e.options.format) +
                         " to " + host_text(e.out);
@@ -243,7 +260,7 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
   if (r.clips_left_out > 0)
     summary += " (" + plural(r.clips_left_out, "clip", "clips") + " left out: " +
                (input.audio_missing.empty() ? "the disc has no audio track" : input.audio_missing) + ")";
-  if (unread > 0) summary += "; " + plural(unread, "document", "documents") + " could not be read";
+  if (unread.all() > 0) summary += "; " + unread.text() + " could not be read";
   out.out += summary + "\n";
   out.code = r.failures.empty() ? 0 : EXPORT_SOME_FAILED;
   return out;

@@ -105,7 +105,12 @@ DatabaseOutcome search_database(ToolDisc& disc, Searcher& searcher, int database
   run_query(index, kind, query, disc.excluded(), searcher.work, searcher.found,
             context ? QueryTerms::gather : QueryTerms::skip);
   close_index(index);
-  // A line whose words could not be read found nothing that can be told: no counts, the reason.
+  // A line whose words could not be read, or that were checked against a list of excluded words
+  // that could not be read whole, found nothing that can be told: no counts, the reason.
+  if (!disc.excluded().fault().empty()) {
+    out.error = disc.excluded().fault();
+    return out;
+  }
   if (!found.fault.empty()) {
     out.error = found.fault;
     return out;
