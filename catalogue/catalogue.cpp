@@ -288,21 +288,22 @@ void ExcludedWords::read_file() const {
   file_ = -1;
   dos_ = nullptr;
   dos.forget_read_fault(drive_);  // what the disc says next is of this file's reads
+  // What the file held when it was opened, up to the bound; a read that gives less than it is
+  // asked for is not the end while that is not all in.
+  const long wanted = length_ >= 0 ? std::min(length_, EXCLUDED_FILE_LIMIT) : EXCLUDED_FILE_LIMIT;
   std::string bytes;
-  bool failed = false;
-  for (long got = EXCLUDED_READ_BYTES; got == EXCLUDED_READ_BYTES && static_cast<long>(bytes.size()) < EXCLUDED_FILE_LIMIT;) {
+  long got = 1;
+  while (static_cast<long>(bytes.size()) < wanted && got > 0) {
     const std::size_t at = bytes.size();
     bytes.resize(at + EXCLUDED_READ_BYTES);
     got = dos.read_at(handle, at, bytes.data() + at, EXCLUDED_READ_BYTES);
-    failed = got < 0;
     bytes.resize(at + static_cast<std::size_t>(std::max(0L, got)));
   }
-  const long now = failed ? 0 : dos.length(handle);
+  const long now = dos.length(handle);
   dos.close(handle);
-  const auto held = static_cast<long>(bytes.size());
-  if (failed || held < std::min(length_, EXCLUDED_FILE_LIMIT)) {
+  if (got < 0 || (length_ >= 0 && static_cast<long>(bytes.size()) < wanted)) {
     if (const platform::ReadFault f = dos.read_fault(drive_)) fault_ = f.reason;
-    else if (failed) fault_ = name_ + " cannot be read";
+    else if (got < 0 || now >= length_) fault_ = name_ + " cannot be read";
     else
       fault_ = name_ + " was cut short while it was read: it now holds " + std::to_string(std::max(now, 0L)) + " of the " +
                std::to_string(length_) + " bytes it held when it was opened";
@@ -317,10 +318,14 @@ void load_excluded_words(platform::Dos& dos, ExcludedWords& words, std::string_v
   const char drive = dos.current_drive();
   dos.forget_read_fault(drive);
   const int handle = dos.open(path, platform::OpenMode::read);
-  // A file that is simply not there leaves no fault: the database excludes no words.
-  const platform::ReadFault unopened = handle < 0 ? dos.read_fault(drive) : platform::ReadFault{};
   std::string name = disc_text(code) + ": EXCLUDE.WRD";
-  words.read_later(dos, handle, drive, std::move(name), unopened.reason);
+  // A file that is simply not there leaves no fault: the database excludes no words.
+  std::string unopened;
+  if (handle < 0) {
+    if (const platform::ReadFault f = dos.read_fault(drive)) unopened = f.reason;
+    else if (dos.exists(path)) unopened = name + " cannot be opened";
+  }
+  words.read_later(dos, handle, drive, std::move(name), std::move(unopened));
 }
 
 }  // namespace qf

@@ -2,7 +2,10 @@
 // name rules, the packed mark, section kinds, MENUTEXT.IDX and exclude.wrd.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "platform/headless/headless_platform.h"
@@ -302,6 +305,70 @@ TEST(ExcludedWords, MissingFileGivesAnEmptyList) {
   load_excluded_words(d.p().platform.dos, d.p().catalogue.excluded, "NONE");
   EXPECT_TRUE(d.p().catalogue.excluded.empty());
   EXPECT_FALSE(d.p().catalogue.excluded.contains("word"));
+}
+
+// A file that is there but cannot be read whole is the list's fault, said once the list is
+// first looked at, not a list of fewer words; a read that gives only part of what is asked is
+// read on; no file at all is no fault.
+TEST(ExcludedWords, AFileThatCannotBeReadWholeIsAFaultNotFewerWords) {
+  using platform::DosFault;
+  using platform::DosOp;
+  using platform::FaultEffect;
+  std::string file;
+  for (int i = 0; i < 3000; ++i) file += "w" + std::to_string(i) + "\r\n";  // 22 KB, two reads
+  ExcludedWords whole;
+  whole.assign(excluded_words_list(file));
+  const std::size_t all = words_of(whole).size();  // as many as the list holds
+  const struct {
+    const char* what;
+    std::function<std::vector<DosFault>(int opens, int reads)> faults;
+    std::size_t cut_after_open;  // bytes left in the file once it is opened (0: none cut)
+    std::string fault;
+    std::size_t words;  // at least
+  } cases[] = {
+      {"read whole", [](int, int) { return std::vector<DosFault>{}; }, 0, "", all},
+      {"its first read fails", [](int, int reads) { return std::vector<DosFault>{{DosOp::read, reads + 1}}; }, 0,
+       "KJV: EXCLUDE.WRD cannot be read", 0},
+      {"its second read fails", [](int, int reads) { return std::vector<DosFault>{{DosOp::read, reads + 2}}; }, 0,
+       "KJV: EXCLUDE.WRD cannot be read", 0},
+      {"a read gives half", [](int, int reads) { return std::vector<DosFault>{{DosOp::read, reads + 1, FaultEffect::short_count}}; },
+       0, "", all},
+      {"cut short once open", [](int, int) { return std::vector<DosFault>{}; }, 1000,
+       "KJV: EXCLUDE.WRD was cut short while it was read: it now holds 1000 of the " + std::to_string(file.size()) +
+           " bytes it held when it was opened",
+       0},
+      {"there, but its open is refused", [](int opens, int) { return std::vector<DosFault>{{DosOp::open, opens + 1}}; }, 0,
+       "KJV: EXCLUDE.WRD cannot be opened", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Disc d;
+    d.folder.write("KJV/EXCLUDE.WRD", file);
+    d.machine.dos.faults = c.faults(d.machine.dos.calls(DosOp::open), d.machine.dos.calls(DosOp::read));
+    ExcludedWords& words = d.p().catalogue.excluded;
+    load_excluded_words(d.p().platform.dos, words, "KJV");
+    if (c.cut_after_open > 0) std::filesystem::resize_file(d.folder.path() / "KJV/EXCLUDE.WRD", c.cut_after_open);
+    EXPECT_EQ(words.fault(), "") << "said once the list is looked at";
+    const bool known = words.contains("w0");
+    EXPECT_EQ(words.fault(), c.fault);
+    EXPECT_GE(words_of(words).size(), c.words);
+    if (c.fault.empty()) {
+      EXPECT_TRUE(known);
+      EXPECT_EQ(words_of(words).size(), all);
+    }
+    // A copy keeps the fault; choosing the database again reads the file again.
+    EXPECT_EQ(ExcludedWords(words).fault(), c.fault);
+    d.machine.dos.faults.clear();
+    if (c.cut_after_open > 0) d.folder.write("KJV/EXCLUDE.WRD", file);
+    load_excluded_words(d.p().platform.dos, words, "KJV");
+    EXPECT_TRUE(words.contains("w0"));
+    EXPECT_EQ(words.fault(), "");
+  }
+  // No file: no words, and no fault.
+  Disc d;
+  load_excluded_words(d.p().platform.dos, d.p().catalogue.excluded, "KJV");
+  EXPECT_FALSE(d.p().catalogue.excluded.contains("w0"));
+  EXPECT_EQ(d.p().catalogue.excluded.fault(), "");
 }
 
 TEST(ExcludedWords, StopsOnceTheLimitIsReached) {

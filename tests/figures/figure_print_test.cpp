@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -306,6 +308,58 @@ TEST(FigurePrint, PicturesOrPrintersThatCannotBeUsedSendNothing) {
   EXPECT_EQ(print_figure(to, laser, std::move(started)), FIGURE_PRINT_NO_PICTURE) << "a picture already partly read";
   EXPECT_TRUE(f.machine.printer.jobs.empty());
   EXPECT_TRUE(f.tones.empty());
+}
+
+// Why a picture was not printed, for the figure screen to say: a picture cut short, or whose
+// file cannot be read, says so; a damaged or missing one has nothing to add to the error.
+TEST(FigurePrint, APictureThatCannotBeReadWholeSaysWhy) {
+  const std::string good = test::plain_image(filled_picture(WHITE));
+  // A file whose reads fail after its header.
+  class FailingFile : public ImageSource {
+   public:
+    explicit FailingFile(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::size_t read(std::uint8_t* buffer, std::size_t count) override {
+      if (at_ >= IMAGE_DATA_OFFSET) return 0;
+      const std::size_t n = bytes_.copy(reinterpret_cast<char*>(buffer), std::min(count, IMAGE_DATA_OFFSET - at_), at_);
+      at_ += n;
+      return n;
+    }
+    ImageReadFault fault() const override {
+      return at_ >= IMAGE_DATA_OFFSET ? ImageReadFault{"disc.bin cannot be read at sector 9", "a scratch"} : ImageReadFault{};
+    }
+
+   private:
+    std::string bytes_;
+    std::size_t at_ = 0;
+  };
+  const struct {
+    const char* what;
+    std::function<ImageDecoder()> picture;
+    int result;
+    std::string unread;
+  } cases[] = {
+      {"whole", [&] { return ImageDecoder(std::make_unique<ImageBytes>(good)); }, 0, ""},
+      {"cut in its pixels", [&] { return ImageDecoder(std::make_unique<ImageBytes>(good.substr(0, 5000))); },
+       FIGURE_PRINT_NO_PICTURE, "The picture file is cut short."},
+      {"cut in its palette", [&] { return ImageDecoder(std::make_unique<ImageBytes>(good.substr(0, 300))); },
+       FIGURE_PRINT_NO_PICTURE, "The picture file is cut short."},
+      {"reads that fail", [&] { return ImageDecoder(std::make_unique<FailingFile>(good)); }, FIGURE_PRINT_NO_PICTURE,
+       "disc.bin cannot be read at sector 9"},
+      {"not opened though it is there", [] { return ImageDecoder(ImageReadFault{"disc.bin cannot be read", "a scratch"}); },
+       FIGURE_PRINT_NO_PICTURE, "disc.bin cannot be read"},
+      {"not there", [] { return ImageDecoder(); }, FIGURE_PRINT_NO_PICTURE, ""},
+      {"damaged", [] { return ImageDecoder(std::make_unique<ImageBytes>(test::image_head(true) + std::string(2, '\0'))); },
+       FIGURE_PRINT_NO_PICTURE, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrintFixture f;
+    const FigurePrinter to{f.machine.dos, f.machine.printer, [](int, int) {}};
+    std::string unread = "left over";
+    EXPECT_EQ(print_figure(to, PrinterSettings{PRINTER_HP_LASERJET, 0, 1}, c.picture(), &unread), c.result);
+    EXPECT_EQ(unread, c.unread);
+    EXPECT_EQ(f.machine.printer.jobs.size(), c.result == 0 ? 1u : 0u);
+  }
 }
 
 TEST(FigurePrint, ARefusedByteSoundsLowAndThePrintoutGoesOn) {

@@ -360,6 +360,66 @@ TEST(FigureDisplay, APictureFoundNowhereGivesTheCannotOpenMessage) {
   EXPECT_FALSE(run.machine.adapter.graphics_on());
 }
 
+// A picture that cannot be read whole is not left on the screen as if it were: back in text
+// mode, the dialog of a file that cannot be opened, and why on the rows below it in the
+// dialog's colours; any key ends the figure.
+TEST(FigureDisplay, APictureThatCannotBeReadWholeGivesTheCannotOpenDialogAndWhy) {
+  const std::string plain = picture_file(colour_palette(), false);
+  const std::string compressed = picture_file(colour_palette(), true);
+  const std::string cut_short = "The picture file is cut short.";
+  const std::string unreadable = "D:\\QF\\TEST\\TESTA.scf cannot be read";
+  const struct {
+    const char* what;
+    const char* adapter;
+    std::string picture;
+    std::vector<int> failing_reads;  // the picture's reads that fail, counted from 1
+    std::string reason;
+  } cases[] = {
+      {"plain, cut in its pixels", "vesa", plain.substr(0, 100000), {}, cut_short},
+      {"plain, cut in its palette", "vesa", plain.substr(0, 500), {}, cut_short},
+      {"compressed, cut in a chunk", "vesa", compressed.substr(0, compressed.size() / 2), {}, cut_short},
+      {"plain on a plain VGA, cut in its pixels", "stdvga", plain.substr(0, 200000), {}, cut_short},
+      {"a read of its pixels fails", "vesa", plain, {40}, unreadable},
+      // The picture is looked for in the document's directory too, which here is its own.
+      {"the reads of its header fail", "vesa", plain, {1, 2}, unreadable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FigureRun run(c.adapter);
+    const int reads = run.machine.dos.calls(platform::DosOp::read);
+    for (const int n : c.failing_reads) run.machine.dos.faults.push_back({platform::DosOp::read, reads + n});
+    EXPECT_EQ(run.show(c.picture, "x Esc"), FigureResult::closed);
+    EXPECT_EQ(run.machine.keyboard.keys_left(), 1u) << "one key leaves the dialog";
+    EXPECT_FALSE(run.machine.adapter.graphics_on());
+    EXPECT_EQ(run.row(9).substr(19, 40), " Cannot open file: D:\\QF\\TEST\\TESTA.scf ") << run.row(9);
+    EXPECT_EQ(run.row(10).substr(9, 56), " Possible reasons:  CD-ROM drive not properly installed ");
+    std::string line = " " + c.reason;
+    line.resize(56, ' ');
+    EXPECT_EQ(run.row(12).substr(9, 56), line);
+    for (int col : {9, 64}) EXPECT_EQ(run.attr(12, col), 0x31) << col;
+    EXPECT_NE(run.attr(13, 9), 0x31) << "one line of reason";
+  }
+  // The same picture read whole is shown and waits for its keys.
+  FigureRun whole("vesa");
+  EXPECT_EQ(whole.show(plain, "Esc"), FigureResult::closed);
+  EXPECT_TRUE(whole.last() == full_size(colour_palette()));
+  EXPECT_EQ(whole.row(9).find("Cannot open file"), std::string::npos);
+}
+
+// A redraw on a plain VGA (Space, F4) that meets the picture cut short since it was first drawn
+// ends the figure with the dialog too.
+TEST(FigureDisplay, ARedrawThatMeetsThePictureCutShortGivesTheDialog) {
+  FigureRun run("stdvga");
+  const std::string plain = picture_file(colour_palette(), false);
+  run.machine.keyboard.on_snapshot([&] { run.disc.write(FIGURE_FILE, plain.substr(0, 50000)); });
+  // The drawing reads the keyboard as it goes: the cut comes once it waits in its key loop.
+  EXPECT_EQ(run.show(plain, "Enter @screen Space x Esc"), FigureResult::closed);
+  EXPECT_EQ(run.machine.keyboard.keys_left(), 1u);
+  EXPECT_FALSE(run.machine.adapter.graphics_on());
+  EXPECT_NE(run.row(9).find(" Cannot open file: D:\\QF\\TEST\\TESTA.scf "), std::string::npos) << run.row(9);
+  EXPECT_EQ(run.row(12).substr(9, 32), " The picture file is cut short. ");
+}
+
 TEST(FigureDisplay, F7PrintsThePictureShown) {
   FigureRun run("vesa");
   EXPECT_EQ(run.show(picture_file(colour_palette(), true), "F7 Esc"), FigureResult::closed);
