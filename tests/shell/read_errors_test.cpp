@@ -1,6 +1,7 @@
 // Reads that fail or end early, as a user meets them: a disc image whose BIN is cut short while
 // the program reads it, a BIN cut in half before, a scratched disc (a data track whose reads
-// fail in a stretch of sectors) and a damaged words index. The tools end with their error status
+// fail in stretches of sectors: some documents and a figure's pixels, or the list of excluded
+// words) and a damaged words index. The tools end with their error status
 // and the reason, each cause said once with the documents it struck; the screens show the
 // program's dialog with the reason below it, and never "Not Found" for a word that could not be
 // read.
@@ -17,8 +18,10 @@
 
 #include "platform/cue_tracks.h"
 #include "platform/disc_image.h"
+#include "platform/vga/adapter_spec.h"
 #include "shell/headless_runner.h"
 #include "shell/shell_tools.h"
+#include "tests/figures/image_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tool_host.h"
 #include "tools/qfmkdisc/builder.h"
@@ -31,6 +34,7 @@ namespace fs = std::filesystem;
 
 constexpr int DOCUMENTS = 24;
 constexpr int WORDS_EACH = 250;  // words of its own in each document: an index of many blocks
+constexpr int FIGURES = 2;       // documents 0 and 1 each show a figure of their own
 constexpr std::uint32_t RAW_SECTOR = 2352;
 const std::string BIN = "disc (Track 1).bin";
 
@@ -43,27 +47,41 @@ std::string word(int k) {
   return b;
 }
 
-// One database, code ZZ, whose index lies after the documents on the disc (its folder sorts
-// after QF), so that a cut in the documents' middle takes the index off too. Built once, as a
-// folder and as a cue sheet with a BIN a track, as disc dumps are kept.
+// The pixels of figure k: plain pictures (301 KB, more than an image's sector cache holds) that
+// differ from each other.
+std::vector<std::uint8_t> figure_pixels(int k) {
+  std::vector<std::uint8_t> px(640 * 480);
+  for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>(i % 640 * 7 + i / 640 * 13 + static_cast<std::size_t>(k) * 50);
+  return px;
+}
+
+// One database, code ZZ, whose index and excluded words lie after the documents on the disc
+// (its folder sorts after QF), so that a cut in the documents' middle takes the index off too;
+// its figures lie after the documents, past that cut. Built once, as a folder and as a cue
+// sheet with a BIN a track, as disc dumps are kept.
 struct ReadErrorDisc {
   test::TempFolder src, out;
   fs::path folder = out.path() / "disc";
   fs::path image = out.path() / "image";
   std::vector<std::string> names;                           // by document number
+  std::vector<std::string> figures;                         // the figure of document k
   std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> sectors;  // first and end, by name
+  std::uint32_t excluded_sector = 0;                       // exclude.wrd's one sector
   std::uint32_t all_sectors = 0;                           // of the data track
   std::uint32_t index_first = 0;                           // the index files' first sector
   int last_block = 0;                                      // of WORDS.IDX
 
   ReadErrorDisc() {
     src.write("disc.txt", "title: Read errors\ndatabase: db\n");
-    src.write("db/database.txt", "code: ZZ\ntitle: The parts\nkind: text\n");
+    src.write("db/database.txt", "code: ZZ\ntitle: The parts\nkind: text\nexclude: the\n");
     std::string contents;
+    for (int k = 0; k < FIGURES; ++k) src.write("db/f" + std::to_string(k) + ".scf", test::plain_image(figure_pixels(k)));
     for (int d = 0; d < DOCUMENTS; ++d) {
       char file[16];
       std::snprintf(file, sizeof file, "d/%02d.txt", d);
-      std::string text = "Title: Part " + std::to_string(d) + "\n\nThe lamb of part " + std::to_string(d) + ".\n";
+      std::string text = "Title: Part " + std::to_string(d) + "\n";
+      if (d < FIGURES) text += "Figure: The picture of part " + std::to_string(d) + " = f" + std::to_string(d) + ".scf\n";
+      text += "\nThe lamb of part " + std::to_string(d) + ".\n";
       // Its words five times: each document takes a few sectors, so that the documents past a
       // cut lie in sectors no read before the cut took in.
       for (int again = 0; again < 5; ++again)
@@ -84,18 +102,26 @@ struct ReadErrorDisc {
     EXPECT_TRUE(volume) << error;
     if (!volume) return;
     all_sectors = static_cast<std::uint32_t>(fs::file_size(image / BIN) / RAW_SECTOR);
-    for (const std::string& n : names) {
+    for (const auto& e : fs::directory_iterator(folder / "QF"))
+      for (const auto& f : fs::directory_iterator(e.path()))
+        if (f.path().extension() == ".scf") figures.push_back(f.path().filename().string());
+    std::sort(figures.begin(), figures.end());  // numbered in the order the documents name them
+    EXPECT_EQ(figures.size(), std::size_t{FIGURES});
+    std::vector<std::string> files = names;
+    files.insert(files.end(), figures.begin(), figures.end());
+    for (const std::string& n : files) {
       const platform::DiscEntry* e = volume->find("QF/" + n.substr(0, 4), n);
       EXPECT_TRUE(e) << n;
       if (e) sectors[n] = {e->first_sector, e->first_sector + (e->size + 2047) / 2048};
     }
+    excluded_sector = volume->find("ZZ", "exclude.wrd")->first_sector;
     index_first = volume->find("ZZ", "words.idx")->first_sector;
     const std::string idx = test::read_file(folder / "ZZ" / "words.idx");
     last_block = static_cast<unsigned char>(idx[2]) | static_cast<unsigned char>(idx[3]) << 8;
   }
   // The documents laid from `sector` on.
   int documents_from(std::uint32_t sector) const {
-    return static_cast<int>(std::count_if(sectors.begin(), sectors.end(), [&](const auto& s) { return s.second.second > sector; }));
+    return static_cast<int>(std::count_if(names.begin(), names.end(), [&](const std::string& n) { return sectors.at(n).second > sector; }));
   }
 };
 
@@ -107,32 +133,39 @@ const ReadErrorDisc& fixture() {
 // The cut: the first sector of the middle document; half the documents, and the index, lie
 // past it.
 std::uint32_t cut_sector() { return fixture().sectors.at(fixture().names[DOCUMENTS / 2]).first; }
+using Stretches = std::vector<std::pair<std::uint32_t, std::uint32_t>>;  // first and end sectors
+
 // The scratch: the sectors of documents 4 to 7, but for document 4's first three (its header
-// and the start of its text can be read, the rest of it cannot).
-std::pair<std::uint32_t, std::uint32_t> scratch() {
-  return {fixture().sectors.at(fixture().names[4]).first + 3, fixture().sectors.at(fixture().names[7]).second};
+// and the start of its text can be read, the rest of it cannot), and those of document 0's
+// figure after its first (its header and palette can be read, most of its pixels cannot).
+Stretches scratch() {
+  const auto& at = fixture().sectors;
+  return {{at.at(fixture().names[4]).first + 3, at.at(fixture().names[7]).second},
+          {at.at(fixture().figures[0]).first + 1, at.at(fixture().figures[0]).second}};
 }
 
-// A data track whose reads fail in a stretch of sectors, as a scratched disc's do in a drive,
+// A data track whose reads fail in stretches of sectors, as a scratched disc's do in a drive,
 // which says no more than that they failed.
 class ScratchedTrack : public platform::SectorSource {
  public:
-  ScratchedTrack(std::unique_ptr<platform::SectorSource> track, std::uint32_t from, std::uint32_t to)
-      : track_(std::move(track)), from_(from), to_(to) {}
+  ScratchedTrack(std::unique_ptr<platform::SectorSource> track, Stretches scratched)
+      : track_(std::move(track)), scratched_(std::move(scratched)) {}
   std::uint32_t first() const override { return track_->first(); }
   std::uint32_t end() const override { return track_->end(); }
   bool read(std::uint32_t sector, std::uint32_t count, char* into) override {
-    if (sector < to_ && sector + count > from_) return false;
+    for (const auto& [from, to] : scratched_)
+      if (sector < to && sector + count > from) return false;
     return track_->read(sector, count, into);
   }
   std::string name() const override { return track_->name(); }
 
  private:
   std::unique_ptr<platform::SectorSource> track_;
-  std::uint32_t from_, to_;
+  Stretches scratched_;
 };
 
-enum class Fault { cut_during_run, cut_in_half, scratched, damaged_words_index };
+// scratched_exclusions: the scratch lies on exclude.wrd alone.
+enum class Fault { cut_during_run, cut_in_half, scratched, scratched_exclusions, damaged_words_index };
 
 // A fresh copy of the disc with its fault, and the host the commands run on: the cue sheet, or
 // the folder for the damaged index. `strike` brings a fault that comes during the run.
@@ -163,13 +196,14 @@ std::unique_ptr<Setup> set_up(Fault fault) {
   const std::uintmax_t cut = std::uintmax_t{cut_sector()} * RAW_SECTOR;
   if (fault == Fault::cut_in_half) fs::resize_file(bin, cut);
   if (fault == Fault::cut_during_run) s->strike = [bin, cut] { fs::resize_file(bin, cut); };
-  if (fault == Fault::scratched) {
+  if (fault == Fault::scratched || fault == Fault::scratched_exclusions) {
     const fs::path cue = s->disc;
-    const auto [from, to] = scratch();
-    s->host.mount = [cue, from, to](platform::FolderDos& dos, char letter, const platform::DiscSource&) {
-      dos.map_disc_drive(letter, [cue, from, to](std::string& error, std::vector<std::string>&) {
+    const Stretches scratched =
+        fault == Fault::scratched ? scratch() : Stretches{{fixture().excluded_sector, fixture().excluded_sector + 1}};
+    s->host.mount = [cue, scratched](platform::FolderDos& dos, char letter, const platform::DiscSource&) {
+      dos.map_disc_drive(letter, [cue, scratched](std::string& error, std::vector<std::string>&) {
         auto track = platform::open_cue_data_track(cue, error);
-        return track ? platform::open_volume(std::make_unique<ScratchedTrack>(std::move(track), from, to), error)
+        return track ? platform::open_volume(std::make_unique<ScratchedTrack>(std::move(track), scratched), error)
                      : nullptr;
       });
     };
@@ -182,6 +216,7 @@ const char* fault_name(Fault f) {
     case Fault::cut_during_run: return "BIN cut during the run";
     case Fault::cut_in_half: return "BIN cut in half";
     case Fault::scratched: return "scratched disc";
+    case Fault::scratched_exclusions: return "scratched exclude.wrd";
     case Fault::damaged_words_index: return "damaged WORDS.IDX";
   }
   return "";
@@ -268,8 +303,9 @@ TEST(ReadErrors, ExportNamesWhatItCouldNotReadAndGivesEachCauseOnce) {
   }
 }
 
-// qf search: a word whose index cannot be read is no "Not Found": status 2 and the reason.
-// The scratch lies in the documents, which a search does not read.
+// qf search: a word whose index cannot be read is no "Not Found": status 2 and the reason. So
+// is a word checked against excluded words that cannot be read. The scratch of the documents
+// lies where a search does not read.
 TEST(ReadErrors, SearchEndsWithTheReasonAndNeverSaysNotFound) {
   const std::string cut_file = "lies past the end of " + BIN + ", which holds " + std::to_string(cut_sector()) + " of the ";
   const struct {
@@ -280,6 +316,8 @@ TEST(ReadErrors, SearchEndsWithTheReasonAndNeverSaysNotFound) {
       {Fault::cut_during_run, 2, cut_during_run_cause()},
       {Fault::cut_in_half, 2, cut_file},
       {Fault::scratched, 0, ""},
+      {Fault::scratched_exclusions, 2,
+       "qf search: " + BIN + " cannot be read at sector " + std::to_string(fixture().excluded_sector)},
       {Fault::damaged_words_index, 2, "qf search: ZZ: WORDS.IDX is damaged: its block "},
   };
   const std::vector<std::string> queries = {"lamb", word(DOCUMENTS * WORDS_EACH - 1)};
@@ -302,6 +340,13 @@ TEST(ReadErrors, SearchEndsWithTheReasonAndNeverSaysNotFound) {
     } else {
       EXPECT_TRUE(has(r.err, c.reason)) << r.err;
     }
+  }
+  // Author lines are never checked against the excluded words: their search does not need them.
+  {
+    const auto s = set_up(Fault::scratched_exclusions);
+    const ToolOutput r = run_tool_command({"search", "--index", "authors", "lamb"}, s->host);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(r.err, "");
   }
   // A block the damaged index does not hold is named.
   const auto s = set_up(Fault::damaged_words_index);
@@ -340,6 +385,68 @@ TEST(ReadErrors, ShowEndsWithTheReason) {
       EXPECT_TRUE(r.err.find(c.reason) != std::string::npos) << r.err;
       EXPECT_FALSE(has(r.out, "The lamb of part ")) << r.out;
     }
+  }
+}
+
+// qf export of a form with figures: a figure that could not be read is named, its cause said
+// once with the documents and figures it struck, each counted in the summary; the others are
+// written.
+TEST(ReadErrors, ExportGroupsTheFiguresItCouldNotReadByTheirCause) {
+  for (const std::string& f : fixture().figures) ASSERT_GE(fixture().sectors.at(f).first, cut_sector()) << "past the cut";
+  const struct {
+    Fault fault;
+    int status;
+    std::string cause;  // "" for none
+    int documents;      // that it struck; -1: some, not known beforehand (what the cache held)
+    int figures;
+  } cases[] = {
+      {Fault::cut_in_half, 1, cut_cause(), DOCUMENTS / 2, FIGURES},
+      {Fault::scratched, 1, BIN + " has sectors that cannot be read", 4, 1},
+      {Fault::cut_during_run, 1, cut_during_run_cause(), -1, -1},
+      {Fault::damaged_words_index, 0, "", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fault_name(c.fault));
+    const auto s = set_up(c.fault);
+    bool struck = false;
+    s->host.progress = [&](std::string_view) {
+      if (!struck) s->strike();
+      struck = true;
+    };
+    const fs::path out = s->t.path() / "site";
+    const ToolOutput r = run_tool_command({"export", "--format", "markdown", out.string()}, s->host);
+    EXPECT_EQ(r.code, c.status) << r.err;
+    const std::vector<std::string> errors = test::lines_of(r.err);
+    int figures_unread = 0;
+    for (const std::string& f : fixture().figures) {
+      const std::string named = "qf export: ZZ " + f + ": could not be read";
+      figures_unread += static_cast<int>(std::count(errors.begin(), errors.end(), named));
+    }
+    const int pngs = fs::exists(out / "media") ? static_cast<int>(std::distance(fs::directory_iterator(out / "media"), fs::directory_iterator())) : 0;
+    EXPECT_EQ(pngs + figures_unread, FIGURES) << r.err;
+    if (c.figures >= 0) {
+      EXPECT_EQ(figures_unread, c.figures) << r.err;
+    }
+    const int documents_unread = static_cast<int>(std::count_if(errors.begin(), errors.end(), [](const std::string& e) {
+      return e.ends_with(".txt: could not be read");
+    }));
+    if (c.documents >= 0) {
+      EXPECT_EQ(documents_unread, c.documents) << r.err;
+    }
+    std::string struck_text = std::to_string(documents_unread) + " documents";
+    if (figures_unread > 0) struck_text += " and " + std::to_string(figures_unread) + (figures_unread == 1 ? " figure" : " figures");
+    EXPECT_TRUE(has(r.out, ", " + std::to_string(pngs) + (pngs == 1 ? " figure, " : " figures, "))) << r.out;
+    if (c.cause.empty()) {
+      EXPECT_EQ(r.err, "");
+      EXPECT_FALSE(has(r.out, "could not be read")) << r.out;
+      continue;
+    }
+    // The cause once, with what it struck; the figures named without it.
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), "qf export: " + c.cause + ": " + struck_text + " could not be read"), 1)
+        << r.err;
+    EXPECT_TRUE(r.out.ends_with("; " + struck_text + " could not be read\n")) << r.out;
+    EXPECT_FALSE(has(r.err, "The picture file is cut short.")) << r.err;
+    EXPECT_FALSE(has(r.err, "cannot be opened")) << r.err;
   }
 }
 
@@ -443,9 +550,10 @@ TEST(ReadErrors, ADocumentThatCannotBeReadShowsItsDialogAndTheReason) {
   EXPECT_TRUE(has(whole.s.screen_text(), "The lamb of part 0.")) << whole.s.screen_text();
 }
 
-// The search screen: a line whose index cannot be read gives the box of an index that cannot be
-// opened with the reason below it, never a count or "Not Found"; Escape leaves the search, and
-// what the reason covered comes back.
+// The search screen: a line whose index cannot be read, or whose words were checked against
+// excluded words that cannot be read, gives the box of an index that cannot be opened with the
+// reason below it, never a count or "Not Found"; Escape leaves the search, and what the reason
+// covered comes back.
 TEST(ReadErrors, ASearchWhoseIndexCannotBeReadShowsTheNoIndexesBoxAndTheReason) {
   const std::string last_word = word(DOCUMENTS * WORDS_EACH - 1);
   const struct {
@@ -467,6 +575,8 @@ TEST(ReadErrors, ASearchWhoseIndexCannotBeReadShowsTheNoIndexesBoxAndTheReason) 
        "Enter " + last_word + " Enter @screen", "ZZ: WORDS.MAS is damaged: the postings of a key run past its end"},
       {"the index past the cut of the BIN", [] { return std::make_unique<Session>(Fault::cut_in_half); },
        "Enter @screen", BIN + ": the file /ZZ/"},
+      {"exclude.wrd scratched", [] { return std::make_unique<Session>(Fault::scratched_exclusions); },
+       "Enter lamb Enter @screen", BIN + " cannot be read at sector " + std::to_string(fixture().excluded_sector)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -502,6 +612,128 @@ TEST(ReadErrors, ASearchWhoseIndexCannotBeReadShowsTheNoIndexesBoxAndTheReason) 
     for (int c = 35; c <= 79; ++c) EXPECT_EQ(s.attr(12 + static_cast<int>(i), c), 0x4F) << c;
   }
   EXPECT_EQ(cells(s, 4, 58, 20), std::string(20, ' ')) << s.screen_text();
+}
+
+// The frame a figure's pixels imply on a Super VGA: each pixel's palette entry (i / 4 grey).
+platform::Frame figure_frame(int k) {
+  platform::Frame f{640, 480, {}};
+  for (const std::uint8_t px : figure_pixels(k)) f.rgb.insert(f.rgb.end(), 3, static_cast<std::uint8_t>(px / 4));
+  return f;
+}
+
+platform::Frame read_ppm(const std::string& bytes) {
+  platform::Frame f;
+  int maxval = 0, used = 0;
+  if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &f.width, &f.height, &maxval, &used) != 3 || maxval != 63) return {};
+  f.rgb.assign(bytes.begin() + used + 1, bytes.end());
+  return f;
+}
+
+// A session with a Super VGA whose frames are kept.
+struct FigureSession : Session {
+  test::TempFolder frames;
+  explicit FigureSession(Fault fault) : Session(fault) {
+    platform::AdapterSpec spec;
+    std::string error;
+    EXPECT_TRUE(platform::parse_adapter_spec("vesa", spec, error)) << error;
+    s.machine().adapter.configure(spec);
+    s.machine().record_frames(frames.path());
+  }
+  std::vector<platform::Frame> written() const {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(frames.path())) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    std::vector<platform::Frame> out;
+    for (const fs::path& f : files) out.push_back(read_ppm(test::read_file(f)));
+    return out;
+  }
+};
+
+// The figure screen: a figure that cannot be read shows "Cannot open file" as the program gives
+// it in text mode, and the true reason on the rows below in the dialog's colours; any key leads
+// back to its document. A figure the fault left whole is shown as ever.
+TEST(ReadErrors, AFigureThatCannotBeReadShowsItsDialogAndTheReason) {
+  const std::string first = fixture().figures[0];
+  const struct {
+    Fault fault;
+    int document;        // whose figure is opened
+    std::string reason;  // its start
+  } cases[] = {
+      {Fault::cut_in_half, 0,
+       BIN + ": the file /QF/" + first.substr(0, 4) + "/" + first + " lies past the end of " + BIN + ", which holds " +
+           std::to_string(cut_sector()) + " of the " + std::to_string(fixture().all_sectors) + " sectors its volume needs"},
+      {Fault::cut_during_run, 1, cut_during_run_cause()},
+      // Its header and palette can be read, its pixels not: drawn in part, then the dialog.
+      {Fault::scratched, 0, BIN + " cannot be read at sector "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fault_name(c.fault));
+    FigureSession session(c.fault);
+    HeadlessSession& s = session.s;
+    s.machine().keyboard.on_snapshot([&] { session.setup->strike(); });
+    s.run(open_from_contents(c.document) + " F9 Enter @screen");
+    EXPECT_FALSE(s.machine().adapter.graphics_on());
+    const std::string figure = fixture().figures[static_cast<std::size_t>(c.document)];
+    const std::string title = " Cannot open file: D:\\QF\\" + figure.substr(0, 4) + "\\" + figure + " ";
+    EXPECT_EQ(cells(s, 9, (79 - static_cast<int>(title.size())) / 2, static_cast<int>(title.size())), title)
+        << s.screen_text();
+    EXPECT_EQ(cells(s, 10, 9, 56), " Possible reasons:  CD-ROM drive not properly installed ");
+    EXPECT_EQ(cells(s, 11, 9, 56), " or recognized; config.sys has files= set too low.      ");
+    std::string shown;
+    for (int row = 12; row <= 15; ++row) {
+      std::string line = cells(s, row, 10, 54);
+      line.erase(line.find_last_not_of(' ') + 1);
+      shown += (shown.empty() ? "" : " ") + line;
+    }
+    EXPECT_TRUE(has(shown, c.reason.substr(0, 100))) << s.screen_text();
+    for (int row = 10; row <= 12; ++row) {
+      EXPECT_EQ(s.attr(row, 9), 0x31) << row;
+      EXPECT_EQ(s.attr(row, 64), 0x31) << row;
+    }
+    EXPECT_EQ(s.attr(9, 25), 0x4F);
+  }
+  // Any key leads back to the document.
+  FigureSession back(Fault::cut_in_half);
+  back.s.run(open_from_contents(0) + " F9 Enter @screen x @screen");
+  ASSERT_EQ(back.s.snapshots().size(), 3u);
+  EXPECT_TRUE(has(back.s.snapshots()[1], " Cannot open file: ")) << back.s.snapshots()[1];
+  EXPECT_TRUE(has(back.s.screen_text(), "The lamb of part 0.")) << back.s.screen_text();
+  // The figure that the scratch left whole is drawn as its pixels say, and Escape leads back.
+  FigureSession whole(Fault::scratched);
+  whole.s.run(open_from_contents(1) + " F9 Enter @screen Esc @screen");
+  const std::vector<platform::Frame> frames = whole.written();
+  ASSERT_FALSE(frames.empty());
+  EXPECT_TRUE(frames.back() == figure_frame(1));
+  EXPECT_FALSE(has(whole.s.screen_text(), "Cannot open file")) << whole.s.screen_text();
+  EXPECT_TRUE(has(whole.s.screen_text(), "The lamb of part 1.")) << whole.s.screen_text();
+}
+
+// F7 on a figure whose picture could be read when it was drawn but not when it is printed: the
+// printer error, and the reason on the lines below it; nothing reaches the printer.
+TEST(ReadErrors, AFigurePrintoutThatCannotReadThePictureSaysWhy) {
+  FigureSession session(Fault::cut_during_run);
+  HeadlessSession& s = session.s;
+  // The cut comes while the figure is shown (the Super VGA display reads no key as it draws).
+  std::vector<std::string> shots;
+  s.machine().keyboard.on_snapshot([&] {
+    session.setup->strike();
+    shots.push_back(s.screen_text());
+  });
+  s.run("Enter Enter Esc c Down Enter F9 Enter @screen F7 @screen x @screen");
+  EXPECT_TRUE(s.machine().printer.jobs.empty());
+  ASSERT_EQ(shots.size(), 3u);
+  // Written at the cursor, as the program writes it, each line below from its first column.
+  const std::vector<std::string> rows = test::lines_of(shots[1]);
+  const auto at = static_cast<std::size_t>(
+      std::find_if(rows.begin(), rows.end(), [](const std::string& r) { return has(r, "Printer Error -2 "); }) - rows.begin());
+  ASSERT_LT(at + 4, rows.size()) << shots[1];
+  EXPECT_TRUE(rows[at + 1].starts_with("Hit any key to continue. ")) << shots[1];
+  const std::vector<std::string> lines = wrapped(cut_during_run_cause(), 79);
+  ASSERT_EQ(lines.size(), 2u);
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(rows[at + 2 + i].starts_with(lines[i] + " ")) << shots[1];
+  EXPECT_EQ(rows[at + 4], std::string(80, ' '));
+  // Any key: back in the document.
+  EXPECT_TRUE(has(s.screen_text(), "The lamb of part 1.")) << s.screen_text();
 }
 
 }  // namespace
