@@ -1,5 +1,6 @@
 #pragma once
-// A Unicode character written as UTF-8, for the names and texts the program reads as UTF-16.
+// A Unicode character written as UTF-8: the UTF-16 names the image readers meet, and the text
+// of a PDF printout.
 #include <cstdint>
 #include <string>
 
