@@ -20,7 +20,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -36,7 +35,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "bench/start_program.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -76,15 +75,8 @@ class WindowBench {
     }
     const fs::path home = fs::temp_directory_path() / ("qf-latency-" + std::to_string(::getpid()));
     fs::create_directories(home);
-    std::vector<std::string> args{o_.qf, "--window", "--disc", o_.disc.string(), "--home", home.string()};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, o_.qf.c_str(), &fa, nullptr, argv.data(), environ) != 0) return times;
+    const pid_t pid = start_program({o_.qf, "--window", "--disc", o_.disc.string(), "--home", home.string()}, 0, O_RDONLY);
+    if (pid < 0) return times;
     Window w = 0;
     for (int i = 0; i < 200 && !w; ++i) {
       w = find(d, "Quillfinder");

@@ -26,7 +26,6 @@
 //        many times, for a profiler, on the index open or opened afresh each time; the discs must
 //        have been built by an earlier run)
 #include <fcntl.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -50,6 +49,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/start_program.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/catalogue_state.h"
 #include "platform/file.h"
@@ -1286,18 +1286,10 @@ long peak_memory_kb(const fs::path& disc, const std::string& keys) {
   const std::string report = (disc.parent_path() / "peak.txt").string();
   fs::create_directories(home);
   fs::remove(report);
-  std::vector<std::string> args{"/usr/bin/time", "-f", "%M", "-o", report, QF_EXECUTABLE, "--headless", "--disc", d,
-                                "--home", home, "--keys", keys};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
+  const pid_t pid = start_program({"/usr/bin/time", "-f", "%M", "-o", report, QF_EXECUTABLE, "--headless", "--disc", d,
+                                   "--home", home, "--keys", keys},
+                                  1, O_WRONLY);
+  if (pid < 0) {
     std::printf("peak memory: /usr/bin/time is missing (package time)\n");
     return -1;
   }
@@ -1331,18 +1323,10 @@ bool measure_memory(const fs::path& disc) {
 
 // The time a command takes, its output sent to /dev/null (-1 when it cannot be run).
 double command_seconds(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  int status = 0;
+  int status = -1;  // no exit: a command that cannot be started has no time
   const double s = seconds([&] {
-    if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+    if (const pid_t pid = start_program(std::move(args), 1, O_WRONLY); pid > 0) waitpid(pid, &status, 0);
   });
-  posix_spawn_file_actions_destroy(&actions);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
 }
 

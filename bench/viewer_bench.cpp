@@ -10,7 +10,6 @@
 //
 // Usage: qf_viewer_bench [--reps N] [--qf PATH]
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/start_program.h"
 #include "tools/qfmkdisc/builder.h"
 
 namespace fs = std::filesystem;
@@ -119,17 +119,8 @@ bool build(const fs::path& disc, std::string& error) {
 double run(const std::string& qf, const fs::path& disc, const std::string& keys) {
   const std::string home = (disc.parent_path() / "viewer-home").string();
   fs::create_directories(home);
-  std::vector<std::string> args{qf, "--headless", "--disc", disc.string(), "--home", home, "--keys", keys};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, qf.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  const pid_t pid = start_program({qf, "--headless", "--disc", disc.string(), "--home", home, "--keys", keys}, 1, O_WRONLY);
+  if (pid < 0) return -1;
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);

@@ -16,6 +16,7 @@
 #include "export/jsonl_form.h"
 #include "export/markdown_form.h"
 #include "export/site_files.h"
+#include "format/char_class.h"
 #include "format/user_text.h"
 #include "search/index_files.h"
 #include "format/clip_format.h"
@@ -729,11 +730,6 @@ void ship_indexes(const ExportInput& in, ExportForm& form, const ExportDatabase&
 
 DiscLabel disc_label(const std::vector<std::string>& header_texts) {
   DiscLabel label;
-  auto trimmed = [](std::string_view s) {
-    const std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return std::string();
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-  };
   auto language_of = [](std::string_view s) -> std::optional<std::string> {
     constexpr std::string_view KEY = "language:";
     if (s.size() < KEY.size()) return std::nullopt;

@@ -5,6 +5,7 @@
 // belong to no class: they end a word.
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace qf {
@@ -30,6 +31,13 @@ inline bool is_control(char c) { return is_control(static_cast<unsigned char>(c)
 inline bool is_word_char(char c) { return is_word_char(static_cast<unsigned char>(c)); }
 
 inline char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The text without the blanks before and after it.
+inline std::string trimmed(std::string_view s) {
+  const std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
+}
 
 // A character of a document line as words are cut from it.
 enum class CharKind : unsigned char {

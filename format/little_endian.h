@@ -17,8 +17,8 @@ inline std::uint32_t le32(const std::uint8_t* b) {
 inline std::uint16_t le16(const char* b) { return le16(reinterpret_cast<const std::uint8_t*>(b)); }
 inline std::uint32_t le32(const char* b) { return le32(reinterpret_cast<const std::uint8_t*>(b)); }
 
-// Eight bytes at once, for the word-wide scans of dictionary keys: one load or store on a
-// little-endian host, the bytes turned round on another.
+// Eight bytes at once (a 64-bit number, or the word-wide scans of dictionary keys): one load
+// or store on a little-endian host, the bytes turned round on another.
 inline std::uint64_t le64(const std::uint8_t* b) {
   std::uint64_t v;
   std::memcpy(&v, b, 8);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "format/utf8.h"
+
 namespace qf::platform {
 
 namespace {
@@ -82,24 +84,6 @@ std::optional<CueMode> mode_of(const std::string& word) {
 // A byte that no text holds: a file with one is some other file given as a sheet (a BIN, a
 // picture). Other control bytes are the sheet's words, quoted as the messages show them.
 bool is_junk(char c) { return c == '\0'; }
-
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // UTF-16 text as UTF-8; a lone surrogate becomes U+FFFD.
 std::string utf8_of_utf16(std::string_view bytes, bool big_endian) {

@@ -39,6 +39,7 @@
 #include <map>
 
 #include "format/little_endian.h"
+#include "format/utf8.h"
 #include "platform/image_tracks.h"
 #include "platform/named_file.h"
 
@@ -57,26 +58,6 @@ enum Kind { none = 0, audio = 1, mode1 = 2, mode2 = 3, mode2_form1 = 4 };
 Kind kind_of(std::uint8_t mode) {
   const int k = mode & 0x07;
   return k >= audio && k <= mode2_form1 ? static_cast<Kind>(k) : none;
-}
-
-std::uint64_t le64_of(const std::uint8_t* b) { return std::uint64_t{le32(b)} | std::uint64_t{le32(b + 4)} << 32; }
-
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 class Reader {
@@ -148,7 +129,7 @@ class Reader {
     t.mode = e[0];
     t.sector_size = le16(e + 16);
     t.start = static_cast<std::int32_t>(le32(e + 36));
-    t.offset = le64_of(e + 40);
+    t.offset = le64(e + 40);
     const Kind kind = kind_of(t.mode);
     if (kind == none) return refuse(track + " is of a kind (mode " + std::to_string(t.mode) + ") that is not read");
     const bool sizes_fit = kind == audio ? t.sector_size == 2352 || t.sector_size == 2448

@@ -1,5 +1,6 @@
 #include "search/query_words.h"
 
+#include "format/char_class.h"
 #include "search/index_files.h"
 
 namespace qf {
@@ -17,12 +18,6 @@ std::optional<QueryOperator> operator_of(std::string_view word) {
   if (w == "not") return QueryOperator::NOT;
   if (w == "off") return QueryOperator::OFF;
   return std::nullopt;
-}
-
-std::string trimmed(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "catalogue/catalogue.h"
+#include "format/char_class.h"
 #include "format/user_text.h"
 #include "search/docset_ops.h"
 #include "search/evaluate.h"
@@ -19,12 +20,6 @@ namespace qf {
 namespace {
 
 constexpr std::size_t QUERY_LINE_CHARS = 30;
-std::string trimmed(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
 struct LineOutcome {
   ToolQueryLine line;
   int count = 0;

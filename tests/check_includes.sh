@@ -4,7 +4,7 @@
 # includes it: a name relative to the including file would reach past the layers.
 set -u
 cd "$(dirname "$0")/.."
-folders='base|format|platform|ui|shell|disc|catalogue|documents|search|output|figures|export|tools|tests'
+folders='base|format|platform|ui|shell|disc|catalogue|documents|search|output|figures|export|tools|tests|bench'
 hits=$(grep -rnE '^\s*#\s*include\s*"' base format platform ui shell disc catalogue documents search output figures export tools bench tests \
          --include='*.cpp' --include='*.h' \
   | grep -vE "#\s*include\s*\"($folders)/[A-Za-z0-9_/]+\.h\"" || true)

@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "documents/highlight.h"
+#include "format/char_class.h"
 #include "format/cp437.h"
 #include "format/user_text.h"
 #include "search/docset_ops.h"
@@ -17,12 +18,6 @@
 namespace qf {
 
 namespace {
-
-std::string trimmed(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
 
 std::string error_json(std::string_view why) { return "{\"error\":" + json_string(host_text(why)) + "}"; }
 

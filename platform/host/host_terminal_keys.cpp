@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "format/cp437.h"
+#include "platform/host/sequence_parameters.h"
 #include "platform/key_names.h"
 
 namespace qf::platform {
@@ -22,16 +23,6 @@ BiosKey function_key(int n, bool shift) {
 std::uint8_t alt_letter_scan(char c) {
   const std::string name = std::string("Alt-") + static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return key_by_name(name).value_or(BiosKey{}).scan;
-}
-
-// The numbers of a sequence's parameters ("15;2" is 15 and 2); a missing one is 0.
-std::vector<int> parameters(std::string_view p) {
-  std::vector<int> out{0};
-  for (char c : p) {
-    if (c == ';') out.push_back(0);
-    else if (c >= '0' && c <= '9' && out.back() < 10000) out.back() = out.back() * 10 + (c - '0');
-  }
-  return out;
 }
 
 }  // namespace
@@ -103,14 +94,14 @@ std::vector<TerminalInput> TerminalKeyDecoder::finish_sequence(char final_byte) 
   const bool csi = state_ == State::csi;
   state_ = State::idle;
   gathered_.clear();
-  const std::vector<int> n = parameters(p);
+  const std::vector<int> n = sequence_parameters(p);
   // xterm's modifier parameter, 2 for Shift (1 + 1): the second of a CSI sequence, the only
   // one of an SS3 sequence.
   const int modifier = csi ? (n.size() > 1 ? n[1] : 0) : n[0];
   const bool shift = modifier == 2;
   if (!p.empty() && p[0] == '<') {
     // The mouse: button, column, row. Only presses of the first button and the wheel count.
-    const std::vector<int> m = parameters(p.substr(1));
+    const std::vector<int> m = sequence_parameters(p.substr(1));
     if (!csi || m.size() != 3 || final_byte != 'M' || m[1] < 1 || m[2] < 1) return {};
     const int button = m[0] & ~(4 | 8 | 16);  // Shift, Meta and Control do not matter
     const MousePlace at{m[2] - 1, m[1] - 1};

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/sequence_parameters.h"
+
 namespace qf::platform {
 
 TerminalLook choose_terminal_look(const TerminalAbilities& a) {
@@ -30,20 +32,6 @@ std::string terminal_queries(bool multiplexer) {
   return q + "\x1b[16t\x1b[14t\x1b[c";
 }
 
-namespace {
-
-// The numbers of a report's parameters ("6;13;6" is 6, 13 and 6), each at most 5 digits.
-std::vector<int> numbers(std::string_view p) {
-  std::vector<int> out{0};
-  for (char c : p) {
-    if (c == ';') out.push_back(0);
-    else if (c >= '0' && c <= '9' && out.back() < 10000) out.back() = out.back() * 10 + (c - '0');
-  }
-  return out;
-}
-
-}  // namespace
-
 bool read_terminal_answers(std::string_view answers, TerminalAbilities& a, std::string& typed) {
   bool complete = false;
   typed.clear();
@@ -69,13 +57,13 @@ bool read_terminal_answers(std::string_view answers, TerminalAbilities& a, std::
       const std::string_view params = rest.substr(2, end - 2);
       if (final_byte == 'c' && params.starts_with("?")) {
         // The device attributes, ESC [ ? 62 ; 4 ; 22 c, where 4 is sixel graphics.
-        for (int n : numbers(params.substr(1)))
+        for (int n : sequence_parameters(params.substr(1)))
           if (n == 4) a.answers_sixels = true;
         complete = true;
       } else if (final_byte == 't') {
         // A window report: ESC [ 6 ; height ; width t, a cell in pixels; ESC [ 4 ; ... t, the
         // text area; no key ends so.
-        const std::vector<int> n = numbers(params);
+        const std::vector<int> n = sequence_parameters(params);
         if (n.size() == 3 && (n[0] == 6 || n[0] == 4) && n[1] > 0 && n[2] > 0) {
           if (n[0] == 6) {
             a.cell_height = n[1];

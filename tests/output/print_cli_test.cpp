@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/command.h"
+#include "tests/support/genesis_disc.h"
 #include "tests/support/lone_program.h"
 #include "tests/support/pdf_info.h"
 #include "tests/support/temp_folder.h"
-#include "tools/qfmkdisc/builder.h"
 
 namespace qf {
 namespace {
@@ -17,12 +17,7 @@ CommandRun run(const std::string& command) { return test::run_command(command); 
 struct MiniDisc {
   test::TempFolder source, disc, home, data;
   MiniDisc() {
-    source.write("disc.txt", "database: bible\n");
-    source.write("bible/database.txt", "code: BIB\ntitle: The Holy Bible\nkind: text\n");
-    source.write("bible/contents.txt", "Genesis\n  doc: gen1.txt\n");
-    source.write("bible/gen1.txt", "Title: Genesis 1\n\nIn the beginning God created the heaven and the earth.\n");
-    std::string error;
-    EXPECT_EQ(qfmkdisc::build_disc(source.path(), disc.path() / "d", {}, error), 0) << error;
+    test::build_genesis_disc(source, disc.path() / "d");
   }
   // Welcome, Contents, the book, its chapter, then F7 in the viewer.
   std::string qf(const std::string& printer_options) const {

@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "platform/disc_drives.h"
-#include "shell/headless_runner.h"
 #include "tests/support/command.h"
 #include "tests/support/image_dumps.h"
+#include "tests/support/screen_walk.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wav.h"
 
@@ -22,28 +22,9 @@ namespace fs = std::filesystem;
 
 void write_source(const test::TempFolder& src) {
   src.write("disc.txt", "title: Kinds of image\ndatabase: bible\n");
-  src.write("bible/database.txt", "code: KJV\ntitle: The Holy Bible\nkind: text\n");
-  src.write("bible/contents.txt",
-            "The Old Testament\n    doc: gen1.txt\n    doc: ps23.txt\n    table: books.tab | The books\n");
-  src.write("bible/gen1.txt", "Title: Genesis 1\nSubject: Creation\n\nIn the beginning God created the heaven.\n");
-  src.write("bible/ps23.txt", "Title: Psalm 23\nAuthor: David, King\n\nThe LORD is my shepherd; I shall not want.\n");
-  src.write("bible/books.tab", "Title: The books\n\nGenesis   50\nExodus    40\n");
+  test::write_walk_database(src);
   src.write("messages.txt", "@welcome\nWelcome to the kinds of image\n@banner\n  Kinds\n@exit\nGoodbye from the kinds\n");
   src.write("disclaim.txt", "Given as it is.\n");
-}
-
-// Welcome, help, the disclaimer, the database list, the bar, a search with its count, the
-// title list, a document, the contents, a table, the exit notice.
-constexpr const char* WALK =
-    "@screen F1 @screen Esc Enter @screen Enter @screen Enter @screen shepherd Enter @screen F10 @screen Esc "
-    "@screen Esc c Enter @screen Enter @screen Esc Down Down Enter @screen Esc Esc Esc Alt-X y";
-
-std::vector<std::string> walk(const fs::path& home, const fs::path& disc) {
-  HeadlessSession s(home, {disc});
-  s.run(WALK);
-  std::vector<std::string> screens = s.snapshots();
-  screens.push_back(s.screen_text());
-  return screens;
 }
 
 // A clip's samples as the disc's audio hands them to the sound output.
@@ -84,7 +65,7 @@ TEST(DiscImageKinds, EveryKindShowsTheScreensOfItsCueSheetAndPlaysItsClips) {
   constexpr std::uint32_t CLIP_FIRST = 1350, CLIP_SECTORS = 150;
   test::write_wav(src.path() / "audio" / "00200002.wav", CLIP_SECTORS, 0, CLIP_SECTORS);
   for (const fs::path& cue : build_cues(src.path(), out.path())) {
-    const auto expected = walk(home.path(), cue);
+    const auto expected = test::walk_screens(home.path(), cue);
     ASSERT_EQ(expected.size(), 12u);
     ASSERT_NE(expected[6].find("The LORD is my shepherd"), std::string::npos) << expected[6];
     const auto listed = qf("list --disc '" + cue.string() + "'");
@@ -94,7 +75,7 @@ TEST(DiscImageKinds, EveryKindShowsTheScreensOfItsCueSheetAndPlaysItsClips) {
     const test::Dump dump(cue);
     for (const auto& [form, image] : test::images_of(cue, dump)) {
       const std::string what = cue.parent_path().filename().string() + " as " + form->name;
-      EXPECT_EQ(walk(home.path(), image), expected) << what;
+      EXPECT_EQ(test::walk_screens(home.path(), image), expected) << what;
       const auto r = qf("list --disc '" + image.string() + "'");
       EXPECT_EQ(r.status, 0) << what;
       EXPECT_EQ(r.out, listed.out) << what;

@@ -12,6 +12,7 @@
 #include "tests/support/command.h"
 #include "tests/support/cue_image.h"
 #include "tests/support/iso_writer.h"
+#include "tests/support/screen_walk.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/wav.h"
 #include "tools/qfmkdisc/builder.h"
@@ -25,12 +26,7 @@ bool has(const std::string& screen, std::string_view text) { return screen.find(
 
 void write_source(const test::TempFolder& src) {
   src.write("disc.txt", "title: Image test disc\ndatabase: bible\n");
-  src.write("bible/database.txt", "code: KJV\ntitle: The Holy Bible\nkind: text\n");
-  src.write("bible/contents.txt",
-            "The Old Testament\n    doc: gen1.txt\n    doc: ps23.txt\n    table: books.tab | The books\n");
-  src.write("bible/gen1.txt", "Title: Genesis 1\nSubject: Creation\n\nIn the beginning God created the heaven.\n");
-  src.write("bible/ps23.txt", "Title: Psalm 23\nAuthor: David, King\n\nThe LORD is my shepherd; I shall not want.\n");
-  src.write("bible/books.tab", "Title: The books\n\nGenesis   50\nExodus    40\n");
+  test::write_walk_database(src);
   src.write("help.txt", "@topic 0 welcome\nHelp from the image test disc\n");
   src.write("messages.txt", "@welcome\nWelcome to the image test disc\n@banner\n  Image test\n@exit\nGoodbye from the images\n");
   src.write("disclaim.txt", "Given as it is.\n");
@@ -53,20 +49,6 @@ TEST(DiscNames, HelpAndMessageFilesNamedWithTheirEmptyExtension) {
   EXPECT_TRUE(has(s.screen_text(), "Goodbye from the images"));
 }
 
-// Every screen a user meets on the way: welcome, help, disclaimer, database list, the bar, a
-// search with its count, the title list, a document, the contents, a table, the exit notice.
-constexpr const char* WALK =
-    "@screen F1 @screen Esc Enter @screen Enter @screen Enter @screen shepherd Enter @screen F10 @screen Esc "
-    "@screen Esc c Enter @screen Enter @screen Esc Down Down Enter @screen Esc Esc Esc Alt-X y";
-
-std::vector<std::string> walk(const fs::path& home, const fs::path& disc) {
-  HeadlessSession s(home, {disc});
-  s.run(WALK);
-  std::vector<std::string> screens = s.snapshots();
-  screens.push_back(s.screen_text());
-  return screens;
-}
-
 TEST(DiscImages, IsoAndCueShowTheScreensOfTheFolder) {
   test::TempFolder src, out, home;
   write_source(src);
@@ -79,7 +61,7 @@ TEST(DiscImages, IsoAndCueShowTheScreensOfTheFolder) {
   EXPECT_FALSE(fs::exists(out.path() / "disc.iso.folder"));
   EXPECT_FALSE(fs::exists(out.path() / "disc.cue.folder"));
 
-  const auto expected = walk(home.path(), folder);
+  const auto expected = test::walk_screens(home.path(), folder);
   ASSERT_EQ(expected.size(), 12u);
   EXPECT_TRUE(has(expected[0], "Welcome to the image test disc"));
   EXPECT_TRUE(has(expected[1], "Help from the image test disc"));
@@ -89,7 +71,7 @@ TEST(DiscImages, IsoAndCueShowTheScreensOfTheFolder) {
   EXPECT_TRUE(has(expected[10], "Exodus    40")) << expected[10];
   EXPECT_TRUE(has(expected[11], "Goodbye from the images"));
   for (const fs::path& image : {iso, cue}) {
-    const auto screens = walk(home.path(), image);
+    const auto screens = test::walk_screens(home.path(), image);
     ASSERT_EQ(screens.size(), expected.size()) << image;
     for (std::size_t i = 0; i < screens.size(); ++i) EXPECT_EQ(screens[i], expected[i]) << image << " screen " << i;
   }
@@ -100,7 +82,7 @@ TEST(DiscImages, IsoAndCueShowTheScreensOfTheFolder) {
                               " -map " + folder.string() + " / >/dev/null 2>&1")
                 .status,
             0);
-  EXPECT_EQ(walk(home.path(), plain), expected);
+  EXPECT_EQ(test::walk_screens(home.path(), plain), expected);
 
   // From the command line.
   const auto r = test::run_command(std::string(QF_EXECUTABLE) + " --headless --home " + home.path().string() +
@@ -126,11 +108,11 @@ TEST(DiscImages, ADataTrackAfterTheAudioShowsTheScreensOfTheFolder) {
   const fs::path track_2 = out.path() / "track-2.cue";
   test::write_cue_with_image_in_track_2(iso, 600, track_2);
 
-  const auto expected = walk(home.path(), folder);
+  const auto expected = test::walk_screens(home.path(), folder);
   ASSERT_EQ(expected.size(), 12u);
   EXPECT_TRUE(has(expected[6], "The LORD is my shepherd")) << expected[6];
   for (const fs::path& image : {cue, track_2}) {
-    const auto screens = walk(home.path(), image);
+    const auto screens = test::walk_screens(home.path(), image);
     ASSERT_EQ(screens.size(), expected.size()) << image;
     for (std::size_t i = 0; i < screens.size(); ++i) EXPECT_EQ(screens[i], expected[i]) << image << " screen " << i;
   }
@@ -203,14 +185,14 @@ TEST(DiscImages, EveryLayoutShowsTheScreensOfTheFolderAndPlaysTheSameClip) {
             "FILE \"dump-mode2 (Track 1).bin\" BINARY\n  TRACK 01 MODE2/2352\n    INDEX 01 00:00:00\n"
             "FILE \"dump-mode2 (Track 2).bin\" BINARY\n  TRACK 02 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:02:00\n");
 
-  const auto expected = walk(home.path(), folder);
+  const auto expected = test::walk_screens(home.path(), folder);
   ASSERT_EQ(expected.size(), 12u);
   EXPECT_TRUE(has(expected[6], "The LORD is my shepherd")) << expected[6];
   std::string pattern(std::size_t{CLIP_SECTORS} * test::AUDIO_SECTOR, '\0');
   for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>(test::pattern_byte(i));
   EXPECT_EQ(clip_samples(source_of(folder, src.path() / "audio" / "01023005.wav"), 0, CLIP_SECTORS), pattern);
   for (const fs::path& image : images) {
-    EXPECT_EQ(walk(home.path(), image), expected) << image;
+    EXPECT_EQ(test::walk_screens(home.path(), image), expected) << image;
     if (image.extension() == ".cue") {
       EXPECT_TRUE(clip_samples(source_of(image), CLIP_FIRST, CLIP_SECTORS) == pattern) << image;
     }
@@ -324,7 +306,7 @@ TEST(DiscImages, DumpsAsCollectionsHoldThemShowTheScreensOfTheFolder) {
   copy(data_bin, raw);
   copy(out.path() / "dump-mode2 (Track 1).bin", raw2);
 
-  const auto expected = walk(home.path(), folder);
+  const auto expected = test::walk_screens(home.path(), folder);
   ASSERT_EQ(expected.size(), 12u);
   const std::string listed = qf_list(folder);
   ASSERT_NE(listed.find("Psalm 23  = KJ001.txt"), std::string::npos) << listed;
@@ -354,7 +336,7 @@ TEST(DiscImages, DumpsAsCollectionsHoldThemShowTheScreensOfTheFolder) {
   std::string pattern(std::size_t{375} * test::AUDIO_SECTOR, '\0');
   for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>(test::pattern_byte(i));
   for (const auto& c : cases) {
-    EXPECT_EQ(walk(home.path(), c.disc), expected) << c.disc;
+    EXPECT_EQ(test::walk_screens(home.path(), c.disc), expected) << c.disc;
     EXPECT_EQ(qf_list(c.disc), listed + c.notes) << c.disc;
     const std::string clip = clip_samples(source_of(c.disc), 4522, 375);
     if (c.audio) {

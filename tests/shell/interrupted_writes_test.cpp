@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "tests/support/command.h"
+#include "tests/support/genesis_disc.h"
 #include "tests/support/temp_folder.h"
-#include "tools/qfmkdisc/builder.h"
 
 namespace qf {
 namespace {
@@ -29,12 +29,7 @@ std::vector<std::string> hidden_names(const fs::path& dir) {
 struct VastDisc {
   test::TempFolder source, disc, home, out;
   VastDisc() {
-    source.write("disc.txt", "database: bible\n");
-    source.write("bible/database.txt", "code: BIB\ntitle: The Holy Bible\nkind: text\n");
-    source.write("bible/contents.txt", "Genesis\n  doc: gen1.txt\n");
-    source.write("bible/gen1.txt", "Title: Genesis 1\n\nIn the beginning God created the heaven and the earth.\n");
-    std::string error;
-    EXPECT_EQ(qfmkdisc::build_disc(source.path(), disc.path() / "d", {}, error), 0) << error;
+    test::build_genesis_disc(source, disc.path() / "d");
     const fs::path doc = disc.path() / "d" / "QF" / "BI00" / "BI000.txt";
     fs::resize_file(doc, std::uintmax_t{1} << 31);
   }
