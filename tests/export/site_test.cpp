@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +17,7 @@
 #include "export/browser/shipped_files.h"
 #include "export/browser/site_query.h"
 #include "export/exporter.h"
+#include "export/site_files.h"
 #include "platform/host/host_modules.h"
 #include "platform/host/host_output_folder.h"
 #include "shell/shell_tools.h"
@@ -33,6 +34,27 @@ namespace fs = std::filesystem;
 fs::path demo_disc() { return fs::path(QF_BINARY_DIR) / "demo-disc"; }
 fs::path demo_audio() { return fs::path(QF_BINARY_DIR) / "demo-disc.cue"; }
 bool have_module() { return fs::exists(fs::path(QF_BINARY_DIR) / "qf-search.js"); }
+
+// Where a page's <link rel="prev"> or rel="next" leads, or "" where it has none.
+std::string link_of(const std::string& page, const std::string& rel) {
+  const std::string head = "<link rel=\"" + rel + "\" href=\"";
+  const std::size_t at = page.find(head);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + head.size(), to = page.find("\">", from);
+  return to == std::string::npos ? "" : page.substr(from, to - from);
+}
+
+// Whether `text` holds `word` (its first letter in either case) as a whole word.
+bool holds_word(const std::string& text, const std::string& word) {
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
+    if (std::tolower(static_cast<unsigned char>(text[at])) != word[0] || text.compare(at + 1, word.size() - 1, word, 1) != 0)
+      continue;
+    const std::size_t end = at + word.size();
+    if ((at == 0 || !letter(text[at - 1])) && (end == text.size() || !letter(text[end]))) return true;
+  }
+  return false;
+}
 
 ToolHost encoding_host(const fs::path& disc) {
   ToolHost host = test::tool_host_for(disc);
@@ -70,6 +92,17 @@ int program_count(const std::vector<std::string>& query) {
   const ToolOutput r = run_tool_command(args, test::tool_host_for(demo_disc()));
   const std::size_t at = r.out.rfind("\"combined\": ");
   return at == std::string::npos ? -1 : std::stoi(r.out.substr(at + 12));
+}
+
+// The index files go into the site as base64 in scripts: the padding of each length, and bytes
+// with the top bit set, which a sign slip would turn into other digits.
+TEST(SiteScripts, Base64IsTheStandardOne) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},           {"f", "Zg=="},         {"fo", "Zm8="},
+      {"foo", "Zm9v"},    {"foobar", "Zm9vYmFy"}, {std::string("\xff\xfe\x80\x00", 4), "//6AAA=="},
+      {"\xfb\xff", "+/8="},
+  };
+  for (const auto& [bytes, digits] : cases) EXPECT_EQ(base64(bytes), digits) << digits;
 }
 
 // The demo disc exported as a website once, with its audio track, for every test here.
@@ -182,11 +215,9 @@ TEST_F(SiteDemo, DocumentsLeadToTheNextAndThePrevious) {
     while (!at.empty() && walked <= documents.size()) {
       const std::string page = test::read_file(site() / database / at);
       ++walked;
-      const std::regex prev("<link rel=\"prev\" href=\"([^\"]+)\">"), next("<link rel=\"next\" href=\"([^\"]+)\">");
-      std::smatch m;
-      EXPECT_EQ(std::regex_search(page, m, prev) ? m[1].str() : std::string(), before) << at;
+      EXPECT_EQ(link_of(page, "prev"), before) << at;
       before = at;
-      at = std::regex_search(page, m, next) ? m[1].str() : std::string();
+      at = link_of(page, "next");
     }
     EXPECT_EQ(walked, documents.size());
     EXPECT_EQ(before, *documents.rbegin());
@@ -547,7 +578,7 @@ TEST_F(SiteBrowser, WithoutTheModuleTheTitlesAreSearchedWordByWord) {
   EXPECT_FALSE(titles.empty());
   for (const auto& t : titles) {
     const std::string title = t.get<std::string>();
-    EXPECT_TRUE(std::regex_search(title, std::regex("(^|[^A-Za-z])[Mm]an([^A-Za-z]|$)"))) << title;
+    EXPECT_TRUE(holds_word(title, "man")) << title;
   }
   EXPECT_EQ(browser_->eval("Number(document.getElementById('count').textContent)"), static_cast<int>(titles.size()));
 }

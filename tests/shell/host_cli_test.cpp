@@ -43,6 +43,7 @@ TEST(ShellCommands, OutputsAndStatusesAsAShellSeesThem) {
   test::TempFolder t;
   const std::string err = (t.path() / "err").string();
   const std::string qfmkdisc = QFMKDISC_EXECUTABLE;
+  const std::string demo_cue = std::string(QF_BINARY_DIR) + "/demo-disc.cue";
   const std::string valid_json = " | python3 -c 'import json, sys; d = json.load(sys.stdin); print(\"JSON\", sorted(d))'";
   struct Case {
     std::string command;  // after qf, unless it names qfmkdisc
@@ -60,6 +61,9 @@ TEST(ShellCommands, OutputsAndStatusesAsAShellSeesThem) {
                                  "--mode2", "--list DISC_DIR", "--version", "Exit status"}, {}, true},
       {qfmkdisc + " --version", 0, {"qfmkdisc 1."}, {}, true},
       {qfmkdisc, 2, {}, {"Usage: qfmkdisc", "qfmkdisc --help describes the options"}},
+      {qfmkdisc + " --pakced src out", 2, {}, {"qfmkdisc: unknown option --pakced\nUsage: qfmkdisc"}},
+      {qfmkdisc + " --list " + demo_cue, 1, {},
+       {"demo-disc.cue is a file, and --list reads a disc folder (qf list --disc " + demo_cue + " reads a disc image)"}},
       {"show 'Psalms 23'", 2, {}, {"qf show: the disc holds no document named 'Psalms 23'"}},
       {"show KJ0EF.txt", 0, {"1 The LORD is my shepherd; I shall not want."}, {}, true},
       {"show --json KJ0EF.txt" + valid_json, 0, {"JSON ['header', 'name', 'text']"}, {}, true},

@@ -204,6 +204,21 @@ TEST_F(Builder, ListsTheDiscAsItWasWritten) {
   EXPECT_FALSE(qfmkdisc::list_disc(source(), listing, error_));
 }
 
+// The listing reads a folder's catalogue whole: no more of it than a catalogue's record numbers
+// reach (a file of any size is not taken into memory), and never an image.
+TEST_F(Builder, ListingRefusesWhatIsNoDiscFolder) {
+  simple_disc("doc: a.txt\n");
+  write("db/a.txt", "Title: Alpha\n\nAlpha's text.\n");
+  ASSERT_EQ(build(), 0) << error_;
+  std::string listing;
+  fs::resize_file(disc() / "MENUTEXT.DAT", 65535u * 128u + 1u);
+  EXPECT_FALSE(qfmkdisc::list_disc(disc(), listing, error_));
+  EXPECT_EQ(error_, (disc() / "MENUTEXT.DAT").string() + ": holds more than the 65535 records a catalogue can have");
+  const fs::path image = disc() / "MENUTEXT.IDX";
+  EXPECT_FALSE(qfmkdisc::list_disc(image, listing, error_));
+  EXPECT_NE(error_.find("is a file, and --list reads a disc folder"), std::string::npos) << error_;
+}
+
 TEST_F(Builder, DocumentsOnlyASearchFinds) {
   simple_disc("doc: more/b.txt\n", "documents: .\n");
   write("db/more/b.txt", "Title: Beta\n\nText.\n");

@@ -1,6 +1,8 @@
 #include "tools/qfmkdisc/listing.h"
 
+#include <cstdint>
 #include <set>
+#include <system_error>
 
 #include "format/catalogue_format.h"
 #include "format/disc_layout.h"
@@ -85,9 +87,27 @@ class Lister {
 }  // namespace
 
 bool list_disc(const std::filesystem::path& disc, std::string& listing, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(disc, ec)) {
+    error = disc.string() + " is a file, and --list reads a disc folder (qf list --disc " + disc.string() +
+            " reads a disc image)";
+    return false;
+  }
+  // The catalogue is read whole, so no more of it than its record numbers can reach.
+  const std::filesystem::path dat_path = disc / "MENUTEXT.DAT";
+  constexpr std::uintmax_t LARGEST_CATALOGUE = std::uintmax_t{qf::CATALOGUE_MAX_RECORDS} * qf::CATALOGUE_RECORD_SIZE;
+  if (const std::uintmax_t size = std::filesystem::file_size(dat_path, ec); !ec && size > LARGEST_CATALOGUE) {
+    error = dat_path.string() + ": holds more than the " + std::to_string(qf::CATALOGUE_MAX_RECORDS) +
+            " records a catalogue can have";
+    return false;
+  }
   std::string dat;
-  std::string idx;
-  if (!read_whole_file(disc / "MENUTEXT.DAT", dat, error) || !read_whole_file(disc / "MENUTEXT.IDX", idx, error)) {
+  if (!read_whole_file(dat_path, dat, error)) return false;
+  // Of the index only its length is wanted: the number of documents.
+  const std::filesystem::path idx_path = disc / "MENUTEXT.IDX";
+  const std::uintmax_t idx_size = std::filesystem::file_size(idx_path, ec);
+  if (ec) {
+    error = located(idx_path, 0, "cannot be read");
     return false;
   }
   Lister lister(dat);
@@ -99,7 +119,7 @@ bool list_disc(const std::filesystem::path& disc, std::string& listing, std::str
   unsigned h = 0;
   while (h < lister.records() && lister.record(h + 1).type == '*') ++h;
   listing += qf::has_packed_mark(lister.bytes(1)) ? "Documents in packages\n" : "Documents in files\n";
-  const std::size_t documents = idx.size() / qf::CATALOGUE_INDEX_ENTRY_SIZE;
+  const std::uintmax_t documents = idx_size / qf::CATALOGUE_INDEX_ENTRY_SIZE;
   listing += std::to_string(documents) + (documents == 1 ? " document, " : " documents, ") +
              std::to_string(lister.records()) + " catalogue records\n";
   for (unsigned n = h + 2; n <= lister.records() && n < h + 2 + qf::MAX_DATABASES; ++n) {

@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   const char* source = nullptr;
   const char* out = nullptr;
   qfmkdisc::BuildOptions options;
+  const char* unknown = nullptr;  // the first option that is none of the builder's
   bool usage = false;
   qfmkdisc::CueLayout layout;
   bool cue_only = false;
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
       layout.mode2 = true;
       cue_only = true;
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      if (unknown == nullptr) unknown = argv[i];
       usage = true;
     } else if (source == nullptr) {
       source = argv[i];
@@ -117,6 +119,7 @@ int main(int argc, char** argv) {
     }
   }
   if (usage || out == nullptr) {
+    if (unknown != nullptr) std::fprintf(stderr, "qfmkdisc: unknown option %s\n", shown(unknown).c_str());
     std::fprintf(stderr, "%s(qfmkdisc --help describes the options)\n", USAGE);
     return 2;
   }
