@@ -17,7 +17,7 @@
 
 namespace qf {
 
-struct ExcludedWords;
+class ExcludedWords;
 
 inline constexpr int MAX_EXPANSIONS = 100;
 

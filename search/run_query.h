@@ -15,7 +15,7 @@
 
 namespace qf {
 
-struct ExcludedWords;
+class ExcludedWords;
 
 // Line `line` (0-6) of a query, as the search screen evaluates it: a line of one character is
 // never searched (key_too_short); any other is parsed for the index's kind and evaluated, and

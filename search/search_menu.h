@@ -9,7 +9,7 @@
 
 namespace qf {
 struct Screen;
-struct ExcludedWords;
+class ExcludedWords;
 // The Search entry of the main bar: menu 0 of the index kinds, then the search screen.
 IndexMenuOutcome run_search_menu(const SearchParts& parts, WindowId menu, int& row);
 // The search screen of one index kind, until Escape; the "No indexes available" box when its
