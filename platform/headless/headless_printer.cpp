@@ -32,7 +32,10 @@ int HeadlessPrinter::try_put(std::uint8_t byte) {
       if (code == PRINTER_BUSY) --attempts;
       if (code != 0) return code;
     }
-    if (job.bytes.size() < keep_bytes) job.bytes.push_back(static_cast<char>(byte));
+    if (kept_ < keep_bytes) {
+      job.bytes.push_back(static_cast<char>(byte));
+      ++kept_;
+    }
     ++job.taken;
     return 0;
   }

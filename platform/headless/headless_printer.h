@@ -1,7 +1,7 @@
 #pragma once
 // Printer devices for tests and scripting: every job is kept in memory with its device name, up
-// to a bound (what lies beyond it is counted, not kept, so that a vast printout costs no memory
-// of its size). A test can make the printer report that it is not ready, or refuse chosen
+// to a bound over all jobs together (what lies beyond it is counted, not kept, so that neither a
+// vast printout nor a long run of them costs memory of their size). A test can make the printer report that it is not ready, or refuse chosen
 // bytes, and can have the jobs passed on to another printer (the headless command line's
 // --printer targets, which keeps none of them: they are in their files).
 #include <cstdint>
@@ -17,7 +17,7 @@ class HeadlessPrinter : public Printer {
  public:
   struct Job {
     std::string device;  // as opened, in upper case
-    std::string bytes;   // the bytes the device took, up to `keep_bytes`
+    std::string bytes;   // the bytes the device took, as far as `keep_bytes` leaves room
     std::uint64_t taken = 0;  // how many it took
     bool closed = false;
   };
@@ -50,11 +50,12 @@ class HeadlessPrinter : public Printer {
   std::string notice;
   // Where accepted bytes are passed on as well, or nullptr.
   Printer* forward = nullptr;
-  // The most of a job's bytes that is kept.
+  // The most of the jobs' bytes that is kept, all jobs together.
   std::size_t keep_bytes = std::size_t{16} << 20;
 
  private:
   bool job_open() const { return !jobs.empty() && !jobs.back().closed; }
+  std::size_t kept_ = 0;  // of all jobs' bytes
 };
 
 }  // namespace qf::platform
