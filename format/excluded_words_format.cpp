@@ -1,24 +1,26 @@
 #include "format/excluded_words_format.h"
 
+#include <algorithm>
+
 namespace qf {
 
 std::string excluded_words_list(std::string_view file) {
   file = file.substr(0, file.find('\x1A'));
   std::string list;
-  std::string piece;
+  list.reserve(std::min<std::size_t>(file.size(), EXCLUDED_WORDS_LIMIT + EXCLUDED_WORD_MAX) + 1);
+  // A line at a time: its CR before the LF is no part of it, and it is cut in pieces of
+  // EXCLUDED_WORD_MAX characters.
   while (static_cast<int>(list.size()) < EXCLUDED_WORDS_LIMIT && !file.empty()) {
-    std::size_t n = 0;
-    piece.clear();
-    while (n < file.size() && static_cast<int>(piece.size()) < EXCLUDED_WORD_MAX) {
-      const char c = file[n++];
-      if (c == '\r' && n < file.size() && file[n] == '\n') continue;
-      if (c == '\n') break;
-      piece.push_back(c);
+    const std::size_t lf = file.find('\n');
+    std::string_view line = file.substr(0, lf);
+    file.remove_prefix(lf == std::string_view::npos ? file.size() : lf + 1);
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && static_cast<int>(list.size()) < EXCLUDED_WORDS_LIMIT) {
+      const std::string_view piece = line.substr(0, EXCLUDED_WORD_MAX);
+      line.remove_prefix(piece.size());
+      list += piece;
+      list.push_back('\0');
     }
-    file.remove_prefix(n);
-    if (piece.empty()) continue;
-    list += piece;
-    list.push_back('\0');
   }
   return list;
 }
