@@ -10,17 +10,41 @@ namespace qf {
 
 namespace {
 
+// The most a piece of the body holds as for_each_body_piece hands it on.
+constexpr std::size_t BODY_PIECE_MAX = 64 * 1024;
+
 // The body's lines one after another, as the viewer's rows show them from the top of the text
 // to its end (lines are never cut here: a terminal or a pager scrolls sideways itself, and a
-// line that runs on without a line end comes whole). The text goes to `out` and is handed on as
-// it grows, so that a vast document never lies in memory whole.
+// line that runs on without a line end comes whole). The text is written straight into `out`,
+// whose room is taken once, and handed on as it grows, so that a vast document never lies in
+// memory whole.
 void body_text(DocumentFile& f, std::int32_t body_position, ToolOutput& out, const ToolHost& host) {
   constexpr std::size_t HAND_ON_AT = 1 << 20;
+  constexpr std::size_t PIECE_ROOM = 3 * BODY_PIECE_MAX + 2;  // a piece's UTF-8 and its line end
+  std::string& o = out.out;
+  std::size_t used = o.size();
+  std::size_t handed = used;  // what `o` held when it last had room made
+  o.resize(used + HAND_ON_AT + PIECE_ROOM);
   for_each_body_piece(f, body_position, [&](std::string_view text, bool line_ends) {
-    append_disc_text(out.out, text);
-    if (line_ends) out.out += "\n";
-    if (host.flush && out.out.size() >= HAND_ON_AT) host.flush(out);
+    if (text.size() > BODY_PIECE_MAX) {  // never, as the pieces come; kept safe all the same
+      o.resize(used);
+      append_disc_text(o, text);
+      used = o.size();
+      handed = used;
+      o.resize(used + HAND_ON_AT + PIECE_ROOM);
+    } else {
+      used = static_cast<std::size_t>(write_disc_text(o.data() + used, text) - o.data());
+    }
+    if (line_ends) o[used++] = '\n';
+    if (used - handed >= HAND_ON_AT) {  // without a host to hand it to, the room grows
+      o.resize(used);
+      if (host.flush) host.flush(out);
+      used = o.size();
+      handed = used;
+      o.resize(used + HAND_ON_AT + PIECE_ROOM);
+    }
   });
+  o.resize(used);
 }
 
 // The body as one JSON string, handed on as it grows, like the text.
