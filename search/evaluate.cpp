@@ -31,22 +31,6 @@ bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 // list takes.
 constexpr std::uint32_t WILDCARD_STRETCH_BYTES = PostingsPages::LIST_READ * PostingsPages::PAGE_BYTES;
 
-// Adds a key's documents to a set, without clearing it; `end` as for postings_to_docset.
-void add_postings(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end) {
-  ix.postings_a.walk_ending_at(end > offset ? end : 0);
-  for (int i = 0; i < documents; ++i) {
-    if (!ix.postings_a.holds(offset, 4)) {  // cut off by the file's end
-      ix.postings_a.note_cut();
-      break;
-    }
-    const std::uint16_t d = ix.postings_a.u16_at(offset);
-    const std::uint16_t n = ix.postings_a.u16_at(offset + 2);
-    set.add(d);
-    offset += 4u + 2u * n;
-  }
-  ix.postings_a.walk_ending_at(0);
-}
-
 void remove_line_expansions(ExpansionTable& t, int line) {
   const auto b = static_cast<std::size_t>(line);
   const int first = t.first[b];
@@ -165,7 +149,7 @@ LineResult evaluate_line(IndexState& ix, ParsedLine parsed, int line_number, con
       w.documents = found.documents;
       w.postings_offset = found.postings_offset;
       w.postings_end = found.postings_end;
-      if (n == 1) postings_into_empty_docset(ix, found.postings_offset, found.documents, out, found.postings_end);
+      if (n == 1) add_postings_to_docset(ix, found.postings_offset, found.documents, out, found.postings_end);
       check(j + 1);
       continue;
     }
@@ -221,7 +205,7 @@ LineResult evaluate_line(IndexState& ix, ParsedLine parsed, int line_number, con
     }
     for (int e = t.first[b]; e < t.total; ++e) {
       const ExpansionEntry& x = t.entries[static_cast<std::size_t>(e)];
-      add_postings(ix, x.postings_offset, x.documents, out, one_stretch ? high : ends[static_cast<std::size_t>(e)]);
+      add_postings_to_docset(ix, x.postings_offset, x.documents, out, one_stretch ? high : ends[static_cast<std::size_t>(e)]);
     }
     check(j + 1);
   }

@@ -903,10 +903,10 @@ std::uint32_t postings_end_of_cursor(const IndexState& ix) {
 
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end) {
   set.clear();
-  postings_into_empty_docset(ix, offset, documents, set, end);
+  add_postings_to_docset(ix, offset, documents, set, end);
 }
 
-void postings_into_empty_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end) {
+void add_postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end) {
   walk_postings(ix.postings_a, offset, documents, end, [&](std::uint16_t d, std::uint32_t) {
     set.add(d);
     return true;
