@@ -22,7 +22,7 @@
 // on every core, and the peak memory of the search session below MAX_SESSION_KB.
 //
 // Usage: qf_search_bench [--reps N] [--skip-memory]
-//        qf_search_bench --profile|--profile-cold "QUERY LINE" chapters|verses|large   (one line,
+//        qf_search_bench --profile|--profile-cold "QUERY LINE" chapters|verses|large [RUNS]   (one line,
 //        many times, for a profiler, on the index open or opened afresh each time; the discs must
 //        have been built by an earlier run)
 #include <fcntl.h>
@@ -1383,14 +1383,16 @@ bool measure_show(const fs::path& data, const std::vector<Doc>& chapters, int re
 }  // namespace
 
 int main(int argc, char** argv) {
-  // One query, many times, for a profiler; --profile-cold opens the index afresh each time.
-  if (argc == 4 && (!std::strcmp(argv[1], "--profile") || !std::strcmp(argv[1], "--profile-cold"))) {
+  // One query, many times (2000, or as the fourth argument says), for a profiler; --profile-cold
+  // opens the index afresh each time.
+  if ((argc == 4 || argc == 5) && (!std::strcmp(argv[1], "--profile") || !std::strcmp(argv[1], "--profile-cold"))) {
     const bool cold = !std::strcmp(argv[1], "--profile-cold");
     Engine e(fs::path(QF_BENCH_DATA) / argv[3]);
     e.open(qf::IndexKind::words);
     const Query q = with_criteria({"profile", qf::IndexKind::words, {{qf::QueryOperator::OR, argv[2]}}, {}, true, true, {}, {}});
     int n = 0;
-    for (int i = 0; i < 2000; ++i) {
+    const int runs = argc == 5 ? std::max(1, std::atoi(argv[4])) : 2000;
+    for (int i = 0; i < runs; ++i) {
       if (cold) {
         // As the benchmark's cold column: the disc and the index opened afresh.
         Engine fresh(fs::path(QF_BENCH_DATA) / argv[3]);
