@@ -9,6 +9,7 @@
 #include "platform/video.h"
 #include "search/evaluate.h"
 #include "search/index_files.h"
+#include "search/run_query.h"
 #include "tests/search/index_fixture.h"
 
 namespace qf::test {
@@ -180,6 +181,26 @@ TEST_F(IndexReads, AWildcardsListsAreAskedForAndReadAsOneStretch) {
   const int reads = postings_reads();
   EXPECT_EQ(eval("pb1?"), "40");  // ten keys in the middle, in memory already
   EXPECT_EQ(postings_reads(), reads);
+}
+
+// A query's blocks and lists are asked for before any line is evaluated, each once however many
+// of its words it holds: a word met again, in the line or in another, asks for nothing more.
+TEST_F(IndexReads, AQueryAsksForEachBlockAndListOnce) {
+  FixtureBlocks blocks = {{fk("aa"), common("brown", 300, 5, 1)},
+                          {fk("ca"), common("fox", 300, 5, 2)},
+                          {fk("pa"), common("quick", 300, 5, 0)},
+                          {fk("zz")}};
+  open(make_index(blocks, 3));
+  SearchCriteria query;
+  query.lines[0] = "quick brown quick";
+  query.lines[1] = "fox brown";
+  query.operators[0] = QueryOperator::OR;
+  query.operators[1] = QueryOperator::OR;
+  QueryOutcome out;
+  run_query(ix, IndexKind::words, query, excluded, work, out);
+  EXPECT_EQ(out.combined[1], 300);
+  EXPECT_EQ(dos.hints[ix.dictionary], 3);  // the three words' blocks
+  EXPECT_EQ(postings_hints(), 3);          // and their lists
 }
 
 }  // namespace
