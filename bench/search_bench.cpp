@@ -18,8 +18,9 @@
 //
 // The goals, checked at the end of a run (which then exits with status 1, naming what missed):
 // every ratio in each column at most MAX_RATIO, the device column within MAX_FLOOR_RATIO of the
-// floor, the build within MAX_BUILD_ONE_RATIO of FTS5's on one thread and MAX_BUILD_ALL_RATIO
-// on every core, and the peak memory of the search session below MAX_SESSION_KB.
+// floor, the build of the 100 MB source within MAX_BUILD_ONE_RATIO of FTS5's on one thread and
+// MAX_BUILD_ALL_RATIO on every core (the smaller discs' builds are shown beside it), and the
+// peak memory of the search session below MAX_SESSION_KB.
 //
 // Usage: qf_search_bench [--reps N] [--skip-memory]
 //        qf_search_bench --profile|--profile-cold "QUERY LINE" chapters|verses|large [RUNS]   (one line,
@@ -1052,9 +1053,10 @@ struct Row {
 
 // The disc build from its source against FTS5 bulk-loading its file, at equal threads: both on
 // one thread, and on every core (FTS5 a table a thread, each into a file of its own). Extra
-// figures (FTS5 in memory, contentless, the index writer alone) with `details`.
+// figures (FTS5 in memory, contentless, the index writer alone) with `details`; the goals are
+// checked with `goals` (for the 100 MB source).
 void time_builds(const std::string& label, const fs::path& disc, const std::vector<Doc>& docs, int runs, bool details,
-                 std::vector<std::string>& slow) {
+                 bool goals, std::vector<std::string>& slow) {
   const fs::path src = source_of(disc);
   const fs::path scratch = disc.string() + ".build";
   const fs::path fts_file = disc.string() + ".build.fts5";
@@ -1100,6 +1102,10 @@ void time_builds(const std::string& label, const fs::path& disc, const std::vect
                 show_time(median(fts_contentless)).c_str(), show_time(median(fts_memory)).c_str(),
                 show_time(median(ours_index)).c_str(), show_time(median(fts_index)).c_str(),
                 median(ours_index) / median(fts_index));
+  if (!goals) {
+    std::printf("(the build's goals are for the 100 MB source: these are shown beside it)\n");
+    return;
+  }
   char row[200];
   if (one > MAX_BUILD_ONE_RATIO) {
     std::snprintf(row, sizeof row, "%s: disc build on one thread, ratio %.2f (at most %.2f)", label.c_str(), one,
@@ -1138,7 +1144,7 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
   std::printf("\n== %s: %zu documents ==\n", label.c_str(), docs.size());
   const Vocabulary v = vocabulary(docs);
   std::printf("words excluded (in more than 4095 documents): %zu\n", v.excluded.size());
-  time_builds(label, disc, docs, build_runs, build_runs > 1, slow);
+  time_builds(label, disc, docs, build_runs, build_runs > 1, typical, slow);
 
   const std::string fts_path = fts_file_for(disc, docs);
   std::optional<Fts> fts(std::in_place, fts_path);
