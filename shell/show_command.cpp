@@ -19,7 +19,7 @@ constexpr std::size_t BODY_PIECE_MAX = 64 * 1024;
 // whose room is taken once, and handed on as it grows, so that a vast document never lies in
 // memory whole.
 void body_text(DocumentFile& f, std::int32_t body_position, ToolOutput& out, const ToolHost& host) {
-  constexpr std::size_t HAND_ON_AT = 1 << 20;
+  constexpr std::size_t HAND_ON_AT = 1 << 18;  // with its room, held in the processor's nearer cache
   constexpr std::size_t PIECE_ROOM = 3 * BODY_PIECE_MAX + 2;  // a piece's UTF-8 and its line end
   std::string& o = out.out;
   std::size_t used = o.size();
