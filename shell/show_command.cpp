@@ -10,8 +10,8 @@ namespace qf {
 
 namespace {
 
-// The most a piece of the body holds as for_each_body_piece hands it on.
-constexpr std::size_t BODY_PIECE_MAX = 64 * 1024;
+// The pieces of the body written in the room kept for them: a line's, but for the longest.
+constexpr std::size_t ROOM_PIECE_MAX = 4096;
 
 // The body's lines one after another, as the viewer's rows show them from the top of the text
 // to its end (lines are never cut here: a terminal or a pager scrolls sideways itself, and a
@@ -20,18 +20,17 @@ constexpr std::size_t BODY_PIECE_MAX = 64 * 1024;
 // memory whole.
 void body_text(DocumentFile& f, std::int32_t body_position, ToolOutput& out, const ToolHost& host) {
   constexpr std::size_t HAND_ON_AT = 1 << 18;  // with its room, held in the processor's nearer cache
-  constexpr std::size_t PIECE_ROOM = 3 * BODY_PIECE_MAX + 2;  // a piece's UTF-8 and its line end
+  constexpr std::size_t PIECE_ROOM = 3 * ROOM_PIECE_MAX + 2;  // a piece's UTF-8 and its line end
   std::string& o = out.out;
   std::size_t used = o.size();
   std::size_t handed = used;  // what `o` held when it last had room made
   o.resize(used + HAND_ON_AT + PIECE_ROOM);
   for_each_body_piece(f, body_position, [&](std::string_view text, bool line_ends) {
-    if (text.size() > BODY_PIECE_MAX) {  // never, as the pieces come; kept safe all the same
+    if (text.size() > ROOM_PIECE_MAX) {
       o.resize(used);
       append_disc_text(o, text);
       used = o.size();
-      handed = used;
-      o.resize(used + HAND_ON_AT + PIECE_ROOM);
+      o.resize(used + PIECE_ROOM);
     } else {
       used = static_cast<std::size_t>(write_disc_text(o.data() + used, text) - o.data());
     }
@@ -42,6 +41,8 @@ void body_text(DocumentFile& f, std::int32_t body_position, ToolOutput& out, con
       used = o.size();
       handed = used;
       o.resize(used + HAND_ON_AT + PIECE_ROOM);
+    } else if (o.size() < used + PIECE_ROOM) {
+      o.resize(used + PIECE_ROOM);
     }
   });
   o.resize(used);
