@@ -34,6 +34,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -603,6 +604,7 @@ struct FloorPlan {
   long header_bytes = 0, exclude_bytes = 0;
   std::vector<Extent> blocks, lists;
   std::vector<char> room;
+  std::array<int, 3> open_files{-1, -1, -1};  // exclude.wrd and the index's two files, once read
 };
 
 std::string host_path_of(const fs::path& disc, const std::string& dos_path) {
@@ -636,8 +638,14 @@ void read_floor(FloorPlan& plan) {
   (void)::pread(idx, plan.room.data(), static_cast<std::size_t>(plan.header_bytes), 0);
   read_round(idx, plan.blocks, plan.room);
   read_round(mas, plan.lists, plan.room);
-  for (const int fd : {ex, idx, mas})
+  plan.open_files = {ex, idx, mas};
+}
+
+// Closes what read_floor opened (after the clock stops, as on the other sides).
+void close_floor(FloorPlan& plan) {
+  for (const int fd : plan.open_files)
     if (fd >= 0) ::close(fd);
+  plan.open_files = {-1, -1, -1};
 }
 
 // --- Choosing the queries from the text --------------------------------------------------
@@ -1204,13 +1212,15 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
     }
     // A user's first search from the page cache: the program opening the disc (its excluded
     // words) and the index afresh, FTS5 opening a fresh connection and preparing its statement;
-    // nothing else on either side (FTS5's close comes after the clock stops).
+    // nothing else on either side (each side's close comes after the clock stops).
     for (int r = 0; r < reps; ++r) {
+      std::optional<Engine> fresh;
       ours_cold.push_back(seconds([&] {
-        Engine fresh(disc);
-        fresh.open(q.kind);
-        fresh.run(q);
+        fresh.emplace(disc);
+        fresh->open(q.kind);
+        fresh->run(q);
       }));
+      fresh.reset();
       FtsCold first;
       theirs_cold.push_back(seconds([&] { first.count(fts_path, q.fts); }));
       first.close();
@@ -1234,17 +1244,20 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
     std::vector<double> ours, theirs, floor;
     for (int r = 0; r < reps; ++r) {
       drop_from_cache(dropped);
+      std::optional<Engine> fresh;
       ours.push_back(seconds([&] {
-        Engine fresh(disc);
-        fresh.open(q.kind);
-        fresh.run(q);
+        fresh.emplace(disc);
+        fresh->open(q.kind);
+        fresh->run(q);
       }));
+      fresh.reset();
       drop_from_cache(dropped);
       FtsCold first;
       theirs.push_back(seconds([&] { first.count(fts_path, q.fts); }));
       first.close();
       drop_from_cache(dropped);
       floor.push_back(seconds([&] { read_floor(plan); }));
+      close_floor(plan);
     }
     rows[i].device = median(ours);
     rows[i].fts_device = median(theirs);
