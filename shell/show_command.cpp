@@ -6,6 +6,8 @@
 #include "export/document_text.h"
 #include "format/user_text.h"
 
+#include <memory>
+
 namespace qf {
 
 namespace {
@@ -21,6 +23,32 @@ constexpr std::size_t ROOM_PIECE_MAX = 4096;
 void body_text(DocumentFile& f, std::int32_t body_position, ToolOutput& out, const ToolHost& host) {
   constexpr std::size_t HAND_ON_AT = 1 << 18;  // with its room, held in the processor's nearer cache
   constexpr std::size_t PIECE_ROOM = 3 * ROOM_PIECE_MAX + 2;  // a piece's UTF-8 and its line end
+  if (host.flush && host.write_out) {
+    // Written from room of its own, taken once: nothing is copied into `out` on the way.
+    host.flush(out);
+    const auto room = std::make_unique_for_overwrite<char[]>(HAND_ON_AT + PIECE_ROOM);
+    char* const begin = room.get();
+    char* d = begin;
+    std::string long_piece;
+    const auto hand_on = [&] {
+      host.write_out({begin, static_cast<std::size_t>(d - begin)});
+      d = begin;
+    };
+    for_each_body_piece(f, body_position, [&](std::string_view text, bool line_ends) {
+      if (text.size() > ROOM_PIECE_MAX) {
+        hand_on();
+        long_piece.clear();
+        append_disc_text(long_piece, text);
+        host.write_out(long_piece);
+      } else {
+        d = write_disc_text(d, text);
+      }
+      if (line_ends) *d++ = '\n';
+      if (static_cast<std::size_t>(d - begin) >= HAND_ON_AT) hand_on();
+    });
+    if (!f.failed()) hand_on();  // a text that breaks off keeps what is not handed on yet
+    return;
+  }
   std::string& o = out.out;
   std::size_t used = o.size();
   std::size_t handed = used;  // what `o` held when it last had room made

@@ -117,7 +117,8 @@ TEST(LongLines, ShowKeepsEveryByteWhereverTheSlicesFall) {
 
 // A text of several megabytes is handed on in pieces as it grows: what the host is handed, put
 // together, is the text shown whole without such a host, each character in its place (the
-// drawing characters, three bytes of UTF-8 each, fall at the ends of lines and of pieces alike).
+// drawing characters, three bytes of UTF-8 each, fall at the ends of lines and of pieces alike),
+// and so is what a host writing it as it stands is given.
 TEST(LongLines, ShowHandsOnALargeTextInPiecesThatMakeItWhole) {
   LongLineDisc d;
   ASSERT_TRUE(d.built);
@@ -145,6 +146,19 @@ TEST(LongLines, ShowHandsOnALargeTextInPiecesThatMakeItWhole) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_GE(pieces, 2);
   EXPECT_TRUE(handed + r.out == shown) << handed.size() + r.out.size() << " bytes, " << shown.size() << " expected";
+
+  // A host that takes the text as it stands is given it straight, in pieces, after what the
+  // output held before.
+  handed.clear();
+  pieces = 0;
+  host.write_out = [&](std::string_view text) {
+    handed += text;
+    ++pieces;
+  };
+  const ToolOutput w = run_tool_command({"show", d.name()}, host);
+  EXPECT_EQ(w.code, 0) << w.err;
+  EXPECT_GE(pieces, 2);
+  EXPECT_TRUE(handed + w.out == shown) << handed.size() + w.out.size() << " bytes, " << shown.size() << " expected";
 }
 
 // The search opens the document at its hit; F8 copies it and F7 prints it. The copy holds the
