@@ -18,11 +18,12 @@
 //
 // The goals, checked at the end of a run (which then exits with status 1, naming what missed):
 // every ratio in each column at most MAX_RATIO, the device column within MAX_FLOOR_RATIO of the
-// floor, the build within MAX_BUILD_ONE_RATIO of FTS5's on one thread and MAX_BUILD_ALL_RATIO
-// on every core, and the peak memory of the search session below MAX_SESSION_KB.
+// floor, the build of the 100 MB source within MAX_BUILD_ONE_RATIO of FTS5's on one thread and
+// MAX_BUILD_ALL_RATIO on every core (the smaller discs' builds are shown beside it), and the
+// peak memory of the search session below MAX_SESSION_KB.
 //
 // Usage: qf_search_bench [--reps N] [--skip-memory]
-//        qf_search_bench --profile|--profile-cold "QUERY LINE" chapters|verses|large   (one line,
+//        qf_search_bench --profile|--profile-cold "QUERY LINE" chapters|verses|large [RUNS]   (one line,
 //        many times, for a profiler, on the index open or opened afresh each time; the discs must
 //        have been built by an earlier run)
 #include <fcntl.h>
@@ -32,6 +33,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -602,6 +604,7 @@ struct FloorPlan {
   long header_bytes = 0, exclude_bytes = 0;
   std::vector<Extent> blocks, lists;
   std::vector<char> room;
+  std::array<int, 3> open_files{-1, -1, -1};  // exclude.wrd and the index's two files, once read
 };
 
 std::string host_path_of(const fs::path& disc, const std::string& dos_path) {
@@ -635,8 +638,14 @@ void read_floor(FloorPlan& plan) {
   (void)::pread(idx, plan.room.data(), static_cast<std::size_t>(plan.header_bytes), 0);
   read_round(idx, plan.blocks, plan.room);
   read_round(mas, plan.lists, plan.room);
-  for (const int fd : {ex, idx, mas})
+  plan.open_files = {ex, idx, mas};
+}
+
+// Closes what read_floor opened (after the clock stops, as on the other sides).
+void close_floor(FloorPlan& plan) {
+  for (const int fd : plan.open_files)
     if (fd >= 0) ::close(fd);
+  plan.open_files = {-1, -1, -1};
 }
 
 // --- Choosing the queries from the text --------------------------------------------------
@@ -1052,9 +1061,10 @@ struct Row {
 
 // The disc build from its source against FTS5 bulk-loading its file, at equal threads: both on
 // one thread, and on every core (FTS5 a table a thread, each into a file of its own). Extra
-// figures (FTS5 in memory, contentless, the index writer alone) with `details`.
+// figures (FTS5 in memory, contentless, the index writer alone) with `details`; the goals are
+// checked with `goals` (for the 100 MB source).
 void time_builds(const std::string& label, const fs::path& disc, const std::vector<Doc>& docs, int runs, bool details,
-                 std::vector<std::string>& slow) {
+                 bool goals, std::vector<std::string>& slow) {
   const fs::path src = source_of(disc);
   const fs::path scratch = disc.string() + ".build";
   const fs::path fts_file = disc.string() + ".build.fts5";
@@ -1100,6 +1110,10 @@ void time_builds(const std::string& label, const fs::path& disc, const std::vect
                 show_time(median(fts_contentless)).c_str(), show_time(median(fts_memory)).c_str(),
                 show_time(median(ours_index)).c_str(), show_time(median(fts_index)).c_str(),
                 median(ours_index) / median(fts_index));
+  if (!goals) {
+    std::printf("(the build's goals are for the 100 MB source: these are shown beside it)\n");
+    return;
+  }
   char row[200];
   if (one > MAX_BUILD_ONE_RATIO) {
     std::snprintf(row, sizeof row, "%s: disc build on one thread, ratio %.2f (at most %.2f)", label.c_str(), one,
@@ -1138,7 +1152,7 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
   std::printf("\n== %s: %zu documents ==\n", label.c_str(), docs.size());
   const Vocabulary v = vocabulary(docs);
   std::printf("words excluded (in more than 4095 documents): %zu\n", v.excluded.size());
-  time_builds(label, disc, docs, build_runs, build_runs > 1, slow);
+  time_builds(label, disc, docs, build_runs, build_runs > 1, typical, slow);
 
   const std::string fts_path = fts_file_for(disc, docs);
   std::optional<Fts> fts(std::in_place, fts_path);
@@ -1198,13 +1212,15 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
     }
     // A user's first search from the page cache: the program opening the disc (its excluded
     // words) and the index afresh, FTS5 opening a fresh connection and preparing its statement;
-    // nothing else on either side (FTS5's close comes after the clock stops).
+    // nothing else on either side (each side's close comes after the clock stops).
     for (int r = 0; r < reps; ++r) {
+      std::optional<Engine> fresh;
       ours_cold.push_back(seconds([&] {
-        Engine fresh(disc);
-        fresh.open(q.kind);
-        fresh.run(q);
+        fresh.emplace(disc);
+        fresh->open(q.kind);
+        fresh->run(q);
       }));
+      fresh.reset();
       FtsCold first;
       theirs_cold.push_back(seconds([&] { first.count(fts_path, q.fts); }));
       first.close();
@@ -1228,17 +1244,20 @@ int run_disc(const std::string& label, const fs::path& disc, const std::vector<D
     std::vector<double> ours, theirs, floor;
     for (int r = 0; r < reps; ++r) {
       drop_from_cache(dropped);
+      std::optional<Engine> fresh;
       ours.push_back(seconds([&] {
-        Engine fresh(disc);
-        fresh.open(q.kind);
-        fresh.run(q);
+        fresh.emplace(disc);
+        fresh->open(q.kind);
+        fresh->run(q);
       }));
+      fresh.reset();
       drop_from_cache(dropped);
       FtsCold first;
       theirs.push_back(seconds([&] { first.count(fts_path, q.fts); }));
       first.close();
       drop_from_cache(dropped);
       floor.push_back(seconds([&] { read_floor(plan); }));
+      close_floor(plan);
     }
     rows[i].device = median(ours);
     rows[i].fts_device = median(theirs);
@@ -1367,14 +1386,16 @@ bool measure_show(const fs::path& data, const std::vector<Doc>& chapters, int re
 }  // namespace
 
 int main(int argc, char** argv) {
-  // One query, many times, for a profiler; --profile-cold opens the index afresh each time.
-  if (argc == 4 && (!std::strcmp(argv[1], "--profile") || !std::strcmp(argv[1], "--profile-cold"))) {
+  // One query, many times (2000, or as the fourth argument says), for a profiler; --profile-cold
+  // opens the index afresh each time.
+  if ((argc == 4 || argc == 5) && (!std::strcmp(argv[1], "--profile") || !std::strcmp(argv[1], "--profile-cold"))) {
     const bool cold = !std::strcmp(argv[1], "--profile-cold");
     Engine e(fs::path(QF_BENCH_DATA) / argv[3]);
     e.open(qf::IndexKind::words);
     const Query q = with_criteria({"profile", qf::IndexKind::words, {{qf::QueryOperator::OR, argv[2]}}, {}, true, true, {}, {}});
     int n = 0;
-    for (int i = 0; i < 2000; ++i) {
+    const int runs = argc == 5 ? std::max(1, std::atoi(argv[4])) : 2000;
+    for (int i = 0; i < runs; ++i) {
       if (cold) {
         // As the benchmark's cold column: the disc and the index opened afresh.
         Engine fresh(fs::path(QF_BENCH_DATA) / argv[3]);

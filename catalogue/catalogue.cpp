@@ -228,16 +228,21 @@ void ExcludedWords::build(std::string_view list) const {
   while (!list.empty() && list.front() != '\0') {
     const std::string_view word = list.substr(0, list.find('\0'));
     list.remove_prefix(std::min(list.size(), word.size() + 1));
-    // Room for the word, its NUL and the list's closing NUL.
-    if (used + word.size() + 2 > buffer_.size()) break;
-    std::size_t i = hash(word) & SLOT_MASK;
-    bool known = false;
-    for (; slots_[i] != 0; i = (i + 1) & SLOT_MASK)
-      if (std::string_view(buffer_.data() + (slots_[i] - 1)) == word) known = true;
-    if (!known) slots_[i] = static_cast<std::uint16_t>(used + 1);
-    word.copy(buffer_.data() + used, word.size());
-    used += word.size() + 1;
+    if (!add(word, used)) break;
   }
+}
+
+bool ExcludedWords::add(std::string_view word, std::size_t& used) const {
+  // Room for the word, its NUL and the list's closing NUL.
+  if (used + word.size() + 2 > buffer_.size()) return false;
+  std::size_t i = hash(word) & SLOT_MASK;
+  bool known = false;
+  for (; slots_[i] != 0; i = (i + 1) & SLOT_MASK)
+    if (std::string_view(buffer_.data() + (slots_[i] - 1)) == word) known = true;
+  if (!known) slots_[i] = static_cast<std::uint16_t>(used + 1);
+  word.copy(buffer_.data() + used, word.size());
+  used += word.size() + 1;
+  return true;
 }
 
 void ExcludedWords::drop_file() const {
@@ -299,16 +304,22 @@ void ExcludedWords::read_file() const {
     got = dos.read_at(handle, at, bytes.data() + at, EXCLUDED_READ_BYTES);
     bytes.resize(at + static_cast<std::size_t>(std::max(0L, got)));
   }
-  const long now = dos.length(handle);
+  const bool short_read = got < 0 || (length_ >= 0 && static_cast<long>(bytes.size()) < wanted);
+  const long now = short_read ? dos.length(handle) : length_;
   dos.close(handle);
-  if (got < 0 || (length_ >= 0 && static_cast<long>(bytes.size()) < wanted)) {
+  if (short_read) {
     if (const platform::ReadFault f = dos.read_fault(drive_)) fault_ = f.reason;
     else if (got < 0 || now >= length_) fault_ = name_ + " cannot be read";
     else
       fault_ = name_ + " was cut short while it was read: it now holds " + std::to_string(std::max(now, 0L)) + " of the " +
                std::to_string(length_) + " bytes it held when it was opened";
   }
-  build(excluded_words_list(bytes));
+  // Straight from the file's bytes into the table, without the list in between.
+  buffer_.fill('\0');
+  slots_.fill(0);
+  std::size_t used = 0;
+  bool room = true;
+  for_each_excluded_word(bytes, [&](std::string_view word) { room = room && add(word, used); });
 }
 
 void load_excluded_words(platform::Dos& dos, ExcludedWords& words, std::string_view code) {

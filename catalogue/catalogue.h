@@ -97,6 +97,8 @@ class ExcludedWords {
   void read_file() const;
   void drop_file() const;
   void build(std::string_view list) const;
+  // Puts the word after the `used` bytes of the list: false when it no longer fits.
+  bool add(std::string_view word, std::size_t& used) const;
   // Filled from the file when it is first looked at, behind the const of the lookups.
   mutable std::array<char, EXCLUDED_WORDS_SIZE> buffer_{};
   mutable std::array<std::uint16_t, SLOTS> slots_{};  // 1 + where a word begins in buffer_; 0: free

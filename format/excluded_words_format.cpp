@@ -1,25 +1,16 @@
 #include "format/excluded_words_format.h"
 
+#include <algorithm>
+
 namespace qf {
 
 std::string excluded_words_list(std::string_view file) {
-  file = file.substr(0, file.find('\x1A'));
   std::string list;
-  std::string piece;
-  while (static_cast<int>(list.size()) < EXCLUDED_WORDS_LIMIT && !file.empty()) {
-    std::size_t n = 0;
-    piece.clear();
-    while (n < file.size() && static_cast<int>(piece.size()) < EXCLUDED_WORD_MAX) {
-      const char c = file[n++];
-      if (c == '\r' && n < file.size() && file[n] == '\n') continue;
-      if (c == '\n') break;
-      piece.push_back(c);
-    }
-    file.remove_prefix(n);
-    if (piece.empty()) continue;
-    list += piece;
+  list.reserve(std::min<std::size_t>(file.size(), EXCLUDED_WORDS_LIMIT + EXCLUDED_WORD_MAX) + 1);
+  for_each_excluded_word(file, [&](std::string_view word) {
+    list += word;
     list.push_back('\0');
-  }
+  });
   return list;
 }
 

@@ -29,6 +29,26 @@ inline std::string_view excluded_word_of(std::string_view piece) {
 // EXCLUDED_WORD_MAX characters, each piece a word (an empty one, a blank line or the line end
 // left after a piece of a long line, ends nothing), until EXCLUDED_WORDS_LIMIT bytes are used.
 std::string excluded_words_list(std::string_view file);
+// Calls on(word) for each of those words in turn, without making the list.
+template <class OnWord>
+void for_each_excluded_word(std::string_view file, OnWord&& on) {
+  file = file.substr(0, file.find('\x1A'));
+  std::size_t used = 0;
+  // A line at a time: its CR before the LF is no part of it, and it is cut in pieces of
+  // EXCLUDED_WORD_MAX characters.
+  while (used < EXCLUDED_WORDS_LIMIT && !file.empty()) {
+    const std::size_t lf = file.find('\n');
+    std::string_view line = file.substr(0, lf);
+    file.remove_prefix(lf == std::string_view::npos ? file.size() : lf + 1);
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && used < EXCLUDED_WORDS_LIMIT) {
+      const std::string_view piece = line.substr(0, EXCLUDED_WORD_MAX);
+      line.remove_prefix(piece.size());
+      on(piece);
+      used += piece.size() + 1;
+    }
+  }
+}
 // The bytes the program takes to keep these words.
 std::size_t excluded_words_space(std::span<const std::string> words);
 // The file of these words.

@@ -131,6 +131,42 @@ void append_disc_text(std::string& out, std::string_view cp437) {
   out.resize(static_cast<std::size_t>(d - out.data()));
 }
 
+// The bytes are copied as they are looked at, sixteen at a time (in a vector register where
+// the compiler has one): text plain throughout goes over in one pass.
+char* write_disc_text(char* d, std::string_view cp437) {
+  static const Utf8Table table;
+  const char* p = cp437.data();
+  const std::size_t n = cp437.size();
+  std::size_t i = 0;
+  using Bytes = unsigned char __attribute__((vector_size(16)));
+  // Copies the sixteen bytes at `from` to the same place after `d`'s start; whether all are plain.
+  char* const start = d;
+  const auto plain16 = [&](std::size_t from) {
+    Bytes v;
+    std::memcpy(&v, p + from, 16);
+    std::memcpy(start + from, &v, 16);
+    const auto outside = static_cast<Bytes>(v - 0x20) >= 0x5F;  // below a blank, or from 0x7F on
+    std::uint64_t any[2];
+    std::memcpy(any, &outside, 16);
+    return (any[0] | any[1]) == 0;
+  };
+  for (; i + 16 <= n && plain16(i); i += 16) {
+  }
+  d = start + i;
+  // The last sixteen bytes, over some already copied: a plain text ends without a byte taken alone.
+  if (i < n && n >= 16 && i + 16 > n && plain16(n - 16)) return start + n;
+  while (i < n) {
+    for (std::uint64_t w; i + 8 <= n && (std::memcpy(&w, p + i, 8), all_plain(w)); i += 8, d += 8) std::memcpy(d, &w, 8);
+    const std::size_t stop = std::min(n, i + 8);
+    for (; i < stop; ++i) {
+      const std::uint32_t code = table.codes[static_cast<unsigned char>(p[i])];
+      std::memcpy(d, &code, 4);
+      d += code >> 24;
+    }
+  }
+  return d;
+}
+
 std::string disc_text(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());

@@ -26,6 +26,9 @@ namespace qf {
 // A disc's text as the user is shown it.
 std::string disc_text(std::string_view cp437);
 void append_disc_text(std::string& out, std::string_view cp437);
+// The same written at `d`, which has room for 3 * cp437.size() + 1 bytes (three bytes of UTF-8
+// a character at most): the end of what was written.
+char* write_disc_text(char* d, std::string_view cp437);
 
 // Host bytes as the user is shown them.
 std::string host_text(std::string_view bytes);

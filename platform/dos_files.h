@@ -36,10 +36,12 @@ class DosFile {
   virtual int close() = 0;
 };
 
-// A host file, opened with fopen's mode.
+// A host file, opened with fopen's mode, or a descriptor open for reading: its stream is made
+// only when it is read in order, since a positioned read and the hints need none.
 class HostFile : public DosFile {
  public:
-  explicit HostFile(std::FILE* file) : file_(file) {}
+  explicit HostFile(std::FILE* file) : file_(file), fd_(file ? fileno(file) : -1) {}
+  explicit HostFile(int read_only_fd) : fd_(read_only_fd) {}
   ~HostFile() override { close(); }
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
@@ -53,7 +55,9 @@ class HostFile : public DosFile {
   int close() override;
 
  private:
-  std::FILE* file_;
+  std::FILE* stream();
+  std::FILE* file_ = nullptr;
+  int fd_ = -1;
 };
 
 // A file of a disc. It keeps the disc it was opened on, as a file open across a disc change

@@ -1,6 +1,7 @@
 #include "platform/folder_dos.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -382,10 +383,38 @@ int FolderDos::open(std::string_view path, OpenMode mode) {
     if (!found || found->first.directory || !loc->drive->disc->readable(found->first, found->second)) return -1;
     return add_handle(std::make_unique<DiscImageFile>(loc->drive->disc, std::move(found->first)));
   }
+  if (mode == OpenMode::read) {
+    auto loc = parse(path);
+    if (!loc) return -1;
+    if (const int handle = open_as_written(*loc); handle >= 0) return handle;
+  }
   fs::file_type type;
   auto p = resolve_host(path, type);
   if (!p || (type == fs::file_type::unknown ? host_file_type(*p, true) : type) != fs::file_type::regular) return -1;
   return add_host_file(std::fopen(p->c_str(), mode == OpenMode::read ? "rb" : "r+b"));
+}
+
+// The open is the look: O_NOFOLLOW refuses a final link, which is then looked at as before to
+// see where it leads, and O_NONBLOCK keeps a pipe from holding the program; the folders on the
+// way are known to be folders, not links, from the looks kept for the drive.
+int FolderDos::open_as_written(const Location& loc) {
+  Drive& drive = *loc.drive;
+  if (!drive.keeps_listings() || loc.components.empty()) return -1;
+  std::string p = drive.root.native();
+  for (std::size_t i = 0; i + 1 < loc.components.size(); ++i) {
+    fs::file_type type;
+    auto entry = find_entry(drive, p, loc.components[i], type);
+    if (!entry || type != fs::file_type::directory) return -1;
+    p = std::move(*entry);
+  }
+  if (const auto known = drive.listings.find(p); known != drive.listings.end()) return -1;  // matched by its listing
+  p += '/';
+  p += loc.components.back();
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  // Kept as a look would keep it: the name is there until the next disc start.
+  drive.looked_at.emplace(p, fs::file_type::regular);
+  return add_handle(std::make_unique<HostFile>(fd));
 }
 
 int FolderDos::create(std::string_view path) {

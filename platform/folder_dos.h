@@ -121,6 +121,9 @@ class FolderDos : public Dos {
   // listing knows it.
   std::optional<std::string> resolve_host(std::string_view path, std::filesystem::file_type& type);
   bool writes_refused(std::string_view path);
+  // A file of a read-only folder drive opened for reading by its name as written, in one call;
+  // -1 when it must be looked for (a name in another case, a link, nothing there).
+  int open_as_written(const Location& loc);
   // The entry a path names on a disc drive, with the directory path that holds it; nothing
   // when it is not there. The root itself is a directory entry with an empty name.
   std::optional<std::pair<DiscEntry, std::string>> find_on_disc(const Location& loc);

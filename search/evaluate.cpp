@@ -31,22 +31,6 @@ bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 // list takes.
 constexpr std::uint32_t WILDCARD_STRETCH_BYTES = PostingsPages::LIST_READ * PostingsPages::PAGE_BYTES;
 
-// Adds a key's documents to a set, without clearing it; `end` as for postings_to_docset.
-void add_postings(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end) {
-  ix.postings_a.walk_ending_at(end > offset ? end : 0);
-  for (int i = 0; i < documents; ++i) {
-    if (!ix.postings_a.holds(offset, 4)) {  // cut off by the file's end
-      ix.postings_a.note_cut();
-      break;
-    }
-    const std::uint16_t d = ix.postings_a.u16_at(offset);
-    const std::uint16_t n = ix.postings_a.u16_at(offset + 2);
-    set.add(d);
-    offset += 4u + 2u * n;
-  }
-  ix.postings_a.walk_ending_at(0);
-}
-
 void remove_line_expansions(ExpansionTable& t, int line) {
   const auto b = static_cast<std::size_t>(line);
   const int first = t.first[b];
@@ -165,7 +149,7 @@ LineResult evaluate_line(IndexState& ix, ParsedLine parsed, int line_number, con
       w.documents = found.documents;
       w.postings_offset = found.postings_offset;
       w.postings_end = found.postings_end;
-      if (n == 1) postings_into_empty_docset(ix, found.postings_offset, found.documents, out, found.postings_end);
+      if (n == 1) add_postings_to_docset(ix, found.postings_offset, found.documents, out, found.postings_end);
       check(j + 1);
       continue;
     }
@@ -205,23 +189,38 @@ LineResult evaluate_line(IndexState& ix, ParsedLine parsed, int line_number, con
       if (!step_to_next_key(ix)) break;  // the last key of the index
     }
     if (t.total >= MAX_EXPANSIONS) return failure(LineError::too_many_expansions, j + 1);
-    // The keys stand in order and their lists one after another: when they lie close together
-    // they are asked for, and read, as one stretch.
-    std::uint32_t low = 0xFFFFFFFFu, high = 0;
+    // The keys stand in order and their lists one after another: lists lying close together
+    // are asked for, and read, as one stretch (as much as one read of a list takes), since on
+    // a drive each hint and each read is a wait of its own, and a prefix's keys are many.
+    std::array<std::uint32_t, MAX_EXPANSIONS> read_end{};  // 0: a list of unknown end, read as it comes
+    int run_first = -1;
+    std::uint32_t run_from = 0, run_to = 0;
+    const auto end_run = [&](int past) {
+      will_need_postings(ix, run_from, run_to);
+      for (int e = run_first; e < past; ++e)
+        if (ends[static_cast<std::size_t>(e)] != 0) read_end[static_cast<std::size_t>(e)] = run_to;
+    };
     for (int e = t.first[b]; e < t.total; ++e) {
-      const auto at = static_cast<std::size_t>(e);
-      low = std::min(low, t.entries[at].postings_offset);
-      high = ends[at] > t.entries[at].postings_offset ? std::max(high, ends[at]) : 0xFFFFFFFFu;
+      const std::uint32_t from = t.entries[static_cast<std::size_t>(e)].postings_offset;
+      std::uint32_t& to = ends[static_cast<std::size_t>(e)];
+      if (to <= from) {
+        to = 0;
+        continue;
+      }
+      if (run_first >= 0 && from >= run_from && from <= run_to + PostingsPages::PAGE_BYTES &&
+          std::max(run_to, to) - run_from <= WILDCARD_STRETCH_BYTES) {
+        run_to = std::max(run_to, to);
+        continue;
+      }
+      if (run_first >= 0) end_run(e);
+      run_first = e;
+      run_from = from;
+      run_to = to;
     }
-    const bool one_stretch = high != 0xFFFFFFFFu && high > low && high - low <= WILDCARD_STRETCH_BYTES;
-    if (one_stretch) will_need_postings(ix, low, high);
+    if (run_first >= 0) end_run(t.total);
     for (int e = t.first[b]; e < t.total; ++e) {
       const ExpansionEntry& x = t.entries[static_cast<std::size_t>(e)];
-      if (!one_stretch) will_need_postings(ix, x.postings_offset, ends[static_cast<std::size_t>(e)]);
-    }
-    for (int e = t.first[b]; e < t.total; ++e) {
-      const ExpansionEntry& x = t.entries[static_cast<std::size_t>(e)];
-      add_postings(ix, x.postings_offset, x.documents, out, one_stretch ? high : ends[static_cast<std::size_t>(e)]);
+      add_postings_to_docset(ix, x.postings_offset, x.documents, out, read_end[static_cast<std::size_t>(e)]);
     }
     check(j + 1);
   }

@@ -903,10 +903,10 @@ std::uint32_t postings_end_of_cursor(const IndexState& ix) {
 
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end) {
   set.clear();
-  postings_into_empty_docset(ix, offset, documents, set, end);
+  add_postings_to_docset(ix, offset, documents, set, end);
 }
 
-void postings_into_empty_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end) {
+void add_postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end) {
   walk_postings(ix.postings_a, offset, documents, end, [&](std::uint16_t d, std::uint32_t) {
     set.add(d);
     return true;
@@ -917,19 +917,23 @@ void narrow_by_postings(IndexState& ix, std::uint32_t offset, int documents, Doc
                         std::vector<PostingPlace>& places, std::uint32_t end) {
   places.clear();
   const int last = last_document(set);
-  // The set is narrowed where it lies: the documents between one posting and the next are
-  // taken out of it as the walk passes them. Postings stand in document order; one that does
-  // not (a damaged list) only adds no document of its own.
-  int kept_up_to = -1;  // the documents up to here are decided
+  // The documents of the set that the walk meets are kept; postings stand in document order,
+  // and one that does not (a damaged list) only keeps no document of its own. Each posting
+  // costs a look at one bit: a common word narrowing a few candidates is walked at the pace
+  // of its list.
+  DocSet kept;
+  int passed = -1;  // the highest document met so far
   walk_postings(ix.postings_a, offset, documents, end, [&](std::uint16_t d, std::uint32_t at) {
     if (d > last) return false;
-    if (d <= kept_up_to) return true;
-    remove_documents(set, kept_up_to + 1, d);
-    kept_up_to = d;
-    if (set.has(d)) places.push_back({d, at});
+    if (d <= passed) return true;
+    passed = d;
+    if (set.has(d)) {
+      kept.add(d);
+      places.push_back({d, at});
+    }
     return true;
   });
-  remove_documents(set, kept_up_to + 1, last + 1);
+  set = kept;
 }
 
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,

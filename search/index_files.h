@@ -305,8 +305,8 @@ void will_need_block(IndexState& ix, int b);
 void will_need_postings(IndexState& ix, std::uint32_t offset, std::uint32_t end);
 // The key's documents from its postings; `end`, where its list is known to end (0 when not).
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end = 0);
-// The same into a set that is empty already (it is not cleared again).
-void postings_into_empty_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end = 0);
+// The same added to the set as it stands (one that is empty already is not cleared again).
+void add_postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set, std::uint32_t end = 0);
 // postings_to_docset that also notes where each posting begins (for the phrase check).
 void postings_to_docset(IndexState& ix, std::uint32_t offset, int documents, DocSet& set,
                         std::vector<PostingPlace>& places, std::uint32_t end = 0);

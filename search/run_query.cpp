@@ -1,6 +1,8 @@
 #include "search/run_query.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
@@ -33,13 +35,27 @@ void ask_for_lines(IndexState& index, std::span<const ParsedLine> lines, const E
   int words = 0;
   for_each_looked_up_word(lines, excluded, [&](const std::string&) { ++words; });
   if (words < 2) return;
+  // A block or a list is asked for once, however many of the words it holds: on a drive each
+  // hint is a read of its own.
+  std::array<std::uint32_t, MAX_QUERY_LINES * MAX_LINE_WORDS> asked{};
+  std::size_t asked_count = 0;
+  const auto first_time = [&](std::uint32_t what) {
+    const auto end = asked.begin() + static_cast<std::ptrdiff_t>(asked_count);
+    if (std::find(asked.begin(), end, what) != end || asked_count == asked.size()) return false;
+    asked[asked_count++] = what;
+    return true;
+  };
   for_each_looked_up_word(lines, excluded, [&](const std::string& w) {
     const std::string_view stem = std::string_view(w).substr(0, w.find_first_of("*?"));
-    if (!stem.empty()) will_need_block(index, estimate_block(index, stem));
+    if (stem.empty()) return;
+    const int block = estimate_block(index, stem);
+    if (block >= 0 && first_time(static_cast<std::uint32_t>(block))) will_need_block(index, block);
   });
+  asked_count = 0;
   for_each_looked_up_word(lines, excluded, [&](const std::string& w) {
     FoundKey found;
-    if (w.find_first_of("*?") == std::string::npos && find_word(index, w, found) == 1)
+    if (w.find_first_of("*?") == std::string::npos && find_word(index, w, found) == 1 &&
+        first_time(found.postings_offset))
       will_need_postings(index, found.postings_offset, found.postings_end);
   });
 }

@@ -116,6 +116,7 @@ int run_tool(const std::vector<std::string>& args) {
     out.out.clear();
     out.err.clear();
   };
+  host.write_out = [](std::string_view text) { qf::platform::host_write_stdout(text); };
   host.output = [](const std::string& out, bool one_file, bool force, std::string& error) {
     return qf::platform::open_host_output(out, one_file ? qf::platform::OutputShape::one_file : qf::platform::OutputShape::folder,
                                           force, error);

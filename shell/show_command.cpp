@@ -6,21 +6,74 @@
 #include "export/document_text.h"
 #include "format/user_text.h"
 
+#include <memory>
+
 namespace qf {
 
 namespace {
 
+// The pieces of the body written in the room kept for them: a line's, but for the longest.
+constexpr std::size_t ROOM_PIECE_MAX = 4096;
+
 // The body's lines one after another, as the viewer's rows show them from the top of the text
 // to its end (lines are never cut here: a terminal or a pager scrolls sideways itself, and a
-// line that runs on without a line end comes whole). The text goes to `out` and is handed on as
-// it grows, so that a vast document never lies in memory whole.
+// line that runs on without a line end comes whole). The text is written straight into `out`,
+// whose room is taken once, and handed on as it grows, so that a vast document never lies in
+// memory whole.
 void body_text(DocumentFile& f, std::int32_t body_position, ToolOutput& out, const ToolHost& host) {
-  constexpr std::size_t HAND_ON_AT = 1 << 20;
+  constexpr std::size_t HAND_ON_AT = 1 << 18;  // with its room, held in the processor's nearer cache
+  constexpr std::size_t PIECE_ROOM = 3 * ROOM_PIECE_MAX + 2;  // a piece's UTF-8 and its line end
+  if (host.flush && host.write_out) {
+    // Written from room of its own, taken once: nothing is copied into `out` on the way.
+    host.flush(out);
+    const auto room = std::make_unique_for_overwrite<char[]>(HAND_ON_AT + PIECE_ROOM);
+    char* const begin = room.get();
+    char* d = begin;
+    std::string long_piece;
+    const auto hand_on = [&] {
+      host.write_out({begin, static_cast<std::size_t>(d - begin)});
+      d = begin;
+    };
+    for_each_body_piece(f, body_position, [&](std::string_view text, bool line_ends) {
+      if (text.size() > ROOM_PIECE_MAX) {
+        hand_on();
+        long_piece.clear();
+        append_disc_text(long_piece, text);
+        host.write_out(long_piece);
+      } else {
+        d = write_disc_text(d, text);
+      }
+      if (line_ends) *d++ = '\n';
+      if (static_cast<std::size_t>(d - begin) >= HAND_ON_AT) hand_on();
+    });
+    if (!f.failed()) hand_on();  // a text that breaks off keeps what is not handed on yet
+    return;
+  }
+  std::string& o = out.out;
+  std::size_t used = o.size();
+  std::size_t handed = used;  // what `o` held when it last had room made
+  o.resize(used + HAND_ON_AT + PIECE_ROOM);
   for_each_body_piece(f, body_position, [&](std::string_view text, bool line_ends) {
-    append_disc_text(out.out, text);
-    if (line_ends) out.out += "\n";
-    if (host.flush && out.out.size() >= HAND_ON_AT) host.flush(out);
+    if (text.size() > ROOM_PIECE_MAX) {
+      o.resize(used);
+      append_disc_text(o, text);
+      used = o.size();
+      o.resize(used + PIECE_ROOM);
+    } else {
+      used = static_cast<std::size_t>(write_disc_text(o.data() + used, text) - o.data());
+    }
+    if (line_ends) o[used++] = '\n';
+    if (used - handed >= HAND_ON_AT) {  // without a host to hand it to, the room grows
+      o.resize(used);
+      if (host.flush) host.flush(out);
+      used = o.size();
+      handed = used;
+      o.resize(used + HAND_ON_AT + PIECE_ROOM);
+    } else if (o.size() < used + PIECE_ROOM) {
+      o.resize(used + PIECE_ROOM);
+    }
   });
+  o.resize(used);
 }
 
 // The body as one JSON string, handed on as it grows, like the text.

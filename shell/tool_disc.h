@@ -51,6 +51,9 @@ struct ToolHost {
   // Hands on what a command has printed so far and empties it, so that a stream of queries
   // prints as it goes; unset, everything stays in the ToolOutput.
   std::function<void(ToolOutput&)> flush;
+  // Writes text to the standard output as it stands, after what flush has handed on: a long
+  // text is written from where it is made; unset, it goes through the ToolOutput.
+  std::function<void(std::string_view)> write_out;
   // qf export: where it writes (a folder, or one file), refused when it exists unless forced.
   std::function<std::unique_ptr<platform::OutputFolder>(const std::string& out, bool one_file, bool force,
                                                         std::string& error)>

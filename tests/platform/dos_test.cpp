@@ -1,6 +1,7 @@
 // DOS services over host folders: names without regard to case, paths confined to their drive,
 // text-mode streams, console teletype.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 
@@ -65,6 +66,28 @@ TEST(Dos, PathsNeverLeaveTheirDrive) {
   std::filesystem::create_symlink(t.d.path() / "QF", t.d.path() / "inside", ec);
   ASSERT_FALSE(ec);
   EXPECT_EQ(t.read_all("D:\\inside\\AB12\\AB120001.TXT"), "doc");
+}
+
+// A disc folder's file is opened by its name in one call: a link there is still looked at to
+// see where it leads, and a pipe or a folder under a file's name gives no text and never waits.
+TEST(Dos, OneCallOpensOfADiscFolderKeepItsLinksInside) {
+  Drives t;
+  t.m.dos.map_drive('D', t.d.path(), true);
+  ASSERT_TRUE(t.m.dos.select_drive('D'));
+  std::error_code ec;
+  std::filesystem::create_symlink(t.outside.path() / "secret.txt", t.d.path() / "secret.txt", ec);
+  ASSERT_FALSE(ec);
+  std::filesystem::create_symlink(t.d.path() / "MENUTEXT.IDX", t.d.path() / "same.idx", ec);
+  ASSERT_FALSE(ec);
+  std::filesystem::create_symlink(t.outside.path(), t.d.path() / "link", ec);
+  ASSERT_FALSE(ec);
+  ASSERT_EQ(::mkfifo((t.d.path() / "pipe.txt").c_str(), 0600), 0);
+  std::filesystem::create_directories(t.d.path() / "folder.txt");
+  const std::pair<const char*, const char*> cases[] = {
+      {"D:\\MENUTEXT.IDX", "idx"},        {"D:\\secret.txt", "<none>"}, {"D:\\same.idx", "idx"},
+      {"D:\\link\\secret.txt", "<none>"}, {"D:\\pipe.txt", ""},         {"D:\\folder.txt", ""},
+  };
+  for (auto [path, content] : cases) EXPECT_EQ(t.read_all(path), content) << path;
 }
 
 // Counts the folder listings the name lookup makes.

@@ -9,6 +9,7 @@
 #include "platform/video.h"
 #include "search/evaluate.h"
 #include "search/index_files.h"
+#include "search/run_query.h"
 #include "tests/search/index_fixture.h"
 
 namespace qf::test {
@@ -32,6 +33,11 @@ class CountingDos : private ScreenNobodySees, public platform::FolderDos {
     bytes_asked[handle] += count;
     return FolderDos::read_at(handle, offset, buffer, count);
   }
+  std::map<int, int> hints;  // by handle: the reads asked for ahead
+  void will_need(int handle, std::uint64_t offset, std::uint64_t count) override {
+    ++hints[handle];
+    FolderDos::will_need(handle, offset, count);
+  }
   void write_stdout(std::string_view) override {}
 };
 
@@ -50,9 +56,11 @@ struct IndexReads : ::testing::Test {
     ASSERT_EQ(open_index(ix, dos, "\\DB\\words.mas", "\\DB\\words.idx"), 0);
     dos.reads.clear();
     dos.bytes_asked.clear();
+    dos.hints.clear();
   }
   int dictionary_reads() { return dos.reads[ix.dictionary]; }
   int postings_reads() { return dos.reads[ix.postings_pages.handle()]; }
+  int postings_hints() { return dos.hints[ix.postings_pages.handle()]; }
   std::string eval(std::string_view text) {
     return evaluate_line(ix, parse_query_line(IndexKind::words, text), 0, excluded, work, line).describe();
   }
@@ -154,6 +162,45 @@ TEST_F(IndexReads, APhraseOfThreeReadsTheIndexInAFewCalls) {
   for (const auto& [handle, reads] : dos.reads) again += reads;
   EXPECT_EQ(again, calls);
   EXPECT_EQ(eval("brown fox quick"), "0");
+}
+
+// A prefix's keys over three blocks, their lists one after another over 21 pages: where the
+// window ends, a key's list has no known end, and the lists are still asked for once and read
+// in one read (and the last one's rest, which the block after the window would tell).
+TEST_F(IndexReads, AWildcardsListsAreAskedForAndReadAsOneStretch) {
+  FixtureBlocks blocks;
+  for (const char* prefix : {"pa", "pb", "pc"}) {
+    blocks.emplace_back();
+    for (int k = 0; k < 30; ++k) blocks.back().push_back(common(prefix + std::to_string(10 + k), 40, 10));
+  }
+  blocks.push_back({fk("zz")});
+  open(make_index(blocks, 3));
+  EXPECT_EQ(eval("p*"), "40");
+  EXPECT_EQ(postings_hints(), 1);
+  EXPECT_LE(postings_reads(), 2);
+  const int reads = postings_reads();
+  EXPECT_EQ(eval("pb1?"), "40");  // ten keys in the middle, in memory already
+  EXPECT_EQ(postings_reads(), reads);
+}
+
+// A query's blocks and lists are asked for before any line is evaluated, each once however many
+// of its words it holds: a word met again, in the line or in another, asks for nothing more.
+TEST_F(IndexReads, AQueryAsksForEachBlockAndListOnce) {
+  FixtureBlocks blocks = {{fk("aa"), common("brown", 300, 5, 1)},
+                          {fk("ca"), common("fox", 300, 5, 2)},
+                          {fk("pa"), common("quick", 300, 5, 0)},
+                          {fk("zz")}};
+  open(make_index(blocks, 3));
+  SearchCriteria query;
+  query.lines[0] = "quick brown quick";
+  query.lines[1] = "fox brown";
+  query.operators[0] = QueryOperator::OR;
+  query.operators[1] = QueryOperator::OR;
+  QueryOutcome out;
+  run_query(ix, IndexKind::words, query, excluded, work, out);
+  EXPECT_EQ(out.combined[1], 300);
+  EXPECT_EQ(dos.hints[ix.dictionary], 3);  // the three words' blocks
+  EXPECT_EQ(postings_hints(), 3);          // and their lists
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "format/user_text.h"
 #include "shell/headless_runner.h"
 #include "shell/shell_tools.h"
 #include "tests/support/temp_folder.h"
@@ -112,6 +113,52 @@ TEST(LongLines, ShowKeepsEveryByteWhereverTheSlicesFall) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(r.out == c.shown) << c.what << ": " << r.out.size() << " bytes, " << c.shown.size() << " expected";
   }
+}
+
+// A text of several megabytes is handed on in pieces as it grows: what the host is handed, put
+// together, is the text shown whole without such a host, each character in its place (the
+// drawing characters, three bytes of UTF-8 each, fall at the ends of lines and of pieces alike),
+// and so is what a host writing it as it stands is given.
+TEST(LongLines, ShowHandsOnALargeTextInPiecesThatMakeItWhole) {
+  LongLineDisc d;
+  ASSERT_TRUE(d.built);
+  std::string body, shown;
+  for (int i = 0; body.size() < 3u * 1024 * 1024; ++i) {
+    const std::string line = numbered_words(static_cast<std::size_t>(1 + i * 37 % 200));
+    const std::string high(static_cast<std::size_t>(i % 19), '\xC4');  // a horizontal line
+    body += (i % 3 == 0 ? high + line : line + high) + "\r\n";
+    shown += disc_text(i % 3 == 0 ? high + line : line + high) + "\n";
+  }
+  d.write_body(body);
+  const ToolOutput whole = show(d);
+  EXPECT_EQ(whole.code, 0) << whole.err;
+  EXPECT_TRUE(whole.out == shown) << whole.out.size() << " bytes, " << shown.size() << " expected";
+
+  ToolHost host = tool_host_for(d.plain);
+  std::string handed;
+  int pieces = 0;
+  host.flush = [&](ToolOutput& out) {
+    handed += out.out;
+    out.out.clear();
+    ++pieces;
+  };
+  const ToolOutput r = run_tool_command({"show", d.name()}, host);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_GE(pieces, 2);
+  EXPECT_TRUE(handed + r.out == shown) << handed.size() + r.out.size() << " bytes, " << shown.size() << " expected";
+
+  // A host that takes the text as it stands is given it straight, in pieces, after what the
+  // output held before.
+  handed.clear();
+  pieces = 0;
+  host.write_out = [&](std::string_view text) {
+    handed += text;
+    ++pieces;
+  };
+  const ToolOutput w = run_tool_command({"show", d.name()}, host);
+  EXPECT_EQ(w.code, 0) << w.err;
+  EXPECT_GE(pieces, 2);
+  EXPECT_TRUE(handed + w.out == shown) << handed.size() + w.out.size() << " bytes, " << shown.size() << " expected";
 }
 
 // The search opens the document at its hit; F8 copies it and F7 prints it. The copy holds the
