@@ -89,9 +89,26 @@ struct Utf8Table {
   }
 };
 
-// Runs of plain characters are copied eight bytes at a time; each other code is written from
-// the table in one store of four bytes (three of UTF-8 at most, the fourth overwritten by
-// what follows or cut off at the end).
+namespace {
+
+// The bytes from i to n written after d: runs of plain characters eight bytes at a time, each
+// other code from the table in one store of four bytes (three of UTF-8 at most, the fourth
+// overwritten by what follows or cut off at the end). Where the writing ends.
+char* convert_from(const Utf8Table& table, const char* p, std::size_t i, std::size_t n, char* d) {
+  while (i < n) {
+    for (std::uint64_t w; i + 8 <= n && (std::memcpy(&w, p + i, 8), all_plain(w)); i += 8, d += 8) std::memcpy(d, &w, 8);
+    const std::size_t stop = std::min(n, i + 8);
+    for (; i < stop; ++i) {
+      const std::uint32_t code = table.codes[static_cast<unsigned char>(p[i])];
+      std::memcpy(d, &code, 4);
+      d += code >> 24;
+    }
+  }
+  return d;
+}
+
+}  // namespace
+
 void append_disc_text(std::string& out, std::string_view cp437) {
   static const Utf8Table table;
   const char* p = cp437.data();
@@ -119,15 +136,7 @@ void append_disc_text(std::string& out, std::string_view cp437) {
   std::memcpy(d, p, plain_to);
   d += plain_to;
   std::size_t i = plain_to;
-  while (i < n) {
-    for (std::uint64_t w; i + 8 <= n && (std::memcpy(&w, p + i, 8), all_plain(w)); i += 8, d += 8) std::memcpy(d, &w, 8);
-    const std::size_t stop = std::min(n, i + 8);
-    for (; i < stop; ++i) {
-      const std::uint32_t code = table.codes[static_cast<unsigned char>(p[i])];
-      std::memcpy(d, &code, 4);
-      d += code >> 24;
-    }
-  }
+  d = convert_from(table, p, i, n, d);
   out.resize(static_cast<std::size_t>(d - out.data()));
 }
 
@@ -155,16 +164,7 @@ char* write_disc_text(char* d, std::string_view cp437) {
   d = start + i;
   // The last sixteen bytes, over some already copied: a plain text ends without a byte taken alone.
   if (i < n && n >= 16 && i + 16 > n && plain16(n - 16)) return start + n;
-  while (i < n) {
-    for (std::uint64_t w; i + 8 <= n && (std::memcpy(&w, p + i, 8), all_plain(w)); i += 8, d += 8) std::memcpy(d, &w, 8);
-    const std::size_t stop = std::min(n, i + 8);
-    for (; i < stop; ++i) {
-      const std::uint32_t code = table.codes[static_cast<unsigned char>(p[i])];
-      std::memcpy(d, &code, 4);
-      d += code >> 24;
-    }
-  }
-  return d;
+  return convert_from(table, p, i, n, d);
 }
 
 std::string disc_text(std::string_view cp437) {

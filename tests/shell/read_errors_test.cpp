@@ -467,6 +467,28 @@ std::string cells(HeadlessSession& s, int row, int column, int width) {
   return out;
 }
 
+// "Cannot open file" for `path` as the program gives it, with the reason (its start) on the rows
+// below, in the dialog's colours.
+void expect_cannot_open_dialog(HeadlessSession& s, const std::string& path, const std::string& reason) {
+  const std::string title = " Cannot open file: " + path + " ";
+  EXPECT_EQ(cells(s, 9, (79 - static_cast<int>(title.size())) / 2, static_cast<int>(title.size())), title)
+      << s.screen_text();
+  EXPECT_EQ(cells(s, 10, 9, 56), " Possible reasons:  CD-ROM drive not properly installed ");
+  EXPECT_EQ(cells(s, 11, 9, 56), " or recognized; config.sys has files= set too low.      ");
+  std::string shown;
+  for (int row = 12; row <= 15; ++row) {
+    std::string line = cells(s, row, 10, 54);
+    line.erase(line.find_last_not_of(' ') + 1);
+    shown += (shown.empty() ? "" : " ") + line;
+  }
+  EXPECT_TRUE(has(shown, reason.substr(0, 100))) << s.screen_text();
+  for (int row = 10; row <= 12; ++row) {
+    EXPECT_EQ(s.attr(row, 9), 0x31) << row;
+    EXPECT_EQ(s.attr(row, 64), 0x31) << row;
+  }
+  EXPECT_EQ(s.attr(9, 25), 0x4F);
+}
+
 // The reason, broken at blanks into lines of at most `width`.
 std::vector<std::string> wrapped(const std::string& reason, std::size_t width) {
   std::vector<std::string> lines;
@@ -514,23 +536,7 @@ TEST(ReadErrors, ADocumentThatCannotBeReadShowsItsDialogAndTheReason) {
     s.run(open_from_contents(c.document) + " @screen");
     const std::string name = fixture().names[static_cast<std::size_t>(c.document)];
     const std::string path = "\\QF\\" + name.substr(0, 4) + "\\" + name;
-    const std::string title = " Cannot open file: " + path + " ";
-    EXPECT_EQ(cells(s, 9, (79 - static_cast<int>(title.size())) / 2, static_cast<int>(title.size())), title)
-        << s.screen_text();
-    EXPECT_EQ(cells(s, 10, 9, 56), " Possible reasons:  CD-ROM drive not properly installed ");
-    EXPECT_EQ(cells(s, 11, 9, 56), " or recognized; config.sys has files= set too low.      ");
-    std::string shown;
-    for (int row = 12; row <= 15; ++row) {
-      std::string line = cells(s, row, 10, 54);
-      line.erase(line.find_last_not_of(' ') + 1);
-      shown += (shown.empty() ? "" : " ") + line;
-    }
-    EXPECT_TRUE(has(shown, c.reason.substr(0, 100))) << s.screen_text();
-    for (int row = 10; row <= 12; ++row) {
-      EXPECT_EQ(s.attr(row, 9), 0x31) << row;
-      EXPECT_EQ(s.attr(row, 64), 0x31) << row;
-    }
-    EXPECT_EQ(s.attr(9, 25), 0x4F);
+    expect_cannot_open_dialog(s, path, c.reason);
   }
   // The reason's lines: broken at blanks, each a line of the box.
   Session session(Fault::cut_in_half);
@@ -674,23 +680,7 @@ TEST(ReadErrors, AFigureThatCannotBeReadShowsItsDialogAndTheReason) {
     s.run(open_from_contents(c.document) + " F9 Enter @screen");
     EXPECT_FALSE(s.machine().adapter.graphics_on());
     const std::string figure = fixture().figures[static_cast<std::size_t>(c.document)];
-    const std::string title = " Cannot open file: D:\\QF\\" + figure.substr(0, 4) + "\\" + figure + " ";
-    EXPECT_EQ(cells(s, 9, (79 - static_cast<int>(title.size())) / 2, static_cast<int>(title.size())), title)
-        << s.screen_text();
-    EXPECT_EQ(cells(s, 10, 9, 56), " Possible reasons:  CD-ROM drive not properly installed ");
-    EXPECT_EQ(cells(s, 11, 9, 56), " or recognized; config.sys has files= set too low.      ");
-    std::string shown;
-    for (int row = 12; row <= 15; ++row) {
-      std::string line = cells(s, row, 10, 54);
-      line.erase(line.find_last_not_of(' ') + 1);
-      shown += (shown.empty() ? "" : " ") + line;
-    }
-    EXPECT_TRUE(has(shown, c.reason.substr(0, 100))) << s.screen_text();
-    for (int row = 10; row <= 12; ++row) {
-      EXPECT_EQ(s.attr(row, 9), 0x31) << row;
-      EXPECT_EQ(s.attr(row, 64), 0x31) << row;
-    }
-    EXPECT_EQ(s.attr(9, 25), 0x4F);
+    expect_cannot_open_dialog(s, "D:\\QF\\" + figure.substr(0, 4) + "\\" + figure, c.reason);
   }
   // Any key leads back to the document.
   FigureSession back(Fault::cut_in_half);
