@@ -95,8 +95,16 @@ bool split_tool_args(const std::vector<std::string>& args, const std::vector<std
   return true;
 }
 
+bool catalogue_failed(ToolDisc& disc, const char* command, ToolOutput& out) {
+  const std::string& fault = disc.catalogue().fault();
+  if (fault.empty()) return false;
+  out.error(command, fault);
+  out.code = TOOL_USAGE_ERROR;
+  return true;
+}
+
 bool open_tool_disc(const ToolArgs& args, const ToolHost& host, ToolDisc& disc, const char* command, ToolOutput& out,
-                    platform::DiscSource* source) {
+                    platform::DiscSource* source, DamagedCatalogue damaged) {
   std::string error;
   const std::optional<platform::DiscSource> found = host.disc(args.disc, error);
   const bool opened = found && disc.open(*found, error, host.mount);
@@ -110,6 +118,7 @@ bool open_tool_disc(const ToolArgs& args, const ToolHost& host, ToolDisc& disc, 
     out.code = TOOL_USAGE_ERROR;
     return false;
   }
+  if (damaged == DamagedCatalogue::refused && catalogue_failed(disc, command, out)) return false;
   if (source) *source = *found;
   return true;
 }
