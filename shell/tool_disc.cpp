@@ -31,7 +31,8 @@ bool ToolDisc::open(const platform::DiscSource& disc, std::string& error, const 
     return false;
   }
   if (catalogue_.database_count() == 0) {
-    error = "the disc's catalogue lists no database";
+    // A catalogue whose database list could not be read is not one that lists none.
+    error = catalogue_.fault().empty() ? "the disc's catalogue lists no database" : catalogue_.fault();
     return false;
   }
   store_ = DocumentStore(dos_, TOOL_DISC_DRIVE, catalogue_.packed());
