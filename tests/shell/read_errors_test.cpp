@@ -649,6 +649,44 @@ TEST(ReadErrors, ADocumentThatCannotBeReadShowsItsDialogAndTheReason) {
   EXPECT_TRUE(has(whole.s.screen_text(), "The lamb of part 0.")) << whole.s.screen_text();
 }
 
+// The start: a catalogue that cannot be read whole gives the dialog of a catalogue that cannot
+// be read, with the reason on the rows between its questions and its farewell, in its colours;
+// never the database list or the bar. Any key ends the program.
+TEST(ReadErrors, ACatalogueThatCannotBeReadWholeShowsCannotFindDatabaseAndTheReason) {
+  const struct {
+    Fault fault;
+    std::string reason;
+  } cases[] = {
+      {Fault::catalogue_cut_short, "MENUTEXT.DAT is damaged: it holds " + std::to_string(catalogue_cut()) +
+                                       " records, and MENUTEXT.IDX names record " +
+                                       std::to_string(title_records().at(DOCUMENTS / 2))},
+      {Fault::scratched_catalogue, BIN + " cannot be read at sector " + std::to_string(fixture().catalogue_sectors.first)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fault_name(c.fault));
+    Session session(c.fault);
+    HeadlessSession& s = session.s;
+    s.run("Enter");
+    EXPECT_EQ(cells(s, 8, 20, 23), " Cannot find database. ") << s.screen_text();
+    EXPECT_EQ(cells(s, 16, 14, 38), "     Quillfinder exiting now..        ");
+    const std::vector<std::string> lines = wrapped(c.reason, 40);
+    ASSERT_LE(lines.size(), 3u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string line = " " + lines[i];
+      line.resize(42, ' ');
+      const int row = 13 + static_cast<int>(i);
+      EXPECT_EQ(cells(s, row, 12, 42), line) << s.screen_text();
+      for (int col = 12; col < 54; ++col) EXPECT_EQ(s.attr(row, col), 0x4F) << row << ", " << col;
+    }
+    EXPECT_FALSE(has(s.screen_text(), " Search ")) << s.screen_text();
+    // Any key: the program ends.
+    Session left(c.fault);
+    left.s.run("Enter x");
+    EXPECT_FALSE(left.s.ended_by_script());
+    EXPECT_TRUE(has(left.s.screen_text(), "Quillfinder -- Search in Seconds")) << left.s.screen_text();
+  }
+}
+
 // The search screen: a line whose index cannot be read, or whose words were checked against
 // excluded words that cannot be read, gives the box of an index that cannot be opened with the
 // reason below it, never a count or "Not Found"; Escape leaves the search, and what the reason
