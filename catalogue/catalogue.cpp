@@ -1,6 +1,8 @@
 #include "catalogue/catalogue.h"
 
 #include <algorithm>
+#include <cctype>
+#include <limits>
 
 #include "catalogue/entry_list.h"
 #include "format/user_text.h"
@@ -16,29 +18,61 @@ SectionKind section_kind_of(std::string_view code) {
 
 bool Catalogue::open(platform::Dos& dos, char drive) {
   const std::string root = std::string(1, drive) + ":\\";
-  return open_records(dos, root + "MENUTEXT.DAT") && load_index(dos, root + "MENUTEXT.IDX") == 0;
+  // The index first: what it names is looked for when the records are opened.
+  return load_index(dos, root + "MENUTEXT.IDX") == 0 && open_records(dos, root + "MENUTEXT.DAT");
 }
 
+namespace {
+
+// The drive a path names, or the current one.
+char drive_of(platform::Dos& dos, std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':') return static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+  return dos.current_drive();
+}
+
+}  // namespace
+
 int Catalogue::load_index(platform::Dos& dos, std::string_view path) {
+  fault_.clear();
+  const char drive = drive_of(dos, path);
+  dos.forget_read_fault(drive);
   platform::File f = platform::File::open(dos, path, "rb");
   if (!f) return -1;
   // Without a length, as many bytes as there can be documents are tried.
-  long bytes = f.length();
-  if (bytes < 0) bytes = MAX_DOCUMENTS;
+  const long length = f.length();
+  long bytes = length < 0 ? MAX_DOCUMENTS : length;
   bytes = std::min(bytes, static_cast<long>(MAX_DOCUMENTS) * CATALOGUE_INDEX_ENTRY_SIZE);
   std::vector<std::uint8_t> raw(static_cast<std::size_t>(bytes));
   const std::size_t got = f.read(raw.data(), raw.size());
   index_ = decode_catalogue_index(std::span(raw.data(), got));
+  // The documents past a read that failed or ended early are not the disc's last ones.
+  if (f.error() || (length >= 0 && got < raw.size())) {
+    if (const platform::ReadFault why = dos.read_fault(drive)) note_fault(why.reason);
+    else if (f.error()) note_fault("MENUTEXT.IDX cannot be read");
+    else
+      note_fault("MENUTEXT.IDX was cut short while it was read: it now holds " + std::to_string(std::max(f.length(), 0L)) +
+                 " of the " + std::to_string(length) + " bytes it held when it was opened");
+  }
   return 0;
 }
 
 bool Catalogue::open_records(platform::Dos& dos, std::string_view path) {
   file_.close();
+  dos_ = &dos;
+  drive_ = drive_of(dos, path);
+  dos.forget_read_fault(drive_);
   file_ = platform::File::open(dos, path, "rb");
   packed_ = false;
   header_count_ = 0;
   database_count_ = 0;
+  length_ = -1;
+  records_ = -1;
   if (!file_) return false;
+  length_ = file_.length();
+  // A last record without its line end is whole: only its first 126 bytes are read.
+  if (length_ >= 0)
+    records_ = static_cast<int>(std::min<long>((length_ + CATALOGUE_RECORD_SIZE - CATALOGUE_RECORD_READ) / CATALOGUE_RECORD_SIZE,
+                                               std::numeric_limits<int>::max()));
   auto trim_right = [](std::string s) {
     const std::size_t end = s.find_last_not_of(' ');
     s.resize(end == std::string::npos ? 0 : end + 1);
@@ -61,7 +95,44 @@ bool Catalogue::open_records(platform::Dos& dos, std::string_view path) {
     e.title = trim_right(record_.text.substr(0, DATABASE_TITLE_MAX));
     e.section = record_.number;
   }
+  // What the index and the database entries name must be there: a file cut short lacks it. The
+  // first title record it lacks says where the file ends.
+  if (records_ >= 0) {
+    int lacking = 0;
+    for (const std::uint32_t entry : index_) {
+      const int record = title_record_of_entry(entry);
+      if (record > records_ && (lacking == 0 || record < lacking)) lacking = record;
+    }
+    if (lacking > 0) holds(lacking, "MENUTEXT.IDX");
+  }
+  for (int i = 0; i < database_count_; ++i) {
+    const DatabaseEntry& e = databases_[static_cast<std::size_t>(i)];
+    if (e.section > 0) holds(e.section, "its database " + disc_text(e.code));
+  }
   return true;
+}
+
+bool Catalogue::holds(int n, std::string_view who) {
+  if (records_ < 0 || n <= records_) return true;
+  note_fault("MENUTEXT.DAT is damaged: it holds " + std::to_string(records_) + " records, and " + std::string(who) +
+             " names record " + std::to_string(n));
+  return false;
+}
+
+void Catalogue::note_unread() {
+  const long now = file_.length();
+  if (now >= 0 && now < length_) {
+    note_fault("MENUTEXT.DAT was cut short while it was read: it now holds " + std::to_string(now) + " of the " +
+               std::to_string(length_) + " bytes it held when it was opened");
+    return;
+  }
+  // A read that failed has left the disc's reason.
+  const platform::ReadFault why = dos_ ? dos_->read_fault(drive_) : platform::ReadFault{};
+  note_fault(why ? why.reason : "MENUTEXT.DAT cannot be read");
+}
+
+void Catalogue::note_fault(std::string why) {
+  if (fault_.empty()) fault_ = std::move(why);
 }
 
 std::vector<std::string> Catalogue::header_texts() {
@@ -84,7 +155,16 @@ int Catalogue::read_record(int n, char* bytes_out) {
   std::array<char, CATALOGUE_RECORD_READ> bytes;
   bytes.fill(' ');
   file_.reserve_block(RECORD_BLOCK);
-  if (file_.read_at(static_cast<long>(n - 1) * CATALOGUE_RECORD_SIZE, bytes.data(), bytes.size()) == 0) return -1;
+  const long at = static_cast<long>(n - 1) * CATALOGUE_RECORD_SIZE;
+  const std::size_t got = file_.read_at(at, bytes.data(), bytes.size());
+  // Within what the file held when it was opened, a read gives the whole record (the last one
+  // as far as the file went): less is damage, not the end of the records.
+  const long held = length_ < 0 ? 0 : std::clamp(length_ - at, 0L, static_cast<long>(bytes.size()));
+  if (static_cast<long>(got) < held || (got == 0 && length_ < 0 && file_.error())) {
+    note_unread();
+    return -1;
+  }
+  if (got == 0) return -1;
   if (bytes_out) std::copy(bytes.begin(), bytes.end(), bytes_out);
   parse_catalogue_record(bytes.data(), record_);
   return 0;
@@ -189,8 +269,9 @@ std::vector<CatalogueDocument> Catalogue::documents(const DocSet& set) {
   return out;
 }
 
-std::vector<std::vector<CatalogueDocument>> Catalogue::documents_by_database() {
+std::vector<std::vector<CatalogueDocument>> Catalogue::documents_by_database(std::vector<int>* unread) {
   std::vector<std::vector<CatalogueDocument>> by_database(static_cast<std::size_t>(database_count_));
+  if (unread) unread->assign(static_cast<std::size_t>(database_count_), 0);
   for (std::size_t d = 0; d < index_.size(); ++d) {
     const int record = title_record(static_cast<int>(d));
     int owner = -1;
@@ -201,6 +282,8 @@ std::vector<std::vector<CatalogueDocument>> Catalogue::documents_by_database() {
     if (owner < 0 || record <= 0) continue;
     if (std::optional<CatalogueDocument> doc = document(static_cast<int>(d)))
       by_database[static_cast<std::size_t>(owner)].push_back(std::move(*doc));
+    else if (unread && read_record(record) != 0)
+      ++(*unread)[static_cast<std::size_t>(owner)];
   }
   return by_database;
 }

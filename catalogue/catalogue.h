@@ -142,7 +142,9 @@ class Catalogue {
 
   // MENUTEXT.IDX and MENUTEXT.DAT in the root of a drive: false when either cannot be opened.
   bool open(platform::Dos& dos, char drive);
-  // Reads MENUTEXT.IDX at that path into the index: 0, or -1 when it cannot be opened.
+  // Reads MENUTEXT.IDX at that path into the index: 0, or -1 when it cannot be opened. A file
+  // that cannot be read whole is the catalogue's fault, and so is one that names a record
+  // MENUTEXT.DAT does not hold (said when MENUTEXT.DAT is opened after it).
   int load_index(platform::Dos& dos, std::string_view path);
   // Opens MENUTEXT.DAT at that path, reads its header records (noting the packed mark) and
   // lists the database entries; false, with no databases, when it cannot be opened.
@@ -150,8 +152,16 @@ class Catalogue {
   // Closes MENUTEXT.DAT (at the end of a disc cycle).
   void close();
 
+  // Why the catalogue cannot be read whole (UTF-8), found by the reads so far: the disc's
+  // reason for a read that failed, a file cut short while it was read, or a record that
+  // MENUTEXT.IDX, a database entry or a contents list names and MENUTEXT.DAT does not hold.
+  // Empty while every record asked for could be read; the first fault is kept until the index
+  // is loaded again. The lists read while it is there are not the disc's whole lists.
+  const std::string& fault() const { return fault_; }
+
   // Reads record n into the record buffer: 0, or -1 when the record lies beyond the end of
-  // the file (the buffer then keeps the previous record). A short last record is read as if
+  // the file or cannot be read (the buffer then keeps the previous record; a record within
+  // the file that cannot be read is the catalogue's fault). A short last record is read as if
   // padded with blanks.
   int read_record(int n);
   const CatalogueRecord& record() const { return record_; }
@@ -195,8 +205,9 @@ class Catalogue {
   // its sub-list. A damaged catalogue whose sub-lists loop is cut where one comes back.
   std::vector<ContentsEntry> contents_tree(int database);
   // The documents of MENUTEXT.IDX by database, in document order: a document belongs to the
-  // database whose section head is the last one before its title entry.
-  std::vector<std::vector<CatalogueDocument>> documents_by_database();
+  // database whose section head is the last one before its title entry. `unread`, when given,
+  // gets the count by database of the documents whose title entry could not be read.
+  std::vector<std::vector<CatalogueDocument>> documents_by_database(std::vector<int>* unread = nullptr);
   // Document d by its title entry; nothing when the catalogue has no entry for it.
   std::optional<CatalogueDocument> document(int d);
   // The documents of the set that have title entries, in document order. Their records lie
@@ -211,8 +222,18 @@ class Catalogue {
   // read_record, also copying the record's bytes when `bytes` is given.
   int read_record(int n, char* bytes);
   void contents_below(int start, int level, SectionKind kind, std::vector<int>& open, std::vector<ContentsEntry>& out);
+  // Whether the file holds record n, which `who` names; when it does not, that is the fault.
+  bool holds(int n, std::string_view who);
+  // A record within the file that could not be read: the fault, with the reason.
+  void note_unread();
+  void note_fault(std::string why);
 
   platform::File file_;
+  platform::Dos* dos_ = nullptr;
+  char drive_ = 0;
+  long length_ = -1;   // of MENUTEXT.DAT when it was opened; -1 when not known
+  int records_ = -1;   // the records it held then: a last one without its line end counts
+  std::string fault_;
   CatalogueRecord record_;
   int header_count_ = 0;
   bool packed_ = false;

@@ -48,6 +48,9 @@ class ContentsScreen {
   KeyCode run() {
     enter_level();
     for (;;) {
+      // A list the catalogue could not give whole is not shown as if it were: the contents are
+      // left, and the bar says why.
+      if (!catalogue_.fault().empty()) return leave_every_level();
       QF_INVARIANT(cursor_in_list(), "the contents' current and top lines within its list");
       highlight(BLUE_ON_GREY);
       // The first level lies under the main bar, whose entries take clicks.
@@ -304,6 +307,13 @@ class ContentsScreen {
   }
 
   static bool is_document(const EntryLine& e) { return e.number == 0 && !is_audio_code(e.code); }
+
+  KeyCode leave_every_level() {
+    for (; level_ >= 1; --level_) close_window(p_, window());
+    level_ = 1;
+    show_status_line(p_, std::string_view(""), GREY_ON_BLACK);
+    return KEY_ESCAPE;
+  }
 
   KeyCode leave_level(KeyCode k) {
     close_window(p_, window());

@@ -46,8 +46,9 @@ DatabaseChoice choose_database(Screen& p, CatalogueState& c, ContentsState& cont
                                KeypadDigits keypad) {
   const bool startup = from == DatabaseListFrom::disc_start;
   if (startup) {
-    if (!c.open_records(p.platform.dos, "MENUTEXT.DAT")) {
-      show_cannot_find_database(p);
+    // A catalogue that cannot be read whole is one that cannot be read.
+    if (!c.open_records(p.platform.dos, "MENUTEXT.DAT") || !c.fault().empty()) {
+      show_cannot_find_database(p, c.fault());
       return {};
     }
     if (c.database_count() == 0) {

@@ -133,6 +133,8 @@ int Catalogue::append_entry(EntryList& list, int& n, SectionKind kind) {
 
 void Catalogue::build_entry_list(EntryList& list, int start_record, SectionKind kind) {
   list.clear();
+  // A list starts after the record that names it: a file cut short may lack that too.
+  if (!holds(start_record, "a contents entry")) return;
   int n = start_record + 1;
   if (read_record(n) != 0) return;
   while ((record_.type == 'S' || record_.type == 'A') && list.count < MAX_ENTRY_LINES)

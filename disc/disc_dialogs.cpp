@@ -98,11 +98,18 @@ void show_cannot_open_file(Screen& p, std::string_view path, std::string_view re
   wait_any_key(p);
 }
 
-void show_cannot_find_database(Screen& p) {
+void show_cannot_find_database(Screen& p, std::string_view reason) {
   put_string(p, 8, 20, " Cannot find database. ", WHITE_ON_RED);
   put_string(p, 10, 12, " Is your CD-ROM drive properly installed? ", WHITE_ON_RED);
   put_string(p, 11, 12, " Try logging onto that drive to be sure   ", WHITE_ON_RED);
   put_string(p, 12, 12, "   it can be recognized.                  ", WHITE_ON_RED);
+  // The three rows above the farewell, as wide as the questions.
+  constexpr int width = 42;
+  int row = 13;
+  for (std::string text : reason_lines(reason, width - 2, 3)) {
+    text.resize(width - 2, ' ');
+    put_string(p, row++, 12, " " + text + " ", WHITE_ON_RED);
+  }
   put_string(p, 16, 14, "     Quillfinder exiting now..        ", WHITE_ON_RED);
   put_string(p, 17, 14, " If you need further assistance, dial ", WHITE_ON_RED);
   put_string(p, 18, 14, " ... or read the Quillfinder README.  ", WHITE_ON_RED);

@@ -24,7 +24,9 @@ void show_cannot_open_file(Screen& s, std::string_view path, std::string_view re
 // A reason (UTF-8) in the screen's characters, broken at blanks into at most `most` lines of at
 // most `width` characters; what does not fit is cut.
 std::vector<std::string> reason_lines(std::string_view reason, std::size_t width, std::size_t most);
-// MENUTEXT.DAT cannot be opened.
-void show_cannot_find_database(Screen& s);
+// MENUTEXT.DAT cannot be opened, or the catalogue cannot be read whole. `reason`, when one is
+// known (UTF-8), is written on the lines between the dialog's questions and its farewell, in
+// its colours, broken at blanks.
+void show_cannot_find_database(Screen& s, std::string_view reason = {});
 
 }  // namespace qf

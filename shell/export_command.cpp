@@ -180,7 +180,7 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
 
   ToolDisc disc;
   platform::DiscSource source;
-  if (!open_tool_disc(a, host, disc, "export", out, &source)) return out;
+  if (!open_tool_disc(a, host, disc, "export", out, &source, DamagedCatalogue::taken)) return out;
   if (!e.audio.empty()) {
     // A track named on the command line that cannot be read is the user's to put right, before
     // anything is written.
@@ -200,7 +200,10 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
   }
 
   const bool one_file = e.options.format == ExportFormat::jsonl;
-  const std::vector<std::vector<CatalogueDocument>> documents = c.documents_by_database();
+  int catalogue_kept = 0;
+  // Documents whose title entries the catalogue cannot give are kept from the export.
+  std::vector<int> kept;
+  const std::vector<std::vector<CatalogueDocument>> documents = c.documents_by_database(&kept);
   ExportInput input{.store = disc.store(), .audio = nullptr, .encoder = nullptr, .png = nullptr, .databases = {},
                     .disc_name = {}, .language = {}, .search_module = {}};
   const DiscLabel label = disc_label(c.header_texts());
@@ -215,6 +218,7 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
     db.contents = c.contents_tree(i);
     db.documents = documents[static_cast<std::size_t>(i)];
     input.databases.push_back(std::move(db));
+    catalogue_kept += kept[static_cast<std::size_t>(i)];
   }
   // Clips come from the disc's audio track; JSON Lines hold no clips.
   std::unique_ptr<platform::AudioTrack> audio;
@@ -248,9 +252,15 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
   ExportReport r = export_disc(input, e.options, *target, progress);
   if (!target->finish(error)) r.failures.push_back({{}, error, {}});
 
-  int wanted = 0;
+  int wanted = catalogue_kept;
   for (const ExportDatabase& db : input.databases) wanted += static_cast<int>(db.documents.size());
-  const Unread unread = report_failures(r.failures, out);
+  // A catalogue that cannot be read whole: its cause once, with the documents it kept back.
+  const std::string& damaged = c.fault();
+  if (!damaged.empty())
+    out.error("export", catalogue_kept > 0 ? damaged + ": " + plural(catalogue_kept, "document", "documents") + " could not be read"
+                                           : damaged);
+  Unread unread = report_failures(r.failures, out);
+  unread.documents += catalogue_kept;
   std::string summary = "Exported " + plural(r.documents, "document", "documents") + " of " + std::to_string(wanted) +
                         " from " + plural(r.databases, "database", "databases") + " as " + format_name(e.options.format) +
                         " to " + host_text(e.out);
@@ -262,7 +272,7 @@ ToolOutput run_export_command(const std::vector<std::string>& args, const ToolHo
                (input.audio_missing.empty() ? "the disc has no audio track" : input.audio_missing) + ")";
   if (unread.all() > 0) summary += "; " + unread.text() + " could not be read";
   out.out += summary + "\n";
-  out.code = r.failures.empty() ? 0 : EXPORT_SOME_FAILED;
+  out.code = r.failures.empty() && damaged.empty() ? 0 : EXPORT_SOME_FAILED;
   return out;
 }
 

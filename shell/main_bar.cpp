@@ -5,6 +5,7 @@
 
 #include "catalogue/contents.h"
 #include "catalogue/database_choice.h"
+#include "disc/disc_dialogs.h"
 #include "output/printer_menu.h"
 #include "search/browse.h"
 #include "search/search_menu.h"
@@ -118,8 +119,13 @@ BarOutcome run_main_bar(Program& p) {
       s.current_item = BarItem::search;
       show_status_hint(p, 0);
       prepare_contents(p.catalogue, p.contents, p.entries, s.database_choice);
-      continue;
     }
+    // A catalogue found damaged by the entry's reads cannot be read: the program ends, saying why.
+    if (!p.catalogue.fault().empty()) {
+      show_cannot_find_database(p, p.catalogue.fault());
+      return BarOutcome::exit_program;
+    }
+    if (outcome.step == BarStep::new_database) continue;
     show_status_hint(p, 0);
     switch (outcome.step) {
       case BarStep::end_program: return BarOutcome::exit_program;

@@ -140,6 +140,10 @@ DiscStart disc_start(Program& p) {
   // The catalogue has told the layout of this disc's documents.
   p.documents.store = DocumentStore(p.platform.dos, p.disc.disc_drive_letter, p.catalogue.packed());
   prepare_contents(p.catalogue, p.contents, p.entries, s.database_choice);
+  if (!p.catalogue.fault().empty()) {
+    show_cannot_find_database(p, p.catalogue.fault());
+    return DiscStart::leave;
+  }
   draw_title_line(p);
   draw_main_bar(p);
   s.current_item = BarItem::search;

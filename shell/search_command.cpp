@@ -329,11 +329,17 @@ ToolOutput run_search_command(const std::vector<std::string>& args, const ToolHo
   }
 
   const auto searcher = std::make_unique<Searcher>();
-  bool every_found = true, any_error = false, any_query = false;
+  bool every_found = true, any_error = false, any_query = false, catalogue_said = false;
   const auto run = [&](const std::vector<ToolQueryLine>& lines) {
     any_query = true;
     const int r = search_query(disc, *searcher, o, lines, out);
     if (r < 0) any_error = true;
+    // The titles of the documents found come from the catalogue: one that cannot be read whole
+    // is said once.
+    if (!catalogue_said && !disc.catalogue().fault().empty()) {
+      out.error("search", disc.catalogue().fault());
+      catalogue_said = any_error = true;
+    }
     if (r <= 0) every_found = false;
     if (host.flush) host.flush(out);
   };

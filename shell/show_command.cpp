@@ -289,6 +289,8 @@ ToolOutput run_list_command(const std::vector<std::string>& args, const ToolHost
       out.out += "}";
     }
     out.out += "]}\n";
+    // A listing the catalogue could not give whole is none.
+    if (catalogue_failed(disc, "list", out)) out.out.clear();
     return out;
   }
   out.out += c.packed() ? "Documents in packages\n" : "Documents in files\n";
@@ -299,6 +301,7 @@ ToolOutput run_list_command(const std::vector<std::string>& args, const ToolHost
     out.out += "\n" + disc_text(e.code) + ": " + disc_text(e.title) + "  [" + disc_text(kind_of(e)) + "]\n";
     list_entries(c.contents_tree(i), 1, out.out);
   }
+  if (catalogue_failed(disc, "list", out)) out.out.clear();
   return out;
 }
 

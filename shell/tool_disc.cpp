@@ -31,7 +31,8 @@ bool ToolDisc::open(const platform::DiscSource& disc, std::string& error, const 
     return false;
   }
   if (catalogue_.database_count() == 0) {
-    error = "the disc's catalogue lists no database";
+    // A catalogue whose database list could not be read is not one that lists none.
+    error = catalogue_.fault().empty() ? "the disc's catalogue lists no database" : catalogue_.fault();
     return false;
   }
   store_ = DocumentStore(dos_, TOOL_DISC_DRIVE, catalogue_.packed());
@@ -95,8 +96,16 @@ bool split_tool_args(const std::vector<std::string>& args, const std::vector<std
   return true;
 }
 
+bool catalogue_failed(ToolDisc& disc, const char* command, ToolOutput& out) {
+  const std::string& fault = disc.catalogue().fault();
+  if (fault.empty()) return false;
+  out.error(command, fault);
+  out.code = TOOL_USAGE_ERROR;
+  return true;
+}
+
 bool open_tool_disc(const ToolArgs& args, const ToolHost& host, ToolDisc& disc, const char* command, ToolOutput& out,
-                    platform::DiscSource* source) {
+                    platform::DiscSource* source, DamagedCatalogue damaged) {
   std::string error;
   const std::optional<platform::DiscSource> found = host.disc(args.disc, error);
   const bool opened = found && disc.open(*found, error, host.mount);
@@ -110,6 +119,7 @@ bool open_tool_disc(const ToolArgs& args, const ToolHost& host, ToolDisc& disc, 
     out.code = TOOL_USAGE_ERROR;
     return false;
   }
+  if (damaged == DamagedCatalogue::refused && catalogue_failed(disc, command, out)) return false;
   if (source) *source = *found;
   return true;
 }

@@ -117,9 +117,16 @@ struct ToolArgs {
 bool split_tool_args(const std::vector<std::string>& args, const std::vector<std::string>& with_value,
                      const std::vector<std::string>& flags, ToolArgs& out, std::string& error);
 
+// Whether a command goes on with a catalogue that cannot be read whole (qf export writes what it
+// can, and counts what the catalogue kept from it), or refuses the disc with the reason.
+enum class DamagedCatalogue { refused, taken };
+
 // Opens the disc named by --disc (or the default one): false, with the message in `out`.
 // `source`, when given, is where the disc came from.
 bool open_tool_disc(const ToolArgs& args, const ToolHost& host, ToolDisc& disc, const char* command, ToolOutput& out,
-                    platform::DiscSource* source = nullptr);
+                    platform::DiscSource* source = nullptr, DamagedCatalogue damaged = DamagedCatalogue::refused);
+// A catalogue found damaged by the command's reads: true, with the reason in `out` and the
+// error status, when it is.
+bool catalogue_failed(ToolDisc& disc, const char* command, ToolOutput& out);
 
 }  // namespace qf

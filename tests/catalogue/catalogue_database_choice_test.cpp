@@ -5,6 +5,7 @@
 #include "catalogue/catalogue_state.h"
 #include "shell/program.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace qf {
 namespace {
@@ -222,6 +223,7 @@ TEST(DatabaseChoice, DamagedCatalogues) {
   for (const Case& c : cases) {
     ShellRun r;
     r.disc.write("MENUTEXT.DAT", c.catalogue);
+    r.disc.write("MENUTEXT.IDX", std::string(4, '\0'));  // a document without a title entry: no record named
     HeadlessSession& s = r.run("Enter @screen Enter");
     ASSERT_EQ(s.snapshots().size(), 1u) << c.name;
     EXPECT_NE(s.snapshots()[0].find(c.message), std::string::npos) << c.name;
@@ -230,13 +232,50 @@ TEST(DatabaseChoice, DamagedCatalogues) {
   }
 }
 
-TEST(DatabaseChoice, EntryWithAnOutOfRangeSectionStillChooses) {
-  ShellRun r;
-  r.disc.write("MENUTEXT.DAT", test::catalogue_record("*") + test::catalogue_record("M") +
-                                   test::two_code_record("", "LOST", 9999, "Section beyond the end"));
-  HeadlessSession& s = r.run("Enter");
-  EXPECT_EQ(s.program().catalogue.current.title, "Section beyond the end");
-  EXPECT_EQ(s.attr(2, 1), 113);
+// A catalogue cut short: what a database entry or MENUTEXT.IDX names lies past its end. The
+// dialog of a catalogue that cannot be read, with the reason in its colours between its
+// questions and its farewell; any key ends the program.
+TEST(DatabaseChoice, ACatalogueThatLacksWhatItNamesCannotBeRead) {
+  struct Case {
+    const char* what;
+    std::string index;
+    std::vector<std::string> lines;  // the reason, broken at blanks into lines of 40
+  } cases[] = {
+      {"a database's head past the end", std::string(4, '\0'),
+       {"MENUTEXT.DAT is damaged: it holds 3", "records, and its database LOST names", "record 9999"}},
+      {"a title entry past the end", std::string("\x02\0\0\0\x07\0\0\0", 8),
+       {"MENUTEXT.DAT is damaged: it holds 3", "records, and MENUTEXT.IDX names record 7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto run = [&](ShellRun& r, const std::string& keys) -> HeadlessSession& {
+      r.disc.write("MENUTEXT.DAT", test::catalogue_record("*") + test::catalogue_record("M") +
+                                       test::two_code_record("", "LOST", 9999, "Section beyond the end"));
+      r.disc.write("MENUTEXT.IDX", c.index);
+      return r.run(keys);
+    };
+    ShellRun shown;
+    HeadlessSession& s = run(shown, "Enter");  // the script ends at the dialog
+    const std::vector<std::string> rows = test::lines_of(s.screen_text());
+    EXPECT_EQ(rows[8].substr(20, 23), " Cannot find database. ");
+    EXPECT_EQ(rows[12].substr(12, 42), "   it can be recognized.                  ");
+    for (std::size_t i = 0; i < 3; ++i) {
+      std::string line = " " + (i < c.lines.size() ? c.lines[i] : std::string());
+      line.resize(42, ' ');
+      EXPECT_EQ(rows[13 + i].substr(12, 42), i < c.lines.size() ? line : std::string(42, ' ')) << s.screen_text();
+    }
+    EXPECT_EQ(rows[16].substr(14, 38), "     Quillfinder exiting now..        ");
+    for (int row = 13; row < 13 + static_cast<int>(c.lines.size()); ++row) {
+      EXPECT_EQ(s.attr(row, 12), 79) << row;
+      EXPECT_EQ(s.attr(row, 53), 79) << row;
+    }
+    EXPECT_TRUE(s.program().catalogue.current.title.empty());
+    // Any key ends the program: the exit notice, never the bar.
+    ShellRun left;
+    HeadlessSession& after = run(left, "Enter x");
+    EXPECT_FALSE(after.ended_by_script());
+    EXPECT_TRUE(left.screen_has("Quillfinder -- Search in Seconds"));
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "catalogue/catalogue.h"
@@ -83,6 +85,64 @@ TEST(CatalogueReads, AFewTitlesAreReadAsTheTitleListReadsThem) {
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(listed[0].title, "Title of 5line 0");
   EXPECT_EQ(listed[1].name, "D00299");
+}
+
+// A record the file held when it was opened and no longer gives is damage, not the end of the
+// records: the catalogue says why, and counts the documents whose titles it could not give.
+// The end of an intact file is the end.
+TEST(CatalogueReads, ARecordThatCannotBeReadIsTheCataloguesFault) {
+  constexpr int DOCUMENTS = 600;  // each takes 3 records from record 5 on: 1804 records
+  const auto title_at = [](int d) { return 3 * d + 5; };
+  const auto documents_titled = [&](int from, int to) {
+    int n = 0;
+    for (int d = 0; d < DOCUMENTS; ++d) n += title_at(d) >= from && title_at(d) <= to;
+    return n;
+  };
+  const struct {
+    const char* what;
+    std::function<void(LongCatalogue&)> strike;
+    std::string fault;
+    int unread;
+  } cases[] = {
+      {"intact", [](LongCatalogue&) {}, "", 0},
+      {"cut to 1000 records while it is read",
+       [](LongCatalogue& c) { std::filesystem::resize_file(c.folder.path() / "MENUTEXT.DAT", 1000 * 128); },
+       "MENUTEXT.DAT was cut short while it was read: it now holds 128000 of the 230912 bytes it held when it was opened",
+       documents_titled(1001, 1804)},
+      // From the second block of 128 records on, as a disc that the drive no longer reads.
+      {"reads that fail",
+       [](LongCatalogue& c) {
+         for (int n = 1; n <= 2000; ++n) c.machine.dos.faults.push_back({platform::DosOp::read, c.reads() + n});
+       },
+       "MENUTEXT.DAT cannot be read", documents_titled(129, 1804)},
+      {"a read that gives half",
+       [](LongCatalogue& c) {
+         c.machine.dos.faults.push_back({platform::DosOp::read, c.reads() + 1, platform::FaultEffect::short_count});
+       },
+       "MENUTEXT.DAT cannot be read", documents_titled(193, 256)},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    LongCatalogue c(DOCUMENTS, 1);
+    EXPECT_EQ(c.catalogue.fault(), "");
+    k.strike(c);
+    std::vector<int> unread;
+    const auto listed = c.catalogue.documents_by_database(&unread);
+    EXPECT_EQ(c.catalogue.fault(), k.fault);
+    ASSERT_EQ(unread.size(), listed.size());
+    int unread_all = 0, listed_all = 0;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      unread_all += unread[i];
+      listed_all += static_cast<int>(listed[i].size());
+    }
+    EXPECT_EQ(unread_all, k.unread);
+    EXPECT_EQ(listed_all, DOCUMENTS - k.unread);
+  }
+  // The walk to the end of an intact file ends there, with no fault.
+  LongCatalogue c(DOCUMENTS, 1);
+  EXPECT_EQ(c.catalogue.record_count(), 1804);
+  EXPECT_EQ(c.catalogue.read_record(1805), -1);
+  EXPECT_EQ(c.catalogue.fault(), "");
 }
 
 }  // namespace

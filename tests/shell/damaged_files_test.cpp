@@ -121,7 +121,9 @@ TEST(DamagedFiles, EachDamagedFileGivesTheProgramsOwnDialog) {
       {"catalogue missing", "MENUTEXT.DAT", "<delete>", "Enter @screen x",
        {{8, " Cannot find database. "}, {16, "     Quillfinder exiting now..        "}}},
       {"catalogue without a database entry", "MENUTEXT.DAT",
-       test::catalogue_record("* header") + test::catalogue_record("M skipped") + test::catalogue_record("M not an entry"),
+       // As long as the record MENUTEXT.IDX names: a catalogue that lacks it is damaged.
+       test::catalogue_record("* header") + test::catalogue_record("M skipped") + test::catalogue_record("M not an entry") +
+           test::catalogue_record("M") + test::catalogue_record("M"),
        "Enter @screen x", {{8, " No database on this disc. "}}},
       {"catalogue index missing", "MENUTEXT.IDX", "<delete>", "Enter @screen x",
        {{5, "The CD-ROM in your CD-ROM drive in not a Quillfinder disc."}}},

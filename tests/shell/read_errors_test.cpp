@@ -67,6 +67,7 @@ struct ReadErrorDisc {
   std::vector<std::string> figures;                         // the figure of document k
   std::map<std::string, std::pair<std::uint32_t, std::uint32_t>> sectors;  // first and end, by name
   std::uint32_t excluded_sector = 0;                       // exclude.wrd's one sector
+  std::pair<std::uint32_t, std::uint32_t> catalogue_sectors;  // MENUTEXT.DAT's first and end
   std::uint32_t all_sectors = 0;                           // of the data track
   std::uint32_t index_first = 0;                           // the index files' first sector
   int last_block = 0;                                      // of WORDS.IDX
@@ -115,6 +116,9 @@ struct ReadErrorDisc {
       if (e) sectors[n] = {e->first_sector, e->first_sector + (e->size + 2047) / 2048};
     }
     excluded_sector = volume->find("ZZ", "exclude.wrd")->first_sector;
+    const platform::DiscEntry* dat = volume->find("", "MENUTEXT.DAT");
+    EXPECT_TRUE(dat);
+    if (dat) catalogue_sectors = {dat->first_sector, dat->first_sector + (dat->size + 2047) / 2048};
     index_first = volume->find("ZZ", "words.idx")->first_sector;
     const std::string idx = test::read_file(folder / "ZZ" / "words.idx");
     last_block = static_cast<unsigned char>(idx[2]) | static_cast<unsigned char>(idx[3]) << 8;
@@ -164,8 +168,29 @@ class ScratchedTrack : public platform::SectorSource {
   Stretches scratched_;
 };
 
-// scratched_exclusions: the scratch lies on exclude.wrd alone.
-enum class Fault { cut_during_run, cut_in_half, scratched, scratched_exclusions, damaged_words_index };
+// scratched_exclusions: the scratch lies on exclude.wrd alone, scratched_catalogue on
+// MENUTEXT.DAT alone; catalogue_cut_short: a disc folder whose MENUTEXT.DAT ends before the
+// middle document's title entry.
+enum class Fault {
+  cut_during_run,
+  cut_in_half,
+  scratched,
+  scratched_exclusions,
+  damaged_words_index,
+  scratched_catalogue,
+  catalogue_cut_short
+};
+
+// The title records that MENUTEXT.IDX names, by document.
+std::vector<int> title_records() {
+  const std::string idx = test::read_file(fixture().folder / "MENUTEXT.IDX");
+  std::vector<int> out;
+  for (std::size_t i = 0; i + 4 <= idx.size(); i += 4)
+    out.push_back(static_cast<unsigned char>(idx[i]) | static_cast<unsigned char>(idx[i + 1]) << 8);
+  return out;
+}
+// catalogue_cut_short's records: those before the middle document's title entry.
+int catalogue_cut() { return title_records().at(DOCUMENTS / 2) - 1; }
 
 // A fresh copy of the disc with its fault, and the host the commands run on: the cue sheet, or
 // the folder for the damaged index. `strike` brings a fault that comes during the run.
@@ -179,7 +204,11 @@ struct Setup {
 
 std::unique_ptr<Setup> set_up(Fault fault) {
   auto s = std::make_unique<Setup>();
-  if (fault == Fault::damaged_words_index) {
+  if (fault == Fault::catalogue_cut_short) {
+    s->disc = s->t.path() / "disc";
+    fs::copy(fixture().folder, s->disc, fs::copy_options::recursive);
+    fs::resize_file(s->disc / "MENUTEXT.DAT", static_cast<std::uintmax_t>(catalogue_cut()) * 128);
+  } else if (fault == Fault::damaged_words_index) {
     s->disc = s->t.path() / "disc";
     fs::copy(fixture().folder, s->disc, fs::copy_options::recursive);
     // The header, its table of block keys and two blocks: the blocks after them are gone.
@@ -196,10 +225,11 @@ std::unique_ptr<Setup> set_up(Fault fault) {
   const std::uintmax_t cut = std::uintmax_t{cut_sector()} * RAW_SECTOR;
   if (fault == Fault::cut_in_half) fs::resize_file(bin, cut);
   if (fault == Fault::cut_during_run) s->strike = [bin, cut] { fs::resize_file(bin, cut); };
-  if (fault == Fault::scratched || fault == Fault::scratched_exclusions) {
+  if (fault == Fault::scratched || fault == Fault::scratched_exclusions || fault == Fault::scratched_catalogue) {
     const fs::path cue = s->disc;
-    const Stretches scratched =
-        fault == Fault::scratched ? scratch() : Stretches{{fixture().excluded_sector, fixture().excluded_sector + 1}};
+    const Stretches scratched = fault == Fault::scratched              ? scratch()
+                                : fault == Fault::scratched_exclusions ? Stretches{{fixture().excluded_sector, fixture().excluded_sector + 1}}
+                                                                       : Stretches{fixture().catalogue_sectors};
     s->host.mount = [cue, scratched](platform::FolderDos& dos, char letter, const platform::DiscSource&) {
       dos.map_disc_drive(letter, [cue, scratched](std::string& error, std::vector<std::string>&) {
         auto track = platform::open_cue_data_track(cue, error);
@@ -218,6 +248,8 @@ const char* fault_name(Fault f) {
     case Fault::scratched: return "scratched disc";
     case Fault::scratched_exclusions: return "scratched exclude.wrd";
     case Fault::damaged_words_index: return "damaged WORDS.IDX";
+    case Fault::scratched_catalogue: return "scratched MENUTEXT.DAT";
+    case Fault::catalogue_cut_short: return "MENUTEXT.DAT cut short";
   }
   return "";
 }
@@ -388,6 +420,73 @@ TEST(ReadErrors, ShowEndsWithTheReason) {
   }
 }
 
+// A catalogue that cannot be read whole, as each command meets it: qf list, search and show end
+// with status 2 and the reason, and print nothing that looks whole; qf export writes the
+// documents whose titles it could read, says the cause once with the count of those it kept
+// back, and ends with status 1.
+TEST(ReadErrors, ACatalogueThatCannotBeReadWholeIsSaidByEachCommand) {
+  // The documents whose title records the cut leaves out.
+  const std::vector<int> titles = title_records();
+  int first_lacking = 0, lacking = 0;
+  for (const int r : titles)
+    if (r > catalogue_cut()) {
+      ++lacking;
+      if (first_lacking == 0 || r < first_lacking) first_lacking = r;
+    }
+  ASSERT_EQ(lacking, DOCUMENTS / 2);
+  const std::string cut_reason = "MENUTEXT.DAT is damaged: it holds " + std::to_string(catalogue_cut()) +
+                                 " records, and MENUTEXT.IDX names record " + std::to_string(first_lacking);
+  const std::string scratch_reason = BIN + " cannot be read at sector " + std::to_string(fixture().catalogue_sectors.first);
+  const fs::path out_name = "out.jsonl";
+  const struct {
+    Fault fault;
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // standard error, whole
+    std::string out;  // the start of standard output ("" for none)
+  } cases[] = {
+      {Fault::catalogue_cut_short, {"list"}, 2, "qf list: " + cut_reason + "\n", ""},
+      {Fault::catalogue_cut_short, {"list", "--json"}, 2, "qf list: " + cut_reason + "\n", ""},
+      {Fault::catalogue_cut_short, {"search", "lamb"}, 2, "qf search: " + cut_reason + "\n", ""},
+      {Fault::catalogue_cut_short, {"show", fixture().names[0]}, 2, "qf show: " + cut_reason + "\n", ""},
+      {Fault::catalogue_cut_short, {"export", "--format", "jsonl", "OUT"}, 1,
+       "qf export: " + cut_reason + ": " + std::to_string(lacking) + " documents could not be read\n",
+       "Exported " + std::to_string(DOCUMENTS - lacking) + " documents of " + std::to_string(DOCUMENTS) +
+           " from 1 database as JSON Lines to OUT; " + std::to_string(lacking) + " documents could not be read\n"},
+      {Fault::scratched_catalogue, {"list"}, 2, "qf list: " + scratch_reason + "\n", ""},
+      {Fault::scratched_catalogue, {"search", "lamb"}, 2, "qf search: " + scratch_reason + "\n", ""},
+      {Fault::scratched_catalogue, {"show", fixture().names[0]}, 2, "qf show: " + scratch_reason + "\n", ""},
+      // Without its database list nothing can be exported: the disc cannot be read.
+      {Fault::scratched_catalogue, {"export", "--format", "jsonl", "OUT"}, 2, "qf export: " + scratch_reason + "\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(fault_name(c.fault)) + ", qf " + c.args[0]);
+    const auto s = set_up(c.fault);
+    const fs::path out = s->t.path() / out_name;
+    std::vector<std::string> args = c.args;
+    std::string expected_out = c.out;
+    if (args.back() == "OUT") args.back() = out.string();
+    if (const std::size_t at = expected_out.find("OUT"); at != std::string::npos) expected_out.replace(at, 3, out.string());
+    const ToolOutput r = run_tool_command(args, s->host);
+    EXPECT_EQ(r.code, c.status);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, expected_out);
+    if (c.args[0] == "export" && c.status == 1) {
+      // What it could read is written whole.
+      const std::vector<std::string> records = test::lines_of(test::read_file(out));
+      EXPECT_EQ(static_cast<int>(records.size()), DOCUMENTS - lacking);
+      for (const std::string& record : records) EXPECT_TRUE(has(record, "The lamb of part ")) << record;
+    }
+  }
+  // The same disc whole: every command as ever.
+  const auto whole = set_up(Fault::damaged_words_index);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"list"}, {"search", "lamb"}}) {
+    const ToolOutput r = run_tool_command(args, whole->host);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 // qf export of a form with figures: a figure that could not be read is named, its cause said
 // once with the documents and figures it struck, each counted in the summary; the others are
 // written.
@@ -554,6 +653,44 @@ TEST(ReadErrors, ADocumentThatCannotBeReadShowsItsDialogAndTheReason) {
   Session whole(Fault::cut_in_half);
   whole.s.run(open_from_contents(0) + " @screen");
   EXPECT_TRUE(has(whole.s.screen_text(), "The lamb of part 0.")) << whole.s.screen_text();
+}
+
+// The start: a catalogue that cannot be read whole gives the dialog of a catalogue that cannot
+// be read, with the reason on the rows between its questions and its farewell, in its colours;
+// never the database list or the bar. Any key ends the program.
+TEST(ReadErrors, ACatalogueThatCannotBeReadWholeShowsCannotFindDatabaseAndTheReason) {
+  const struct {
+    Fault fault;
+    std::string reason;
+  } cases[] = {
+      {Fault::catalogue_cut_short, "MENUTEXT.DAT is damaged: it holds " + std::to_string(catalogue_cut()) +
+                                       " records, and MENUTEXT.IDX names record " +
+                                       std::to_string(title_records().at(DOCUMENTS / 2))},
+      {Fault::scratched_catalogue, BIN + " cannot be read at sector " + std::to_string(fixture().catalogue_sectors.first)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fault_name(c.fault));
+    Session session(c.fault);
+    HeadlessSession& s = session.s;
+    s.run("Enter");
+    EXPECT_EQ(cells(s, 8, 20, 23), " Cannot find database. ") << s.screen_text();
+    EXPECT_EQ(cells(s, 16, 14, 38), "     Quillfinder exiting now..        ");
+    const std::vector<std::string> lines = wrapped(c.reason, 40);
+    ASSERT_LE(lines.size(), 3u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string line = " " + lines[i];
+      line.resize(42, ' ');
+      const int row = 13 + static_cast<int>(i);
+      EXPECT_EQ(cells(s, row, 12, 42), line) << s.screen_text();
+      for (int col = 12; col < 54; ++col) EXPECT_EQ(s.attr(row, col), 0x4F) << row << ", " << col;
+    }
+    EXPECT_FALSE(has(s.screen_text(), " Search ")) << s.screen_text();
+    // Any key: the program ends.
+    Session left(c.fault);
+    left.s.run("Enter x");
+    EXPECT_FALSE(left.s.ended_by_script());
+    EXPECT_TRUE(has(left.s.screen_text(), "Quillfinder -- Search in Seconds")) << left.s.screen_text();
+  }
 }
 
 // The search screen: a line whose index cannot be read, or whose words were checked against
