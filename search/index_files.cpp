@@ -890,6 +890,25 @@ void will_need_block(IndexState& ix, int b) {
   ix.dos->will_need(ix.dictionary, std::uint64_t(b) * DICTIONARY_BLOCK_SIZE, (b < h.last_block ? 2u : 1u) * DICTIONARY_BLOCK_SIZE);
 }
 
+void will_need_prefix_blocks(IndexState& ix, std::string_view prefix) {
+  const int first = estimate_block(ix, prefix);
+  if (first < 0 || !key_block(ix, first) || find_cached(ix, first)) return;
+  const IndexHeader& h = ix.header;
+  int last = first;
+  const int width = std::min<int>(h.key_width, static_cast<int>(prefix.size()));
+  // Each block after the first whose leading key does not sort past the prefix may hold keys
+  // that begin with it; the table says nothing of the blocks it does not reach.
+  for (int i = first - h.first_block + 1; width >= 1 && i < h.key_count && last - first + 1 < PREFIX_BLOCKS_ASKED; ++i) {
+    const std::uint8_t* k = h.block_keys.data() + static_cast<std::size_t>(i * h.key_width);
+    if (std::memcmp(k, prefix.data(), static_cast<std::size_t>(width)) > 0) break;
+    last = h.first_block + i;
+  }
+  // The block after the last tells where the last list ends, and is read with its own next.
+  last = std::min(last + 2, h.last_block);
+  ix.dos->will_need(ix.dictionary, std::uint64_t(first) * DICTIONARY_BLOCK_SIZE,
+                    std::uint64_t(last - first + 1) * DICTIONARY_BLOCK_SIZE);
+}
+
 void will_need_postings(IndexState& ix, std::uint32_t offset, std::uint32_t end) {
   ix.postings_pages.will_need(offset, end);
 }

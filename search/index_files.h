@@ -300,6 +300,13 @@ std::uint32_t postings_end_of_cursor(const IndexState& ix);
 // Dictionary block b (with the one after it, as a lookup reads them) is about to be read, unless
 // it is decoded already: the host may fetch it meanwhile.
 void will_need_block(IndexState& ix, int b);
+// The keys that begin with `prefix` are about to be scanned: the blocks that may hold them
+// (as the block-key table tells, PREFIX_BLOCKS_ASKED at most, and the two after the last, which
+// a scan that ends there reads) are
+// asked for at once, unless the first is decoded already, so that a scan over several blocks
+// waits for the disc once rather than block after block.
+inline constexpr int PREFIX_BLOCKS_ASKED = 32;
+void will_need_prefix_blocks(IndexState& ix, std::string_view prefix);
 // The key's list from `offset` to `end` (0: not known) is about to be read: the host may
 // fetch it while the other lists of the line are looked up and read.
 void will_need_postings(IndexState& ix, std::uint32_t offset, std::uint32_t end);
