@@ -210,14 +210,18 @@ struct DecodedBlock {
 
 // Dictionary blocks read lately, decoded: a lookup that comes back to a block (the words of
 // one query, a scan that starts again, the next query) neither reads nor decodes it again.
+// A block that came in the same read as the one before it is kept as read and decoded when a
+// lookup first looks in it: the lookup before it wanted only where its first list begins.
 inline constexpr int BLOCK_CACHE_SIZE = 16;
 struct CachedBlock {
-  // Made for a block about to be decoded into it: its arrays are left as they are (a
-  // defaulted constructor would have them zeroed, 11 KB a block).
+  // Made for a block about to be read into it: its arrays are left as they are (a defaulted
+  // constructor would have them zeroed, 13 KB a block).
   CachedBlock() {}
   int number = 0;  // 0: empty
   unsigned last_use = 0;
+  bool decoded = false;  // false: only `bytes` holds the block
   DecodedBlock block;
+  std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE + KEY_COPY_BYTES> bytes;  // zeros behind the block
 };
 
 struct IndexState {
