@@ -1,6 +1,6 @@
 // A dictionary (.idx) with its postings (.mas): the header, the letter table, the block keys,
-// block loads, key lookup, the key window and the cursor moved both ways, and each key's
-// postings read into a document set.
+// block loads, the blocks a prefix's scan asks for, key lookup, the key window and the cursor
+// moved both ways, and each key's postings read into a document set.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -50,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const char* const names[] = {"", "lamb", "m", "\x7f"};
   for (const char* name : {names[size % 4], names[(size / 4 + 1 + size) % 4]}) {
     (void)qf::estimate_block(ix, name);
+    qf::will_need_prefix_blocks(ix, name);
+    qf::FoundKey found;
+    (void)qf::find_word(ix, name, found);
     (void)qf::find_key(ix, name);
     if (qf::locate_key(ix, name) < 0) continue;
     read_postings(*w);

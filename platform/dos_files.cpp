@@ -67,6 +67,14 @@ long HostFile::seek(long offset, SeekOrigin origin) {
 }
 
 long HostFile::length() {
+  // A file read by position alone has no stream: its size is asked of the host in one call,
+  // where making a stream and seeking to its end would read the file's first bytes as well
+  // (a wait for the disc before anything of the file is wanted).
+  if (!file_ && fd_ >= 0) {
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode))
+      return st.st_size > std::numeric_limits<long>::max() ? -1 : static_cast<long>(st.st_size);
+  }
   std::FILE* f = stream();
   if (!f) return -1;
   const long here = std::ftell(f);

@@ -107,11 +107,14 @@ std::optional<std::string> FolderDos::find_entry(Drive& drive, const std::string
     if (it == drive.listings.end()) {
       // A name there as written costs one look at the host, and is kept; only one that is not
       // there needs the folder's listing, which is then kept for every name asked there after.
-      if (const auto seen = drive.looked_at.find(as_written); seen != drive.looked_at.end()) {
+      const auto seen = drive.looked_at.find(as_written);
+      if (seen != drive.looked_at.end() && seen->second != fs::file_type::not_found) {
         type = seen->second;
         return as_written;
       }
-      if (const fs::file_type t = host_file_type(as_written, false); t != fs::file_type::not_found) {
+      // A name an open found missing as written needs no second look before the listing.
+      if (const fs::file_type t = seen != drive.looked_at.end() ? fs::file_type::not_found : host_file_type(as_written, false);
+          t != fs::file_type::not_found) {
         type = t;
         drive.looked_at.emplace(as_written, t);
         return as_written;
@@ -411,7 +414,12 @@ int FolderDos::open_as_written(const Location& loc) {
   p += '/';
   p += loc.components.back();
   const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    // Not there as written (the folders on the way are known to be folders): the name is then
+    // looked for in the folder's listing without another look at the host.
+    if (errno == ENOENT) drive.looked_at.emplace(p, fs::file_type::not_found);
+    return -1;
+  }
   // Kept as a look would keep it: the name is there until the next disc start.
   drive.looked_at.emplace(p, fs::file_type::regular);
   return add_handle(std::make_unique<HostFile>(fd));

@@ -104,7 +104,8 @@ class FolderDos : public Dos {
     // read again: a disc does not change while it is read, so a name asked for again, found
     // or not, costs no new listing.
     std::map<std::string, std::vector<FolderEntry>, std::less<>> listings;
-    // The host paths of names found as written in a folder not listed, with their kinds.
+    // The host paths of names looked at as written in a folder not listed, with their kinds
+    // (not_found: an open found none, and the listing is to be asked).
     std::map<std::string, std::filesystem::file_type, std::less<>> looked_at;
     bool keeps_listings() const { return read_only && !read_disc; }
   };

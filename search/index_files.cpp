@@ -540,22 +540,33 @@ int estimate_block(const IndexState& ix, std::string_view name) {
 
 namespace {
 
-// Copies block b's bytes from `from` and decodes them into the cache, in the room of the block
-// used longest ago once it is full.
-DecodedBlock& decode_into_cache(IndexState& ix, int b, const std::uint8_t* from) {
-  CachedBlock* room = nullptr;
-  if (ix.block_cache.size() < BLOCK_CACHE_SIZE) {
-    room = &ix.block_cache.emplace_back();
-  } else {
-    for (CachedBlock& c : ix.block_cache)
-      if (!room || c.last_use < room->last_use) room = &c;
+// Copies block b's bytes from `from` into the cache, in the room of the block used longest ago
+// once it is full; decoded at once unless a lookup is yet to look in it.
+CachedBlock& keep_in_cache(IndexState& ix, int b, const std::uint8_t* from, bool decode) {
+  const bool room_left = ix.block_cache.size() < BLOCK_CACHE_SIZE;
+  if (room_left) ix.block_cache.emplace_back();
+  CachedBlock& room = room_left ? ix.block_cache.back()
+                          : *std::min_element(ix.block_cache.begin(), ix.block_cache.end(),
+                                              [](const CachedBlock& x, const CachedBlock& y) { return x.last_use < y.last_use; });
+  std::memcpy(room.bytes.data(), from, DICTIONARY_BLOCK_SIZE);
+  std::fill(room.bytes.begin() + DICTIONARY_BLOCK_SIZE, room.bytes.end(), std::uint8_t{0});
+  room.decoded = decode;
+  if (decode) decode_block(room.bytes.data(), room.block);
+  room.number = b;
+  room.last_use = ++ix.block_uses;
+  return room;
+}
+
+// Where the block's first list begins: false for a block of no keys.
+bool first_list_offset(const CachedBlock& c, std::uint32_t& offset) {
+  if (c.decoded) {
+    if (c.block.count == 0) return false;
+    offset = c.block.offsets[0];
+    return true;
   }
-  std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE + KEY_COPY_BYTES> bytes{};
-  std::memcpy(bytes.data(), from, DICTIONARY_BLOCK_SIZE);
-  decode_block(bytes.data(), room->block);
-  room->number = b;
-  room->last_use = ++ix.block_uses;
-  return room->block;
+  if (le16(c.bytes.data()) == 0) return false;  // as decode_block ends a block
+  offset = le32(c.bytes.data() + 2);
+  return true;
 }
 
 CachedBlock* find_cached(IndexState& ix, int b) {
@@ -580,6 +591,10 @@ const DecodedBlock* cached_block(IndexState& ix, int b) {
   if (!key_block(ix, b)) return nullptr;
   if (CachedBlock* c = find_cached(ix, b)) {
     c->last_use = ++ix.block_uses;
+    if (!c->decoded) {
+      decode_block(c->bytes.data(), c->block);
+      c->decoded = true;
+    }
     return &c->block;
   }
   const bool with_next = b < ix.header.last_block && !find_cached(ix, b + 1);
@@ -588,12 +603,12 @@ const DecodedBlock* cached_block(IndexState& ix, int b) {
   long got = ix.dos->read_at(ix.dictionary, at, bytes.data(), (with_next ? 2 : 1) * DICTIONARY_BLOCK_SIZE);
   // The next block only comes along: a place there that cannot be read is no fault of this one.
   if (got < 0 && with_next) got = ix.dos->read_at(ix.dictionary, at, bytes.data(), DICTIONARY_BLOCK_SIZE);
-  else if (got > DICTIONARY_BLOCK_SIZE) decode_into_cache(ix, b + 1, bytes.data() + DICTIONARY_BLOCK_SIZE);
+  else if (got > DICTIONARY_BLOCK_SIZE) keep_in_cache(ix, b + 1, bytes.data() + DICTIONARY_BLOCK_SIZE, false);
   if (got < 0) note_failed_read(ix, ix.dictionary_name);
   if (got == 0)
     note_fault(ix, ix.dictionary_name + " is damaged: its block " + std::to_string(b) + " lies past the end of the file");
   if (got <= 0) return nullptr;
-  return &decode_into_cache(ix, b, bytes.data());
+  return &keep_in_cache(ix, b, bytes.data(), true).block;
 }
 
 // The decoded key's bytes against the name, as unsigned bytes without the end mark: below 0
@@ -666,8 +681,8 @@ int find_word(IndexState& ix, std::string_view name, FoundKey& out) {
     out.postings_end = 0;
     if (lo + 1 < d->count) {
       out.postings_end = d->offsets[e + 1];
-    } else if (const CachedBlock* next = find_cached(ix, b + 1); next && next->block.count > 0) {
-      out.postings_end = next->block.offsets[0];
+    } else if (const CachedBlock* next = find_cached(ix, b + 1)) {
+      if (!first_list_offset(*next, out.postings_end)) out.postings_end = 0;
     }
     return 1;
   }
@@ -888,6 +903,25 @@ void will_need_block(IndexState& ix, int b) {
   const IndexHeader& h = ix.header;
   if (!key_block(ix, b) || find_cached(ix, b)) return;
   ix.dos->will_need(ix.dictionary, std::uint64_t(b) * DICTIONARY_BLOCK_SIZE, (b < h.last_block ? 2u : 1u) * DICTIONARY_BLOCK_SIZE);
+}
+
+void will_need_prefix_blocks(IndexState& ix, std::string_view prefix) {
+  const int first = estimate_block(ix, prefix);
+  if (first < 0 || !key_block(ix, first) || find_cached(ix, first)) return;
+  const IndexHeader& h = ix.header;
+  int last = first;
+  const int width = std::min<int>(h.key_width, static_cast<int>(prefix.size()));
+  // Each block after the first whose leading key does not sort past the prefix may hold keys
+  // that begin with it; the table says nothing of the blocks it does not reach.
+  for (int i = first - h.first_block + 1; width >= 1 && i < h.key_count && last - first + 1 < PREFIX_BLOCKS_ASKED; ++i) {
+    const std::uint8_t* k = h.block_keys.data() + static_cast<std::size_t>(i * h.key_width);
+    if (std::memcmp(k, prefix.data(), static_cast<std::size_t>(width)) > 0) break;
+    last = h.first_block + i;
+  }
+  // The block after the last tells where the last list ends, and is read with its own next.
+  last = std::min(last + 2, h.last_block);
+  ix.dos->will_need(ix.dictionary, std::uint64_t(first) * DICTIONARY_BLOCK_SIZE,
+                    std::uint64_t(last - first + 1) * DICTIONARY_BLOCK_SIZE);
 }
 
 void will_need_postings(IndexState& ix, std::uint32_t offset, std::uint32_t end) {

@@ -210,14 +210,18 @@ struct DecodedBlock {
 
 // Dictionary blocks read lately, decoded: a lookup that comes back to a block (the words of
 // one query, a scan that starts again, the next query) neither reads nor decodes it again.
+// A block that came in the same read as the one before it is kept as read and decoded when a
+// lookup first looks in it: the lookup before it wanted only where its first list begins.
 inline constexpr int BLOCK_CACHE_SIZE = 16;
 struct CachedBlock {
-  // Made for a block about to be decoded into it: its arrays are left as they are (a
-  // defaulted constructor would have them zeroed, 11 KB a block).
+  // Made for a block about to be read into it: its arrays are left as they are (a defaulted
+  // constructor would have them zeroed, 13 KB a block).
   CachedBlock() {}
   int number = 0;  // 0: empty
   unsigned last_use = 0;
+  bool decoded = false;  // false: only `bytes` holds the block
   DecodedBlock block;
+  std::array<std::uint8_t, DICTIONARY_BLOCK_SIZE + KEY_COPY_BYTES> bytes;  // zeros behind the block
 };
 
 struct IndexState {
@@ -300,6 +304,13 @@ std::uint32_t postings_end_of_cursor(const IndexState& ix);
 // Dictionary block b (with the one after it, as a lookup reads them) is about to be read, unless
 // it is decoded already: the host may fetch it meanwhile.
 void will_need_block(IndexState& ix, int b);
+// The keys that begin with `prefix` are about to be scanned: the blocks that may hold them
+// (as the block-key table tells, PREFIX_BLOCKS_ASKED at most, and the two after the last, which
+// a scan that ends there reads) are
+// asked for at once, unless the first is decoded already, so that a scan over several blocks
+// waits for the disc once rather than block after block.
+inline constexpr int PREFIX_BLOCKS_ASKED = 32;
+void will_need_prefix_blocks(IndexState& ix, std::string_view prefix);
 // The key's list from `offset` to `end` (0: not known) is about to be read: the host may
 // fetch it while the other lists of the line are looked up and read.
 void will_need_postings(IndexState& ix, std::uint32_t offset, std::uint32_t end);

@@ -30,11 +30,15 @@ void for_each_looked_up_word(std::span<const ParsedLine> lines, const ExcludedWo
 // Before any line is evaluated, the dictionary blocks of all the lines' words are asked for at
 // once, and then the lists of the words found: a first search from the disc waits for each of
 // the two rounds once, not for each word in turn. What is in memory already is not asked for,
-// and a single word is read at once anyway.
+// and a single word is read at once anyway (a wildcard's blocks are asked for all the same).
 void ask_for_lines(IndexState& index, std::span<const ParsedLine> lines, const ExcludedWords& excluded) {
   int words = 0;
-  for_each_looked_up_word(lines, excluded, [&](const std::string&) { ++words; });
-  if (words < 2) return;
+  bool wildcard = false;
+  for_each_looked_up_word(lines, excluded, [&](const std::string& w) {
+    ++words;
+    wildcard = wildcard || w.find_first_of("*?") != std::string::npos;
+  });
+  if (words < 2 && !wildcard) return;
   // A block or a list is asked for once, however many of the words it holds: on a drive each
   // hint is a read of its own.
   std::array<std::uint32_t, MAX_QUERY_LINES * MAX_LINE_WORDS> asked{};
@@ -46,10 +50,14 @@ void ask_for_lines(IndexState& index, std::span<const ParsedLine> lines, const E
     return true;
   };
   for_each_looked_up_word(lines, excluded, [&](const std::string& w) {
-    const std::string_view stem = std::string_view(w).substr(0, w.find_first_of("*?"));
+    const std::size_t wild = w.find_first_of("*?");
+    const std::string_view stem = std::string_view(w).substr(0, wild);
     if (stem.empty()) return;
     const int block = estimate_block(index, stem);
-    if (block >= 0 && first_time(static_cast<std::uint32_t>(block))) will_need_block(index, block);
+    if (block < 0 || !first_time(static_cast<std::uint32_t>(block))) return;
+    // A wildcard's keys may run on over several blocks, all scanned before any list is read.
+    if (wild != std::string::npos) will_need_prefix_blocks(index, stem);
+    else will_need_block(index, block);
   });
   asked_count = 0;
   for_each_looked_up_word(lines, excluded, [&](const std::string& w) {

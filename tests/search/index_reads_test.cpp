@@ -30,12 +30,18 @@ class CountingDos : private ScreenNobodySees, public platform::FolderDos {
   }
   long read_at(int handle, std::uint64_t offset, void* buffer, long count) override {
     ++reads[handle];
+    read_spans[handle].push_back({offset, static_cast<std::uint64_t>(count)});
     bytes_asked[handle] += count;
     return FolderDos::read_at(handle, offset, buffer, count);
   }
+  struct Span {
+    std::uint64_t offset, count;
+  };
   std::map<int, int> hints;  // by handle: the reads asked for ahead
+  std::map<int, std::vector<Span>> hinted, read_spans;  // by handle
   void will_need(int handle, std::uint64_t offset, std::uint64_t count) override {
     ++hints[handle];
+    hinted[handle].push_back({offset, count});
     FolderDos::will_need(handle, offset, count);
   }
   void write_stdout(std::string_view) override {}
@@ -57,6 +63,8 @@ struct IndexReads : ::testing::Test {
     dos.reads.clear();
     dos.bytes_asked.clear();
     dos.hints.clear();
+    dos.hinted.clear();
+    dos.read_spans.clear();
   }
   int dictionary_reads() { return dos.reads[ix.dictionary]; }
   int postings_reads() { return dos.reads[ix.postings_pages.handle()]; }
@@ -201,6 +209,52 @@ TEST_F(IndexReads, AQueryAsksForEachBlockAndListOnce) {
   EXPECT_EQ(out.combined[1], 300);
   EXPECT_EQ(dos.hints[ix.dictionary], 3);  // the three words' blocks
   EXPECT_EQ(postings_hints(), 3);          // and their lists
+}
+
+// A wildcard's keys run on over the blocks that the block-key table shows may hold them: those
+// blocks (and the one after, which tells where the last list ends, read with its own next) are
+// asked for in one hint
+// before the scan reads any, so that on a drive the scan waits once, and every block the scan
+// reads lies inside what was asked for.
+TEST_F(IndexReads, AWildcardsBlocksAreAskedForTogetherBeforeTheScan) {
+  FixtureBlocks blocks;
+  for (const char* prefix : {"pa", "pb", "pc"}) {
+    blocks.emplace_back();
+    for (int k = 0; k < 30; ++k) blocks.back().push_back(fk(prefix + std::to_string(10 + k), {{k, {1}}}));
+  }
+  blocks.push_back({fk("zz")});
+  const IndexBytes bytes = make_index(blocks, 3);
+  struct Case {
+    const char* query;
+    int found;
+    int blocks_asked;
+  };
+  // Blocks 1 to 4 hold pa.., pb.., pc.. and zz; the table's keys are 3 bytes wide.
+  for (const Case& c : {Case{"p*", 30, 4}, Case{"pb*", 30, 4}, Case{"pb1?", 10, 4}, Case{"pc3* OR zz", 10, 2}}) {
+    SCOPED_TRACE(c.query);
+    open(bytes);
+    SearchCriteria query;
+    const std::string_view text = c.query;
+    const std::size_t or_at = text.find(" OR ");
+    query.lines[0] = std::string(text.substr(0, or_at));
+    query.operators[0] = QueryOperator::OR;
+    if (or_at != std::string_view::npos) {
+      query.lines[1] = std::string(text.substr(or_at + 4));
+      query.operators[1] = QueryOperator::OR;
+    }
+    QueryOutcome out;
+    run_query(ix, IndexKind::words, query, excluded, work, out);
+    EXPECT_EQ(out.combined[0], c.found);
+    const std::vector<CountingDos::Span>& asked = dos.hinted[ix.dictionary];
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0].count, static_cast<std::uint64_t>(c.blocks_asked) * DICTIONARY_BLOCK_SIZE);
+    for (const CountingDos::Span& r : dos.read_spans[ix.dictionary]) {
+      const bool inside = std::any_of(asked.begin(), asked.end(), [&](const CountingDos::Span& a) {
+        return r.offset >= a.offset && r.offset + r.count <= a.offset + a.count;
+      });
+      EXPECT_TRUE(inside) << "a read at " << r.offset << " of " << r.count << " bytes, not asked for";
+    }
+  }
 }
 
 }  // namespace
