@@ -22,6 +22,7 @@
 #include "shell/shell_tools.h"
 #include "tests/support/command.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/recorded_frames.h"
 #include "tests/support/tool_host.h"
 
 namespace qf {
@@ -232,14 +233,6 @@ platform::Frame read_png(const fs::path& file) {
   return f;
 }
 
-platform::Frame read_ppm(const std::string& bytes) {
-  platform::Frame f;
-  int maxval = 0, used = 0;
-  if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &f.width, &f.height, &maxval, &used) != 3) return {};
-  f.rgb.assign(bytes.begin() + used + 1, bytes.end());
-  return f;
-}
-
 TEST_F(ExportDemo, FiguresAreTheFramesTheFigureScreenShows) {
   const std::string contents = test::read_file(site() / "KJV" / "index.html");
   struct Shown {
@@ -258,11 +251,9 @@ TEST_F(ExportDemo, FiguresAreTheFramesTheFigureScreenShows) {
     session.machine().adapter.configure(platform::AdapterSpec{});
     session.machine().record_frames(frames.path());
     session.run(c.keys);
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(frames.path())) files.push_back(e.path());
-    ASSERT_FALSE(files.empty());
-    std::sort(files.begin(), files.end());
-    platform::Frame shown = read_ppm(test::read_file(files.back()));
+    const std::vector<platform::Frame> written = test::recorded_frames(frames.path());
+    ASSERT_FALSE(written.empty());
+    platform::Frame shown = written.back();
     ASSERT_EQ(shown.width, 640);
     for (std::uint8_t& v : shown.rgb) v = png_level(v);
 

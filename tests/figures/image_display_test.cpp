@@ -15,6 +15,7 @@
 #include "platform/vga/emulated_vga.h"
 #include "shell/command_line.h"
 #include "tests/documents/disc_fixture.h"
+#include "tests/support/recorded_frames.h"
 #include "tools/qfmkdisc/picture.h"
 #include "ui/screen.h"
 
@@ -131,16 +132,6 @@ Frame mode_13(const Palette& pal) {
   return frame_of(320, 200, [&](int x, int y) { return entry(pal, index_at(x * 2, 41 + y * 2)); });
 }
 
-Frame read_ppm(const std::string& bytes) {
-  Frame f;
-  int maxval = 0;
-  int used = 0;
-  if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &f.width, &f.height, &maxval, &used) != 3 || maxval != 63)
-    return {};
-  f.rgb.assign(bytes.begin() + used + 1, bytes.end());
-  return f;
-}
-
 // A program on a fixture disc with an emulated card and frames written to a folder.
 struct FigureRun : test::DiscFixture {
   test::TempFolder frames;
@@ -160,14 +151,7 @@ struct FigureRun : test::DiscFixture {
     keys(script);
     return show_figure(p(), FIGURE_PATH, sound, DOCUMENT_DIRECTORY);
   }
-  std::vector<Frame> written() const {
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(frames.path())) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    std::vector<Frame> out;
-    for (const auto& f : files) out.push_back(read_ppm(test::read_file(f)));
-    return out;
-  }
+  std::vector<Frame> written() const { return test::recorded_frames(frames.path()); }
   void set_cursor_at_top() { set_cursor(p(), 0, 0); }
   void frames_clear() const {
     for (const auto& e : std::filesystem::directory_iterator(frames.path())) std::filesystem::remove(e.path());

@@ -11,6 +11,7 @@
 #include "platform/vga/adapter_spec.h"
 #include "shell/headless_runner.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/recorded_frames.h"
 #include "tools/qfmkdisc/builder.h"
 #include "tools/qfmkdisc/picture.h"
 
@@ -32,14 +33,6 @@ platform::Frame full_size(const std::string& ppm) {
   for (const std::uint8_t index : f.pixels)
     for (int c = 0; c < 3; ++c) frame.rgb.push_back(f.palette[static_cast<std::size_t>(index) * 3 + static_cast<std::size_t>(c)]);
   return frame;
-}
-
-platform::Frame read_ppm(const std::string& bytes) {
-  platform::Frame f;
-  int maxval = 0, used = 0;
-  if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &f.width, &f.height, &maxval, &used) != 3 || maxval != 63) return {};
-  f.rgb.assign(bytes.begin() + used + 1, bytes.end());
-  return f;
 }
 
 struct FigureDisc {
@@ -80,14 +73,7 @@ struct FigureSession {
     s.machine().record_frames(frames.path());
     s.run("Enter C Enter Enter F9 Enter " + then);
   }
-  std::vector<platform::Frame> written() const {
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(frames.path())) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    std::vector<platform::Frame> out;
-    for (const fs::path& f : files) out.push_back(read_ppm(test::read_file(f)));
-    return out;
-  }
+  std::vector<platform::Frame> written() const { return test::recorded_frames(frames.path()); }
 };
 
 TEST(PackedFigures, F9ShowsAndF7PrintsTheFigureOnEitherLayout) {

@@ -23,6 +23,7 @@
 #include "shell/shell_tools.h"
 #include "tests/figures/image_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/recorded_frames.h"
 #include "tests/support/tool_host.h"
 #include "tools/qfmkdisc/builder.h"
 #include "tools/qfmkdisc/image.h"
@@ -764,14 +765,6 @@ platform::Frame figure_frame(int k) {
   return f;
 }
 
-platform::Frame read_ppm(const std::string& bytes) {
-  platform::Frame f;
-  int maxval = 0, used = 0;
-  if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &f.width, &f.height, &maxval, &used) != 3 || maxval != 63) return {};
-  f.rgb.assign(bytes.begin() + used + 1, bytes.end());
-  return f;
-}
-
 // A session with a Super VGA whose frames are kept.
 struct FigureSession : Session {
   test::TempFolder frames;
@@ -782,14 +775,7 @@ struct FigureSession : Session {
     s.machine().adapter.configure(spec);
     s.machine().record_frames(frames.path());
   }
-  std::vector<platform::Frame> written() const {
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(frames.path())) files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    std::vector<platform::Frame> out;
-    for (const fs::path& f : files) out.push_back(read_ppm(test::read_file(f)));
-    return out;
-  }
+  std::vector<platform::Frame> written() const { return test::recorded_frames(frames.path()); }
 };
 
 // The figure screen: a figure that cannot be read shows "Cannot open file" as the program gives
